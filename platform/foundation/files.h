@@ -1,0 +1,19 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace foundation::files {
+
+// The file's bytes, or nullopt when it cannot be read.
+std::optional<std::string> read(const std::filesystem::path& path);
+// Writes to a temporary file in the same folder, flushes it and renames it over `path`.
+// On any failure the old file (if any) is left as it was and false is returned.
+bool writeAtomically(const std::filesystem::path& path, std::string_view bytes);
+// True when `name` is a single, ordinary path component: not empty, not "." or "..", without
+// '/' or NUL. Names read from files or replies must pass this before they become paths.
+bool isSafeFileName(std::string_view name);
+
+}  // namespace foundation::files

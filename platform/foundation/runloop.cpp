@@ -1,0 +1,117 @@
+#include "platform/foundation/runloop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "platform/foundation/clock.h"
+
+namespace foundation {
+
+RunLoop& RunLoop::main() {
+  static RunLoop loop;
+  return loop;
+}
+
+TimerId RunLoop::scheduleTimer(double interval, bool repeats, std::function<void(TimerId)> fire) {
+  if (interval < 0) interval = 0;
+  // a repeating timer with no interval would fire forever within one turn
+  if (repeats && interval < 1e-4) interval = 1e-4;
+  TimerId id = nextId_++;
+  timers_[id] = Timer{id, Clocks::monotonic().now() + interval, interval, repeats, std::move(fire)};
+  return id;
+}
+
+TimerId RunLoop::performAfter(double delay, std::function<void()> call) {
+  return scheduleTimer(delay, false, [call = std::move(call)](TimerId) { call(); });
+}
+
+void RunLoop::invalidate(TimerId id) { timers_.erase(id); }
+
+bool RunLoop::isValid(TimerId id) const { return timers_.count(id) > 0; }
+
+RunLoop::SourceId RunLoop::addSource(std::function<void()> poll) {
+  SourceId id = nextSource_++;
+  sources_[id] = std::move(poll);
+  return id;
+}
+
+void RunLoop::removeSource(SourceId id) { sources_.erase(id); }
+
+size_t RunLoop::runOnce() {
+  size_t ran = 0;
+  const double now = Clocks::monotonic().now();
+  // Only timers due now and already scheduled when the turn began fire in this turn; a timer
+  // scheduled from inside a callback waits for a later turn.
+  const TimerId limit = nextId_;
+  std::vector<std::pair<double, TimerId>> due;
+  for (const auto& [id, t] : timers_)
+    if (t.fireAt <= now && id < limit) due.emplace_back(t.fireAt, id);
+  std::sort(due.begin(), due.end());
+  for (const auto& [at, id] : due) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) continue;  // invalidated by an earlier callback
+    auto fire = it->second.fire;        // the callback may invalidate (erase) its own timer
+    if (it->second.repeats) {
+      double next = it->second.fireAt + it->second.interval;
+      if (next <= now) next += std::floor((now - next) / it->second.interval + 1) * it->second.interval;
+      it->second.fireAt = next;
+    } else {
+      timers_.erase(it);
+    }
+    fire(id);
+    ++ran;
+  }
+  std::vector<SourceId> ids;
+  for (const auto& s : sources_) ids.push_back(s.first);
+  for (SourceId id : ids) {
+    auto it = sources_.find(id);
+    if (it == sources_.end()) continue;
+    auto poll = it->second;
+    poll();
+    ++ran;
+  }
+  return ran;
+}
+
+double RunLoop::nextFireTime() const {
+  double next = -1;
+  for (const auto& [id, t] : timers_)
+    if (next < 0 || t.fireAt < next) next = t.fireAt;
+  return next;
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, double seconds, double step) {
+  auto* manual = dynamic_cast<ManualClock*>(&Clocks::monotonic());
+  auto* manualWall = dynamic_cast<ManualClock*>(&Clocks::wall());
+  const double end = Clocks::monotonic().now() + seconds;
+  if (step <= 0) step = 1.0 / 60;
+  while (true) {
+    runOnce();
+    if (done()) return true;
+    double now = Clocks::monotonic().now();
+    if (now >= end) return false;
+    if (manual) {
+      double target = std::min(end, now + step);
+      double next = nextFireTime();
+      if (next > now && next < target) target = next;
+      if (!sources_.empty() && target > now + 0.001) {
+        // sources (network) make progress in real time: give them a moment
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      double dt = std::max(target - now, 0.0);
+      manual->advance(dt);
+      if (manualWall && manualWall != manual) manualWall->advance(dt);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+}
+
+void RunLoop::reset() {
+  timers_.clear();
+  sources_.clear();
+}
+
+}  // namespace foundation
