@@ -1,6 +1,8 @@
 #pragma once
 // The stand-in device: model, system, screen, a stable identifier and the hardware address, so that
 // keys derived from them do not change between runs.
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace device {
@@ -11,18 +13,31 @@ struct DeviceProfile {
   std::string systemVersion = "4.3";
   double screenWidth = 320, screenHeight = 480;  // points, portrait
   double scale = 2.0;
+  // A pinned hardware address ("aa:bb:cc:dd:ee:ff"); empty: GRULKBAND_MAC, then the machine's.
+  std::string pinnedHardwareAddress;
   bool isPad() const { return model == "iPad"; }
 
   // A stable identifier: 40 lowercase hex digits, made once from the secure random source and
-  // kept in the data folder ("device_id"); the same on every later run.
+  // kept in the data folder ("device_id"); the same on every later run. A damaged file is
+  // replaced by a new identifier, with a log line.
   std::string identifier() const;
   // Six bytes of the first Ethernet interface with a permanent, universally administered address;
-  // the profile's pinned value when set (GRULKBAND_MAC, "aa:bb:cc:dd:ee:ff"), else a fixed
+  // the profile's pinned value when set (or GRULKBAND_MAC, "aa:bb:cc:dd:ee:ff"), else a fixed
   // locally administered stand-in when the machine has none.
   std::string hardwareAddressBytes() const;  // 6 raw bytes
 
   static DeviceProfile& current();  // GRULKBAND_DEVICE=iPad chooses the tablet profile
   static void setCurrent(const DeviceProfile& profile);  // tests
+
+  // The six bytes of "aa:bb:cc:dd:ee:ff" (also '-' separated); nullopt for anything else.
+  static std::optional<std::string> parseHardwareAddress(const std::string& text);
+  // "aa:bb:cc:dd:ee:ff" for six bytes.
+  static std::string formatHardwareAddress(const std::string& bytes);
+  // The first (lowest interface index) Ethernet interface under `sysNet` (a /sys/class/net
+  // layout) whose address is permanent, universally administered and not all zero.
+  static std::optional<std::string> scanHardwareAddress(const std::filesystem::path& sysNet = "/sys/class/net");
+  // The fixed locally administered stand-in used when nothing else gives an address.
+  static std::string fallbackHardwareAddress();
 };
 
 }  // namespace device

@@ -85,7 +85,11 @@ double RunLoop::nextFireTime() const {
 bool RunLoop::runUntil(const std::function<bool()>& done, double seconds, double step) {
   auto* manual = dynamic_cast<ManualClock*>(&Clocks::monotonic());
   auto* manualWall = dynamic_cast<ManualClock*>(&Clocks::wall());
-  const double end = Clocks::monotonic().now() + seconds;
+  const double start = Clocks::monotonic().now();
+  const double end = start + seconds;
+  // the wall clock follows the monotonic one from where both stood, so that many small steps
+  // add no rounding drift between them
+  const double wallStart = manualWall ? manualWall->now() : 0;
   if (step <= 0) step = 1.0 / 60;
   while (true) {
     runOnce();
@@ -102,7 +106,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double seconds, double
       }
       double dt = std::max(target - now, 0.0);
       manual->advance(dt);
-      if (manualWall && manualWall != manual) manualWall->advance(dt);
+      if (manualWall && manualWall != manual) manualWall->set(wallStart + (manual->now() - start));
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

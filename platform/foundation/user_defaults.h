@@ -1,5 +1,9 @@
 #pragma once
-// User defaults, kept as the property list "UserDefaults.plist" in the data folder.
+// User defaults, kept as the property list "UserDefaults.plist" (dictionary root) in the data
+// folder. Every change is written through, whole and atomically. A missing file is an empty
+// store; a malformed one reads as empty with a log line (and is replaced by the next change).
+// The file is loaded on first use and again whenever the data folder has changed since.
+#include <filesystem>
 #include <string>
 
 #include "platform/foundation/value.h"
@@ -10,14 +14,18 @@ class UserDefaults {
  public:
   static UserDefaults& standard();
   Value objectForKey(const std::string& key);  // null value when missing
-  void setObject(const std::string& key, Value value);  // writes through (atomically)
+  // Writes through (atomically); a null value removes the key.
+  void setObject(const std::string& key, Value value);
   void removeObjectForKey(const std::string& key);
+  // Writes the store to its file; false (with a log line) when the write failed.
   bool synchronize();
   void reload();  // forget what is in memory; the next read loads the file again (tests)
+  static std::filesystem::path filePath();  // <data folder>/UserDefaults.plist
 
  private:
   void load();
   bool loaded_ = false;
+  std::filesystem::path loadedFrom_;
   Dictionary values_;
 };
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace foundation {
@@ -116,8 +117,13 @@ std::string Value::stringValue() const {
     case Type::String: return std::get<std::string>(v_);
     case Type::Integer: return std::to_string(std::get<int64_t>(v_));
     case Type::Real: {
+      // "%g" alone keeps six digits and would turn 1234567.0 into "1.23457e+06"
+      const double d = std::get<double>(v_);
       char buf[64];
-      snprintf(buf, sizeof buf, "%g", std::get<double>(v_));
+      for (int precision = 15; precision <= 17; ++precision) {
+        snprintf(buf, sizeof buf, "%.*g", precision, d);
+        if (std::strtod(buf, nullptr) == d) break;
+      }
       return buf;
     }
     case Type::Boolean: return std::get<bool>(v_) ? "1" : "0";

@@ -34,6 +34,9 @@ class Value {
   Value(long i) : v_(int64_t(i)) {}
   Value(long long i) : v_(int64_t(i)) {}
   Value(unsigned i) : v_(int64_t(i)) {}
+  // size_t and uint64_t; values above the 64-bit signed range saturate
+  Value(unsigned long i) : v_(i > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(i)) {}
+  Value(unsigned long long i) : v_(i > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(i)) {}
   Value(double d) : v_(d) {}
   Value(float d) : v_(double(d)) {}
   Value(const char* s) : v_(std::string(s ? s : "")) {}
@@ -58,7 +61,8 @@ class Value {
   double doubleValue() const;
   float floatValue() const { return float(doubleValue()); }
   bool boolValue() const;
-  // The text of a string; a number as decimal text; empty for anything else.
+  // The text of a string; a number as decimal text (a real in the shortest form that reads back
+  // to the same value); empty for anything else.
   std::string stringValue() const;
 
   // Typed access; null when the value is of another type.

@@ -1,0 +1,158 @@
+#include "platform/device/profile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
+#include "platform/foundation/random.h"
+
+namespace fs = std::filesystem;
+using namespace foundation;
+
+namespace device {
+
+namespace {
+
+constexpr size_t kIdentifierBytes = 20;
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+bool isIdentifier(const std::string& s) {
+  if (s.size() != kIdentifierBytes * 2) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string hex(const uint8_t* bytes, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+std::string readTrimmed(const fs::path& p) {
+  auto bytes = files::read(p);
+  return bytes ? trim(*bytes) : std::string();
+}
+
+DeviceProfile makeCurrent() {
+  DeviceProfile p;
+  if (const char* d = std::getenv("GRULKBAND_DEVICE"); d && std::string(d) == "iPad") {
+    p.model = "iPad";
+    p.screenWidth = 768;
+    p.screenHeight = 1024;
+    p.scale = 1.0;
+  }
+  return p;
+}
+
+DeviceProfile& currentSlot() {
+  static DeviceProfile profile = makeCurrent();
+  return profile;
+}
+
+}  // namespace
+
+std::string DeviceProfile::identifier() const {
+  const fs::path path = paths::dataDir() / "device_id";
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    std::string kept = readTrimmed(path);
+    if (isIdentifier(kept)) return kept;
+    log::logf("device identifier file %s is damaged; making a new identifier", path.string().c_str());
+  }
+  uint8_t bytes[kIdentifierBytes];
+  if (!Random::secureBytes(bytes, sizeof bytes)) {
+    log::logf("secure random source failed; device identifier made from the system's entropy");
+    std::random_device rd;
+    for (auto& b : bytes) b = uint8_t(rd());
+  }
+  std::string id = hex(bytes, sizeof bytes);
+  if (!files::writeAtomically(path, id + "\n"))
+    log::logf("device identifier could not be kept in %s; it will change on the next run", path.string().c_str());
+  return id;
+}
+
+std::optional<std::string> DeviceProfile::parseHardwareAddress(const std::string& text) {
+  std::string t = trim(text);
+  if (t.size() != 17) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < 6; ++i) {
+    size_t at = i * 3;
+    if (i > 0 && t[at - 1] != ':' && t[at - 1] != '-') return std::nullopt;
+    if (!std::isxdigit(static_cast<unsigned char>(t[at])) || !std::isxdigit(static_cast<unsigned char>(t[at + 1])))
+      return std::nullopt;
+    out += char(std::stoi(t.substr(at, 2), nullptr, 16));
+  }
+  return out;
+}
+
+std::string DeviceProfile::formatHardwareAddress(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out += ':';
+    out += hex(reinterpret_cast<const uint8_t*>(&bytes[i]), 1);
+  }
+  return out;
+}
+
+std::optional<std::string> DeviceProfile::scanHardwareAddress(const fs::path& sysNet) {
+  struct Candidate {
+    long index;
+    std::string name, address;
+  };
+  std::vector<Candidate> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(sysNet, ec)) {
+    const fs::path dir = entry.path();
+    if (readTrimmed(dir / "type") != "1") continue;              // ARPHRD_ETHER
+    if (readTrimmed(dir / "addr_assign_type") != "0") continue;  // permanent, not random or stolen
+    auto address = parseHardwareAddress(readTrimmed(dir / "address"));
+    if (!address) continue;
+    const auto first = uint8_t((*address)[0]);
+    if (first & 0x02) continue;  // locally administered
+    if (first & 0x01) continue;  // a group address is no interface's own
+    if (std::all_of(address->begin(), address->end(), [](char c) { return c == 0; })) continue;
+    long index = std::strtol(readTrimmed(dir / "ifindex").c_str(), nullptr, 10);
+    found.push_back({index, dir.filename().string(), *address});
+  }
+  if (found.empty()) return std::nullopt;
+  auto best = std::min_element(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+    return a.index != b.index ? a.index < b.index : a.name < b.name;
+  });
+  return best->address;
+}
+
+std::string DeviceProfile::fallbackHardwareAddress() { return std::string("\x02GRULK", 6); }
+
+std::string DeviceProfile::hardwareAddressBytes() const {
+  if (!pinnedHardwareAddress.empty()) {
+    if (auto a = parseHardwareAddress(pinnedHardwareAddress)) return *a;
+    log::logf("pinned hardware address \"%s\" is not of the form aa:bb:cc:dd:ee:ff; ignored",
+              pinnedHardwareAddress.c_str());
+  }
+  if (const char* env = std::getenv("GRULKBAND_MAC"); env && *env) {
+    if (auto a = parseHardwareAddress(env)) return *a;
+    log::logf("GRULKBAND_MAC \"%s\" is not of the form aa:bb:cc:dd:ee:ff; ignored", env);
+  }
+  if (auto a = scanHardwareAddress()) return *a;
+  return fallbackHardwareAddress();
+}
+
+DeviceProfile& DeviceProfile::current() { return currentSlot(); }
+
+void DeviceProfile::setCurrent(const DeviceProfile& profile) { currentSlot() = profile; }
+
+}  // namespace device

@@ -1,0 +1,97 @@
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "platform/device/profile.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/random.h"
+#include "support/temp_dir.h"
+
+using device::DeviceProfile;
+using namespace foundation;
+using testing_support::ScopedEnv;
+using testing_support::TempDataDir;
+
+TEST(DeviceProfile, IdentifierIsMadeOnceAndKept) {
+  TempDataDir dir;
+  Random::setSecureSource([](uint8_t* out, size_t n) {
+    std::memset(out, 0x5c, n);
+    return true;
+  });
+  DeviceProfile profile;
+  const std::string id = profile.identifier();
+  Random::setSecureSource(nullptr);
+  std::string expected;
+  for (int i = 0; i < 20; ++i) expected += "5c";
+  EXPECT_EQ(id, expected);
+  EXPECT_EQ(profile.identifier(), id);  // the secure source is no longer fixed: it comes from the file
+  EXPECT_EQ(*files::read(dir.data() / "device_id"), id + "\n");
+}
+
+TEST(DeviceProfile, ADamagedIdentifierFileIsReplacedWithALogLine) {
+  TempDataDir dir;
+  for (const char* damaged : {"", "short", "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"}) {
+    dir.write("device_id", damaged);
+    log::Capture capture;
+    std::string id = DeviceProfile().identifier();
+    EXPECT_EQ(id.size(), 40u);
+    EXPECT_TRUE(capture.contains("damaged")) << damaged;
+    EXPECT_EQ(DeviceProfile().identifier(), id);
+  }
+}
+
+TEST(DeviceProfile, HardwareAddressComesFromThePinThenTheMachine) {
+  DeviceProfile profile;
+  profile.pinnedHardwareAddress = "00:1A:2b:3c:4d:5e";
+  EXPECT_EQ(profile.hardwareAddressBytes(), std::string("\x00\x1a\x2b\x3c\x4d\x5e", 6));
+  profile.pinnedHardwareAddress.clear();
+  {
+    ScopedEnv mac("GRULKBAND_MAC", "00-11-22-33-44-55");
+    EXPECT_EQ(DeviceProfile::formatHardwareAddress(profile.hardwareAddressBytes()), "00:11:22:33:44:55");
+  }
+  ScopedEnv bad("GRULKBAND_MAC", "not a mac");
+  log::Capture capture;
+  EXPECT_EQ(profile.hardwareAddressBytes().size(), 6u);  // the machine's or the stand-in
+  EXPECT_TRUE(capture.contains("GRULKBAND_MAC"));
+}
+
+TEST(DeviceProfile, ScanPicksTheFirstPermanentUniversalEthernetAddress) {
+  TempDataDir dir;
+  struct Interface {
+    const char* name;
+    const char* type;
+    const char* assign;
+    const char* address;
+    const char* index;
+  } interfaces[] = {
+      {"lo", "772", "0", "00:00:00:00:00:00", "1"},
+      {"docker0", "1", "3", "02:42:ac:11:00:01", "2"},  // set by the system, locally administered
+      {"veth1", "1", "1", "0a:11:22:33:44:55", "3"},    // random
+      {"eth9", "1", "0", "06:00:00:00:00:01", "4"},     // permanent but locally administered
+      {"zero", "1", "0", "00:00:00:00:00:00", "5"},
+      {"enp9s0", "1", "0", "00:25:90:aa:bb:02", "9"},
+      {"enp3s0", "1", "0", "00:25:90:aa:bb:01", "6"},   // the lowest index that qualifies
+  };
+  for (const auto& i : interfaces) {
+    std::string base = std::string("net/") + i.name + "/";
+    dir.write(base + "type", std::string(i.type) + "\n");
+    dir.write(base + "addr_assign_type", std::string(i.assign) + "\n");
+    dir.write(base + "address", std::string(i.address) + "\n");
+    dir.write(base + "ifindex", std::string(i.index) + "\n");
+  }
+  auto found = DeviceProfile::scanHardwareAddress(dir.data() / "net");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(DeviceProfile::formatHardwareAddress(*found), "00:25:90:aa:bb:01");
+  EXPECT_FALSE(DeviceProfile::scanHardwareAddress(dir.data() / "nothing"));
+
+  const std::string fallback = DeviceProfile::fallbackHardwareAddress();
+  EXPECT_EQ(fallback.size(), 6u);
+  EXPECT_TRUE(uint8_t(fallback[0]) & 0x02);  // locally administered: never a real card's
+}
+
+TEST(DeviceProfile, ParsesOnlyWellFormedAddresses) {
+  for (const char* bad : {"", "00:11:22:33:44", "00:11:22:33:44:5g", "00:11:22:33:44:55:66", "001122334455"})
+    EXPECT_FALSE(DeviceProfile::parseHardwareAddress(bad)) << bad;
+  EXPECT_TRUE(DeviceProfile::parseHardwareAddress(" ff:ff:ff:ff:ff:ff\n"));
+}

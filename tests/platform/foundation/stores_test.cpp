@@ -1,0 +1,180 @@
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/random.h"
+#include "platform/foundation/settings.h"
+#include "platform/foundation/strings.h"
+#include "platform/foundation/user_defaults.h"
+#include "support/temp_dir.h"
+
+using namespace foundation;
+using testing_support::ScopedEnv;
+using testing_support::TempDataDir;
+
+TEST(UserDefaults, KeepsValuesInAPropertyListInTheDataFolder) {
+  TempDataDir dir;
+  auto& defaults = UserDefaults::standard();
+  defaults.setObject("volume", 0.5);
+  defaults.setObject("name", "grulk");
+  defaults.setObject("gone", 1);
+  defaults.removeObjectForKey("gone");
+
+  auto file = plist::readDictionary(dir.data() / "UserDefaults.plist");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->size(), 2u);
+
+  defaults.reload();
+  EXPECT_DOUBLE_EQ(defaults.objectForKey("volume").doubleValue(), 0.5);
+  EXPECT_EQ(defaults.objectForKey("name").stringValue(), "grulk");
+  EXPECT_TRUE(defaults.objectForKey("gone").isNull());
+}
+
+TEST(UserDefaults, AMalformedFileReadsAsEmptyAndIsNotTouchedByTheRead) {
+  TempDataDir dir;
+  auto path = dir.write("UserDefaults.plist", "<plist><dict><key>a</key>");
+  log::Capture capture;
+  EXPECT_TRUE(UserDefaults::standard().objectForKey("a").isNull());
+  EXPECT_TRUE(capture.contains("malformed"));
+  EXPECT_EQ(*files::read(path), "<plist><dict><key>a</key>");
+}
+
+TEST(Settings, OverrideFileIsLaidOverTheBundleFile) {
+  TempDataDir dir(/*withBundle=*/true);
+  dir.writeBundle("settings.plist",
+                  plist::toXml(Value(Dictionary{{"serverBase", "https://example.invalid"}, {"gameCode", 1024},
+                                                {"facebookAppSecret", ""}})));
+  auto override = dir.write("override.plist", plist::toXml(Value(Dictionary{{"facebookAppSecret", "s3cr3t-value"}})));
+  ScopedEnv env("GRULKBAND_SETTINGS", override.string());
+  Settings::reload();
+  const auto& s = Settings::shared();
+  EXPECT_EQ(s.string("serverBase"), "https://example.invalid");
+  EXPECT_EQ(s.integer("gameCode"), 1024);
+  EXPECT_EQ(s.string("gameCode"), "1024");
+  EXPECT_EQ(s.string("facebookAppSecret"), "s3cr3t-value");
+  EXPECT_EQ(s.string("missing", "fallback"), "fallback");
+  EXPECT_EQ(s.integer("missing", 7), 7);
+}
+
+TEST(Settings, BadFilesAreLoggedByNameAndSecretsNeverAppear) {
+  TempDataDir dir(/*withBundle=*/true);
+  // a broken override holding a secret: named in the log, its content never shown
+  auto override = dir.write("override.plist", "<plist><dict><key>apiKey</key><string>s3cr3t-value");
+  ScopedEnv env("GRULKBAND_SETTINGS", override.string());
+  Settings::reload();
+  log::Capture capture;
+  const auto& s = Settings::shared();
+  EXPECT_TRUE(s.all().empty());
+  EXPECT_TRUE(capture.contains("settings.plist"));  // the bundle's file is missing
+  EXPECT_TRUE(capture.contains("override.plist"));
+  for (const auto& line : capture.lines()) EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
+}
+
+TEST(Settings, SecretKeys) {
+  for (const char* k : {"facebookAppSecret", "analyticsApiKey", "mailPassword", "pushToken", "SECRET"})
+    EXPECT_TRUE(Settings::isSecretKey(k)) << k;
+  for (const char* k : {"serverBase", "leaderboardPrefix", "keyboardLayout"}) EXPECT_FALSE(Settings::isSecretKey(k)) << k;
+}
+
+TEST(Strings, ParsesThePlatformTextFormat) {
+  std::string error;
+  auto table = parseStringsTable(
+      "/* a comment */\n"
+      "\"plain\" = \"Plain\";\n"
+      "// a line comment\n"
+      "\"escapes\" = \"line\\nnext \\\"q\\\" back\\\\ \\U00e9 \\UD83D\\UDE00 \\101\";\n"
+      "bare_key = bare.value;\n"
+      "\"alone\";\n",
+      &error);
+  ASSERT_TRUE(table) << error;
+  EXPECT_EQ(table->at("plain"), "Plain");
+  EXPECT_EQ(table->at("escapes"), "line\nnext \"q\" back\\ \xC3\xA9 \xF0\x9F\x98\x80 A");
+  EXPECT_EQ(table->at("bare_key"), "bare.value");
+  EXPECT_EQ(table->at("alone"), "alone");
+
+  // UTF-16 with its byte-order mark, as such tables are often saved
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("\"k\" = \"v\";")) utf16 += std::string{c, '\0'};
+  auto wide = parseStringsTable(utf16);
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->at("k"), "v");
+
+  for (const char* bad : {"\"a\" = \"b\"", "\"a\" = \"b;", "/* open", "\"a\" = ;", "= \"b\";"}) {
+    EXPECT_FALSE(parseStringsTable(bad, &error)) << bad;
+    EXPECT_NE(error.find("line"), std::string::npos);
+  }
+}
+
+TEST(Strings, LooksUpByLanguageAndGivesTheKeyWhenMissing) {
+  TempDataDir dir(/*withBundle=*/true);
+  dir.writeBundle("en.lproj/Localizable.strings", "\"hello\" = \"Hello\"; \"only_en\" = \"English\";");
+  dir.writeBundle("ko.lproj/Localizable.strings", "\"hello\" = \"\xEC\x95\x88\xEB\x85\x95\";");
+  dir.writeBundle("en.lproj/Broken.strings", "\"hello\" = \"Hel");
+  EXPECT_EQ(localizedString("hello"), "Hello");
+  EXPECT_EQ(localizedString("missing"), "missing");
+  EXPECT_EQ(localizedString("hello", "NoSuchTable"), "hello");
+  {
+    log::Capture capture;
+    EXPECT_EQ(localizedString("hello", "Broken"), "hello");
+    EXPECT_TRUE(capture.contains("malformed"));
+  }
+  ScopedEnv lang("GRULKBAND_LANGUAGE", "ko");
+  resetLocalizedStrings();
+  EXPECT_EQ(localizedString("hello"), "\xEC\x95\x88\xEB\x85\x95");
+  EXPECT_EQ(localizedString("only_en"), "only_en");  // the language's own table decides
+}
+
+namespace {
+class FixedSource : public RandomSource {
+ public:
+  explicit FixedSource(std::vector<uint32_t> values) : values_(std::move(values)) {}
+  uint32_t next() override { return values_.at(i_++); }
+  size_t used() const { return i_; }
+
+ private:
+  std::vector<uint32_t> values_;
+  size_t i_ = 0;
+};
+}  // namespace
+
+TEST(Random, SeededSourcesRepeatAndUniformBelowRejectsTheBiasedRange) {
+  auto a = makeSeededRandom(42), b = makeSeededRandom(42);
+  std::mt19937 reference(42);
+  for (int i = 0; i < 5; ++i) {
+    uint32_t x = a->next();
+    EXPECT_EQ(x, b->next());
+    EXPECT_EQ(x, uint32_t(reference()));
+  }
+  // 2^32 mod 3 == 1: the value 0 would favour the result 0 and is drawn again
+  auto fixed = std::make_shared<FixedSource>(std::vector<uint32_t>{0, 5, UINT32_MAX});
+  Random::setUniform(fixed);
+  EXPECT_EQ(Random::uniformBelow(3), 2u);
+  EXPECT_EQ(fixed->used(), 2u);
+  EXPECT_EQ(Random::uniformBelow(0), 0u);
+  EXPECT_EQ(Random::uniformBelow(1), 0u);
+  EXPECT_EQ(Random::uniformBelow(UINT32_MAX), 0u);  // the largest value is a whole cycle: 0
+  Random::setUniform(nullptr);
+  EXPECT_LT(Random::uniformBelow(10), 10u);
+}
+
+TEST(Random, SecureBytesComeFromOpenSslUnlessReplaced) {
+  uint8_t x[32] = {}, y[32] = {};
+  ASSERT_TRUE(Random::secureBytes(x, sizeof x));
+  ASSERT_TRUE(Random::secureBytes(y, sizeof y));
+  EXPECT_NE(std::memcmp(x, y, sizeof x), 0);
+  Random::setSecureSource([](uint8_t* out, size_t n) {
+    std::memset(out, 0xAB, n);
+    return true;
+  });
+  ASSERT_TRUE(Random::secureBytes(x, 4));
+  EXPECT_EQ(x[0], 0xAB);
+  EXPECT_EQ(x[3], 0xAB);
+  Random::setSecureSource([](uint8_t*, size_t) { return false; });
+  EXPECT_FALSE(Random::secureBytes(x, 4));
+  Random::setSecureSource(nullptr);
+}

@@ -1,0 +1,172 @@
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/value.h"
+#include "support/temp_dir.h"
+
+using namespace foundation;
+namespace fs = std::filesystem;
+
+TEST(Value, LenientConversionsOfText) {
+  struct Case {
+    const char* text;
+    int32_t i;
+    int64_t l;
+    double d;
+    bool b;
+  } cases[] = {
+      {" 12x", 12, 12, 12.0, true},
+      {"-3", -3, -3, -3.0, true},  // the platform's rule: a non-zero digit, Y or T after sign and zeros
+      {"", 0, 0, 0.0, false},
+      {"2147483648", INT32_MAX, 2147483648LL, 2147483648.0, true},
+      {"1.5e1", 1, 1, 15.0, true},
+      {"abc", 0, 0, 0.0, false},
+      {"0x10", 0, 0, 0.0, false},
+      {"YES", 0, 0, 0.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Value v(c.text);
+    EXPECT_EQ(v.intValue(), c.i);
+    EXPECT_EQ(v.longValue(), c.l);
+    EXPECT_DOUBLE_EQ(v.doubleValue(), c.d);
+    EXPECT_FLOAT_EQ(v.floatValue(), float(c.d));
+    EXPECT_EQ(v.boolValue(), c.b);
+  }
+}
+
+TEST(Value, NumbersAndMissingKeys) {
+  Dictionary d{{"real", 2.75}, {"int", 7}, {"big", (long long)INT64_MAX}, {"yes", true}, {"size", size_t(3)}};
+  Value v(d);
+  EXPECT_EQ(v["real"].intValue(), 2);
+  EXPECT_EQ(v["int"].floatValue(), 7.0f);
+  EXPECT_EQ(v["big"].intValue(), INT32_MAX);
+  EXPECT_EQ(v["yes"].intValue(), 1);
+  EXPECT_EQ(v["size"].longValue(), 3);
+  EXPECT_TRUE(v["missing"].isNull());
+  EXPECT_EQ(v["missing"].intValue(), 0);
+  EXPECT_EQ(v["missing"]["deeper"].stringValue(), "");
+  EXPECT_TRUE(v.at(0).isNull());
+  EXPECT_EQ(Value(1234567.0).stringValue(), "1234567");
+  EXPECT_EQ(Value(0.1).stringValue(), "0.1");
+  EXPECT_EQ(Value(-42).stringValue(), "-42");
+}
+
+TEST(Value, CopiesDoNotShareChanges) {
+  Value a(Dictionary{{"k", 1}});
+  Value b = a;
+  b.mutableDictionary()["k"] = 2;
+  EXPECT_EQ(a["k"].intValue(), 1);
+  EXPECT_EQ(b["k"].intValue(), 2);
+}
+
+TEST(Plist, EveryTypeRoundTripsThroughAFile) {
+  testing_support::TempDataDir dir;
+  Dictionary root{
+      {"true", true},
+      {"false", false},
+      {"zero", 0},
+      {"negative", -3},
+      {"large", (long long)INT64_MAX},
+      {"smallest", (long long)INT64_MIN},
+      {"real", 1.5},
+      {"wholeReal", 2.0},
+      {"string", "<&> \"quoted\" \xED\x95\x9C\xEA\xB8\x80"},
+      {"empty", ""},
+      {"data", Data{0, 1, 2, 254, 255}},
+      {"date", Date{1700000000}},  // the XML form keeps whole seconds
+      {"array", Array{1, "two", Array{}, Dictionary{}}},
+      {"dict", Dictionary{{"nested", Dictionary{{"x", 1.25}}}}},
+  };
+  fs::path file = dir.documents() / "all.plist";
+  fs::create_directories(file.parent_path());
+  ASSERT_TRUE(plist::writeFile(file, Value(root)));
+  auto back = plist::readDictionary(file);
+  ASSERT_TRUE(back);
+  for (const auto& [key, v] : root) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ((*back)[key], v);
+  }
+  EXPECT_EQ(back->size(), root.size());
+}
+
+TEST(Plist, ReadsTheStandardXmlForms) {
+  auto v = plist::parse(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+      "<key>n</key><integer>-5</integer><key>d</key><date>2001-01-01T00:00:00Z</date>"
+      "<key>t</key><string>12</string></dict></plist>");
+  ASSERT_TRUE(v);
+  EXPECT_EQ((*v)["n"].intValue(), -5);
+  ASSERT_TRUE((*v)["d"].asDate());
+  EXPECT_DOUBLE_EQ((*v)["d"].asDate()->seconds, 978307200.0);
+  EXPECT_EQ((*v)["t"].intValue(), 12);
+}
+
+TEST(Plist, BadFilesReadAsNothingWithALogLine) {
+  testing_support::TempDataDir dir;
+  std::string good = plist::toXml(Value(Dictionary{{"a", 1}, {"b", "text"}}));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* logged;
+  } cases[] = {
+      {"empty.plist", "", "malformed"},
+      {"truncated.plist", good.substr(0, good.size() / 2), "malformed"},
+      {"garbage.plist", "not a property list at all", "malformed"},
+      {"array.plist", plist::toXml(Value(Array{1, 2})), "no dictionary"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path p = dir.write(c.name, c.bytes);
+    log::Capture capture;
+    EXPECT_FALSE(plist::readDictionary(p));
+    EXPECT_TRUE(capture.contains(c.logged));
+    EXPECT_EQ(*files::read(p), c.bytes);  // a failed read changes nothing
+  }
+  log::Capture capture;
+  EXPECT_FALSE(plist::readDictionary(dir.data() / "missing.plist"));
+  EXPECT_TRUE(capture.lines().empty());
+  EXPECT_FALSE(plist::readDictionary(dir.data() / "missing.plist", /*logMissing=*/true));
+  EXPECT_TRUE(capture.contains("missing"));
+}
+
+TEST(Plist, AFailedAtomicWriteKeepsTheOldFile) {
+  testing_support::TempDataDir dir;
+  fs::path file = dir.data() / "keep.plist";
+  ASSERT_TRUE(plist::writeFile(file, Value(Dictionary{{"score", 100}})));
+  const std::string before = *files::read(file);
+
+  // A file-size limit makes the write of the temporary file fail half-way, even for root.
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool written;
+  {
+    log::Capture capture;
+    written = plist::writeFile(file, Value(Dictionary{{"score", std::string(4096, 'x')}}));
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(capture.contains("cannot write"));
+  }
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(*files::read(file), before);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.data())) ++entries;
+  EXPECT_EQ(entries, 1u);  // no temporary file left behind
+
+  log::Capture capture;
+  EXPECT_FALSE(plist::writeFile(dir.data() / "no-such-folder" / "x.plist", Value(1)));
+  EXPECT_TRUE(capture.contains("cannot write"));
+}
