@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/value.h"
+
 namespace foundation {
 
 using TimerId = uint64_t;  // 0 is never a valid id
@@ -20,6 +22,12 @@ class RunLoop {
   // A repeating timer keeps its phase (no drift); fire times missed by more than one interval
   // are skipped. The id passed to `fire` lets the callback invalidate its own timer.
   TimerId scheduleTimer(double interval, bool repeats, std::function<void(TimerId)> fire);
+  // The same with a user-info value handed to every fire (the value is kept by the timer).
+  TimerId scheduleTimer(double interval, bool repeats, Value userInfo,
+                        std::function<void(TimerId, const Value& userInfo)> fire) {
+    return scheduleTimer(interval, repeats,
+                         [info = std::move(userInfo), fire = std::move(fire)](TimerId id) { fire(id, info); });
+  }
   // A call after `delay` seconds (0: on the next turn). Cancel it with invalidate().
   TimerId performAfter(double delay, std::function<void()> call);
   // A call on the next turn, never inside the current call.

@@ -27,7 +27,8 @@ class RunLoopTest : public ::testing::Test {
 TEST_F(RunLoopTest, FiresInOrderOfTimeThenOfScheduling) {
   loop().performAfter(0.3, [&] { log_.push_back("c"); });
   loop().performAfter(0.1, [&] { log_.push_back("a"); });
-  loop().scheduleTimer(0.2, false, [&](TimerId) { log_.push_back("b"); });
+  loop().scheduleTimer(0.2, false, Value(Dictionary{{"name", "b"}}),
+                       [&](TimerId, const Value& info) { log_.push_back(info["name"].stringValue()); });
   loop().performAfter(0.1, [&] { log_.push_back("a2"); });
   loop().runFor(1.0);
   EXPECT_EQ(log_, (std::vector<std::string>{"a", "a2", "b", "c"}));
