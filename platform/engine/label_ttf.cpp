@@ -1,0 +1,135 @@
+#include "platform/engine/label_ttf.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/engine/texture.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
+
+namespace engine {
+namespace {
+
+const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
+
+bool hasWord(const std::string& name, const char* word) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return lower.find(word) != std::string::npos;
+}
+
+bool isFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// Open fonts by file and pixel size, kept for the life of the process.
+TTF_Font* openFont(const std::string& fontName, float size) {
+  static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    FLOG("cannot start the font library: %s", TTF_GetError());
+    return nullptr;
+  }
+  int px = std::max(1, int(std::lround(size)));
+  std::string path = LabelTTF::fontPath(fontName);
+  auto key = std::make_pair(path, px);
+  auto it = fonts.find(key);
+  if (it != fonts.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(path.c_str(), px);
+  if (!font) {
+    FLOG("cannot open font %s: %s", path.c_str(), TTF_GetError());
+    return nullptr;
+  }
+  fonts[key] = font;
+  return font;
+}
+
+}  // namespace
+
+std::string LabelTTF::fontPath(const std::string& fontName) {
+  if (foundation::files::isSafeFileName(fontName)) {
+    bool hasExtension = hasWord(fontName, ".ttf") || hasWord(fontName, ".otf");
+    if (auto p = foundation::paths::resource(hasExtension ? fontName : fontName + ".ttf")) return p->string();
+    std::string system = kDejaVuFolder + (hasExtension ? fontName : fontName + ".ttf");
+    if (isFile(system)) return system;
+  }
+  bool bold = hasWord(fontName, "bold");
+  bool slanted = hasWord(fontName, "italic") || hasWord(fontName, "oblique");
+  std::string face = bold && slanted ? "DejaVuSans-BoldOblique.ttf"
+                     : bold          ? "DejaVuSans-Bold.ttf"
+                     : slanted       ? "DejaVuSans-Oblique.ttf"
+                                     : "DejaVuSans.ttf";
+  if (!isFile(kDejaVuFolder + face)) face = "DejaVuSans.ttf";
+  return kDejaVuFolder + face;
+}
+
+std::shared_ptr<LabelTTF> LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize) {
+  return create(text, fontName, fontSize, Size(), TextAlignment::Center);
+}
+
+std::shared_ptr<LabelTTF> LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
+                                           Size dimensions, TextAlignment alignment) {
+  auto label = std::make_shared<LabelTTF>();
+  label->text_ = text;
+  label->fontName_ = fontName;
+  label->fontSize_ = fontSize;
+  label->dimensions_ = dimensions;
+  label->alignment_ = alignment;
+  label->render();
+  return label;
+}
+
+void LabelTTF::setString(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  render();
+}
+
+Size LabelTTF::measure(const std::string& text, const std::string& fontName, float fontSize) {
+  TTF_Font* font = openFont(fontName, fontSize);
+  if (!font || text.empty()) return Size();
+  int w = 0, h = 0;
+  TTF_SizeUTF8(font, text.c_str(), &w, &h);
+  return Size(float(w), float(h));
+}
+
+void LabelTTF::render() {
+  TTF_Font* font = openFont(fontName_, fontSize_);
+  std::shared_ptr<Texture> texture;
+  if (font && !text_.empty()) {
+    const SDL_Color white{255, 255, 255, 255};
+    bool wrapped = dimensions_.width > 0 || text_.find('\n') != std::string::npos;
+    SDL_Surface* s = nullptr;
+    if (wrapped) {
+      TTF_SetFontWrappedAlign(font, alignment_ == TextAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                    : alignment_ == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                         : TTF_WRAPPED_ALIGN_CENTER);
+      s = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white, Uint32(std::max(0.0f, dimensions_.width)));
+    } else {
+      s = TTF_RenderUTF8_Blended(font, text_.c_str(), white);
+    }
+    if (!s) FLOG("cannot draw text: %s", TTF_GetError());
+    texture = Texture::createWithSurface(s, "");
+  }
+  if (!texture) {
+    setDisplayFrame(SpriteFrame::create(nullptr, Rect(), false, Point(), Size()));
+    setContentSize(dimensions_.width > 0 ? dimensions_ : Size());
+    return;
+  }
+  Size textSize = texture->contentSize();
+  Size box = dimensions_.width > 0 && dimensions_.height > 0 ? dimensions_ : textSize;
+  // Inside a fixed box the text keeps its alignment across and sits at the top.
+  float x = alignment_ == TextAlignment::Left    ? 0
+            : alignment_ == TextAlignment::Right ? box.width - textSize.width
+                                                 : (box.width - textSize.width) / 2;
+  float y = box.height - textSize.height;
+  Point offset(x - (box.width - textSize.width) / 2, y - (box.height - textSize.height) / 2);
+  setDisplayFrame(SpriteFrame::create(texture, Rect(Point(), textSize), false, offset, box));
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// Text in a system font, drawn with SDL2_ttf. The font name is looked up as "<name>.ttf" in the
+// bundle, then among the machine's DejaVu faces; a name the machine lacks falls back to DejaVu
+// Sans (bold and italic or oblique names keep their style). The text is drawn white and tinted by
+// the node's colour; the label is a sprite showing its own texture, anchored at its centre.
+#include <memory>
+#include <string>
+
+#include "platform/engine/sprite.h"
+
+namespace engine {
+
+enum class TextAlignment { Left, Center, Right };
+
+class LabelTTF : public Sprite {
+ public:
+  static std::shared_ptr<LabelTTF> create(const std::string& text, const std::string& fontName, float fontSize);
+  // Text wrapped to the width of `dimensions` (a zero width: only at line breaks) and aligned; the
+  // label's content size is `dimensions` when it is not zero.
+  static std::shared_ptr<LabelTTF> create(const std::string& text, const std::string& fontName, float fontSize,
+                                          Size dimensions, TextAlignment alignment);
+
+  void setString(const std::string& text);
+  const std::string& string() const { return text_; }
+  const std::string& fontName() const { return fontName_; }
+  float fontSize() const { return fontSize_; }
+
+  // The size the text takes in that font (points), without drawing it.
+  static Size measure(const std::string& text, const std::string& fontName, float fontSize);
+  // The font file a name resolves to.
+  static std::string fontPath(const std::string& fontName);
+
+ private:
+  void render();
+  std::string text_, fontName_;
+  float fontSize_ = 12;
+  Size dimensions_;
+  TextAlignment alignment_ = TextAlignment::Center;
+};
+
+}  // namespace engine

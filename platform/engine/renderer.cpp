@@ -1,0 +1,221 @@
+#include "platform/engine/renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cmath>
+
+#include "platform/engine/node.h"
+#include "platform/engine/texture.h"
+#include "platform/foundation/log.h"
+
+namespace engine {
+namespace {
+
+uint64_t gNextRendererId = 1;
+
+SDL_BlendMode sdlBlend(BlendMode mode) {
+  return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::createSoftware(Size points, float scale) {
+  std::unique_ptr<Renderer> r(new Renderer);
+  r->points_ = points;
+  r->scale_ = scale > 0 ? scale : 1;
+  r->widthPx_ = int(std::lround(points.width * r->scale_));
+  r->heightPx_ = int(std::lround(points.height * r->scale_));
+  r->target_ = SDL_CreateRGBSurfaceWithFormat(0, r->widthPx_, r->heightPx_, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!r->target_) {
+    FLOG("cannot make the frame surface: %s", SDL_GetError());
+    return nullptr;
+  }
+  r->renderer_ = SDL_CreateSoftwareRenderer(r->target_);
+  if (!r->renderer_) {
+    FLOG("cannot make the software renderer: %s", SDL_GetError());
+    return nullptr;
+  }
+  r->id_ = gNextRendererId++;
+  Texture::rendererStarted(r->id_);
+  return r;
+}
+
+std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, Size points) {
+  if (!window) return nullptr;
+  std::unique_ptr<Renderer> r(new Renderer);
+  r->window_ = window;
+  r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!r->renderer_) {
+    FLOG("cannot make the window renderer: %s", SDL_GetError());
+    return nullptr;
+  }
+  SDL_GetRendererOutputSize(r->renderer_, &r->widthPx_, &r->heightPx_);
+  r->points_ = points;
+  r->scale_ = points.width > 0 ? float(r->widthPx_) / points.width : 1;
+  r->id_ = gNextRendererId++;
+  Texture::rendererStarted(r->id_);
+  return r;
+}
+
+Renderer::~Renderer() {
+  if (id_) Texture::rendererEnded(id_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);  // frees the textures uploaded to it
+  if (target_) SDL_FreeSurface(target_);
+}
+
+void Renderer::clear(Color4B color) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderClear(renderer_);
+  drawCalls_ = 0;
+}
+
+void Renderer::visit(const Node& node) {
+  if (!node.visible()) return;
+  const auto& children = node.children();
+  size_t i = 0;
+  for (; i < children.size() && children[i]->zOrder() < 0; ++i) visit(*children[i]);
+  node.draw(*this);
+  for (; i < children.size(); ++i) visit(*children[i]);
+}
+
+void Renderer::present() {
+  if (window_) SDL_RenderPresent(renderer_);
+}
+
+void Renderer::drawTexture(const Texture& texture, const Rect& source, bool rotated, const Rect& local,
+                           const AffineTransform& world, Color4B tint, BlendMode blend) {
+  if (tint.a == 0 || local.size.width == 0 || local.size.height == 0) return;
+  SDL_Texture* t = texture.uploaded(renderer_, id_);
+  if (!t) return;
+  ++drawCalls_;
+  SDL_SetTextureScaleMode(t, texture.isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  const float s = scale_, h = points_.height;
+
+  if (!rotated && world.b == 0 && world.c == 0) {
+    // Axis-aligned: a plain (possibly mirrored) copy.
+    float x0 = world.a * local.minX() + world.tx, x1 = world.a * local.maxX() + world.tx;
+    float yTop = world.d * local.maxY() + world.ty, yBottom = world.d * local.minY() + world.ty;
+    int flip = SDL_FLIP_NONE;
+    if (x1 < x0) {
+      std::swap(x0, x1);
+      flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (yTop < yBottom) {
+      std::swap(yTop, yBottom);
+      flip |= SDL_FLIP_VERTICAL;
+    }
+    SDL_Rect src{int(source.origin.x), int(source.origin.y), int(source.size.width), int(source.size.height)};
+    SDL_FRect dst{x0 * s, (h - yTop) * s, (x1 - x0) * s, (yTop - yBottom) * s};
+    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t, tint.a);
+    SDL_SetTextureBlendMode(t, sdlBlend(blend));
+    if (flip == SDL_FLIP_NONE) {
+      SDL_RenderCopyF(renderer_, t, &src, &dst);
+    } else {
+      SDL_RenderCopyExF(renderer_, t, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    }
+    return;
+  }
+
+  // Any other transform: two textured triangles.
+  const float tw = float(texture.pixelsWide()), th = float(texture.pixelsHigh());
+  const float sx = source.origin.x, sy = source.origin.y;
+  const float aw = rotated ? source.size.height : source.size.width;   // region in the atlas
+  const float ah = rotated ? source.size.width : source.size.height;
+  const float u0 = sx / tw, u1 = (sx + aw) / tw, v0 = sy / th, v1 = (sy + ah) / th;
+  // Corners of the shown image: top-left, top-right, bottom-right, bottom-left.
+  const Point corners[4] = {{local.minX(), local.maxY()}, {local.maxX(), local.maxY()},
+                            {local.maxX(), local.minY()}, {local.minX(), local.minY()}};
+  SDL_FPoint uv[4];
+  if (!rotated) {
+    uv[0] = {u0, v0};
+    uv[1] = {u1, v0};
+    uv[2] = {u1, v1};
+    uv[3] = {u0, v1};
+  } else {
+    // Turned clockwise in the atlas: the image's top-left corner lies at the region's top-right.
+    uv[0] = {u1, v0};
+    uv[1] = {u1, v1};
+    uv[2] = {u0, v1};
+    uv[3] = {u0, v0};
+  }
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    Point p = world.apply(corners[i]);
+    v[i].position = {p.x * s, (h - p.y) * s};
+    v[i].color = {tint.r, tint.g, tint.b, tint.a};
+    v[i].tex_coord = uv[i];
+  }
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  SDL_SetTextureBlendMode(t, sdlBlend(blend));
+  SDL_RenderGeometry(renderer_, t, v, 4, indices, 6);
+}
+
+void Renderer::fillRect(const Rect& local, const AffineTransform& world, Color4B color) {
+  if (color.a == 0) return;
+  ++drawCalls_;
+  const float s = scale_, h = points_.height;
+  if (world.b == 0 && world.c == 0) {
+    float x0 = world.a * local.minX() + world.tx, x1 = world.a * local.maxX() + world.tx;
+    float y0 = world.d * local.minY() + world.ty, y1 = world.d * local.maxY() + world.ty;
+    SDL_FRect r{std::min(x0, x1) * s, (h - std::max(y0, y1)) * s, std::fabs(x1 - x0) * s, std::fabs(y1 - y0) * s};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRectF(renderer_, &r);
+    return;
+  }
+  const Point corners[4] = {{local.minX(), local.maxY()}, {local.maxX(), local.maxY()},
+                            {local.maxX(), local.minY()}, {local.minX(), local.minY()}};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    Point p = world.apply(corners[i]);
+    v[i].position = {p.x * s, (h - p.y) * s};
+    v[i].color = {color.r, color.g, color.b, color.a};
+    v[i].tex_coord = {0, 0};
+  }
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
+}
+
+SDL_Surface* Renderer::copyFrame() const {
+  if (target_) return SDL_ConvertSurfaceFormat(target_, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, widthPx_, heightPx_, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!frame) return nullptr;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame->pixels, frame->pitch) != 0) {
+    FLOG("cannot read the frame: %s", SDL_GetError());
+    SDL_FreeSurface(frame);
+    return nullptr;
+  }
+  return frame;
+}
+
+Color4B Renderer::pixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= widthPx_ || y >= heightPx_) return Color4B{0, 0, 0, 0};
+  if (target_) {
+    return argbToColor(
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(target_->pixels) + y * target_->pitch)[x]);
+  }
+  uint32_t p = 0;
+  SDL_Rect r{x, y, 1, 1};
+  SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+  return argbToColor(p);
+}
+
+Color4B Renderer::pixelAtPoint(Point p) const {
+  return pixelAt(int(std::floor(p.x * scale_)), int(std::floor((points_.height - p.y) * scale_)));
+}
+
+bool Renderer::saveScreenshot(const std::filesystem::path& file) const {
+  SDL_Surface* frame = copyFrame();
+  if (!frame) return false;
+  bool ok = IMG_SavePNG(frame, file.c_str()) == 0;
+  if (!ok) FLOG("cannot save screenshot %s: %s", file.c_str(), IMG_GetError());
+  SDL_FreeSurface(frame);
+  return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+// The software renderer: a small scene drawn into memory, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include "engine_test_support.h"
+#include "platform/engine/label_ttf.h"
+#include "platform/engine/node.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/sprite.h"
+#include "platform/engine/sprite_frame.h"
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+constexpr Color4B kClear{10, 20, 30, 255};
+constexpr Color4B cRed{255, 0, 0, 255}, cGreen{0, 255, 0, 255}, cBlue{0, 0, 255, 255}, cYellow{255, 255, 0, 255};
+
+struct Scene {
+  std::shared_ptr<Node> root = Node::create();
+};
+
+// The fixture scene: sheet frames (plain, stored turned, trimmed), z order around a parent,
+// rotation, opacity and tint.
+Scene buildScene(const TempBundle& bundle) {
+  bundle.copyFixture("sheet.plist");
+  writeSheetAtlas(bundle);
+  bundle.png("bar.png", 40, 4, {{0, 0, 40, 4, kYellow}});
+  bundle.png("white.png", 10, 10, {{0, 0, 10, 10, kWhite}});
+  bundle.png("blue.png", 10, 10, {{0, 0, 10, 10, kBlue}});
+  SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist");
+  Scene s;
+  auto red = Sprite::createWithSpriteFrameName("red.png");  // 20 x 10, scaled 2: 80..120 x 90..110
+  red->setPosition(100, 100);
+  red->setScale(2);
+  s.root->addChild(red);
+  auto green = Sprite::createWithSpriteFrameName("green_rotated.png");  // 192..208 x 96..104
+  green->setPosition(200, 100);
+  s.root->addChild(green);
+  auto blue = Sprite::createWithSpriteFrameName("blue_trimmed.png");  // box 290..310 x 88..112, art 296..308 x 91..103
+  blue->setPosition(300, 100);
+  s.root->addChild(blue);
+
+  auto parent = Sprite::createWithSpriteFrameName("red.png");  // 390..410 x 195..205
+  parent->setPosition(400, 200);
+  s.root->addChild(parent, 1);
+  auto below = Sprite::create("blue.png");  // hidden under the parent
+  below->setPosition(10, 5);
+  parent->addChild(below, -1);
+  auto above = Sprite::create("blue.png");  // on top of the parent, at its right end
+  above->setPosition(20, 5);
+  parent->addChild(above, 1);
+
+  auto bar = Sprite::create("bar.png");  // turned upright: 58..62 x 230..270
+  bar->setPosition(60, 250);
+  bar->setRotation(90);
+  s.root->addChild(bar);
+
+  auto half = Sprite::create("white.png");  // 145..155 x 245..255, half transparent
+  half->setPosition(150, 250);
+  half->setOpacity(128);
+  s.root->addChild(half);
+  auto tinted = Sprite::create("white.png");  // 245..255 x 245..255, tinted green
+  tinted->setPosition(250, 250);
+  tinted->setColor(Color3B{0, 255, 0});
+  s.root->addChild(tinted);
+  auto hidden = Sprite::create("white.png");
+  hidden->setPosition(350, 250);
+  hidden->setVisible(false);
+  s.root->addChild(hidden);
+  return s;
+}
+
+TEST(Renderer, FixtureSceneHasExpectedPixels) {
+  TempBundle bundle;
+  Scene scene = buildScene(bundle);
+  for (float scale : {1.0f, 2.0f}) {
+    auto renderer = Renderer::createSoftware(Size(480, 320), scale);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->pixelsWide(), int(480 * scale));
+    renderer->clear(kClear);
+    renderer->visit(*scene.root);
+    struct Probe {
+      Point at;
+      Color4B expect;
+      const char* what;
+    };
+    const Probe probes[] = {
+        {{100.5f, 100.5f}, cRed, "scaled frame, centre"},
+        {{81, 91}, cRed, "scaled frame, corner"},
+        {{78, 100}, kClear, "left of the scaled frame"},
+        {{100, 112}, kClear, "above the scaled frame"},
+        {{200, 100}, cGreen, "frame stored turned"},
+        {{206, 102}, cGreen, "frame stored turned, edge"},
+        {{200, 106}, kClear, "above the turned frame"},
+        {{302, 97}, cBlue, "trimmed frame at its offset"},
+        {{292, 108}, kClear, "trimmed frame's empty margin"},
+        {{395, 200}, cRed, "child with negative z hidden under its parent"},
+        {{412, 204}, cBlue, "child with positive z"},
+        {{408, 204}, cBlue, "child with positive z over its parent"},
+        {{60, 265}, cYellow, "rotated sprite"},
+        {{75, 250}, kClear, "beside the rotated sprite"},
+        {{250, 250}, cGreen, "tinted sprite"},
+        {{350, 250}, kClear, "hidden sprite"},
+    };
+    for (const auto& p : probes) {
+      EXPECT_EQ(renderer->pixelAtPoint(p.at), p.expect) << p.what << " at scale " << scale;
+    }
+    Color4B half = renderer->pixelAtPoint(Point(150, 250));
+    EXPECT_NEAR(half.r, (255 + 10) / 2, 3);
+    EXPECT_NEAR(half.b, (255 + 30) / 2, 3);
+  }
+}
+
+TEST(Renderer, ScreenshotIsAPngOfTheFrame) {
+  TempBundle bundle;
+  Scene scene = buildScene(bundle);
+  auto renderer = Renderer::createSoftware();
+  renderer->clear(kClear);
+  renderer->visit(*scene.root);
+  auto file = bundle.dir() / "shot.png";
+  ASSERT_TRUE(renderer->saveScreenshot(file));
+  auto texture = TextureCache::shared().addImage(file.string());
+  ASSERT_FALSE(texture->isPlaceholder());
+  EXPECT_EQ(texture->pixelsWide(), 480);
+  EXPECT_EQ(texture->pixelAt(100, 320 - 100), cRed);
+}
+
+TEST(Renderer, LabelDrawsTintedTextInsideItsBox) {
+  TempBundle bundle;
+  auto root = Node::create();
+  auto label = LabelTTF::create("Combo 88", "TrebuchetMS-Italic", 22);
+  label->setPosition(240, 160);
+  label->setColor(Color3B{255, 255, 0});
+  root->addChild(label);
+  auto renderer = Renderer::createSoftware();
+  renderer->clear(Color4B{0, 0, 0, 255});
+  renderer->visit(*root);
+  Rect box = label->boundingBox();
+  int yellow = 0, outside = 0;
+  for (int y = 0; y < 320; ++y) {
+    for (int x = 0; x < 480; ++x) {
+      Color4B c = renderer->pixelAt(x, y);
+      if (c.r < 128) continue;
+      Point p(x + 0.5f, 320 - y - 0.5f);
+      if (box.containsPoint(p)) {
+        yellow += c.g > 128 && c.b < 64;
+      } else {
+        ++outside;
+      }
+    }
+  }
+  EXPECT_GT(yellow, 50);
+  EXPECT_EQ(outside, 0);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// Texture cache, sprite-frame lists, bitmap fonts, system-font labels, particle files, animations.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "engine_test_support.h"
+#include "platform/engine/animation.h"
+#include "platform/engine/label_bmfont.h"
+#include "platform/engine/label_ttf.h"
+#include "platform/engine/particle_system.h"
+#include "platform/engine/sprite.h"
+#include "platform/engine/sprite_frame.h"
+#include "platform/engine/texture.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/plist.h"
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+TEST(TextureCache, RemoveUnusedDropsOnlyUnreferencedTextures) {
+  TempBundle bundle;
+  bundle.png("a.png", 4, 4, {{0, 0, 4, 4, kRed}});
+  bundle.png("b.png", 4, 4, {{0, 0, 4, 4, kBlue}});
+  auto& cache = TextureCache::shared();
+  cache.removeAllTextures();
+  auto shown = Sprite::create("a.png");
+  cache.addImage("b.png");
+  EXPECT_EQ(cache.addImage("a.png"), shown->texture());  // shared, decoded once
+  EXPECT_EQ(cache.count(), 2u);
+
+  cache.removeUnusedTextures();
+  EXPECT_EQ(cache.count(), 1u);
+  EXPECT_NE(cache.textureForKey("a.png"), nullptr);
+  EXPECT_EQ(cache.textureForKey("b.png"), nullptr);
+
+  cache.removeAllTextures();
+  EXPECT_EQ(cache.count(), 0u);
+  // The sprite still holds its texture.
+  EXPECT_EQ(shown->texture()->pixelAt(1, 1), (Color4B{255, 0, 0, 255}));
+}
+
+TEST(TextureCache, MissingImageGivesPlaceholderAndLogLine) {
+  TempBundle bundle;
+  foundation::log::Capture log;
+  auto t = TextureCache::shared().addImage("no_such_image.png");
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->isPlaceholder());
+  EXPECT_GT(t->pixelsWide(), 0);
+  EXPECT_TRUE(log.contains("no_such_image.png"));
+  auto unsafe = TextureCache::shared().addImage("../outside.png");
+  EXPECT_TRUE(unsafe->isPlaceholder());
+}
+
+TEST(SpriteFrameCache, SheetParsesIntoRectangles) {
+  TempBundle bundle;
+  bundle.copyFixture("sheet.plist");
+  writeSheetAtlas(bundle);
+  auto& frames = SpriteFrameCache::shared();
+  frames.removeSpriteFrames();
+  ASSERT_TRUE(frames.addSpriteFramesWithFile("sheet.plist"));
+
+  struct Expect {
+    const char* name;
+    Rect rect;
+    bool rotated;
+    Point offset;
+    Size original;
+  };
+  const Expect expected[] = {
+      {"red.png", Rect(0, 0, 20, 10), false, Point(0, 0), Size(20, 10)},
+      {"green_rotated.png", Rect(20, 0, 16, 8), true, Point(0, 0), Size(16, 8)},
+      {"blue_trimmed.png", Rect(0, 16, 12, 12), false, Point(2, -3), Size(20, 24)},
+  };
+  for (const auto& e : expected) {
+    auto f = frames.spriteFrameByName(e.name);
+    ASSERT_NE(f, nullptr) << e.name;
+    EXPECT_EQ(f->rect, e.rect) << e.name;
+    EXPECT_EQ(f->rotated, e.rotated) << e.name;
+    EXPECT_EQ(f->offset, e.offset) << e.name;
+    EXPECT_EQ(f->originalSize, e.original) << e.name;
+    EXPECT_EQ(f->texture->key(), "sheet.png");
+  }
+  // One atlas texture for all frames.
+  EXPECT_EQ(frames.spriteFrameByName("red.png")->texture, frames.spriteFrameByName("blue_trimmed.png")->texture);
+  EXPECT_EQ(Sprite::createWithSpriteFrameName("blue_trimmed.png")->contentSize(), Size(20, 24));
+
+  // A name loaded twice: the later list wins (here an older-format list).
+  bundle.copyFixture("sheet_later.plist");
+  ASSERT_TRUE(frames.addSpriteFramesWithFile("sheet_later.plist"));
+  EXPECT_EQ(frames.spriteFrameByName("red.png")->rect, Rect(4, 2, 6, 5));
+  EXPECT_NE(frames.spriteFrameByName("green_rotated.png"), nullptr);
+  frames.removeSpriteFrames();
+}
+
+TEST(SpriteFrameCache, BadListsAndMissingFramesAreLoggedNotFatal) {
+  TempBundle bundle;
+  foundation::log::Capture log;
+  auto& frames = SpriteFrameCache::shared();
+  EXPECT_FALSE(frames.addSpriteFramesWithFile("absent.plist"));
+  foundation::files::writeAtomically(bundle.dir() / "broken.plist", "<plist><dict><key>frames");
+  EXPECT_FALSE(frames.addSpriteFramesWithFile("broken.plist"));
+  foundation::plist::writeFile(bundle.dir() / "escape.plist",
+                               foundation::Dictionary{{"frames", foundation::Dictionary{}},
+                                                      {"metadata", foundation::Dictionary{{"textureFileName", "../x.png"}}}});
+  EXPECT_FALSE(frames.addSpriteFramesWithFile("escape.plist"));
+  auto sprite = Sprite::createWithSpriteFrameName("never_loaded.png");
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_TRUE(sprite->texture()->isPlaceholder());
+  EXPECT_TRUE(log.contains("never_loaded.png"));
+}
+
+TEST(LabelBMFont, LayoutWidthWithKerningAndLines) {
+  TempBundle bundle;
+  bundle.copyFixture("digits.fnt");
+  bundle.png("digits.png", 64, 32, {{0, 0, 8, 14, kWhite}, {10, 0, 9, 14, kWhite}});
+  struct Case {
+    const char* text;
+    Size size;
+  };
+  const Case cases[] = {
+      {"1", Size(10, 18)},        {"12", Size(19, 18)},  // 10 - 2 (kerning) + 11
+      {"21", Size(21, 18)},       {"1 2", Size(26, 18)},  // no kerning across the space
+      {"1\n22", Size(22, 36)},    {"", Size(0, 0)},
+  };
+  for (const auto& c : cases) {
+    auto label = LabelBMFont::create(c.text, "digits.fnt");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->contentSize(), c.size) << c.text;
+  }
+  auto label = LabelBMFont::create("12", "digits.fnt");
+  ASSERT_EQ(label->glyphs().size(), 2u);
+  EXPECT_EQ(label->glyphs()[0].local, Rect(1, 2, 8, 14));   // xoffset 1, 18 - 2 - 14 from the bottom
+  EXPECT_EQ(label->glyphs()[1].local, Rect(8, 2, 9, 14));   // advance 10, kerning -2
+  label->setString("2");
+  EXPECT_EQ(label->contentSize(), Size(11, 18));
+  EXPECT_EQ(LabelBMFont::create("1", "missing.fnt"), nullptr);
+}
+
+TEST(LabelTTF, FontNamesFallBackToDejaVuAndMeasure) {
+  EXPECT_NE(LabelTTF::fontPath("TrebuchetMS-Italic").find("DejaVuSans-Oblique.ttf"), std::string::npos);
+  EXPECT_NE(LabelTTF::fontPath("Helvetica-Bold").find("DejaVuSans-Bold.ttf"), std::string::npos);
+  EXPECT_NE(LabelTTF::fontPath("Marker Felt").find("DejaVuSans.ttf"), std::string::npos);
+  auto label = LabelTTF::create("New Record!!", "TrebuchetMS-Italic", 22);
+  Size measured = LabelTTF::measure("New Record!!", "TrebuchetMS-Italic", 22);
+  EXPECT_GT(measured.width, 60);
+  EXPECT_GT(measured.height, 15);
+  EXPECT_EQ(label->contentSize(), measured);
+  label->setString("");
+  EXPECT_EQ(label->contentSize(), Size());
+}
+
+std::string base64(const std::string& bytes) {
+  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+    for (int k = 3; k >= 0; --k) out += a[(v >> (6 * k)) & 63];
+  }
+  if (i < bytes.size()) {
+    uint32_t v = uint8_t(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= uint8_t(bytes[i + 1]) << 8;
+    out += a[(v >> 18) & 63];
+    out += a[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? a[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string deflateAs(const std::string& in, int windowBits) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  std::string out(compressBound(uLong(in.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = uInt(in.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+foundation::Dictionary particleDictionary(const std::string& textureData) {
+  return foundation::Dictionary{
+      {"maxParticles", 50},          {"duration", -1.0},          {"emitterType", 0},
+      {"angle", 90.0},               {"angleVariance", 20.0},     {"speed", 40.0},
+      {"particleLifespan", 1.0},     {"startParticleSize", 8.0},  {"finishParticleSize", 2.0},
+      {"sourcePositionx", 240.0},    {"sourcePositiony", 222.0},  {"gravityx", 0.0},
+      {"gravityy", -10.0},           {"startColorRed", 1.0},      {"startColorGreen", 1.0},
+      {"startColorBlue", 0.0},       {"startColorAlpha", 1.0},    {"blendFuncSource", 770},
+      {"blendFuncDestination", 1},   {"textureFileName", "spark.png"}, {"textureImageData", textureData}};
+}
+
+TEST(ParticleSystem, FileWithEmbeddedTextureLoadsAndEmits) {
+  TempBundle bundle;
+  bundle.png("source.png", 4, 4, {{0, 0, 4, 4, kWhite}});
+  std::string png = *foundation::files::read(bundle.dir() / "source.png");
+  struct Case {
+    const char* name;
+    int windowBits;
+  };
+  for (const Case c : {Case{"gzip", 15 + 16}, Case{"zlib", 15}}) {
+    TextureCache::shared().removeAllTextures();
+    foundation::plist::writeFile(bundle.dir() / "spark.plist", particleDictionary(base64(deflateAs(png, c.windowBits))));
+    auto system = ParticleSystem::create("spark.plist");
+    ASSERT_NE(system, nullptr) << c.name;
+    EXPECT_FALSE(system->texture()->isPlaceholder()) << c.name;
+    EXPECT_EQ(system->texture()->pixelsWide(), 4) << c.name;
+    EXPECT_EQ(TextureCache::shared().textureForKey("spark.png"), system->texture()) << c.name;
+    EXPECT_EQ(system->position(), Point(240, 222));
+    EXPECT_EQ(system->config().blend, BlendMode::Additive);
+    EXPECT_FLOAT_EQ(system->emissionRate(), 50);
+
+    for (int i = 0; i < 30; ++i) system->update(1.0f / 60);  // half a second
+    EXPECT_GE(system->particleCount(), 23u) << c.name;
+    EXPECT_LE(system->particleCount(), 26u) << c.name;
+    for (int i = 0; i < 120; ++i) system->update(1.0f / 60);
+    EXPECT_LE(system->particleCount(), 50u);
+    system->stopSystem();
+    system->update(1.5f);
+    EXPECT_EQ(system->particleCount(), 0u);
+  }
+}
+
+TEST(ParticleSystem, BrokenEmbeddedDataFallsBackToPlaceholder) {
+  TempBundle bundle;
+  foundation::log::Capture log;
+  auto system = ParticleSystem::createWithDictionary(particleDictionary("bm90IGd6aXA="), "broken");
+  ASSERT_NE(system, nullptr);
+  EXPECT_TRUE(system->texture()->isPlaceholder());
+  EXPECT_TRUE(log.contains("embedded texture"));
+  EXPECT_EQ(ParticleSystem::create("missing.plist"), nullptr);
+}
+
+TEST(Animate, ShowsFramesOnASprite) {
+  TempBundle bundle;
+  bundle.png("f1.png", 4, 4, {{0, 0, 4, 4, kRed}});
+  bundle.png("f2.png", 6, 6, {{0, 0, 6, 6, kGreen}});
+  auto animation = Animation::create({}, 0.1f);
+  animation->addSpriteFrame(SpriteFrame::createWithTexture(TextureCache::shared().addImage("f1.png")));
+  animation->addSpriteFrame(SpriteFrame::createWithTexture(TextureCache::shared().addImage("f2.png")));
+  auto sprite = Sprite::create("f2.png");
+  auto animate = Animate::create(animation);
+  EXPECT_FLOAT_EQ(animate->duration(), 0.2f);
+  animate->startWithTarget(sprite.get());
+  animate->step(0.05f);
+  EXPECT_TRUE(sprite->isFrameDisplayed(animation->frames()[0]));
+  EXPECT_EQ(sprite->contentSize(), Size(4, 4));
+  animate->step(0.1f);
+  EXPECT_TRUE(sprite->isFrameDisplayed(animation->frames()[1]));
+  animate->step(0.1f);
+  EXPECT_TRUE(animate->isDone());
+}
+
+}  // namespace
