@@ -1,0 +1,275 @@
+#include "tools/bundlegen/art.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace bundlegen {
+
+namespace {
+
+struct Rgba {
+  uint8_t r, g, b, a;
+};
+
+// FNV-1a: a stable colour for every name.
+uint32_t hashOf(const std::string& s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+Rgba hsv(float h, float s, float v) {
+  float c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0f, 2.0f) - 1)), m = v - c;
+  float r = 0, g = 0, b = 0;
+  if (h < 60) r = c, g = x;
+  else if (h < 120) r = x, g = c;
+  else if (h < 180) g = c, b = x;
+  else if (h < 240) g = x, b = c;
+  else if (h < 300) r = x, b = c;
+  else r = c, b = x;
+  auto to8 = [&](float f) { return uint8_t(std::lround((f + m) * 255)); };
+  return {to8(r), to8(g), to8(b), 255};
+}
+
+Rgba darker(Rgba c, float f) { return {uint8_t(c.r * f), uint8_t(c.g * f), uint8_t(c.b * f), c.a}; }
+
+void put(SDL_Surface* s, int x, int y, Rgba c) {
+  if (x < 0 || y < 0 || x >= s->w || y >= s->h) return;
+  auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+  p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+}
+
+void fillRect(SDL_Surface* s, int x0, int y0, int x1, int y1, Rgba c) {
+  for (int y = std::max(0, y0); y < std::min(s->h, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) put(s, x, y, c);
+}
+
+void outline(SDL_Surface* s, int x0, int y0, int x1, int y1, int t, Rgba c) {
+  fillRect(s, x0, y0, x1, y0 + t, c);
+  fillRect(s, x0, y1 - t, x1, y1, c);
+  fillRect(s, x0, y0, x0 + t, y1, c);
+  fillRect(s, x1 - t, y0, x1, y1, c);
+}
+
+// Fills every pixel whose centre `inside` accepts, with a border of `border` pixels drawn darker:
+// a pixel is on the border when it is inside but a pixel `border` away is not.
+template <class Inside>
+void fillShape(SDL_Surface* s, int x0, int y0, int w, int h, Rgba c, int border, Inside inside) {
+  Rgba edge = darker(c, 0.55f);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!inside(x + 0.5f, y + 0.5f)) continue;
+      bool onEdge = !inside(x + 0.5f - border, y + 0.5f) || !inside(x + 0.5f + border, y + 0.5f) ||
+                    !inside(x + 0.5f, y + 0.5f - border) || !inside(x + 0.5f, y + 0.5f + border);
+      put(s, x0 + x, y0 + y, onEdge ? edge : c);
+    }
+}
+
+void ellipse(SDL_Surface* s, int x0, int y0, int w, int h, Rgba c, int border) {
+  float rx = w / 2.0f, ry = h / 2.0f;
+  fillShape(s, x0, y0, w, h, c, border, [=](float x, float y) {
+    float dx = (x - rx) / rx, dy = (y - ry) / ry;
+    return dx * dx + dy * dy <= 1.0f;
+  });
+}
+
+bool isDark(Rgba c) { return c.r * 299 + c.g * 587 + c.b * 114 < 128000; }
+
+}  // namespace
+
+SDL_Surface* newSurface(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (s) SDL_FillRect(s, nullptr, 0);
+  return s;
+}
+
+void copyInto(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+  SDL_Rect r{x, y, src->w, src->h};
+  SDL_BlitSurface(src, nullptr, dst, &r);
+}
+
+bool savePng(SDL_Surface* s, const std::filesystem::path& path) {
+  return IMG_SavePNG(s, path.string().c_str()) == 0;
+}
+
+Painter::~Painter() {
+  for (auto& [key, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+}
+
+TTF_Font* Painter::font(const std::string& face, int size) {
+  auto key = std::make_pair(face, size);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont((fontDir_ / face).string().c_str(), size);
+  fonts_[key] = f;
+  return f;
+}
+
+bool Painter::ready() { return font("DejaVuSans.ttf", 12) && font("DejaVuSans-Bold.ttf", 12); }
+
+// Writes `text` centred in the box, in lines broken at underscores, at the largest size (up to
+// maxSize) that fits; below 6 pixels it is written at 6 and clipped.
+void Painter::writeName(SDL_Surface* s, const std::string& text, int bx, int by, int bw, int bh, bool dark,
+                        int maxSize) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t u = text.find('_', start);
+    if (u == std::string::npos) u = text.size();
+    words.push_back(text.substr(start, u - start) + (u < text.size() ? "_" : ""));
+    start = u + 1;
+  }
+  std::vector<std::string> lines;
+  int size = maxSize, lineH = 0;
+  for (; size >= 6; --size) {
+    TTF_Font* f = font("DejaVuSans.ttf", size);
+    lines.clear();
+    int widest = 0;
+    std::string line;
+    for (const auto& w : words) {
+      std::string tryLine = line + w;
+      int tw = 0, th = 0;
+      TTF_SizeUTF8(f, tryLine.c_str(), &tw, &th);
+      if (!line.empty() && tw > bw) {
+        lines.push_back(line);
+        line = w;
+      } else {
+        line = tryLine;
+      }
+    }
+    if (!line.empty()) lines.push_back(line);
+    for (const auto& l : lines) {
+      int tw = 0, th = 0;
+      TTF_SizeUTF8(f, l.c_str(), &tw, &th);
+      widest = std::max(widest, tw);
+    }
+    lineH = TTF_FontLineSkip(f);
+    if (widest <= bw && lineH * int(lines.size()) <= bh) break;
+  }
+  size = std::max(size, 6);
+  TTF_Font* f = font("DejaVuSans.ttf", size);
+  SDL_Color col = dark ? SDL_Color{255, 255, 255, 255} : SDL_Color{20, 20, 20, 255};
+  int y = by + (bh - lineH * int(lines.size())) / 2;
+  for (const auto& l : lines) {
+    SDL_Surface* t = TTF_RenderUTF8_Blended(f, l.c_str(), col);
+    if (t) {
+      SDL_Rect r{bx + (bw - t->w) / 2, y, t->w, t->h};
+      SDL_BlitSurface(t, nullptr, s, &r);
+      SDL_FreeSurface(t);
+    }
+    y += lineH;
+  }
+}
+
+SDL_Surface* Painter::draw(const Art& a) {
+  SDL_Surface* s = newSurface(a.w, a.h);
+  if (!s) return nullptr;
+  std::string label = a.name.substr(0, a.name.rfind('.'));
+  uint32_t h = hashOf(a.name);
+  Rgba c = hsv(float(h % 360), 0.55f + float((h >> 9) % 30) / 100.0f, 0.9f);
+  int border = std::max(1, std::min(a.w, a.h) / 20);
+  int pad = border + 1;
+  bool dark = isDark(c);
+  switch (a.shape) {
+    case Shape::Box:
+      fillRect(s, 0, 0, a.w, a.h, c);
+      outline(s, 0, 0, a.w, a.h, border, darker(c, 0.55f));
+      break;
+    case Shape::Round: {
+      float r = std::min(a.w, a.h) * 0.3f;
+      fillShape(s, 0, 0, a.w, a.h, c, border, [&](float x, float y) {
+        float dx = std::max({r - x, x - (a.w - r), 0.0f}), dy = std::max({r - y, y - (a.h - r), 0.0f});
+        return dx * dx + dy * dy <= r * r;
+      });
+      break;
+    }
+    case Shape::Circle:
+      ellipse(s, 0, 0, a.w, a.h, c, border);
+      pad = std::max(a.w, a.h) / 7;
+      break;
+    case Shape::Ring: {
+      float rx = a.w / 2.0f, ry = a.h / 2.0f, t = std::max(3.0f, a.w / 8.0f);
+      fillShape(s, 0, 0, a.w, a.h, c, 1, [&](float x, float y) {
+        float d = std::hypot((x - rx) / rx, (y - ry) / ry);
+        return d <= 1.0f && d >= 1.0f - t / rx;
+      });
+      pad = int(t) + 1;
+      dark = false;
+      break;
+    }
+    case Shape::Diamond:
+      fillShape(s, 0, 0, a.w, a.h, c, border, [&](float x, float y) {
+        return std::fabs(x - a.w / 2.0f) / (a.w / 2.0f) + std::fabs(y - a.h / 2.0f) / (a.h / 2.0f) <= 1.0f;
+      });
+      pad = std::min(a.w, a.h) / 5;
+      break;
+    case Shape::Backdrop: {
+      Rgba bg = darker(c, 0.45f);
+      fillRect(s, 0, 0, a.w, a.h, bg);
+      Rgba grid = darker(c, 0.6f);
+      for (int x = 0; x < a.w; x += 40) fillRect(s, x, 0, x + 1, a.h, grid);
+      for (int y = 0; y < a.h; y += 40) fillRect(s, 0, y, a.w, y + 1, grid);
+      outline(s, 0, 0, a.w, a.h, 3, c);
+      for (const Zone& z : a.zones) {
+        // game points (origin bottom left) to picture rows (origin top left)
+        int x0 = z.x0, x1 = z.x1, y0 = a.h - z.y1, y1 = a.h - z.y0;
+        fillRect(s, x0, y0, x1, y1, darker(c, 0.8f));
+        outline(s, x0, y0, x1, y1, 2, {255, 255, 255, 255});
+        writeName(s, z.label, x0 + 3, y0 + 2, x1 - x0 - 6, y1 - y0 - 4, true, 14);
+      }
+      if (a.h > a.w) {  // a tall scrolling picture: rulers every 100 pixels
+        for (int y = 100; y < a.h; y += 100) {
+          fillRect(s, 0, y, a.w, y + 2, c);
+          writeName(s, std::to_string(y), 4, y - 22, 60, 20, true, 14);
+        }
+      }
+      writeName(s, label, 10, a.h / 2 - 30, a.w - 20, 60, true, 26);
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+      return s;
+    }
+    case Shape::Skulls: {
+      int n = std::max(1, a.param), d = a.h - 2;
+      for (int i = 0; i < n; ++i) {
+        ellipse(s, 1 + i * (d + 2), 1, d, d, {235, 235, 225, 255}, 1);
+        fillRect(s, 1 + i * (d + 2) + d / 4, d / 3, 1 + i * (d + 2) + d / 4 + d / 5, d / 3 + d / 5, {0, 0, 0, 255});
+        fillRect(s, 1 + i * (d + 2) + d * 3 / 5, d / 3, 1 + i * (d + 2) + d * 3 / 5 + d / 5, d / 3 + d / 5,
+                 {0, 0, 0, 255});
+      }
+      return s;
+    }
+    case Shape::Burst: {
+      // The animation uses the region x 0..256, y h-256..h (rows from the top): draw there.
+      float cx = 128, cy = a.h - 128.0f, r = 20.0f + a.param * 4.0f;
+      for (int k = 0; k < 16; ++k) {
+        float ang = float(k) * 3.14159265f / 8 + a.param * 0.05f;
+        Rgba ray = hsv(float((h + k * 40) % 360), 0.7f, 1.0f);
+        for (float t = r * 0.3f; t < r; t += 0.5f)
+          for (int dx = -1; dx <= 1; ++dx)
+            put(s, int(cx + t * std::cos(ang)) + dx, int(cy + t * std::sin(ang)), ray);
+        ellipse(s, int(cx + r * std::cos(ang)) - 4, int(cy + r * std::sin(ang)) - 4, 8, 8, ray, 1);
+      }
+      writeName(s, label, 0, a.h - 30, 256, 28, true, 14);
+      return s;
+    }
+    case Shape::Dot: {
+      float rx = a.w / 2.0f;
+      for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+          float d = std::hypot(x + 0.5f - rx, y + 0.5f - rx) / rx;
+          if (d < 1.0f) put(s, x, y, {255, 255, 255, uint8_t(std::lround(255 * (1 - d) * (1 - d)))});
+        }
+      return s;
+    }
+  }
+  writeName(s, label, pad, pad, a.w - 2 * pad, a.h - 2 * pad, dark, 14);
+  return s;
+}
+
+}  // namespace bundlegen

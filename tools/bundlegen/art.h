@@ -1,0 +1,63 @@
+#pragma once
+// Stand-in pictures: each one a recognisable shape in a colour of its own (taken from its name)
+// with the name written on it. Pictures are SDL surfaces in RGBA; the caller frees them.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;
+
+namespace bundlegen {
+
+enum class Shape {
+  Box,       // a rectangle: buttons, boards, bars
+  Round,     // a rounded rectangle: labels, panels
+  Circle,    // an ellipse filling the picture: notes, drums, balloons, items
+  Ring,      // a circle outline: the decision circles
+  Diamond,   // the creature and the shake target
+  Backdrop,  // a full picture: stage backgrounds, pages, logos (with its touch zones marked)
+  Skulls,    // `param` skulls in a row: the difficulty display
+  Burst,     // a firework of size `param` in the picture's lower 256 x 256 region
+  Dot,       // a soft white dot: particle texture
+};
+
+// A touch zone to mark on a full-screen picture, in game points (origin bottom left).
+struct Zone {
+  int x0, y0, x1, y1;
+  const char* label;
+};
+
+struct Art {
+  std::string name;
+  int w = 0, h = 0;
+  Shape shape = Shape::Box;
+  int param = 0;
+  std::vector<Zone> zones;
+};
+
+class Painter {
+ public:
+  explicit Painter(std::filesystem::path fontDir) : fontDir_(std::move(fontDir)) {}
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  bool ready();  // the font opens
+  SDL_Surface* draw(const Art& art);
+  // A font of the given face ("DejaVuSans.ttf", ...) and pixel size, kept open by the painter.
+  TTF_Font* font(const std::string& face, int size);
+
+ private:
+  void writeName(SDL_Surface* s, const std::string& text, int x, int y, int w, int h, bool dark, int maxSize);
+  std::filesystem::path fontDir_;
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+};
+
+SDL_Surface* newSurface(int w, int h);
+// Copies `src` into `dst` at (x, y), pixels replaced (no blending).
+void copyInto(SDL_Surface* dst, SDL_Surface* src, int x, int y);
+bool savePng(SDL_Surface* s, const std::filesystem::path& path);
+
+}  // namespace bundlegen
