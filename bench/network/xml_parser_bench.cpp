@@ -1,0 +1,93 @@
+// Parsing a 1 MiB service reply: through the XML parser's delegate events, against expat alone
+// with the same work in its handlers (collect each element's text, count elements).
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <string>
+
+#include "platform/foundation/xml_parser.h"
+
+namespace {
+
+const std::string& reply() {
+  static const std::string text = [] {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<orvanelumo type=\"friends\" ver=\"1.0\" lang=\"en\">"
+                    "<result>1</result><resultmsg>OK</resultmsg><friends count=\"0\">\n";
+    for (int i = 0; s.size() < (1u << 20); ++i) {
+      s += "<user uid=\"" + std::to_string(100000 + i) + "\" name=\"player" + std::to_string(i) +
+           "\"><nickname>Drummer &amp; friend " + std::to_string(i) +
+           "</nickname><level>12</level><score>987654</score><comment><![CDATA[ignored]]>hello there</comment></user>\n";
+    }
+    s += "</friends></orvanelumo>\n";
+    return s;
+  }();
+  return text;
+}
+
+struct Work {
+  std::string current;
+  bool collecting = false;
+  size_t elements = 0, textBytes = 0;
+  void start() {
+    ++elements;
+    current.clear();
+    collecting = true;
+  }
+  void end() {
+    textBytes += current.size();
+    collecting = false;
+  }
+  void chars(const char* s, size_t n) {
+    if (collecting) current.append(s, n);
+  }
+};
+
+struct Delegate : foundation::XMLParserDelegate {
+  Work work;
+  void parser_didStartElement_namespaceURI_qualifiedName_attributes(foundation::XMLParser&, const std::string&,
+                                                                   const std::string&, const std::string&,
+                                                                   const foundation::XMLAttributes&) override {
+    work.start();
+  }
+  void parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser&, const std::string&,
+                                                       const std::string&, const std::string&) override {
+    work.end();
+  }
+  void parser_foundCharacters(foundation::XMLParser&, std::string_view c) override { work.chars(c.data(), c.size()); }
+};
+
+void ThroughDelegate(benchmark::State& state) {
+  const std::string& text = reply();
+  for (auto _ : state) {
+    foundation::XMLParser parser(text);
+    Delegate d;
+    parser.setDelegate(&d);
+    if (!parser.parse()) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(d.work.textBytes);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void ExpatAlone(benchmark::State& state) {
+  const std::string& text = reply();
+  for (auto _ : state) {
+    Work work;
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    XML_SetUserData(p, &work);
+    XML_SetElementHandler(
+        p, [](void* u, const XML_Char*, const XML_Char**) { static_cast<Work*>(u)->start(); },
+        [](void* u, const XML_Char*) { static_cast<Work*>(u)->end(); });
+    XML_SetCharacterDataHandler(p, [](void* u, const XML_Char* s, int n) { static_cast<Work*>(u)->chars(s, size_t(n)); });
+    if (XML_Parse(p, text.data(), int(text.size()), XML_TRUE) != XML_STATUS_OK) state.SkipWithError("parse failed");
+    XML_ParserFree(p);
+    benchmark::DoNotOptimize(work.textBytes);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+BENCHMARK(ThroughDelegate)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExpatAlone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

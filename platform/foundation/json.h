@@ -1,0 +1,23 @@
+#pragma once
+// JSON reading and writing over the value tree. Objects read as dictionaries, arrays as arrays,
+// whole numbers as integers (beyond 64 bits: reals), other numbers as reals, true/false as
+// booleans and null as the null value. Malformed text, or nesting deeper than 256 levels, reads
+// as nothing. Code that wants the JSON library itself includes <nlohmann/json.hpp> directly.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/value.h"
+
+namespace foundation::json {
+
+std::optional<Value> parse(std::string_view text);
+// The text as a JSON object, or nothing when it is not one.
+std::optional<Dictionary> parseObject(std::string_view text);
+
+// Writes a value tree. Data is written as base64 text, a date as its seconds since 1970, a
+// number that is not finite as null; invalid UTF-8 in text is replaced by U+FFFD.
+// indent < 0: compact ({"a":1}); otherwise pretty-printed with that many spaces.
+std::string write(const Value& value, int indent = -1);
+
+}  // namespace foundation::json

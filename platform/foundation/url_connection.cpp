@@ -1,0 +1,584 @@
+#include "platform/foundation/url_connection.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <strings.h>
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/runloop.h"
+
+namespace foundation {
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+std::optional<std::string> findHeader(const HeaderList& headers, const std::string& field, bool joinAll) {
+  std::optional<std::string> found;
+  for (const auto& [name, value] : headers) {
+    if (!sameName(name, field)) continue;
+    if (!found) {
+      found = value;
+      if (!joinAll) break;
+    } else {
+      *found += ", " + value;
+    }
+  }
+  return found;
+}
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string& trustedPem() {
+  static std::string pem;
+  return pem;
+}
+
+const char* describe(int code) {
+  switch (code) {
+    case URLError::BadURL: return "The address is not valid.";
+    case URLError::TimedOut: return "The request timed out.";
+    case URLError::UnsupportedURL: return "Only http and https addresses can be fetched.";
+    case URLError::CannotFindHost: return "A server with the specified host name could not be found.";
+    case URLError::CannotConnectToHost: return "Could not connect to the server.";
+    case URLError::NetworkConnectionLost: return "The network connection was lost.";
+    case URLError::HTTPTooManyRedirects: return "There were too many redirects.";
+    case URLError::BadServerResponse: return "The server's reply could not be understood.";
+    case URLError::SecureConnectionFailed: return "A secure connection to the server could not be made.";
+    case URLError::ServerCertificateUntrusted: return "The server's certificate is not trusted.";
+    default: return "The transfer failed.";
+  }
+}
+
+URLError makeError(int code, const std::string& detail = "") {
+  URLError e;
+  e.code = code;
+  e.description = describe(code);
+  if (!detail.empty()) e.description += " (" + detail + ")";
+  return e;
+}
+
+// The status of a status line ("HTTP/1.1 200 OK", "HTTP/2 204"), or 0 when it has none.
+int parseStatusLine(const std::string& line) {
+  size_t sp = line.find(' ');
+  if (sp == std::string::npos || line.size() < sp + 4) return 0;
+  int status = 0;
+  for (size_t i = sp + 1; i < sp + 4; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    status = status * 10 + (line[i] - '0');
+  }
+  if (line.size() > sp + 4 && line[sp + 4] != ' ') return 0;
+  return status;
+}
+
+}  // namespace
+
+// ---- requests and responses
+
+void URLRequest::setValue_forHTTPHeaderField(const std::string& value, const std::string& field) {
+  HeaderList kept;
+  for (auto& h : headers)
+    if (!sameName(h.first, field)) kept.push_back(std::move(h));
+  kept.emplace_back(field, value);
+  headers = std::move(kept);
+}
+
+std::optional<std::string> URLRequest::valueForHTTPHeaderField(const std::string& field) const {
+  return findHeader(headers, field, false);
+}
+
+std::optional<std::string> URLResponse::valueForHTTPHeaderField(const std::string& field) const {
+  return findHeader(headers, field, true);
+}
+
+int64_t URLResponse::expectedContentLength() const {
+  auto v = findHeader(headers, "Content-Length", false);
+  if (!v) return -1;
+  char* end = nullptr;
+  long long n = strtoll(v->c_str(), &end, 10);
+  return (end == v->c_str() || n < 0) ? -1 : int64_t(n);
+}
+
+// ---- one transfer
+
+struct URLConnection::Impl {
+  enum class Kind { Response, Data, Finish, Fail, Challenge };
+  struct Event {
+    Kind kind;
+    URLResponse response;
+    foundation::Data data;
+    URLError error;
+  };
+
+  URLRequest request;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  char errorBuffer[CURL_ERROR_SIZE] = {0};
+  std::optional<URLCredential> credential;
+
+  // the header block being read, and the last complete one
+  int blockStatus = 0;
+  HeaderList blockHeaders;
+  bool sawHeaders = false;
+  std::optional<URLResponse> lastBlock;
+  bool responseQueued = false;
+  std::optional<URLError> abortError;  // why a callback stopped the transfer
+
+  // a 401 that asks for credentials: its reply is held until the delegate has answered
+  bool challengePending = false;
+  int challengeCount = 0;
+  std::string authenticateHeader;
+  URLResponse heldResponse;
+  foundation::Data heldBody;
+
+  std::deque<Event> events;
+
+  // delivery (asynchronous connections only)
+  std::weak_ptr<URLConnectionDelegate> weakDelegate;
+  std::shared_ptr<URLConnectionDelegate> strongDelegate;
+  bool hasDelegate = false;
+  TimerId timer = 0;
+  bool inMulti = false;
+  uint64_t sequence = 0;
+
+  ~Impl() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headerList) curl_slist_free_all(headerList);
+  }
+
+  // Checks the address and sets up the handle; nullopt when ready.
+  std::optional<URLError> prepare() {
+    globalInit();
+    CURLU* u = curl_url();
+    CURLUcode uc = curl_url_set(u, CURLUPART_URL, request.url.c_str(), 0);
+    std::string scheme;
+    if (uc == CURLUE_OK) {
+      char* s = nullptr;
+      if (curl_url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK && s) scheme = s;
+      curl_free(s);
+    }
+    curl_url_cleanup(u);
+    if (uc == CURLUE_UNSUPPORTED_SCHEME) return makeError(URLError::UnsupportedURL, request.url);
+    if (uc != CURLUE_OK) return makeError(URLError::BadURL, request.url);
+    if (!sameName(scheme, "http") && !sameName(scheme, "https"))
+      return makeError(URLError::UnsupportedURL, request.url);
+    easy = curl_easy_init();
+    if (!easy) return makeError(URLError::Unknown, "no transfer handle");
+    configure();
+    return std::nullopt;
+  }
+
+  void configure() {
+    curl_easy_reset(easy);
+    errorBuffer[0] = 0;
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!trustedPem().empty()) {
+      curl_blob blob{trustedPem().data(), trustedPem().size(), CURL_BLOB_COPY};
+      curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    // A proxy from the environment must never carry loopback traffic.
+    std::string noProxy = "localhost,127.0.0.1,::1";
+    for (const char* var : {"no_proxy", "NO_PROXY"})
+      if (const char* v = getenv(var); v && *v) noProxy += std::string(",") + v;
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
+
+    const std::string& m = request.method;
+    const bool sendsBody = m != "GET" && m != "HEAD" && !(m != "POST" && request.body.empty());
+    if (m == "GET") {
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (m == "HEAD") {
+      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+      if (m != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
+    }
+    if (sendsBody) {
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+      curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.data());
+    }
+
+    if (headerList) curl_slist_free_all(headerList);
+    headerList = nullptr;
+    for (const auto& [name, value] : request.headers) {
+      // "Name;" is how an empty value is sent; "Name:" would remove the header instead
+      std::string line = value.empty() ? name + ";" : name + ": " + value;
+      headerList = curl_slist_append(headerList, line.c_str());
+    }
+    // Switch off the library's own defaults unless the request gives them.
+    for (const char* name : {"Accept", "Expect", "Content-Type", "Transfer-Encoding"}) {
+      if (!findHeader(request.headers, name, false))
+        headerList = curl_slist_append(headerList, (std::string(name) + ":").c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+
+    if (credential) {
+      // The challenge is known already: answer Basic at once, let the library negotiate others.
+      const bool basic = strncasecmp(authenticateHeader.c_str(), "Basic", 5) == 0;
+      curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(basic ? CURLAUTH_BASIC : CURLAUTH_ANY));
+      curl_easy_setopt(easy, CURLOPT_USERNAME, credential->user.c_str());
+      curl_easy_setopt(easy, CURLOPT_PASSWORD, credential->password.c_str());
+    }
+
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+
+    blockStatus = 0;
+    blockHeaders.clear();
+    sawHeaders = false;
+    lastBlock.reset();
+    responseQueued = false;
+    abortError.reset();
+    challengePending = false;
+    heldBody.clear();
+  }
+
+  static size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    size_t n = size * count;
+    std::string line(buffer, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) {
+      self->sawHeaders = true;
+      self->blockHeaders.clear();
+      self->blockStatus = parseStatusLine(line);
+      if (self->blockStatus < 100 || self->blockStatus > 599) {
+        self->abortError = makeError(URLError::BadServerResponse, "status line \"" + line + "\"");
+        return 0;
+      }
+    } else if (line.empty()) {
+      if (self->blockStatus >= 100 && self->blockStatus < 200) return n;  // interim reply
+      URLResponse r;
+      r.statusCode = self->blockStatus;
+      r.headers = self->blockHeaders;
+      char* url = nullptr;
+      if (curl_easy_getinfo(self->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) r.url = url;
+      self->challengePending = false;
+      if (r.statusCode == 401 && self->challengeCount == 0 && self->hasDelegate) {
+        if (auto auth = findHeader(r.headers, "WWW-Authenticate", true)) {
+          self->challengePending = true;
+          self->authenticateHeader = *auth;
+          self->heldResponse = r;
+          self->heldBody.clear();
+        }
+      }
+      self->lastBlock = std::move(r);
+    } else if ((line[0] == ' ' || line[0] == '\t') && !self->blockHeaders.empty()) {
+      self->blockHeaders.back().second += " " + line.substr(line.find_first_not_of(" \t"));
+    } else if (size_t colon = line.find(':'); colon != std::string::npos) {
+      std::string value = line.substr(colon + 1);
+      size_t start = value.find_first_not_of(" \t");
+      value = start == std::string::npos ? "" : value.substr(start);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+      self->blockHeaders.emplace_back(line.substr(0, colon), std::move(value));
+    }
+    return n;
+  }
+
+  void queueResponse() {
+    if (responseQueued) return;
+    responseQueued = true;
+    Event e{Kind::Response, {}, {}, {}};
+    if (lastBlock) {
+      e.response = *lastBlock;
+    } else {
+      long code = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+      e.response.statusCode = int(code);
+      e.response.url = request.url;
+    }
+    events.push_back(std::move(e));
+  }
+
+  static size_t onBody(char* buffer, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    size_t n = size * count;
+    if (self->challengePending) {
+      self->heldBody.insert(self->heldBody.end(), buffer, buffer + n);
+      return n;
+    }
+    self->queueResponse();
+    if (n > 0) self->events.push_back(Event{Kind::Data, {}, foundation::Data(buffer, buffer + n), {}});
+    return n;
+  }
+
+  URLError errorFor(CURLcode code) const {
+    std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    switch (code) {
+      case CURLE_URL_MALFORMAT: return makeError(URLError::BadURL, detail);
+      case CURLE_UNSUPPORTED_PROTOCOL:
+        // before any reply: our own check passed, so the server spoke something that is not HTTP
+        return makeError(sawHeaders ? URLError::UnsupportedURL : URLError::BadServerResponse, detail);
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_RESOLVE_PROXY: return makeError(URLError::CannotFindHost, detail);
+      case CURLE_COULDNT_CONNECT: return makeError(URLError::CannotConnectToHost, detail);
+      case CURLE_OPERATION_TIMEDOUT: return makeError(URLError::TimedOut, detail);
+      case CURLE_TOO_MANY_REDIRECTS: return makeError(URLError::HTTPTooManyRedirects, detail);
+      case CURLE_WEIRD_SERVER_REPLY:
+      case CURLE_BAD_CONTENT_ENCODING:
+      case CURLE_HTTP2:
+      case CURLE_HTTP2_STREAM: return makeError(URLError::BadServerResponse, detail);
+      case CURLE_RECV_ERROR:
+        // the library reports a broken chunked framing as a receive error
+        if (detail.find("chunk") != std::string::npos) return makeError(URLError::BadServerResponse, detail);
+        return makeError(URLError::NetworkConnectionLost, detail);
+      case CURLE_GOT_NOTHING:
+      case CURLE_PARTIAL_FILE:
+      case CURLE_SEND_ERROR: return makeError(URLError::NetworkConnectionLost, detail);
+      case CURLE_SSL_CONNECT_ERROR: return makeError(URLError::SecureConnectionFailed, detail);
+      case CURLE_PEER_FAILED_VERIFICATION:
+      case CURLE_SSL_CACERT_BADFILE:
+      case CURLE_SSL_ISSUER_ERROR:
+      case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return makeError(URLError::ServerCertificateUntrusted, detail);
+      default: return makeError(URLError::Unknown, detail);
+    }
+  }
+
+  // The transfer has ended; queues what the delegate hears about its end.
+  void onDone(CURLcode code) {
+    if (abortError) {
+      events.push_back(Event{Kind::Fail, {}, {}, *abortError});
+    } else if (code != CURLE_OK) {
+      events.push_back(Event{Kind::Fail, {}, {}, errorFor(code)});
+    } else if (challengePending) {
+      events.push_back(Event{Kind::Challenge, {}, {}, {}});
+    } else {
+      queueResponse();
+      events.push_back(Event{Kind::Finish, {}, {}, {}});
+    }
+  }
+};
+
+// ---- the run-loop driver of every asynchronous transfer
+
+class NetEngine {
+ public:
+  static NetEngine& shared() {
+    // Never destroyed: connections may outlive static destruction order.
+    static NetEngine* engine = new NetEngine;
+    return *engine;
+  }
+
+  void start(const std::shared_ptr<URLConnection>& c) {
+    auto& impl = *c->impl_;
+    impl.sequence = nextSequence_++;
+    active_[impl.sequence] = c;
+    if (impl.easy && impl.events.empty()) addHandle(impl);
+    // (re)install the poll source; a test may have reset the run loop meanwhile
+    RunLoop::main().removeSource(source_);
+    source_ = RunLoop::main().addSource([this] { poll(); });
+  }
+
+  void addHandle(URLConnection::Impl& impl) {
+    if (!multi_) multi_ = curl_multi_init();
+    if (curl_multi_add_handle(multi_, impl.easy) == CURLM_OK) impl.inMulti = true;
+  }
+
+  void removeHandle(URLConnection::Impl& impl) {
+    if (impl.inMulti) curl_multi_remove_handle(multi_, impl.easy);
+    impl.inMulti = false;
+  }
+
+  void forget(URLConnection::Impl& impl) {
+    removeHandle(impl);
+    active_.erase(impl.sequence);
+  }
+
+  size_t count() const { return active_.size(); }
+
+  void poll() {
+    if (multi_) {
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        URLConnection::Impl* impl = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&impl));
+        CURLcode result = msg->data.result;
+        if (!impl) continue;
+        removeHandle(*impl);
+        impl->onDone(result);
+      }
+    }
+    std::vector<std::shared_ptr<URLConnection>> snapshot;
+    snapshot.reserve(active_.size());
+    for (auto& [seq, c] : active_) snapshot.push_back(c);
+    for (auto& c : snapshot) deliver(c);
+    if (active_.empty()) {
+      RunLoop::main().removeSource(source_);
+      source_ = 0;
+    }
+  }
+
+  void deliver(const std::shared_ptr<URLConnection>& c);
+  void armTimer(const std::shared_ptr<URLConnection>& c);
+  void end(URLConnection& c);
+
+ private:
+  CURLM* multi_ = nullptr;
+  std::map<uint64_t, std::shared_ptr<URLConnection>> active_;
+  RunLoop::SourceId source_ = 0;
+  uint64_t nextSequence_ = 1;
+};
+
+void NetEngine::armTimer(const std::shared_ptr<URLConnection>& c) {
+  auto& impl = *c->impl_;
+  RunLoop::main().invalidate(impl.timer);
+  double interval = c->request_.timeoutInterval > 0 ? c->request_.timeoutInterval : 60;
+  std::weak_ptr<URLConnection> weak = c;
+  impl.timer = RunLoop::main().performAfter(interval, [this, weak] {
+    auto c = weak.lock();
+    if (!c || !c->isRunning()) return;
+    auto d = c->impl_->strongDelegate ? c->impl_->strongDelegate : c->impl_->weakDelegate.lock();
+    end(*c);
+    if (d) d->connection_didFailWithError(*c, makeError(URLError::TimedOut));
+  });
+}
+
+void NetEngine::end(URLConnection& c) {
+  auto& impl = *c.impl_;
+  c.state_ = URLConnection::State::Ended;
+  RunLoop::main().invalidate(impl.timer);
+  impl.timer = 0;
+  impl.events.clear();
+  forget(impl);
+  impl.strongDelegate.reset();  // the caller holds its own reference while it reports
+}
+
+void NetEngine::deliver(const std::shared_ptr<URLConnection>& c) {
+  auto& impl = *c->impl_;
+  using Kind = URLConnection::Impl::Kind;
+  while (c->isRunning() && !impl.events.empty()) {
+    auto event = std::move(impl.events.front());
+    impl.events.pop_front();
+    std::shared_ptr<URLConnectionDelegate> d =
+        impl.strongDelegate ? impl.strongDelegate : impl.weakDelegate.lock();
+    if (!d && impl.hasDelegate) {  // the delegate has gone away: stop without a word
+      end(*c);
+      return;
+    }
+    switch (event.kind) {
+      case Kind::Response:
+        armTimer(c);
+        if (d) d->connection_didReceiveResponse(*c, event.response);
+        break;
+      case Kind::Data:
+        armTimer(c);
+        if (d) d->connection_didReceiveData(*c, event.data);
+        break;
+      case Kind::Finish:
+        end(*c);
+        if (d) d->connectionDidFinishLoading(*c);
+        break;
+      case Kind::Fail:
+        end(*c);
+        if (d) d->connection_didFailWithError(*c, event.error);
+        break;
+      case Kind::Challenge: {
+        URLAuthenticationChallenge challenge{impl.authenticateHeader, impl.challengeCount};
+        ++impl.challengeCount;
+        std::optional<URLCredential> credential;
+        if (d) credential = d->connection_didReceiveAuthenticationChallenge(*c, challenge);
+        if (!c->isRunning()) return;
+        if (credential) {
+          impl.credential = std::move(credential);
+          impl.configure();
+          armTimer(c);
+          addHandle(impl);
+          return;
+        }
+        // no credential: the 401 reply goes through as it came
+        impl.events.push_back({Kind::Response, impl.heldResponse, {}, {}});
+        if (!impl.heldBody.empty()) impl.events.push_back({Kind::Data, {}, std::move(impl.heldBody), {}});
+        impl.events.push_back({Kind::Finish, {}, {}, {}});
+        impl.heldBody.clear();
+        break;
+      }
+    }
+  }
+}
+
+// ---- URLConnection
+
+std::shared_ptr<URLConnection> URLConnection::create(const URLRequest& request,
+                                                     const std::shared_ptr<URLConnectionDelegate>& delegate,
+                                                     DelegateHold hold) {
+  std::shared_ptr<URLConnection> c(new URLConnection);
+  c->request_ = request;
+  c->impl_ = std::make_unique<Impl>();
+  auto& impl = *c->impl_;
+  impl.request = request;
+  impl.hasDelegate = delegate != nullptr;
+  impl.weakDelegate = delegate;
+  if (hold == DelegateHold::Strong) impl.strongDelegate = delegate;
+  if (auto error = impl.prepare()) {
+    // reported on a later turn like any other failure
+    impl.events.push_back({Impl::Kind::Fail, {}, {}, *error});
+  }
+  NetEngine::shared().start(c);
+  NetEngine::shared().armTimer(c);
+  return c;
+}
+
+URLConnection::~URLConnection() = default;
+
+void URLConnection::cancel() {
+  if (state_ != State::Running) return;
+  auto keep = shared_from_this();  // forget() may drop the last other reference
+  NetEngine::shared().end(*this);
+}
+
+size_t URLConnection::activeCount() { return NetEngine::shared().count(); }
+
+void URLConnection::setTrustedCertificatesForTests(const std::string& pem) { trustedPem() = pem; }
+
+std::optional<Data> URLConnection::sendSynchronousRequest(const URLRequest& request, URLResponse* response,
+                                                          URLError* error) {
+  Impl impl;
+  impl.request = request;
+  auto fail = [&](const URLError& e) -> std::optional<Data> {
+    if (error) *error = e;
+    return std::nullopt;
+  };
+  if (auto e = impl.prepare()) return fail(*e);
+  double seconds = request.timeoutInterval > 0 ? request.timeoutInterval : 60;
+  curl_easy_setopt(impl.easy, CURLOPT_TIMEOUT_MS, long(seconds * 1000));
+  CURLcode code = curl_easy_perform(impl.easy);
+  impl.onDone(code);
+  Data body;
+  for (auto& e : impl.events) {
+    switch (e.kind) {
+      case Impl::Kind::Response:
+        if (response) *response = e.response;
+        break;
+      case Impl::Kind::Data: body.insert(body.end(), e.data.begin(), e.data.end()); break;
+      case Impl::Kind::Fail: return fail(e.error);
+      case Impl::Kind::Challenge:  // nobody to ask: the 401 reply as it came
+        if (response) *response = impl.heldResponse;
+        return impl.heldBody;
+      case Impl::Kind::Finish: break;
+    }
+  }
+  return body;
+}
+
+}  // namespace foundation

@@ -1,0 +1,150 @@
+#pragma once
+// Asynchronous HTTP(S) connections on the main run loop, and a blocking fetch.
+//
+// A connection starts when it is made and reports to its delegate on later turns of
+// RunLoop::main(), in this order: one response (status and headers), the body in chunks, then
+// exactly one end: finished or failed. Nothing is ever reported inside the call that started the
+// connection, and nothing after cancel(). Only http and https addresses are fetched; TLS
+// certificate and host checks are always on. Exactly the request's own headers are sent (plus the
+// Host and Content-Length framing the protocol needs): no Accept, Expect, User-Agent or
+// Content-Type defaults are added. Redirects are followed only when the request asks for it.
+//
+// Lifetime: a running connection is kept alive by the network layer until its end, so a caller
+// may drop its pointer (fire and forget). The delegate is held weakly unless the connection is
+// made with DelegateHold::Strong; a weakly held delegate that has gone away cancels the
+// connection silently, so a late reply never reaches a dead object. The delegate sees each
+// report while a reference to the connection is held, so it may drop its own reference inside.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/value.h"
+
+namespace foundation {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct URLRequest {
+  std::string url;
+  std::string method = "GET";
+  HeaderList headers;  // sent as given, in this order
+  std::string body;    // bytes; sent for every method but GET and HEAD
+  // Seconds without any progress (connecting, or no bytes received) after which the connection
+  // fails with URLError::TimedOut. Measured on the run loop's clock. 0 or less: 60 seconds.
+  double timeoutInterval = 60;
+  bool followRedirects = false;
+
+  URLRequest() = default;
+  explicit URLRequest(std::string u, double timeout = 60) : url(std::move(u)), timeoutInterval(timeout) {}
+  // Replaces every header of that name (letter case ignored) by one with this value.
+  void setValue_forHTTPHeaderField(const std::string& value, const std::string& field);
+  // First value of a header (letter case ignored), if present.
+  std::optional<std::string> valueForHTTPHeaderField(const std::string& field) const;
+};
+
+struct URLResponse {
+  int statusCode = 0;
+  std::string url;      // the address that answered (after redirects)
+  HeaderList headers;   // as received, in order
+  // The value of a header (letter case ignored); several of one name are joined by ", ".
+  std::optional<std::string> valueForHTTPHeaderField(const std::string& field) const;
+  // Content-Length, or -1 when the length is not known.
+  int64_t expectedContentLength() const;
+};
+
+struct URLError {
+  // Codes of the failures a connection reports (the platform's own numbering).
+  enum Code : int {
+    Unknown = -1,
+    Cancelled = -999,  // never reported to a delegate: cancel() silences the connection
+    BadURL = -1000,
+    TimedOut = -1001,
+    UnsupportedURL = -1002,     // not http or https
+    CannotFindHost = -1003,
+    CannotConnectToHost = -1004,
+    NetworkConnectionLost = -1005,  // closed before the reply was complete (or without one)
+    HTTPTooManyRedirects = -1007,
+    BadServerResponse = -1011,  // malformed reply, or a status outside 100-599
+    SecureConnectionFailed = -1200,
+    ServerCertificateUntrusted = -1202,  // certificate or host name check failed
+  };
+  int code = Unknown;
+  std::string description;  // a sentence, with the transfer library's detail in parentheses
+  std::string localizedDescription() const { return description; }
+};
+
+struct URLCredential {
+  std::string user;
+  std::string password;
+};
+
+struct URLAuthenticationChallenge {
+  std::string authenticateHeader;  // the server's WWW-Authenticate value
+  int previousFailureCount = 0;
+};
+
+class URLConnection;
+
+// The delegate protocol; every operation is optional.
+class URLConnectionDelegate {
+ public:
+  virtual ~URLConnectionDelegate() = default;
+  virtual void connection_didReceiveResponse(URLConnection& connection, const URLResponse& response) {}
+  virtual void connection_didReceiveData(URLConnection& connection, const Data& data) {}
+  virtual void connectionDidFinishLoading(URLConnection& connection) {}
+  virtual void connection_didFailWithError(URLConnection& connection, const URLError& error) {}
+  // A 401 reply that asks for credentials. A credential makes the connection try once more with
+  // it (not stored anywhere); none lets the 401 reply through as the response.
+  virtual std::optional<URLCredential> connection_didReceiveAuthenticationChallenge(
+      URLConnection& connection, const URLAuthenticationChallenge& challenge) {
+    return std::nullopt;
+  }
+};
+
+class URLConnection : public std::enable_shared_from_this<URLConnection> {
+ public:
+  enum class DelegateHold { Weak, Strong };
+
+  // Starts the request at once. Never null; a request that cannot start (bad or unsupported
+  // address) fails on a later turn like any other.
+  static std::shared_ptr<URLConnection> create(const URLRequest& request,
+                                               const std::shared_ptr<URLConnectionDelegate>& delegate,
+                                               DelegateHold hold = DelegateHold::Weak);
+  ~URLConnection();
+  URLConnection(const URLConnection&) = delete;
+  URLConnection& operator=(const URLConnection&) = delete;
+
+  // Stops the transfer; the delegate hears nothing more. Safe at any time, also from inside a
+  // report and after the end.
+  void cancel();
+  const URLRequest& originalRequest() const { return request_; }
+  bool isRunning() const { return state_ == State::Running; }
+
+  // Blocks until the reply is complete, failed, or timeoutInterval seconds of real time have
+  // passed (a whole-exchange limit here). Gives the body; the response and error, when asked for,
+  // are filled in. A status of 400 or above is a response like any other.
+  static std::optional<Data> sendSynchronousRequest(const URLRequest& request, URLResponse* response = nullptr,
+                                                    URLError* error = nullptr);
+
+  // Connections started and not yet ended.
+  static size_t activeCount();
+  // Tests: trust this PEM certificate authority (besides nothing else) for https; empty restores
+  // the system's authorities. Checks stay on.
+  static void setTrustedCertificatesForTests(const std::string& pem);
+
+  struct Impl;  // the transfer, in url_connection.cpp
+
+ private:
+  URLConnection() = default;
+  enum class State { Running, Ended };
+  URLRequest request_;
+  State state_ = State::Running;
+  std::unique_ptr<Impl> impl_;
+  friend struct Impl;
+  friend class NetEngine;
+};
+
+}  // namespace foundation

@@ -1,0 +1,81 @@
+#pragma once
+// An event-driven XML parser: it walks a document once and tells its delegate, in document order,
+// about the start and end of the document, each element's start (with its attributes) and end,
+// character data and CDATA sections, and a parse error (which ends the parse). Character data may
+// arrive in several pieces for one run of text (entities are already replaced); a delegate that
+// wants the whole text concatenates the pieces. Text inside CDATA sections goes only to
+// parser_foundCDATA, which ignores it unless the delegate overrides it. Namespaces are not
+// processed: names arrive as written ("a:b"), the namespace address is empty.
+// No document type definitions are loaded and no external entities are read.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace foundation {
+
+class XMLParser;
+
+struct XMLParseError {
+  int code = 0;  // the parser's error number; 0 for none
+  std::string description;
+  int line = 0;    // 1-based
+  int column = 0;  // 1-based
+};
+
+using XMLAttributes = std::map<std::string, std::string>;
+
+class XMLParserDelegate {
+ public:
+  virtual ~XMLParserDelegate() = default;
+  virtual void parserDidStartDocument(XMLParser& parser) {}
+  virtual void parserDidEndDocument(XMLParser& parser) {}
+  virtual void parser_didStartElement_namespaceURI_qualifiedName_attributes(XMLParser& parser,
+                                                                           const std::string& elementName,
+                                                                           const std::string& namespaceURI,
+                                                                           const std::string& qualifiedName,
+                                                                           const XMLAttributes& attributes) {}
+  virtual void parser_didEndElement_namespaceURI_qualifiedName(XMLParser& parser, const std::string& elementName,
+                                                               const std::string& namespaceURI,
+                                                               const std::string& qualifiedName) {}
+  virtual void parser_foundCharacters(XMLParser& parser, std::string_view characters) {}
+  virtual void parser_foundCDATA(XMLParser& parser, std::string_view data) {}
+  virtual void parser_parseErrorOccurred(XMLParser& parser, const XMLParseError& error) {}
+};
+
+class XMLParser {
+ public:
+  // Error codes besides the underlying parser's own (which are positive).
+  static constexpr int kAborted = 512;  // abortParsing() was called
+
+  explicit XMLParser(std::string data);
+  ~XMLParser();
+  XMLParser(const XMLParser&) = delete;
+  XMLParser& operator=(const XMLParser&) = delete;
+
+  // The delegate is not owned; it must outlive parse().
+  void setDelegate(XMLParserDelegate* delegate) { delegate_ = delegate; }
+  XMLParserDelegate* delegate() const { return delegate_; }
+
+  // Parses the whole document synchronously. True when it was well formed and not aborted; on
+  // failure the delegate has heard parser_parseErrorOccurred once and no document end.
+  bool parse();
+  // Stops the parse from inside a delegate call: no further events (no error report either, the
+  // caller knows why it stopped); parse() returns false and parserError() has code kAborted.
+  // Once the end of the document or an error has been reported, it changes nothing.
+  void abortParsing();
+
+  const XMLParseError& parserError() const { return error_; }
+  int lineNumber() const;
+  int columnNumber() const;
+
+  struct Impl;
+
+ private:
+  std::string data_;
+  XMLParserDelegate* delegate_ = nullptr;
+  XMLParseError error_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace foundation

@@ -1,0 +1,394 @@
+#include "platform/foundation/url_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/runloop.h"
+#include "support/loopback_server.h"
+
+using namespace foundation;
+using testing_support::LoopbackServer;
+using testing_support::ScriptedReply;
+
+namespace {
+
+// Writes down every report, in order.
+struct Recorder : URLConnectionDelegate {
+  std::vector<std::string> events;
+  URLResponse response;
+  std::string body;
+  URLError error;
+  int ends = 0;
+  std::function<void(URLConnection&)> onResponse, onData;
+  std::function<std::optional<URLCredential>(const URLAuthenticationChallenge&)> onChallenge;
+
+  void connection_didReceiveResponse(URLConnection& c, const URLResponse& r) override {
+    events.push_back("response " + std::to_string(r.statusCode));
+    response = r;
+    if (onResponse) onResponse(c);
+  }
+  void connection_didReceiveData(URLConnection& c, const Data& d) override {
+    events.push_back("data");
+    body.append(d.begin(), d.end());
+    if (onData) onData(c);
+  }
+  void connectionDidFinishLoading(URLConnection&) override {
+    events.push_back("finish");
+    ++ends;
+  }
+  void connection_didFailWithError(URLConnection&, const URLError& e) override {
+    events.push_back("fail " + std::to_string(e.code));
+    error = e;
+    ++ends;
+  }
+  std::optional<URLCredential> connection_didReceiveAuthenticationChallenge(
+      URLConnection&, const URLAuthenticationChallenge& challenge) override {
+    events.push_back("challenge");
+    return onChallenge ? onChallenge(challenge) : std::nullopt;
+  }
+  // The reports without the data chunks (their number depends on the network).
+  std::vector<std::string> outline() const {
+    std::vector<std::string> out;
+    for (const auto& e : events)
+      if (e != "data" || out.empty() || out.back() != "data") out.push_back(e);
+    return out;
+  }
+};
+
+bool runUntilEnded(const Recorder& r, double seconds = 20) {
+  return RunLoop::main().runUntil([&] { return r.ends > 0; }, seconds);
+}
+
+// A few more turns, to show that nothing else arrives.
+void settle() { RunLoop::main().runFor(0.2); }
+
+class URLConnectionTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    settle();
+    EXPECT_EQ(URLConnection::activeCount(), 0u);
+    URLConnection::setTrustedCertificatesForTests("");
+    Clocks::reset();
+  }
+};
+
+TEST_F(URLConnectionTest, SendsExactlyTheRequestsHeadersAndBody) {
+  LoopbackServer server;
+  server.reply(ScriptedReply::text("ok"));
+  auto rec = std::make_shared<Recorder>();
+  URLRequest request(server.url("/common/promotion/request.ovn?x=1"), 10);
+  request.method = "POST";
+  request.body = std::string("{\"appid\":\"a\", \"ver\":2}\0tail", 28);
+  request.headers = {{"Ovn_DATA_VERIFY", "abc123"},
+                     {"Content-Type", "text/xml"},
+                     {"Content-Length", std::to_string(request.body.size())}};
+  auto c = URLConnection::create(request, rec);
+  ASSERT_TRUE(runUntilEnded(*rec));
+
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].target, "/common/promotion/request.ovn?x=1");
+  std::vector<std::string> names;
+  for (const auto& h : seen[0].headers) names.push_back(h.first);
+  EXPECT_EQ(names, (std::vector<std::string>{"Host", "Ovn_DATA_VERIFY", "Content-Type", "Content-Length"}));
+  EXPECT_EQ(seen[0].header("Content-Type"), "text/xml");
+  EXPECT_EQ(seen[0].header("Content-Length"), "28");
+  EXPECT_EQ(seen[0].body, request.body);
+  EXPECT_EQ(rec->outline(), (std::vector<std::string>{"response 200", "data", "finish"}));
+}
+
+TEST_F(URLConnectionTest, AddsNoDefaultHeadersEvenToLargeBodiesAndPlainGets) {
+  LoopbackServer server;
+  server.setDefault(ScriptedReply::text(""));
+  auto post = std::make_shared<Recorder>(), get = std::make_shared<Recorder>();
+  URLRequest big(server.url("/up"));
+  big.method = "POST";
+  big.body.assign(2 << 20, 'x');
+  auto c1 = URLConnection::create(big, post);
+  auto c2 = URLConnection::create(URLRequest(server.url("/plain")), get);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return post->ends && get->ends; }, 30));
+  for (const auto& r : server.requests()) {
+    std::vector<std::string> names;
+    for (const auto& h : r.headers) names.push_back(h.first);
+    if (r.method == "POST") {
+      EXPECT_EQ(names, (std::vector<std::string>{"Host", "Content-Length"}));
+      EXPECT_EQ(r.body.size(), big.body.size());
+    } else {
+      EXPECT_EQ(names, (std::vector<std::string>{"Host"})) << r.raw;
+    }
+  }
+  EXPECT_EQ(post->outline(), (std::vector<std::string>{"response 200", "finish"}));
+}
+
+TEST_F(URLConnectionTest, ReportsOnLaterTurnsInOrder) {
+  LoopbackServer server;
+  ScriptedReply reply = ScriptedReply::text("hello", 200, "text/xml; charset=UTF-8");
+  reply.headers.emplace_back("X-Two", "a");
+  reply.headers.emplace_back("x-two", "b");
+  server.reply(reply);
+  auto rec = std::make_shared<Recorder>();
+  auto c = URLConnection::create(URLRequest(server.url("/r")), rec);
+  EXPECT_TRUE(rec->events.empty());  // never inside the starting call
+  ASSERT_TRUE(runUntilEnded(*rec));
+  EXPECT_EQ(rec->outline(), (std::vector<std::string>{"response 200", "data", "finish"}));
+  EXPECT_EQ(rec->body, "hello");
+  EXPECT_EQ(rec->response.valueForHTTPHeaderField("content-type"), "text/xml; charset=UTF-8");
+  EXPECT_EQ(rec->response.valueForHTTPHeaderField("X-TWO"), "a, b");
+  EXPECT_EQ(rec->response.expectedContentLength(), 5);
+  EXPECT_EQ(rec->response.url, server.url("/r"));
+  EXPECT_FALSE(c->isRunning());
+}
+
+TEST_F(URLConnectionTest, ErrorStatusesAreResponsesNotFailures) {
+  LoopbackServer server;
+  server.reply(ScriptedReply::text("oops", 500));
+  auto rec = std::make_shared<Recorder>();
+  auto c = URLConnection::create(URLRequest(server.url("/")), rec);
+  ASSERT_TRUE(runUntilEnded(*rec));
+  EXPECT_EQ(rec->outline(), (std::vector<std::string>{"response 500", "data", "finish"}));
+  EXPECT_EQ(rec->body, "oops");
+}
+
+TEST_F(URLConnectionTest, JoinsAChunkedReply) {
+  LoopbackServer server;
+  ScriptedReply reply;
+  reply.chunks = {"<orvanelumo>", "<result>1", "</result></orvanelumo>"};
+  reply.chunkDelay = 0.02;
+  server.reply(reply);
+  auto rec = std::make_shared<Recorder>();
+  auto c = URLConnection::create(URLRequest(server.url("/c")), rec);
+  ASSERT_TRUE(runUntilEnded(*rec));
+  EXPECT_EQ(rec->body, "<orvanelumo><result>1</result></orvanelumo>");
+  EXPECT_EQ(rec->events.front(), "response 200");
+  EXPECT_EQ(rec->events.back(), "finish");
+  EXPECT_EQ(rec->response.valueForHTTPHeaderField("Transfer-Encoding"), "chunked");
+  EXPECT_EQ(rec->response.expectedContentLength(), -1);
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<ScriptedReply()> reply;
+  int code;
+  bool responseFirst;
+};
+
+TEST_F(URLConnectionTest, BadRepliesFailOnceWithAClearCode) {
+  const std::vector<FailureCase> cases = {
+      {"closed without a reply", [] { ScriptedReply r; r.closeWithoutReply = true; return r; },
+       URLError::NetworkConnectionLost, false},
+      {"not HTTP", [] { ScriptedReply r; r.raw = "hello there\r\n\r\n"; return r; }, URLError::BadServerResponse,
+       false},
+      {"status out of range",
+       [] { ScriptedReply r; r.raw = "HTTP/1.1 999 Odd\r\nContent-Length: 0\r\n\r\n"; return r; },
+       URLError::BadServerResponse, false},
+      {"status not a number",
+       [] { ScriptedReply r; r.raw = "HTTP/1.1 2x0 Odd\r\nContent-Length: 0\r\n\r\n"; return r; },
+       URLError::BadServerResponse, false},
+      {"closed in the body",
+       [] { ScriptedReply r = ScriptedReply::text(std::string(100, 'a')); r.closeAfter = 80; return r; },
+       URLError::NetworkConnectionLost, true},
+      {"broken chunk",
+       [] { ScriptedReply r; r.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nzz\r\n"; return r; },
+       URLError::BadServerResponse, true},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    LoopbackServer server;
+    server.reply(tc.reply());
+    auto rec = std::make_shared<Recorder>();
+    auto c = URLConnection::create(URLRequest(server.url("/"), 10), rec);
+    ASSERT_TRUE(runUntilEnded(*rec));
+    settle();
+    EXPECT_EQ(rec->ends, 1);
+    EXPECT_EQ(rec->error.code, tc.code) << rec->error.description;
+    EXPECT_FALSE(rec->error.description.empty());
+    EXPECT_EQ(rec->events.front().rfind("response", 0) == 0, tc.responseFirst);
+    EXPECT_EQ(rec->events.back(), "fail " + std::to_string(tc.code));
+  }
+}
+
+TEST_F(URLConnectionTest, AddressesThatCannotBeFetchedFailOnALaterTurn) {
+  int closedPort;
+  {
+    LoopbackServer gone;
+    closedPort = gone.port();
+  }
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"ftp://127.0.0.1/file", URLError::UnsupportedURL},
+      {"file:///etc/passwd", URLError::UnsupportedURL},
+      {"no address at all", URLError::BadURL},
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/", URLError::CannotConnectToHost},
+  };
+  for (const auto& [url, code] : cases) {
+    SCOPED_TRACE(url);
+    auto rec = std::make_shared<Recorder>();
+    auto c = URLConnection::create(URLRequest(url), rec);
+    EXPECT_TRUE(rec->events.empty());
+    ASSERT_TRUE(runUntilEnded(*rec));
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"fail " + std::to_string(code)}));
+  }
+}
+
+TEST_F(URLConnectionTest, TimesOutOnTheRunLoopClock) {
+  auto clocks = Clocks::useManual();
+  LoopbackServer server;
+  ScriptedReply held = ScriptedReply::text("late");
+  held.hold = true;
+  server.reply(held);
+  auto rec = std::make_shared<Recorder>();
+  const double started = Clocks::monotonic().now();
+  auto c = URLConnection::create(URLRequest(server.url("/slow"), 10), rec);
+  ASSERT_TRUE(runUntilEnded(*rec, 60));
+  EXPECT_GE(Clocks::monotonic().now() - started, 9.9);
+  EXPECT_EQ(rec->events, (std::vector<std::string>{"fail " + std::to_string(URLError::TimedOut)}));
+  server.release();  // the late reply reaches nobody
+  settle();
+  EXPECT_EQ(rec->ends, 1);
+}
+
+TEST_F(URLConnectionTest, CancelSilencesTheConnection) {
+  LoopbackServer server;
+  ScriptedReply held = ScriptedReply::text("late");
+  held.hold = true;
+  server.reply(held);
+  auto rec = std::make_shared<Recorder>();
+  auto c = URLConnection::create(URLRequest(server.url("/held")), rec);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() == 1; }, 20));
+  c->cancel();
+  c->cancel();  // twice is harmless
+  server.release();
+  settle();
+  EXPECT_TRUE(rec->events.empty());
+  EXPECT_FALSE(c->isRunning());
+}
+
+TEST_F(URLConnectionTest, CancelFromInsideAReportStopsTheRest) {
+  LoopbackServer server;
+  ScriptedReply reply;
+  reply.chunks = {"one", "two", "three"};
+  server.reply(reply);
+  auto rec = std::make_shared<Recorder>();
+  rec->onResponse = [](URLConnection& c) { c.cancel(); };
+  auto c = URLConnection::create(URLRequest(server.url("/")), rec);
+  c.reset();  // the network layer keeps it alive meanwhile
+  RunLoop::main().runUntil([&] { return !rec->events.empty(); }, 20);
+  settle();
+  EXPECT_EQ(rec->events, (std::vector<std::string>{"response 200"}));
+}
+
+TEST_F(URLConnectionTest, AGoneDelegateHearsNothing) {
+  LoopbackServer server;
+  server.reply(ScriptedReply::text("x"));
+  auto rec = std::make_shared<Recorder>();
+  std::weak_ptr<Recorder> weak = rec;
+  auto c = URLConnection::create(URLRequest(server.url("/")), rec);
+  rec.reset();
+  EXPECT_TRUE(weak.expired());
+  RunLoop::main().runUntil([&] { return !c->isRunning(); }, 20);
+  EXPECT_FALSE(c->isRunning());
+}
+
+TEST_F(URLConnectionTest, AStronglyHeldDelegateLivesUntilTheEnd) {
+  LoopbackServer server;
+  server.reply(ScriptedReply::text("x"));
+  auto rec = std::make_shared<Recorder>();
+  std::weak_ptr<Recorder> weak = rec;
+  URLConnection::create(URLRequest(server.url("/")), rec, URLConnection::DelegateHold::Strong);
+  Recorder* raw = rec.get();
+  rec.reset();
+  ASSERT_FALSE(weak.expired());
+  RunLoop::main().runUntil([&] { return weak.expired(); }, 20);
+  EXPECT_TRUE(weak.expired());  // released after its end was reported
+  (void)raw;
+}
+
+TEST_F(URLConnectionTest, FollowsRedirectsOnlyWhenAsked) {
+  LoopbackServer server;
+  ScriptedReply moved = ScriptedReply::text("", 302);
+  moved.headers.emplace_back("Location", "/there");
+  server.route("/here", moved);
+  server.route("/there", ScriptedReply::text("arrived"));
+  auto plain = std::make_shared<Recorder>(), follow = std::make_shared<Recorder>();
+  URLRequest r(server.url("/here"));
+  auto c1 = URLConnection::create(r, plain);
+  r.followRedirects = true;
+  auto c2 = URLConnection::create(r, follow);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return plain->ends && follow->ends; }, 20));
+  EXPECT_EQ(plain->outline(), (std::vector<std::string>{"response 302", "finish"}));
+  EXPECT_EQ(follow->outline(), (std::vector<std::string>{"response 200", "data", "finish"}));
+  EXPECT_EQ(follow->body, "arrived");
+  EXPECT_EQ(follow->response.url, server.url("/there"));
+}
+
+TEST_F(URLConnectionTest, AnswersAnAuthenticationChallengeOnce) {
+  LoopbackServer server;
+  ScriptedReply challenge = ScriptedReply::text("who are you", 401);
+  challenge.headers.emplace_back("WWW-Authenticate", "Basic realm=\"lumo\"");
+  server.setDefault(challenge);
+  server.reply(challenge);
+  server.reply(ScriptedReply::text("welcome"));
+  auto rec = std::make_shared<Recorder>();
+  rec->onChallenge = [](const URLAuthenticationChallenge& c) -> std::optional<URLCredential> {
+    EXPECT_EQ(c.authenticateHeader, "Basic realm=\"lumo\"");
+    return URLCredential{"user", "secret"};
+  };
+  auto c = URLConnection::create(URLRequest(server.url("/auth")), rec);
+  ASSERT_TRUE(runUntilEnded(*rec));
+  EXPECT_EQ(rec->outline(), (std::vector<std::string>{"challenge", "response 200", "data", "finish"}));
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen[0].header("Authorization"));
+  EXPECT_EQ(seen[1].header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+
+  // no credential: the 401 reply comes through as it is
+  auto refused = std::make_shared<Recorder>();
+  auto c2 = URLConnection::create(URLRequest(server.url("/auth")), refused);
+  ASSERT_TRUE(runUntilEnded(*refused));
+  EXPECT_EQ(refused->outline(), (std::vector<std::string>{"challenge", "response 401", "data", "finish"}));
+  EXPECT_EQ(refused->body, "who are you");
+}
+
+TEST_F(URLConnectionTest, HttpsChecksTheCertificate) {
+  LoopbackServer server(LoopbackServer::Scheme::Https);
+  server.setDefault(ScriptedReply::text("secure"));
+  auto untrusted = std::make_shared<Recorder>();
+  auto c1 = URLConnection::create(URLRequest(server.url("/")), untrusted);
+  ASSERT_TRUE(runUntilEnded(*untrusted));
+  EXPECT_EQ(untrusted->events, (std::vector<std::string>{"fail " + std::to_string(URLError::ServerCertificateUntrusted)}));
+
+  URLConnection::setTrustedCertificatesForTests(server.caCertificatePem());
+  auto trusted = std::make_shared<Recorder>();
+  auto c2 = URLConnection::create(URLRequest(server.url("/")), trusted);
+  ASSERT_TRUE(runUntilEnded(*trusted));
+  EXPECT_EQ(trusted->outline(), (std::vector<std::string>{"response 200", "data", "finish"}));
+  EXPECT_EQ(trusted->body, "secure");
+
+  EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(URLConnectionTest, SynchronousFetch) {
+  LoopbackServer server;
+  server.route("/img.png", ScriptedReply::text("PNGDATA", 200, "image/png"));
+  URLResponse response;
+  URLError error;
+  auto body = URLConnection::sendSynchronousRequest(URLRequest(server.url("/img.png"), 5), &response, &error);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(std::string(body->begin(), body->end()), "PNGDATA");
+  EXPECT_EQ(response.statusCode, 200);
+  EXPECT_EQ(server.requests()[0].headers.size(), 1u);  // Host only
+
+  ScriptedReply held = ScriptedReply::text("late");
+  held.hold = true;
+  server.reply(held);
+  EXPECT_FALSE(URLConnection::sendSynchronousRequest(URLRequest(server.url("/img.png"), 0.3), nullptr, &error));
+  EXPECT_EQ(error.code, URLError::TimedOut);
+  server.release();
+
+  EXPECT_FALSE(URLConnection::sendSynchronousRequest(URLRequest("ftp://127.0.0.1/x"), nullptr, &error));
+  EXPECT_EQ(error.code, URLError::UnsupportedURL);
+}
+
+}  // namespace
