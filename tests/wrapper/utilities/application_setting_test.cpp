@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/device/profile.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "support/temp_dir.h"
+#include "wrapper/utilities/aes_container.h"
+#include "wrapper/utilities/application_setting.h"
+#include "wrapper/utilities/digests.h"
+
+namespace {
+
+using testing_support::ScopedEnv;
+using testing_support::TempDataDir;
+
+class ApplicationSettingTest : public ::testing::Test {
+ protected:
+  TempDataDir dirs{/*withBundle=*/true};
+  ScopedEnv mac{"GRULKBAND_MAC", "00:1a:2b:3c:4d:5e"};
+
+  std::filesystem::path confPath() const { return dirs.documents() / "app.conf"; }
+  std::string devicePassPhrase() const {
+    return getMD5(device::DeviceProfile::current().identifier() + "00:1a:2b:3c:4d:5e");
+  }
+  std::string fileBytes(const std::filesystem::path& p) const { return foundation::files::read(p).value_or("<none>"); }
+  static std::shared_ptr<ApplicationSetting> started() {
+    auto store = ApplicationSetting::create();
+    EXPECT_EQ(store->initialize(), 1);
+    return store;
+  }
+};
+
+TEST_F(ApplicationSettingTest, FileIsTheSealedXmlAndARestartOpensIt) {
+  {
+    auto store = started();
+    EXPECT_TRUE(store->setAttribute_value("seqUserId", "42"));
+    EXPECT_TRUE(store->setAttribute_value("note", "fish & chips <b> x>y"));
+    EXPECT_TRUE(store->setAttribute_value("empty", ""));
+    EXPECT_TRUE(store->setAttribute_value("line", "a\r\nb"));
+    store->uninitialize();
+  }
+  const std::string sealed = fileBytes(confPath());
+  EXPECT_EQ(sealed.find("vizerozer"), std::string::npos);
+  EXPECT_EQ(AESDecryptWithPassphrase(sealed, devicePassPhrase()),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<vizerozer>\r\n"
+            "<empty></empty>\r\n<line>a&#13;\nb</line>\r\n<note>fish &amp; chips &lt;b&gt; x&gt;y</note>\r\n"
+            "<seqUserId>42</seqUserId>\r\n</vizerozer>");
+
+  auto again = started();  // the next run: same identifier and hardware address, same pass phrase
+  EXPECT_FALSE(again->isReadOnly());
+  EXPECT_EQ(again->getAttribute("seqUserId"), "42");
+  EXPECT_EQ(again->getAttribute("note"), "fish & chips <b> x>y");
+  EXPECT_EQ(again->getAttribute("empty"), "");
+  EXPECT_EQ(again->getAttribute("line"), "a\r\nb");
+  EXPECT_EQ(again->getAttribute("missing"), std::nullopt);
+  EXPECT_EQ(again->getAttribute(std::nullopt), std::nullopt);
+}
+
+TEST_F(ApplicationSettingTest, EmptyStoreAndFreshHeaders) {
+  auto store = started();
+  EXPECT_TRUE(store->save());
+  EXPECT_EQ(AESDecryptWithPassphrase(fileBytes(confPath()), devicePassPhrase()),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<vizerozer>\r\n</vizerozer>");
+  ASSERT_TRUE(store->setAttribute_value("k", "v"));
+  const std::string first = fileBytes(confPath());
+  ASSERT_TRUE(store->save());
+  const std::string second = fileBytes(confPath());
+  EXPECT_NE(first, second);
+  auto a = ApplicationSetting::create(), b = ApplicationSetting::create();
+  EXPECT_TRUE(a->parse(first));
+  EXPECT_TRUE(b->parse(second));
+  EXPECT_EQ(a->contents(), b->contents());
+}
+
+TEST_F(ApplicationSettingTest, RefusedValuesChangeNothing) {
+  auto store = started();
+  ASSERT_TRUE(store->setAttribute_value("k", "v"));
+  const std::string before = fileBytes(confPath());
+  foundation::log::Capture capture;
+  EXPECT_FALSE(store->setAttribute_value("k", std::nullopt));
+  EXPECT_FALSE(store->setAttribute_value(std::nullopt, "v"));
+  EXPECT_FALSE(store->setAttribute_value("two words", "v"));        // not an element name
+  EXPECT_FALSE(store->setAttribute_value("k", std::string("a\x01", 2)));  // XML cannot carry it
+  EXPECT_FALSE(store->setAttribute_value("k", "\xC3"));              // broken UTF-8
+  EXPECT_FALSE(store->removeAttribute(std::nullopt));
+  EXPECT_EQ(store->getAttribute("k"), "v");
+  EXPECT_EQ(fileBytes(confPath()), before);
+  EXPECT_FALSE(capture.contains("\x01"));
+  EXPECT_TRUE(store->removeAttribute("absent"));
+}
+
+// A file the store cannot open is never overwritten: the store stays empty and read-only.
+TEST_F(ApplicationSettingTest, UnopenableFileSurvivesARunUntouched) {
+  const std::string brokenXml =
+      *AESEncryptWithPassphrase("<?xml version=\"1.0\" ?>\r\n<vizerozer><a>1</a><b>", devicePassPhrase());
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"damaged", std::string("\x00\x01garbage that is no container at all....", 41)},
+      {"other key", *AESEncryptWithPassphrase("<vizerozer><k>v</k></vizerozer>", getMD5("someone else"))},
+      {"broken xml", brokenXml},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dirs.write("Documents/app.conf", c.bytes);
+    foundation::log::Capture capture;
+    auto store = started();
+    EXPECT_TRUE(store->isReadOnly());
+    EXPECT_TRUE(store->contents().empty());
+    EXPECT_TRUE(capture.contains("read-only for this run"));
+    EXPECT_FALSE(store->setAttribute_value("k", "new"));
+    EXPECT_FALSE(store->removeAttribute("k"));
+    EXPECT_FALSE(store->save());
+    store->uninitialize();
+    EXPECT_EQ(store->getAttribute("k"), std::nullopt);
+    EXPECT_EQ(fileBytes(confPath()), c.bytes);
+  }
+}
+
+// The service's contacts cache: saved under the user's key, not openable before the next login,
+// restored from the service's copy after it.
+TEST_F(ApplicationSettingTest, CacheUnderAUserKey) {
+  std::string blob;
+  {
+    auto cache = AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+    EXPECT_EQ(cache->initialize(), 1);
+    cache->setKeyForKey(std::string("user-7"));
+    ASSERT_TRUE(cache->setAttribute_value("friend_1", "Alice"));
+    blob = *cache->makeEncodedData();
+  }
+  const auto path = dirs.documents() / "contactsfriendcache.conf";
+  const std::string kept = fileBytes(path);
+  auto cache = AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+  cache->initialize();  // before login: the device key cannot open it
+  EXPECT_TRUE(cache->isReadOnly());
+  EXPECT_FALSE(cache->removeAllAttribute());
+  EXPECT_EQ(fileBytes(path), kept);
+
+  EXPECT_FALSE(cache->parse("not a container"));
+  EXPECT_TRUE(cache->isReadOnly());
+  cache->setKeyForKey(std::string("user-7"));  // logged in
+  EXPECT_TRUE(cache->parse(blob));
+  EXPECT_FALSE(cache->isReadOnly());
+  EXPECT_EQ(cache->getAttribute("friend_1"), "Alice");
+  EXPECT_TRUE(cache->removeAllAttribute());
+  cache->setKeyForKey(std::nullopt);
+  EXPECT_FALSE(cache->load());  // the emptied file is under the user key: the device key fails again
+  EXPECT_TRUE(cache->isReadOnly());
+}
+
+TEST_F(ApplicationSettingTest, FailedSaveIsReported) {
+  auto store = AdditionalInformation::create(std::string("no_such_folder/x.conf"));
+  EXPECT_EQ(store->initialize(), 1);
+  EXPECT_FALSE(store->setAttribute_value("k", "v"));
+  EXPECT_FALSE(std::filesystem::exists(dirs.documents() / "no_such_folder"));
+}
+
+TEST_F(ApplicationSettingTest, PlainAttributeFunctionsResultCodes) {
+  dirs.writeBundle("Info.plist",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                   "<key>CFBundleIdentifier</key><string>com.example.grulk</string></dict></plist>");
+  char buf[8];
+  ApplicationSetting::setProcessStore(nullptr);
+  // Before the service start made the store.
+  EXPECT_EQ(OV_utilAttributeSet("k", "v"), -1);
+  EXPECT_EQ(OV_utilAttributeRemove("k"), -1);
+  EXPECT_EQ(OV_utilAttributeGet("k", buf, sizeof buf, "dflt"), -12);
+  EXPECT_STREQ(buf, "dflt");
+
+  auto store = started();
+  ApplicationSetting::setProcessStore(store);
+  EXPECT_EQ(OV_utilAttributeSet("seven", "1234567"), 0);
+  EXPECT_EQ(OV_utilAttributeSet("six", "123456"), 0);
+
+  struct Case {
+    const char* key;
+    int32_t size;
+    const char* fallback;
+    int32_t result;
+    const char* buffer;  // what the buffer holds afterwards
+  } cases[] = {
+      {"six", 8, nullptr, 0, "123456"},
+      {"seven", 8, nullptr, 0, "1234567"},
+      {"seven", 7, nullptr, -18, ""},  // exactly the value's length: no room for the zero
+      {"missing", 8, "fits", -12, "fits"},
+      {"missing", 4, "toolong", -12, ""},
+      {"missing", 8, nullptr, -12, ""},
+      {"six", 0, nullptr, -9, "#"},
+      {"APPLICATIONID", 8, nullptr, -18, ""},
+  };
+  for (const Case& c : cases) {
+    std::memset(buf, '#', sizeof buf);
+    buf[sizeof buf - 1] = '\0';
+    buf[1] = '\0';
+    EXPECT_EQ(OV_utilAttributeGet(c.key, buf, c.size, c.fallback), c.result) << c.key << " " << c.size;
+    EXPECT_STREQ(buf, c.buffer) << c.key << " " << c.size;
+  }
+  char id[64];
+  EXPECT_EQ(OV_utilAttributeGet("APPLICATIONID", id, sizeof id, nullptr), 0);
+  EXPECT_STREQ(id, "com.example.grulk");
+  EXPECT_EQ(OV_utilAttributeGet(nullptr, buf, 8, nullptr), -9);
+  EXPECT_EQ(OV_utilAttributeGet("six", nullptr, 8, nullptr), -9);
+
+  EXPECT_EQ(OV_utilAttributeSet(nullptr, "v"), -9);
+  EXPECT_EQ(OV_utilAttributeSet("k", nullptr), -9);
+  EXPECT_EQ(OV_utilAttributeSet("APPLICATIONID", "x"), -9);
+  EXPECT_EQ(OV_utilAttributeRemove("APPLICATIONID"), -9);
+  EXPECT_EQ(OV_utilAttributeRemove(nullptr), -9);
+  EXPECT_EQ(OV_utilAttributeRemove("six"), 0);
+  EXPECT_EQ(OV_utilAttributeGet("six", buf, sizeof buf, nullptr), -12);
+  ApplicationSetting::setProcessStore(nullptr);
+}
+
+}  // namespace

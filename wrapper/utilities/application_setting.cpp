@@ -1,0 +1,324 @@
+#include "wrapper/utilities/application_setting.h"
+
+#include <expat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/device/profile.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "wrapper/utilities/aes_container.h"
+#include "wrapper/utilities/digests.h"
+#include "wrapper/utilities/plain_helpers.h"
+
+namespace {
+
+constexpr const char* kReservedKey = "APPLICATIONID";
+
+bool isNameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
+bool isNameChar(unsigned char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// Keys become element names; anything else would make the whole file unreadable.
+bool isElementName(const std::string& key) {
+  if (key.empty() || !isNameStart(static_cast<unsigned char>(key[0]))) return false;
+  for (unsigned char c : key)
+    if (!isNameChar(c)) return false;
+  return true;
+}
+
+// Valid UTF-8 without the control characters that XML 1.0 cannot carry.
+bool isXmlText(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+      ++i;
+      continue;
+    }
+    size_t n;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (cc & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF) ||
+        cp == 0xFFFE || cp == 0xFFFF)
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+void appendEscaped(std::string& out, const std::string& text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\r': out += "&#13;"; break;  // a raw CR would come back as LF
+      default: out += c;
+    }
+  }
+}
+
+// The event-driven reading of the store's XML.
+struct XmlReader {
+  std::map<std::string, std::string> conf;
+  std::string current;
+  bool storing = false;
+  size_t elements = 0;
+
+  static void start(void* self, const XML_Char* name, const XML_Char**) {
+    auto* r = static_cast<XmlReader*>(self);
+    if (std::strcmp(name, ApplicationSetting::kRootElement) == 0) {
+      r->conf.clear();
+    } else {
+      r->current.clear();
+      r->storing = true;
+    }
+  }
+  static void characters(void* self, const XML_Char* s, int length) {
+    auto* r = static_cast<XmlReader*>(self);
+    if (r->storing) r->current.append(s, size_t(length));
+  }
+  static void end(void* self, const XML_Char* name) {
+    auto* r = static_cast<XmlReader*>(self);
+    if (std::strcmp(name, ApplicationSetting::kRootElement) != 0) {
+      r->conf[name] = r->current;
+      ++r->elements;
+    }
+    r->storing = false;
+  }
+
+  bool read(std::string_view text) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) return false;
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &XmlReader::start, &XmlReader::end);
+    XML_SetCharacterDataHandler(parser, &XmlReader::characters);
+    bool ok = true;
+    // Fed in pieces so that the length always fits expat's int.
+    constexpr size_t kPiece = 1 << 20;
+    do {
+      const size_t n = std::min(kPiece, text.size());
+      ok = XML_Parse(parser, text.data(), int(n), n == text.size()) == XML_STATUS_OK;
+      text.remove_prefix(n);
+    } while (ok && !text.empty());
+    XML_ParserFree(parser);
+    return ok;
+  }
+};
+
+std::shared_ptr<ApplicationSetting>& processSlot() {
+  static std::shared_ptr<ApplicationSetting> store;
+  return store;
+}
+
+// Copies `text` with its zero when it fits in `size` bytes.
+bool copyIfFits(char* buffer, int32_t size, const std::string& text) {
+  if (text.size() >= size_t(size)) return false;
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<ApplicationSetting> ApplicationSetting::create() {
+  return std::shared_ptr<ApplicationSetting>(new ApplicationSetting());
+}
+
+std::shared_ptr<ApplicationSetting> ApplicationSetting::processStore() { return processSlot(); }
+
+void ApplicationSetting::setProcessStore(std::shared_ptr<ApplicationSetting> store) { processSlot() = std::move(store); }
+
+int ApplicationSetting::initialize() {
+  load();
+  return 1;
+}
+
+void ApplicationSetting::uninitialize() { save(); }
+
+void ApplicationSetting::setKeyForKey(const std::optional<std::string>& keyText) { keyForKey_ = keyText; }
+
+std::string ApplicationSetting::filePath() const { return OV_utilResolvePath(fileName_, kOVPathDocuments).value_or(""); }
+
+bool ApplicationSetting::refuseWhileReadOnly(const char* what) const {
+  if (!readOnly_) return false;
+  FLOG("settings file \"%s\" could not be opened this run; %s refused so that the file is not overwritten",
+       fileName_.c_str(), what);
+  return true;
+}
+
+std::optional<std::string> ApplicationSetting::getAttribute(const std::optional<std::string>& key) const {
+  if (!key) return std::nullopt;
+  auto it = conf_.find(*key);
+  if (it == conf_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool ApplicationSetting::setAttribute_value(const std::optional<std::string>& key,
+                                            const std::optional<std::string>& value) {
+  if (!key || !value) return false;
+  if (!isElementName(*key)) {
+    FLOG("a settings key that is not an XML element name was refused");
+    return false;
+  }
+  if (!isXmlText(*value)) {
+    FLOG("a settings value that XML cannot carry was refused");
+    return false;
+  }
+  if (refuseWhileReadOnly("a change")) return false;
+  conf_[*key] = *value;
+  return save();
+}
+
+bool ApplicationSetting::removeAttribute(const std::optional<std::string>& key) {
+  if (!key) return false;
+  if (refuseWhileReadOnly("a change")) return false;
+  conf_.erase(*key);
+  return save();
+}
+
+bool AdditionalInformation::removeAllAttribute() {
+  if (refuseWhileReadOnly("a change")) return false;
+  conf_.clear();
+  return save();
+}
+
+std::shared_ptr<AdditionalInformation> AdditionalInformation::create(const std::optional<std::string>& fileName) {
+  std::shared_ptr<AdditionalInformation> store(new AdditionalInformation());
+  if (fileName) store->fileName_ = *fileName;
+  return store;
+}
+
+std::string ApplicationSetting::xmlText(const std::map<std::string, std::string>& contents) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<";
+  xml += kRootElement;
+  xml += ">\r\n";
+  for (const auto& [key, value] : contents) {
+    xml += '<' + key + '>';
+    appendEscaped(xml, value);
+    xml += "</" + key + ">\r\n";
+  }
+  xml += "</";
+  xml += kRootElement;
+  xml += '>';
+  return xml;
+}
+
+std::optional<std::string> ApplicationSetting::makeKey() const {
+  std::string source;
+  if (keyForKey_) {
+    source = *keyForKey_;
+  } else {
+    char mac[20] = {};
+    if (OV_utilGetMacAddress(mac, sizeof mac) != 0) return std::nullopt;
+    source = device::DeviceProfile::current().identifier() + mac;
+  }
+  return getMD5(source.c_str());
+}
+
+std::optional<std::string> ApplicationSetting::encode(std::string_view plain) const {
+  std::optional<std::string> key = getEncryptionKey();
+  if (!key) return std::nullopt;
+  return AESEncryptWithPassphrase(plain, *key);
+}
+
+std::optional<std::string> ApplicationSetting::decode(std::string_view sealed) const {
+  std::optional<std::string> key = getDecryptionKey();
+  if (!key) return std::nullopt;
+  return AESDecryptWithPassphrase(sealed, *key);
+}
+
+std::optional<std::string> ApplicationSetting::makeEncodedData() const {
+  const std::string xml = xmlText(conf_);
+  return encode(std::string_view(xml.c_str()));  // the text up to its first NUL
+}
+
+bool ApplicationSetting::save() {
+  if (refuseWhileReadOnly("saving")) return false;
+  std::optional<std::string> sealed = makeEncodedData();
+  if (!sealed) {
+    FLOG("settings file \"%s\" not saved: no pass phrase", fileName_.c_str());
+    return false;
+  }
+  const std::string path = filePath();
+  if (path.empty()) return false;
+  return foundation::files::writeAtomically(path, *sealed);
+}
+
+bool ApplicationSetting::parse(std::string_view sealed) {
+  std::optional<std::string> text = decode(sealed);
+  if (!text) return false;
+  XmlReader reader;
+  if (!reader.read(*text)) return false;
+  conf_ = std::move(reader.conf);
+  readOnly_ = false;
+  // The store and its file agree after a successful read.
+  if (reader.elements > 0) save();
+  return true;
+}
+
+bool ApplicationSetting::load() {
+  const std::string path = filePath();
+  std::error_code ec;
+  if (path.empty()) return false;
+  if (!std::filesystem::exists(path, ec) && !ec) return true;
+  std::optional<std::string> bytes = foundation::files::read(path);
+  if (bytes && parse(*bytes)) return true;
+  readOnly_ = true;
+  FLOG("settings file \"%s\" %s; it is left as it is and the settings stay read-only for this run",
+       fileName_.c_str(), bytes ? "cannot be opened (wrong key or damaged)" : "cannot be read");
+  return false;
+}
+
+// --- Plain functions -------------------------------------------------------------------------------
+
+int32_t OV_utilAttributeRemove(const char* key) {
+  if (!key || std::strcmp(key, kReservedKey) == 0) return -9;
+  std::shared_ptr<ApplicationSetting> store = ApplicationSetting::processStore();
+  if (!store) return -1;
+  return store->removeAttribute(std::string(key)) ? 0 : -1;
+}
+
+int32_t OV_utilAttributeSet(const char* key, const char* value) {
+  if (!key || !value || std::strcmp(key, kReservedKey) == 0) return -9;
+  std::shared_ptr<ApplicationSetting> store = ApplicationSetting::processStore();
+  if (!store) return -1;
+  return store->setAttribute_value(std::string(key), std::string(value)) ? 0 : -1;
+}
+
+int32_t OV_utilAttributeGet(const char* key, char* buffer, int32_t size, const char* defaultValue) {
+  if (!key || !buffer || size < 1) return -9;
+  if (std::strcmp(key, kReservedKey) == 0) {
+    buffer[0] = '\0';
+    std::optional<std::string> identifier = bundleInfoString("CFBundleIdentifier");
+    if (!identifier) return -12;
+    if (identifier->size() > 255) identifier->resize(255);
+    return copyIfFits(buffer, size, *identifier) ? 0 : -18;
+  }
+  buffer[0] = '\0';
+  std::shared_ptr<ApplicationSetting> store = ApplicationSetting::processStore();
+  std::optional<std::string> value = store ? store->getAttribute(std::string(key)) : std::nullopt;
+  if (!value) {
+    if (defaultValue) copyIfFits(buffer, size, defaultValue);
+    return -12;
+  }
+  return copyIfFits(buffer, size, *value) ? 0 : -18;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The application's attribute store: text keys to text values, kept in one sealed file in
+// Documents ("app.conf" by default). The file is the XML text
+//   <?xml version="1.0" encoding="UTF-8" ?>\r\n<vizerozer>\r\n<key>value</key>\r\n...</vizerozer>
+// sealed in the AES container under a pass phrase made at run time: the MD5 hex of the key text
+// when one is set, else of the device's identifier followed by its hardware-address text.
+//
+// A file that exists but cannot be read, opened or parsed (wrong key, damaged) is never
+// overwritten: the store keeps what it held (empty at start), logs why, and refuses every change
+// and save until a container is read successfully (load or parse). Saves replace the file
+// atomically, so a failed save keeps the previous file.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class ApplicationSetting {
+ public:
+  static constexpr const char* kRootElement = "vizerozer";
+  static constexpr const char* kDefaultFileName = "app.conf";
+
+  // `init`: empty store on "app.conf", no key text.
+  static std::shared_ptr<ApplicationSetting> create();
+  virtual ~ApplicationSetting() = default;
+  ApplicationSetting(const ApplicationSetting&) = delete;
+  ApplicationSetting& operator=(const ApplicationSetting&) = delete;
+
+  // Loads the file; answers 1 whatever the load gave.
+  int initialize();
+  // Saves (the result is not reported).
+  void uninitialize();
+  // The text the pass phrase is made from; nullopt goes back to the device-derived one. Touches no file.
+  void setKeyForKey(const std::optional<std::string>& keyText);
+
+  std::optional<std::string> getAttribute(const std::optional<std::string>& key) const;
+  // Stores the value and saves; false for a missing key or value, for a key that is not an XML
+  // element name or a value that XML cannot carry (nothing is stored then), while read-only, or
+  // when the save fails.
+  bool setAttribute_value(const std::optional<std::string>& key, const std::optional<std::string>& value);
+  // Removes the key (an absent key is fine) and saves.
+  bool removeAttribute(const std::optional<std::string>& key);
+
+  // True when the file does not exist (store unchanged) or was opened and parsed.
+  bool load();
+  // Opens sealed bytes and replaces the contents with the XML they hold; on any failure the
+  // contents stay as they were. A successful parse that read any element saves once.
+  bool parse(std::string_view sealed);
+  // The sealed bytes of the current contents; nullopt without a pass phrase.
+  std::optional<std::string> makeEncodedData() const;
+  // Writes makeEncodedData atomically to the file; false while read-only or on failure.
+  bool save();
+
+  bool isReadOnly() const { return readOnly_; }
+  const std::string& fileName() const { return fileName_; }
+  std::string filePath() const;
+  const std::map<std::string, std::string>& contents() const { return conf_; }
+
+  // The process-wide store on "app.conf" behind the OV_utilAttribute functions; the service start
+  // makes it. Null until then.
+  static std::shared_ptr<ApplicationSetting> processStore();
+  static void setProcessStore(std::shared_ptr<ApplicationSetting> store);
+
+  // The XML text of `contents` (exposed for tests and tools).
+  static std::string xmlText(const std::map<std::string, std::string>& contents);
+
+ protected:
+  ApplicationSetting() = default;
+  std::string fileName_ = kDefaultFileName;
+  std::map<std::string, std::string> conf_;
+  // Logs and answers true while the store may not change.
+  bool refuseWhileReadOnly(const char* what) const;
+
+ private:
+  std::optional<std::string> makeKey() const;
+  std::optional<std::string> getEncryptionKey() const { return makeKey(); }
+  std::optional<std::string> getDecryptionKey() const { return makeKey(); }
+  std::optional<std::string> encode(std::string_view plain) const;
+  std::optional<std::string> decode(std::string_view sealed) const;
+
+  std::optional<std::string> keyForKey_;
+  bool readOnly_ = false;
+};
+
+// The same store on a file of its own (the service keeps its contacts cache in one).
+class AdditionalInformation : public ApplicationSetting {
+ public:
+  // `initWithFilename:`: a missing name keeps "app.conf".
+  static std::shared_ptr<AdditionalInformation> create(const std::optional<std::string>& fileName);
+  // Empties the store and saves.
+  bool removeAllAttribute();
+
+ protected:
+  AdditionalInformation() = default;
+};
+
+extern "C" {
+// The process-wide store's plain functions; texts are NUL-terminated UTF-8 and the key
+// "APPLICATIONID" is reserved (it reads the bundle identifier).
+// 0 done; -9 missing key or "APPLICATIONID"; -1 the save failed or there is no store yet.
+int32_t OV_utilAttributeRemove(const char* key);
+// 0 stored; -9 missing key or value or "APPLICATIONID"; -1 not stored or not saved, or no store yet.
+int32_t OV_utilAttributeSet(const char* key, const char* value);
+// 0 copied; -9 missing key or buffer or size below 1; -12 no such key (the buffer holds the default
+// when one is given and fits, else the empty text); -18 the value and its zero do not fit (the
+// buffer stays empty).
+int32_t OV_utilAttributeGet(const char* key, char* buffer, int32_t size, const char* defaultValue);
+}

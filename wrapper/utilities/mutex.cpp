@@ -1,0 +1,25 @@
+#include "wrapper/utilities/mutex.h"
+
+#include "platform/foundation/log.h"
+
+uint32_t Mutex::Wait(uint32_t timeout) {
+  if (timeout == 0) {
+    if (!lock_.try_lock()) return kTimeout;
+  } else {
+    lock_.lock();
+  }
+  owner_.store(std::this_thread::get_id());
+  ++depth_;
+  return 0;
+}
+
+int Mutex::Release() {
+  if (owner_.load() != std::this_thread::get_id()) {
+    // Unlocking a lock this thread does not hold would be undefined; the platform only complained.
+    FLOG("Release of mutex '%s' by a thread that does not hold it", name_.c_str());
+    return 1;
+  }
+  if (--depth_ == 0) owner_.store(std::thread::id());
+  lock_.unlock();
+  return 1;
+}
