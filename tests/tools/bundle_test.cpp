@@ -22,6 +22,10 @@
 #include <set>
 #include <sstream>
 
+#include "platform/engine/label_bmfont.h"
+#include "platform/engine/particle_system.h"
+#include "platform/engine/sprite_frame.h"
+#include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/plist.h"
 
@@ -485,6 +489,32 @@ TEST_F(BundleTest, LocalizedStringsAndSettings) {
     if (key.ends_with("URL")) {
       EXPECT_TRUE(v.starts_with("http://127.0.0.1") || v.starts_with("https://127.0.0.1")) << key << " = " << v;
     }
+  }
+}
+
+// The engine's own readers take every sheet, bitmap font and particle file, and find their
+// pictures (a texture that cannot be found comes back as a placeholder).
+TEST_F(BundleTest, TheEngineReadsThem) {
+  auto& cache = engine::SpriteFrameCache::shared();
+  for (const auto& s : kScreenFrames) {
+    cache.removeSpriteFrames();
+    for (const auto& sheet : s.sheets) EXPECT_TRUE(cache.addSpriteFramesWithFile(sheet)) << sheet;
+    for (const auto& frame : expand(s.frames)) {
+      auto f = cache.spriteFrameByName(frame);
+      ASSERT_TRUE(f) << s.screen << ": " << frame;
+      EXPECT_TRUE(f->texture && !f->texture->isPlaceholder()) << frame;
+    }
+  }
+  cache.removeSpriteFrames();
+  for (const auto& [font, chars] : kFontChars) {
+    auto label = engine::LabelBMFont::create(chars, font);
+    ASSERT_TRUE(label) << font;
+    EXPECT_TRUE(label->texture() && !label->texture()->isPlaceholder()) << font;
+  }
+  for (const auto& name : kParticleFiles) {
+    auto p = engine::ParticleSystem::create(name);
+    ASSERT_TRUE(p) << name;
+    EXPECT_TRUE(p->texture() && !p->texture()->isPlaceholder()) << name;
   }
 }
 
