@@ -1,0 +1,141 @@
+#pragma once
+// The program's hosts: the loop that drives the game. Each turn: platform events (window, mouse or
+// touches, keys, focus) or scripted input, then one run-loop turn (timers, delayed calls, network),
+// then one engine frame, then drawing (the game, then the overlay above it).
+//
+//   grulkband                      desktop host: a 960 x 640 window, sound, mouse and keys
+//   grulkband --headless [options] headless host: software renderer, silent audio, virtual time
+//     --seconds S | --frames N     how long to run (60 frames a second; default 10 seconds)
+//     --script FILE                timed input, one event a line (see ScriptEvent)
+//     --screenshots DIR            a PNG whenever the running screen changes, and at the end
+//
+// Keys (desktop): F and J touch the left and right drum points, the space bar shakes the device;
+// losing and regaining the window's focus are the application's resign-active and become-active.
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/touch.h"
+#include "platform/engine/types.h"
+#include "platform/foundation/value.h"
+
+namespace engine {
+class Renderer;
+class Scene;
+}  // namespace engine
+
+namespace host {
+
+// The application's life cycle, implemented by the game's application delegate.
+class AppDelegate {
+ public:
+  virtual ~AppDelegate() = default;
+  // The host has made the window (or the memory frame); the delegate starts the first scene.
+  virtual void applicationDidFinishLaunching(const foundation::Dictionary& options) = 0;
+  virtual void applicationWillResignActive() {}
+  virtual void applicationDidBecomeActive() {}
+  virtual void applicationDidEnterBackground() {}
+  virtual void applicationWillEnterForeground() {}
+  virtual void applicationWillTerminate() {}
+};
+
+// The view toolkit's layer above the game. It sees input first: a touch it takes at its start
+// (handleTouch answers true for Began) is its own until it ends; a key it takes goes no further.
+// Points are view points (480 x 320, origin top left).
+class Overlay {
+ public:
+  virtual ~Overlay() = default;
+  virtual bool handleTouch(engine::TouchPhase phase, int touchId, engine::Point viewPoint) { return false; }
+  // SDL key code; `down` false for a release.
+  virtual bool handleKey(int keyCode, bool down) { return false; }
+  // Typed text (UTF-8) while the overlay asks for text input.
+  virtual bool handleText(const std::string& text) { return false; }
+  virtual void draw(engine::Renderer& renderer) {}
+};
+// Not owned; null for none. The host draws it after the game and offers it input first.
+void setOverlay(Overlay* overlay);
+Overlay* overlay();
+
+// The drum points the keys F and J touch (game points) and the sample a shake delivers.
+inline constexpr engine::Point kLeftDrumPoint{146, 76};
+inline constexpr engine::Point kRightDrumPoint{339, 76};
+
+struct Options {
+  bool headless = false;
+  double seconds = 10;       // headless run length, unless frames is set
+  long frames = -1;          // headless run length in frames (wins over seconds)
+  std::string scriptFile;    // headless timed input
+  std::string screenshotDir; // headless screenshots
+  long totalFrames() const;
+};
+// Parses the command line (argv[0] is skipped); nullopt with `error` set when it is wrong.
+std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string* error);
+
+struct ScriptEvent {
+  enum class Kind { Tap, Down, Up, Key, Shake, Resign, Active };
+  double time = 0;  // seconds from the start
+  Kind kind = Kind::Tap;
+  engine::Point point;  // game points, origin bottom left (tap, down, up)
+  char key = 0;         // 'F', 'J' or ' ' (key)
+};
+// One event a line: "<seconds> tap <x> <y>", "<seconds> down <x> <y>", "<seconds> up <x> <y>",
+// "<seconds> key F|J|SPACE", "<seconds> shake", "<seconds> resign", "<seconds> active". Blank
+// lines and lines starting with '#' are skipped. Sorted by time (stable); nullopt with `error`
+// naming the line when a line is wrong.
+std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, std::string* error);
+
+// The class name of the screen a scene shows: the scene's own class, or for a plain engine scene
+// the class of its first child (the game's screens are layers in a plain scene). Without namespaces.
+std::string screenName(const engine::Scene& scene);
+
+// Delivers input to the overlay and the engine, the same way for both hosts.
+class InputRouter {
+ public:
+  explicit InputRouter(AppDelegate& delegate) : delegate_(delegate) {}
+  // A touch in view points (origin top left).
+  void touch(engine::TouchPhase phase, int id, engine::Point viewPoint);
+  // F / J press and release a touch on the drum points; space shakes (on press).
+  void key(char key, bool down);
+  void shake();
+  void resignActive() { delegate_.applicationWillResignActive(); }
+  void becomeActive() { delegate_.applicationDidBecomeActive(); }
+  AppDelegate& delegate() { return delegate_; }
+
+ private:
+  struct Live {
+    int id;
+    std::shared_ptr<engine::Touch> touch;  // null when the overlay owns it
+  };
+  AppDelegate& delegate_;
+  std::vector<Live> live_;
+};
+
+class HeadlessHost {
+ public:
+  explicit HeadlessHost(Options options) : options_(std::move(options)) {}
+  // "screen <ClassName>" lines go here (standard output by default).
+  void setOutput(std::ostream* out) { out_ = out; }
+  // Runs the whole time; 0 when it ran to the end, else a non-zero code (with a log line).
+  int run(AppDelegate& delegate);
+  // Screenshots written by the last run.
+  const std::vector<std::string>& screenshots() const { return shots_; }
+
+ private:
+  Options options_;
+  std::ostream* out_ = nullptr;
+  std::vector<std::string> shots_;
+};
+
+class DesktopHost {
+ public:
+  // Runs until the window closes; non-zero when the window cannot be made.
+  int run(AppDelegate& delegate);
+};
+
+// The program's entry: the host the command line asks for.
+int runMain(int argc, char** argv, std::shared_ptr<AppDelegate> delegate);
+
+}  // namespace host

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/accelerometer.h"
+#include "platform/engine/director.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/texture.h"
+#include "platform/engine/touch.h"
+#include "platform/host/host.h"
+
+namespace fs = std::filesystem;
+using host::Options;
+using host::ScriptEvent;
+
+namespace {
+
+TEST(CommandLine, Table) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    bool headless;
+    long frames;  // totalFrames()
+    std::string script, shots;
+  };
+  const Case cases[] = {
+      {{"grulkband"}, true, false, 600, "", ""},
+      {{"grulkband", "--headless"}, true, true, 600, "", ""},
+      {{"grulkband", "--headless", "--seconds", "2.5"}, true, true, 150, "", ""},
+      {{"grulkband", "--headless", "--frames", "7", "--script", "s.txt", "--screenshots", "out"}, true, true, 7,
+       "s.txt", "out"},
+      {{"grulkband", "--headless", "--frames", "7", "--seconds", "1"}, false, false, 0, "", ""},
+      {{"grulkband", "--headless", "--frames", "x"}, false, false, 0, "", ""},
+      {{"grulkband", "--headless", "--seconds"}, false, false, 0, "", ""},
+      {{"grulkband", "--seconds", "3"}, false, false, 0, "", ""},
+      {{"grulkband", "--bogus"}, false, false, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto o = host::parseCommandLine(c.args, &error);
+    ASSERT_EQ(o.has_value(), c.ok) << c.args.back();
+    if (!o) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(o->headless, c.headless);
+    EXPECT_EQ(o->totalFrames(), c.frames);
+    EXPECT_EQ(o->scriptFile, c.script);
+    EXPECT_EQ(o->screenshotDir, c.shots);
+  }
+}
+
+TEST(Script, ParsesEventsInTimeOrder) {
+  std::string error;
+  auto events = host::parseScript(
+      "# a comment\n"
+      "2.0 resign\n"
+      "0.5 tap 100 200\n"
+      "\n"
+      "1 down 10.5 20\n"
+      "1 up 10.5 20\n"
+      "1.5 key f\n"
+      "1.5 key SPACE\n"
+      "3 shake\n"
+      "2.0 active\n",
+      &error);
+  ASSERT_TRUE(events) << error;
+  ASSERT_EQ(events->size(), 8u);
+  using K = ScriptEvent::Kind;
+  const K kinds[] = {K::Tap, K::Down, K::Up, K::Key, K::Key, K::Resign, K::Active, K::Shake};
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ((*events)[i].kind, kinds[i]) << i;
+  EXPECT_EQ((*events)[0].point, engine::Point(100, 200));
+  EXPECT_EQ((*events)[3].key, 'F');
+  EXPECT_EQ((*events)[4].key, ' ');
+
+  for (const char* bad : {"x tap 1 2", "1 tap 1", "1 key Q", "1 jump", "-1 shake", "1 shake now"}) {
+    EXPECT_FALSE(host::parseScript(bad, &error)) << bad;
+    EXPECT_NE(error.find("line 1"), std::string::npos) << bad;
+  }
+}
+
+class FirstScreen : public engine::Layer {};
+class SecondScreen : public engine::Layer {};
+
+struct Recorder : engine::TargetedTouchDelegate, engine::AccelerometerDelegate {
+  struct Hit {
+    uint64_t frame;
+    engine::Point at;
+  };
+  std::vector<Hit> began;
+  int ended = 0;
+  std::vector<double> jolts;
+  bool touchBegan(engine::Touch& t, const engine::TouchEvent*) override {
+    began.push_back({engine::Director::shared().frameCount(), t.location()});
+    return true;
+  }
+  void touchEnded(engine::Touch&, const engine::TouchEvent*) override { ++ended; }
+  void accelerometer_didAccelerate(engine::Accelerometer*, const engine::Acceleration& a) override {
+    jolts.push_back(a.x);
+  }
+};
+
+struct TestDelegate : host::AppDelegate {
+  Recorder* recorder = nullptr;
+  std::vector<std::string> calls;
+  void applicationDidFinishLaunching(const foundation::Dictionary&) override {
+    calls.push_back("launch");
+    auto& director = engine::Director::shared();
+    director.touchDispatcher().addTargetedDelegate(recorder, 0, true);
+    director.accelerometer().setDelegate(recorder);
+    auto first = engine::Scene::create();
+    auto layer = std::make_shared<FirstScreen>();
+    auto red = engine::LayerColor::create(engine::Color4B{255, 0, 0, 255});
+    layer->addChild(red);
+    first->addChild(layer);
+    director.runWithScene(first);
+    first->scheduleOnce("next", [](float) {
+      auto second = engine::Scene::create();
+      second->addChild(std::make_shared<SecondScreen>());
+      engine::Director::shared().replaceScene(second);
+    }, 1.0f);
+  }
+  void applicationWillResignActive() override { calls.push_back("resign"); }
+  void applicationDidBecomeActive() override { calls.push_back("active"); }
+  void applicationWillTerminate() override { calls.push_back("terminate"); }
+};
+
+TEST(HeadlessHost, RunsScriptOnVirtualTimeAndSavesScreens) {
+  fs::path dir = fs::temp_directory_path() / ("host_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "script.txt") << "0.5 tap 100 200\n0.25 key F\n1.0 resign\n1.0 active\n0.3 shake\n";
+  Options options;
+  options.headless = true;
+  options.frames = 90;
+  options.scriptFile = (dir / "script.txt").string();
+  options.screenshotDir = (dir / "shots").string();
+
+  Recorder recorder;
+  TestDelegate delegate;
+  delegate.recorder = &recorder;
+  host::HeadlessHost headless(options);
+  std::ostringstream out;
+  headless.setOutput(&out);
+  ASSERT_EQ(headless.run(delegate), 0);
+  engine::Director::shared().reset();
+
+  EXPECT_EQ(out.str(), "screen FirstScreen\nscreen SecondScreen\n");
+  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"launch", "resign", "active", "terminate"}));
+  // Each event arrives before the first frame whose time is at or past it (frame k at k/60 s).
+  ASSERT_EQ(recorder.began.size(), 2u);
+  EXPECT_EQ(recorder.began[0].frame, 14u);  // key F at 0.25 s: before frame 15
+  EXPECT_EQ(recorder.began[0].at, host::kLeftDrumPoint);
+  EXPECT_EQ(recorder.began[1].frame, 29u);  // tap at 0.5 s: before frame 30
+  EXPECT_EQ(recorder.began[1].at, engine::Point(100, 200));
+  EXPECT_EQ(recorder.ended, 2);
+  ASSERT_EQ(recorder.jolts.size(), 1u);
+  EXPECT_GT(recorder.jolts[0], 1.0);
+
+  ASSERT_EQ(headless.screenshots().size(), 3u);
+  for (const char* name : {"screen-01-FirstScreen.png", "screen-02-SecondScreen.png", "end-SecondScreen.png"}) {
+    EXPECT_TRUE(fs::exists(dir / "shots" / name)) << name;
+  }
+  auto first = engine::TextureCache::shared().addImage((dir / "shots" / "screen-01-FirstScreen.png").string());
+  EXPECT_EQ(first->pixelAt(10, 10), (engine::Color4B{255, 0, 0, 255}));
+  engine::TextureCache::shared().removeAllTextures();
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessHost, BadScriptFails) {
+  fs::path script = fs::temp_directory_path() / ("host_bad_" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(script) << "1 dance\n";
+  Options options;
+  options.headless = true;
+  options.frames = 3;
+  options.scriptFile = script.string();
+  TestDelegate delegate;
+  EXPECT_NE(host::HeadlessHost(options).run(delegate), 0);
+  EXPECT_TRUE(delegate.calls.empty());
+  fs::remove(script);
+}
+
+}  // namespace
