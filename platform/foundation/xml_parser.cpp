@@ -13,6 +13,8 @@ struct XMLParser::Impl {
   bool aborted = false;
   bool ended = false;  // the end or the error has been reported: too late to abort
   const std::string empty;
+  const XMLAttributes noAttributes;
+  std::string name;  // reused for every element, so that names cost no allocation
 
   ~Impl() {
     if (expat) XML_ParserFree(expat);
@@ -23,19 +25,25 @@ struct XMLParser::Impl {
   static void onStart(void* user, const XML_Char* name, const XML_Char** atts) {
     Impl& self = of(user);
     if (self.aborted) return;
-    XMLAttributes attributes;
-    for (int i = 0; atts && atts[i]; i += 2) attributes[atts[i]] = atts[i + 1] ? atts[i + 1] : "";
-    if (auto* d = self.owner->delegate_) {
-      std::string n(name);
-      d->parser_didStartElement_namespaceURI_qualifiedName_attributes(*self.owner, n, self.empty, n, attributes);
+    auto* d = self.owner->delegate_;
+    if (!d) return;
+    self.name.assign(name);
+    if (!atts || !atts[0]) {
+      d->parser_didStartElement_namespaceURI_qualifiedName_attributes(*self.owner, self.name, self.empty, self.name,
+                                                                      self.noAttributes);
+      return;
     }
+    XMLAttributes attributes;
+    for (int i = 0; atts[i]; i += 2) attributes[atts[i]] = atts[i + 1] ? atts[i + 1] : "";
+    d->parser_didStartElement_namespaceURI_qualifiedName_attributes(*self.owner, self.name, self.empty, self.name,
+                                                                    attributes);
   }
   static void onEnd(void* user, const XML_Char* name) {
     Impl& self = of(user);
     if (self.aborted) return;
     if (auto* d = self.owner->delegate_) {
-      std::string n(name);
-      d->parser_didEndElement_namespaceURI_qualifiedName(*self.owner, n, self.empty, n);
+      self.name.assign(name);
+      d->parser_didEndElement_namespaceURI_qualifiedName(*self.owner, self.name, self.empty, self.name);
     }
   }
   static void onCharacters(void* user, const XML_Char* s, int len) {
