@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/engine/actions.h"
+#include "platform/engine/testing.h"
+
 namespace engine {
 namespace {
 
@@ -71,6 +77,102 @@ TEST(NodeTest, IgnoringAnchorPlacesTheCorner) {
   Point corner = layer->convertToWorldSpace(Point(0, 0));
   EXPECT_FLOAT_EQ(corner.x, 120);
   EXPECT_FLOAT_EQ(corner.y, 80);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(TimerTest, SameKeyTwiceIsOneTimerAndOrderIsSchedulingOrder) {
+  TestHost host;
+  auto node = Node::create();
+  node->onEnter();
+  std::vector<std::string> log;
+  node->schedule("b", [&](float) { log.push_back("b"); });
+  node->schedule("a", [&](float) { log.push_back("a"); });
+  node->schedule("b", [&](float) { log.push_back("b2"); });  // same timer: only replaced
+  host.step(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"b2", "a", "b2", "a"}));
+  node->onExit();
+}
+
+TEST(TimerTest, UnscheduleFromInsideAndWhenNotRunning) {
+  TestHost host;
+  auto node = Node::create();
+  node->onEnter();
+  node->unschedule("never");  // nothing happens
+  int self = 0, other = 0;
+  node->schedule("self", [&](float) {
+    ++self;
+    node->unschedule("self");
+    node->unschedule("other");
+  });
+  node->schedule("other", [&](float) { ++other; });
+  host.step(5);
+  EXPECT_EQ(self, 1);
+  EXPECT_EQ(other, 0);
+  EXPECT_FALSE(node->isScheduled("self"));
+  node->onExit();
+}
+
+TEST(TimerTest, IntervalsOnceAndRescheduleInsideOwnCall) {
+  TestHost host;
+  auto node = Node::create();
+  node->onEnter();
+  std::vector<float> calls;
+  node->schedule("tick", [&](float dt) { calls.push_back(dt); }, 0.5f);
+  int once = 0;
+  node->scheduleOnce("once", [&](float) {
+    ++once;
+    if (once == 1) node->scheduleOnce("once", [&](float) { ++once; }, 1.0f);
+  }, 1.0f);
+  host.step(120);  // 2 s
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_NEAR(calls[0], 0.5f, 1e-4);
+  EXPECT_EQ(once, 2);
+  node->onExit();
+}
+
+TEST(TimerTest, PausedTargetStandsStillAndNodesOutsideTheSceneDoNotRun) {
+  TestHost host;
+  auto node = Node::create();  // never entered: paused
+  int calls = 0;
+  node->schedule("t", [&](float) { ++calls; });
+  node->runAction(MoveBy::create(1, Point(10, 0)));
+  host.step(10);
+  EXPECT_EQ(calls, 0);
+  node->onEnter();
+  host.step(1, 0.5f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(node->position().x, 5);
+  node->pauseSchedulerAndActions();
+  host.step(10, 0.5f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(node->position().x, 5);
+  node->resumeSchedulerAndActions();
+  host.step(1, 0.5f);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(node->position().x, 10);
+  node->onExit();
+}
+
+TEST(TimerTest, RemovingWithCleanupStopsTimersAndActions) {
+  TestHost host;
+  auto root = Node::create();
+  root->onEnter();
+  auto child = Node::create();
+  root->addChild(child);
+  EXPECT_TRUE(child->isRunning());
+  int calls = 0;
+  child->schedule("t", [&](float) { ++calls; });
+  child->runAction(MoveBy::create(1, Point(10, 0)));
+  root->removeChild(child);
+  EXPECT_FALSE(child->isRunning());
+  EXPECT_FALSE(child->isScheduled("t"));
+  EXPECT_EQ(child->numberOfRunningActions(), 0u);
+  root->onExit();
 }
 
 }  // namespace
