@@ -26,7 +26,10 @@ std::optional<std::string> read(const std::filesystem::path& path) {
 bool writeAtomically(const std::filesystem::path& path, std::string_view bytes) {
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".XXXXXX";
+  std::string tmpl = (dir / name).string();
   int fd = mkstemp(tmpl.data());
   if (fd < 0) {
     log::logf("cannot write %s: %s", path.string().c_str(), strerror(errno));
