@@ -258,16 +258,32 @@ bool writeFull(int fd, const uint8_t* buffer, size_t length) {
 // destination only when everything succeeded.
 class FileJob {
  public:
-  FileJob(const std::string& source, const std::string& destination, AESFileError* error)
-      : destination_(destination), error_(error) {
-    in_ = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Checks the arguments, opens the source, finds its size and makes the temporary file.
+  FileJob(const std::optional<std::string>& source, const std::optional<std::string>& destination,
+          const std::optional<std::string>& passphrase, AESFileError* error)
+      : error_(error) {
+    if (!source || !destination || !passphrase) {
+      ::fail(error_, "Invalid Parameter");
+      return;
+    }
+    destination_ = *destination;
+    in_ = ::open(source->c_str(), O_RDONLY | O_CLOEXEC);
     if (in_ < 0) {
       failErrno(error_, errno);
       return;
     }
-    std::filesystem::path dir = std::filesystem::path(destination).parent_path();
+    struct stat st {};
+    if (fstat(in_, &st) != 0) {
+      failErrno(error_, errno);
+      return;
+    }
+    sourceSize_ = uint64_t(st.st_size);
+    std::filesystem::path dir = std::filesystem::path(destination_).parent_path();
     if (dir.empty()) dir = ".";
-    temp_ = (dir / ("." + std::filesystem::path(destination).filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += std::filesystem::path(destination_).filename().string();
+    name += ".XXXXXX";
+    temp_ = (dir / name).string();
     out_ = mkstemp(temp_.data());
     if (out_ < 0) {
       failErrno(error_, errno);
@@ -286,6 +302,7 @@ class FileJob {
   FileJob& operator=(const FileJob&) = delete;
 
   bool opened() const { return ok_; }
+  uint64_t sourceSize() const { return sourceSize_; }
   int in() const { return in_; }
   int out() const { return out_; }
   bool failSystem() { return failErrno(error_, errno); }
@@ -305,6 +322,7 @@ class FileJob {
   std::string temp_;
   AESFileError* error_;
   int in_ = -1, out_ = -1;
+  uint64_t sourceSize_ = 0;
   bool ok_ = false;
 };
 
@@ -316,12 +334,9 @@ bool AESEncryptFile_toFile_usingPassphrase_error(const std::optional<std::string
                                                  const std::optional<std::string>& destinationPath,
                                                  const std::optional<std::string>& passphrase,
                                                  AESFileError* error) {
-  if (!sourcePath || !destinationPath || !passphrase) return fail(error, "Invalid Parameter");
-  FileJob job(*sourcePath, *destinationPath, error);
+  FileJob job(sourcePath, destinationPath, passphrase, error);
   if (!job.opened()) return false;
-  struct stat st {};
-  if (fstat(job.in(), &st) != 0) return job.failSystem();
-  const uint64_t length = uint64_t(st.st_size);
+  const uint64_t length = job.sourceSize();
   const size_t n = dummyCountFor(length);
   Secret32 h;
   if (!makeHeader(n, h.bytes)) return job.fail("Failed to create private key");
@@ -355,12 +370,9 @@ bool AESDecryptFile_toFile_usingPassphrase_error(const std::optional<std::string
                                                  const std::optional<std::string>& destinationPath,
                                                  const std::optional<std::string>& passphrase,
                                                  AESFileError* error) {
-  if (!sourcePath || !destinationPath || !passphrase) return fail(error, "Invalid Parameter");
-  FileJob job(*sourcePath, *destinationPath, error);
+  FileJob job(sourcePath, destinationPath, passphrase, error);
   if (!job.opened()) return false;
-  struct stat st {};
-  if (fstat(job.in(), &st) != 0) return job.failSystem();
-  const uint64_t size = uint64_t(st.st_size);
+  const uint64_t size = job.sourceSize();
   if (size < kHeader || (size - kHeader) % kBlock != 0) {
     errno = EINVAL;
     return job.failSystem();
