@@ -88,8 +88,7 @@ std::shared_ptr<const BMFontConfiguration> BMFontConfiguration::load(const std::
   static std::map<std::string, std::shared_ptr<const BMFontConfiguration>> cache;
   auto it = cache.find(fntFile);
   if (it != cache.end()) return it->second;
-  auto path = foundation::paths::resource(fntFile);
-  if (!path && std::filesystem::path(fntFile).is_absolute()) path = fntFile;
+  auto path = resourceFile(fntFile);
   auto text = path ? foundation::files::read(*path) : std::nullopt;
   if (!text) {
     FLOG("bitmap font not found: %s", fntFile.c_str());

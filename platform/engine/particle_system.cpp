@@ -130,7 +130,7 @@ ParticleConfig ParticleConfig::fromDictionary(const foundation::Dictionary& d) {
 ParticleSystem::ParticleSystem() = default;
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
-  auto path = foundation::paths::resource(plistFile);
+  auto path = resourceFile(plistFile);
   auto dictionary = path ? foundation::plist::readDictionary(*path, true) : std::nullopt;
   if (!dictionary) {
     FLOG("particle file cannot be read: %s", plistFile.c_str());

@@ -33,18 +33,6 @@ std::vector<float> numbersIn(const std::string& text, size_t count) {
   return out;
 }
 
-// The list's path: a bundle resource ("folder/name" allowed) or an absolute path.
-std::optional<std::filesystem::path> resolveList(const std::string& name) {
-  std::filesystem::path p(name);
-  if (p.is_absolute()) return p;
-  std::string subdir;
-  for (auto it = p.begin(); it != p.end(); ++it) {
-    if (!foundation::files::isSafeFileName(it->string())) return std::nullopt;
-    if (std::next(it) != p.end()) subdir += (subdir.empty() ? "" : "/") + it->string();
-  }
-  return foundation::paths::pathForResource(p.filename().string(), "", subdir);
-}
-
 }  // namespace
 
 Point pointFromString(const std::string& text) {
@@ -88,7 +76,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 }
 
 bool SpriteFrameCache::load(const std::string& plist, const std::string* textureFile) {
-  auto path = resolveList(plist);
+  auto path = resourceFile(plist);
   if (!path) {
     FLOG("sprite-frame list not found: %s", plist.c_str());
     return false;

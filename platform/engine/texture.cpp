@@ -18,9 +18,9 @@ std::set<uint64_t>& liveRenderers() {
   return ids;
 }
 
-// Resolves an image name: an absolute path as it stands; otherwise a bundle resource, whose
-// folder parts and name must each be plain path components.
-std::optional<std::filesystem::path> resolveImage(const std::string& name) {
+}  // namespace
+
+std::optional<std::filesystem::path> resourceFile(const std::string& name) {
   std::filesystem::path p(name);
   if (p.is_absolute()) {
     std::error_code ec;
@@ -34,8 +34,6 @@ std::optional<std::filesystem::path> resolveImage(const std::string& name) {
   }
   return foundation::paths::pathForResource(p.filename().string(), "", subdir);
 }
-
-}  // namespace
 
 std::shared_ptr<Texture> Texture::createWithSurface(SDL_Surface* surface, std::string key) {
   if (!surface) return nullptr;
@@ -108,7 +106,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
   auto it = textures_.find(fileName);
   if (it != textures_.end()) return it->second;
   std::shared_ptr<Texture> texture;
-  if (auto path = resolveImage(fileName)) {
+  if (auto path = resourceFile(fileName)) {
     texture = Texture::createWithSurface(IMG_Load(path->c_str()), fileName);
     if (!texture) FLOG("cannot decode image %s: %s", fileName.c_str(), IMG_GetError());
   } else {

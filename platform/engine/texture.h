@@ -4,7 +4,9 @@
 // own SDL texture on first use. Textures are shared by reference: the cache holds one reference and
 // every sprite that shows the texture holds another.
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -63,6 +65,10 @@ class Texture {
   mutable SDL_Texture* uploaded_ = nullptr;
   mutable uint64_t uploadedFor_ = 0;
 };
+
+// The file a resource name names: an absolute path that exists, or a bundle resource ("name" or
+// "folder/name", every part a plain path component). nullopt otherwise.
+std::optional<std::filesystem::path> resourceFile(const std::string& name);
 
 class TextureCache {
  public:
