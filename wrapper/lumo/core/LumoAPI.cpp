@@ -1,0 +1,289 @@
+#include "wrapper/lumo/core/LumoAPI.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/log.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/utilities/application_setting.h"
+
+namespace {
+
+// Copies `text` with its terminating zero when it fits.
+bool copyText(const std::string& text, char* buffer, int32_t size) {
+  if (text.size() >= static_cast<size_t>(size)) return false;
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return true;
+}
+
+// The leading decimal number of a text (0 when it has none).
+int64_t decimalValue(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+// ---- dates of the backup list ----
+
+constexpr const char* kLocales[] = {"en",    "en_US", "en_GB", "ko",      "ko_KR",   "ja",    "ja_JP",
+                                    "zh",    "zh_CN", "zh_TW", "zh_Hans", "zh_Hant", "de",    "de_DE",
+                                    "fr",    "fr_FR", "es",    "es_ES",   "it",      "it_IT", "pt_BR"};
+
+bool knownLocale(std::string_view id) {
+  for (const char* l : kLocales)
+    if (id == l) return true;
+  return false;
+}
+
+// Offset from UTC in seconds of the zones the backup dates are written in; nullopt for an unknown
+// name. Zones with daylight saving are not offered.
+std::optional<int> zoneOffset(std::string_view name) {
+  struct Zone {
+    const char* name;
+    int offset;
+  };
+  static constexpr Zone kZones[] = {{"GMT", 0},          {"UTC", 0},          {"Asia/Seoul", 9 * 3600},
+                                    {"Asia/Tokyo", 9 * 3600}, {"Asia/Shanghai", 8 * 3600},
+                                    {"Asia/Taipei", 8 * 3600}};
+  for (const auto& z : kZones)
+    if (name == z.name) return z.offset;
+  return std::nullopt;
+}
+
+// Writes a date with the letters of the common date patterns (y M d H h m s a, quoted literals).
+std::string formatDate(int64_t seconds, int offset, std::string_view pattern) {
+  time_t t = static_cast<time_t>(seconds + offset);
+  struct tm tm {};
+  gmtime_r(&t, &tm);
+  std::string out;
+  for (size_t i = 0; i < pattern.size();) {
+    char c = pattern[i];
+    if (c == '\'') {
+      size_t end = pattern.find('\'', i + 1);
+      if (end == std::string_view::npos) end = pattern.size();
+      if (end == i + 1) out += '\'';
+      else out.append(pattern.substr(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
+    }
+    size_t n = 1;
+    while (i + n < pattern.size() && pattern[i + n] == c) ++n;
+    char num[16];
+    auto put = [&](int value, size_t width) {
+      snprintf(num, sizeof num, "%0*d", static_cast<int>(width), value);
+      out += num;
+    };
+    switch (c) {
+      case 'y':
+        if (n == 2) put((tm.tm_year + 1900) % 100, 2);
+        else put(tm.tm_year + 1900, n);
+        break;
+      case 'M': put(tm.tm_mon + 1, n); break;
+      case 'd': put(tm.tm_mday, n); break;
+      case 'H': put(tm.tm_hour, n); break;
+      case 'h': put(tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12, n); break;
+      case 'm': put(tm.tm_min, n); break;
+      case 's': put(tm.tm_sec, n); break;
+      case 'a': out += tm.tm_hour < 12 ? "AM" : "PM"; break;
+      default: out.append(n, c);
+    }
+    i += n;
+  }
+  return out;
+}
+
+int32_t completeBackup(void* handle, int64_t uniqueUserId, const char* dataId, void* param, bool restore) {
+  auto manager = LumoManager::shared();
+  if (!manager) return -16;
+  LumoGameDataModule* backup = manager->gameDataManager();
+  if (!handle || handle != backup || !dataId) return -9;
+  std::string uid = std::to_string(uniqueUserId);
+  int32_t r = restore ? backup->restoreComplete_dataId_param(uid, dataId, param)
+                      : backup->backupComplete_dataId_param(uid, dataId, param);
+  return LumoMapResult(r);
+}
+
+enum class IdKind { User, Device };
+
+int32_t uniqueId(void* handle, int64_t* out, IdKind kind) {
+  auto manager = LumoManager::shared();
+  if (!manager) return -16;
+  if (!handle || handle != manager->unifiedId() || !out) return -9;
+  *out = -1;
+  if (!LumoIsLoggedIn(handle)) return -24;
+  const LumoSession& me = manager->me();
+  *out = decimalValue(kind == IdKind::User ? me.uniqueId : me.deviceId);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t LumoInitialize(int32_t gameCode, int32_t orientation) {
+  auto manager = LumoManager::shared();
+  if (manager && ApplicationSetting::processStore()) return 0;
+  if (!manager) {
+    manager = LumoManager::initWithOrientation(orientation);
+    if (!manager) return -17;
+    manager->setGameCode(gameCode);
+    LumoManager::setShared(manager);
+  }
+  if (!ApplicationSetting::processStore()) {
+    auto store = ApplicationSetting::create();
+    if (!store || store->initialize() == 0) return -17;
+    ApplicationSetting::setProcessStore(store);
+  }
+  manager->loadCachedGames();
+  return 0;
+}
+
+int32_t LumoRegisterCallback(int32_t type, LumoCallback callback, void* param) {
+  auto manager = LumoManager::shared();
+  if (!manager) return -16;
+  manager->registerCallback_type_param(callback, type, param);
+  return 0;
+}
+
+int32_t LumoCreateMain(void** handle, int32_t startOption, LumoCallback callback) {
+  auto manager = LumoManager::shared();
+  if (!manager) return -16;
+  if (!handle || startOption == 0 || manager->gameCode() < 1) return -9;
+  *handle = nullptr;
+  if (LumoMainModule* existing = manager->main()) {
+    *handle = existing;
+    if (!existing->callback()) existing->setCallback(callback);
+    return -5;
+  }
+  if (!manager->initializeMain(startOption)) return -17;
+  LumoMainModule* made = manager->main();
+  made->setCallback(callback);
+  *handle = made;
+  return 0;
+}
+
+int32_t LumoShowMain(void* handle) {
+  auto manager = LumoManager::shared();
+  if (!manager) return -16;
+  LumoMainModule* mainModule = manager->main();
+  if (!handle || handle != mainModule) return -9;
+  mainModule->changeTab(1);
+  return LumoMapResult(manager->showMain(true));
+}
+
+void* LumoGetMain(void) {
+  auto manager = LumoManager::shared();
+  return manager ? manager->main() : nullptr;
+}
+
+int32_t LumoIsMainShown(void* handle) {
+  auto manager = LumoManager::shared();
+  return manager && handle && handle == manager->main() && manager->isShowMain() ? 1 : 0;
+}
+
+int32_t LumoIsLoggedIn(void* accountHandle) {
+  auto manager = LumoManager::shared();
+  return manager && accountHandle && accountHandle == manager->unifiedId() && manager->me().isLogin ? 1 : 0;
+}
+
+int32_t LumoGetUniqueUserId(void* accountHandle, int64_t* out) { return uniqueId(accountHandle, out, IdKind::User); }
+
+int32_t LumoGetUniqueDeviceId(void* accountHandle, int64_t* out) {
+  return uniqueId(accountHandle, out, IdKind::Device);
+}
+
+int32_t LumoGetSessionKey(void* accountHandle, char* buffer, int32_t size) {
+  auto manager = LumoManager::shared();
+  if (!manager) return -16;
+  if (!accountHandle || accountHandle != manager->unifiedId() || !buffer || size <= 0) return -9;
+  buffer[0] = '\0';
+  if (!LumoIsLoggedIn(accountHandle)) return -24;
+  const auto& key = manager->me().sessionKey;
+  if (!key || key->empty()) return -12;
+  return copyText(*key, buffer, size) ? 0 : -18;
+}
+
+int32_t LumoGetPromotionReward(void* promotionHandle, char* buffer, int32_t size) {
+  auto manager = LumoManager::shared();
+  if (!manager) return -16;
+  LumoPromotionModule* promotion = manager->promotion();
+  if (!promotionHandle || promotionHandle != promotion) return -9;
+  std::optional<std::string> reward = promotion->rewardText();
+  if (!reward || reward->empty()) return -9;
+  if (!buffer || size <= 0) return static_cast<int32_t>(reward->size() + 1);
+  return copyText(*reward, buffer, size) ? 0 : -18;
+}
+
+int32_t LumoGetBackupInfo(void* backupHandle, int32_t index, const char* localeIdentifier,
+                          const char* timeZoneName, const char* dateFormat, char* idBuffer,
+                          int32_t idSize, char* dateBuffer, int32_t dateSize) {
+  auto manager = LumoManager::shared();
+  if (!manager) return -16;
+  LumoGameDataModule* backup = manager->gameDataManager();
+  if (!backupHandle || backupHandle != backup) return -9;
+  const auto uploads = backup->uploads();
+  const auto count = static_cast<int32_t>(uploads.size());
+  if (index == -1) return count;
+  if (index < 0 || index >= count || !localeIdentifier || !timeZoneName || !idBuffer || idSize <= 0 ||
+      !dateBuffer || dateSize <= 0)
+    return -9;
+  std::optional<int> offset = zoneOffset(timeZoneName);
+  if (!knownLocale(localeIdentifier) || !offset) return -9;
+  idBuffer[0] = '\0';
+  dateBuffer[0] = '\0';
+  const auto& entry = uploads[static_cast<size_t>(index)];
+  if (!entry) return -12;
+  if (!copyText(entry->dataId, idBuffer, idSize)) return -18;
+  if (!entry->date) return -9;
+  std::string date = formatDate(*entry->date, *offset, dateFormat ? dateFormat : "yyyy-MM-dd HH:mm:ss");
+  if (date.empty()) return -9;
+  if (copyText(date, dateBuffer, dateSize)) return 0;
+  idBuffer[0] = '\0';
+  return -18;
+}
+
+int32_t LumoGetBackupInfoGMT(void* backupHandle, int32_t index, char* idBuffer, int32_t idSize,
+                             char* dateBuffer, int32_t dateSize) {
+  return LumoGetBackupInfo(backupHandle, index, "en_US", "GMT", "yyyy-MM-dd HH:mm:ss", idBuffer, idSize,
+                           dateBuffer, dateSize);
+}
+
+int32_t LumoGetDownloadedGameData(void* backupHandle, void* buffer, int32_t size) {
+  auto manager = LumoManager::shared();
+  if (!manager) return -16;
+  LumoGameDataModule* backup = manager->gameDataManager();
+  if (!backupHandle || backupHandle != backup) return -9;
+  std::optional<std::string> data = backup->data();
+  const auto length = static_cast<int32_t>(data ? data->size() : 0);
+  if (size == 0) return length;
+  if (!buffer) return -9;
+  if (size < length) return -18;
+  if (length == 0) return -12;
+  std::memcpy(buffer, data->data(), data->size());
+  backup->clearData();
+  return length;
+}
+
+int32_t LumoBackupComplete(void* backupHandle, int64_t uniqueUserId, const char* dataId, void* param) {
+  return completeBackup(backupHandle, uniqueUserId, dataId, param, false);
+}
+
+int32_t LumoRestoreComplete(void* backupHandle, int64_t uniqueUserId, const char* dataId, void* param) {
+  return completeBackup(backupHandle, uniqueUserId, dataId, param, true);
+}
+
+int32_t LumoMapResult(int32_t moduleResult) {
+  switch (moduleResult) {
+    case 0: return 0;
+    case -2:
+    case -8: return -16;
+    case -3:
+    case -4:
+    case -5: return -9;
+    case -6: return -17;
+    case -7: return -18;
+    default: return -1;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,85 @@
+#pragma once
+// The service's one entry object. The shared manager is made by LumoInitialize and lives for the
+// rest of the process. It owns the service modules (made on demand by the makers the service's
+// libraries register) and keeps the game's callback registrations for a module until the module
+// exists, then hands them over.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "wrapper/lumo/core/LumoAPI.h"
+#include "wrapper/lumo/core/LumoModules.h"
+
+class LumoManager {
+ public:
+  // Makes one module; the start option is the main module's (0 for the others). Null when it
+  // cannot be made.
+  using ModuleMaker = std::function<std::shared_ptr<LumoCallbackImpl>(LumoManager& manager, int32_t startOption)>;
+
+  // `initWithOrientation:`; null when the manager cannot be made.
+  static std::shared_ptr<LumoManager> initWithOrientation(int32_t orientation);
+  // The shared manager (null before LumoInitialize).
+  static std::shared_ptr<LumoManager> shared();
+  static void setShared(std::shared_ptr<LumoManager> manager);
+  // The process-wide maker of a kind of module (an empty function removes it). Without a maker
+  // the module cannot be made.
+  static void setModuleMaker(LumoModuleKind kind, ModuleMaker maker);
+
+  ~LumoManager();
+  LumoManager(const LumoManager&) = delete;
+  LumoManager& operator=(const LumoManager&) = delete;
+
+  int32_t gameCode() const { return gameCode_; }
+  void setGameCode(int32_t code) { gameCode_ = code; }
+  int32_t orientation() const { return orientation_; }
+  void setOrientation(int32_t orientation) { orientation_ = orientation; }
+
+  // ---- callback registration ----
+  // Type codes below 2 are ignored; up to 0x1009 account, 0x201B main, 0x3004 promotion, 0x4000
+  // push, 0x5004 backup; above, ignored. One callback serves all types of a module.
+  void registerCallback_type_param(LumoCallback callback, int32_t type, void* param);
+  // The manager's table of pending parameters (49 slots over the five modules' type ranges).
+  void* getCallbackParam(int32_t type) const;
+  void setCallbackParam_param(int32_t type, void* param);
+  LumoCallback pendingCallback(LumoModuleKind kind) const { return pending_[static_cast<int>(kind)]; }
+
+  // ---- modules ----
+  // True when the module exists afterwards (made now or before).
+  bool initializeUnifiedId() { return initializeModule(LumoModuleKind::UnifiedId, 0); }
+  bool initializeMain(int32_t startOption) { return initializeModule(LumoModuleKind::Main, startOption); }
+  bool initializePromotion() { return initializeModule(LumoModuleKind::Promotion, 0); }
+  bool initializePushNotification() { return initializeModule(LumoModuleKind::PushNotification, 0); }
+  bool initializeGameDataManager() { return initializeModule(LumoModuleKind::GameDataManager, 0); }
+  void uninitializeModule(LumoModuleKind kind);
+
+  LumoCallbackImpl* module(LumoModuleKind kind) const { return modules_[static_cast<int>(kind)].get(); }
+  LumoCallbackImpl* unifiedId() const { return module(LumoModuleKind::UnifiedId); }
+  LumoMainModule* main() const;
+  LumoPromotionModule* promotion() const;
+  LumoCallbackImpl* pushNotification() const { return module(LumoModuleKind::PushNotification); }
+  LumoGameDataModule* gameDataManager() const;
+
+  // ---- the main window ----
+  // 0; -5 without a main module; -6 when its window cannot be built.
+  int32_t showMain(bool flag);
+  bool isShowMain() const;
+
+  // The cached game lists (none are kept yet). Answers 0.
+  int32_t loadCachedGames();
+
+  // The logged-in user.
+  LumoSession& me() { return me_; }
+  const LumoSession& me() const { return me_; }
+
+ private:
+  LumoManager() = default;
+  bool initializeModule(LumoModuleKind kind, int32_t startOption);
+
+  int32_t gameCode_ = 0;
+  int32_t orientation_ = 0;
+  std::array<LumoCallback, kLumoModuleKinds> pending_{};
+  std::array<void*, 49> params_{};
+  std::array<std::shared_ptr<LumoCallbackImpl>, kLumoModuleKinds> modules_{};
+  LumoSession me_;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// What the manager and the plain functions need of the service's modules. The modules themselves
+// live in the service's other libraries (account, main, backup...); each registers a maker with
+// the manager (LumoManager::setModuleMaker), so the core never depends on them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wrapper/lumo/core/LumoCallbackImpl.h"
+
+enum class LumoModuleKind : int { UnifiedId = 0, Main, Promotion, PushNotification, GameDataManager };
+constexpr int kLumoModuleKinds = 5;
+
+// The main module: the service's main window with its tabs.
+class LumoMainModule : public LumoCallbackImpl {
+ public:
+  // 28 request types from 0x2000.
+  LumoMainModule() : LumoCallbackImpl(28, 0x2000) {}
+  virtual bool hasMainView() const = 0;
+  // Builds the main window; false when it cannot be built.
+  virtual bool initializeView() = 0;
+  virtual void changeTab(int32_t tab) = 0;
+  // Puts the window up / closes it.
+  virtual void show() = 0;
+  virtual void close() = 0;
+  virtual bool hidden() const = 0;
+};
+
+// The cross-promotion module: the reward text of its last reward check.
+class LumoPromotionModule : public LumoCallbackImpl {
+ public:
+  LumoPromotionModule() : LumoCallbackImpl(5, 0x3000) {}
+  virtual std::optional<std::string> rewardText() const = 0;
+};
+
+// One backup the service reports: its data id and its date (seconds since 1970, UTC).
+struct LumoBackupEntry {
+  std::string dataId;
+  std::optional<int64_t> date;
+};
+
+// The game-data backup module.
+class LumoGameDataModule : public LumoCallbackImpl {
+ public:
+  LumoGameDataModule() : LumoCallbackImpl(5, 0x5000) {}
+  // The service's list; an entry may be missing.
+  virtual std::vector<std::optional<LumoBackupEntry>> uploads() const = 0;
+  // The bytes of the last restore, none when there are none.
+  virtual std::optional<std::string> data() const = 0;
+  virtual void clearData() = 0;
+  // Module result codes.
+  virtual int32_t backupComplete_dataId_param(const std::string& uniqueUserId, const std::string& dataId,
+                                              void* param) = 0;
+  virtual int32_t restoreComplete_dataId_param(const std::string& uniqueUserId, const std::string& dataId,
+                                               void* param) = 0;
+};
+
+// The logged-in user as the plain functions read it: kept by the manager, filled by the account
+// module after a login.
+struct LumoSession {
+  bool isLogin = false;
+  std::string uniqueId = "0";
+  std::string deviceId;
+  std::optional<std::string> sessionKey;
+};
