@@ -1,0 +1,289 @@
+// The play screen's face: layout, drum flash, judgment image, labels and the pause and interruption
+// menus. Lane particles and the multiplier announcement's sound are left for later.
+#include <cstdio>
+
+#include "game/GameScene.h"
+#include "game/GrulkBandAppDelegate.h"
+#include "game/Menu.h"
+#include "game/Screens.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/engine/actions.h"
+#include "platform/engine/animation.h"
+#include "platform/engine/director.h"
+#include "platform/engine/label_bmfont.h"
+#include "platform/engine/sprite.h"
+#include "platform/engine/texture.h"
+#include "platform/foundation/clock.h"
+
+namespace game {
+
+namespace {
+
+std::string stageName(const char* format, int stage) {
+  char name[96];
+  std::snprintf(name, sizeof name, format, stage);
+  return name;
+}
+
+std::string stageName(const char* format, int stage, int index) {
+  char name[96];
+  std::snprintf(name, sizeof name, format, stage, index);
+  return name;
+}
+
+std::shared_ptr<engine::Sprite> frameSprite(const std::string& name, float x, float y) {
+  auto sprite = engine::Sprite::createWithSpriteFrameName(name);
+  sprite->setPosition(x, y);
+  return sprite;
+}
+
+std::shared_ptr<Menu> buttonMenu(const std::string& normal, const std::string& selected, MenuItem::Action action,
+                                 engine::Point at) {
+  return Menu::createWithItem(MenuItemImage::create(normal, selected, std::move(action)), at);
+}
+
+constexpr int kButtonTag = 1;
+
+}  // namespace
+
+void GameScene::initImages() {
+  const int stage = changeImageNum;
+  const float W = iSize.width, H = iSize.height;
+
+  // Background: three full-screen images shown in turn.
+  std::vector<std::shared_ptr<engine::SpriteFrame>> frames;
+  for (int i = 1; i <= 3; ++i) {
+    auto texture = engine::TextureCache::shared().addImage(stageName("stage_%d_bg_1_%d.png", stage, i));
+    frames.push_back(engine::SpriteFrame::create(texture, engine::Rect(0, 0, W, H)));
+  }
+  auto background = engine::Sprite::create(stageName("stage_%d_bg_1_%d.png", stage, 1));
+  background->setPosition(W / 2, H / 2);
+  addChild(background, 0);
+  background->runAction(
+      engine::RepeatForever::create(engine::Animate::create(engine::Animation::create(frames, 0.1f))));
+
+  spriteForCoffinImage = frameSprite(stageName("stage_%d_coffin_image.png", stage), 240, 130);
+  spriteForCoffinImage->setVisible(false);
+  addChild(spriteForCoffinImage, 2, 2);
+
+  addChild(buttonMenu(stageName("stage_%d_pause_image_button_1.png", stage),
+                      stageName("stage_%d_pause_image_button_2.png", stage),
+                      [this](MenuItem* sender) { onPause(sender); }, engine::Point(26, 301)),
+           1, 1);
+
+  decisionCircleUp = frameSprite(stageName("stage_%d_knot_image_1.png", stage), 70, 250);
+  addChild(decisionCircleUp, 2, 2);
+  decisionCircleDown = frameSprite(stageName("stage_%d_knot_image_3.png", stage), 70, 192);
+  addChild(decisionCircleDown, 2, 2);
+
+  spriteForLifeBar = engine::Sprite::createWithSpriteFrameName("stage_1_gaugebar_image.png");
+  spriteForLifeBar->setAnchorPoint(engine::Point(0, 0));
+  spriteForLifeBar->setPosition(61, 287);
+  addChild(spriteForLifeBar, 2, 2);
+
+  makeMissGrulk();
+
+  addChild(buttonMenu(stageName("stage_%d_percussion_image.png", stage),
+                      stageName("stage_%d_percussion_image_3.png", stage),
+                      [this](MenuItem*) { actPercussionLeft(); }, engine::Point(146, 76)),
+           1, kButtonTag);
+  addChild(buttonMenu(stageName("stage_%d_percussion_image_1.png", stage),
+                      stageName("stage_%d_percussion_image_4.png", stage),
+                      [this](MenuItem*) { actPercussionRight(); }, engine::Point(339, 76)),
+           1, kButtonTag);
+}
+
+void GameScene::makeMissGrulk() {
+  if (spriteForEat) spriteForEat->removeFromParent();
+  auto& cache = engine::SpriteFrameCache::shared();
+  std::vector<std::shared_ptr<engine::SpriteFrame>> frames;
+  for (const char* name : {"grulk_image_ani_3.png", "grulk_image_ani_4.png"})
+    if (auto frame = cache.spriteFrameByName(name)) frames.push_back(frame);
+  animationEat = engine::Animation::create(frames, 0.2f);
+  spriteForEat = frameSprite("grulk_image_ani_3.png", 160, 303);
+  addChild(spriteForEat, 6, 6);
+  spriteForEat->runAction(engine::RepeatForever::create(engine::Animate::create(animationEat)));
+}
+
+void GameScene::flashDecisionCircleUp() {
+  if (decisionCircleUp) decisionCircleUp->removeFromParent();
+  decisionCircleUp = frameSprite(stageName("stage_%d_knot_image_2.png", changeImageNum), 70, 250);
+  addChild(decisionCircleUp, 2);
+  runAction(engine::Sequence::create(
+      {engine::DelayTime::create(0.1f), engine::CallFunc::create([this] { reactPercussionLeft(); })}));
+}
+
+void GameScene::flashDecisionCircleDown() {
+  if (decisionCircleDown) decisionCircleDown->removeFromParent();
+  decisionCircleDown = frameSprite(stageName("stage_%d_knot_image_4.png", changeImageNum), 70, 192);
+  addChild(decisionCircleDown, 2);
+  runAction(engine::Sequence::create(
+      {engine::DelayTime::create(0.1f), engine::CallFunc::create([this] { reactPercussionRight(); })}));
+}
+
+void GameScene::reactPercussionLeft() {
+  if (decisionCircleUp) decisionCircleUp->removeFromParent();
+  decisionCircleUp = frameSprite(stageName("stage_%d_knot_image_1.png", changeImageNum), 70, 250);
+  addChild(decisionCircleUp, 2, 2);
+}
+
+void GameScene::reactPercussionRight() {
+  if (decisionCircleDown) decisionCircleDown->removeFromParent();
+  decisionCircleDown = frameSprite(stageName("stage_%d_knot_image_3.png", changeImageNum), 70, 192);
+  addChild(decisionCircleDown, 2, 2);
+}
+
+void GameScene::onJudgmentStr(const std::string& frameName) {
+  if (judgment) judgment->removeFromParent();
+  judgment = frameSprite(frameName, 200, 222);
+  addChild(judgment, 7, 7);
+  onJudgmentAniScale();
+}
+
+void GameScene::onJudgmentAniScale() {
+  if (!judgment) return;
+  judgment->setScale(0.7f);
+  judgment->runAction(engine::Sequence::create({engine::ScaleBy::create(0.1f, 1.8f), engine::DelayTime::create(0.2f),
+                                                engine::CallFunc::create([this] { onRemoveJudgment(); })}));
+}
+
+void GameScene::onRemoveJudgment() {
+  if (judgment) judgment->removeFromParent();
+}
+
+void GameScene::judgmentUpEffectYellow() {}
+
+void GameScene::judgmentDownEffectYellow() {}
+
+void GameScene::displayScore() {
+  if (limitTimeLabel1) limitTimeLabel1->removeFromParent();
+  limitTimeLabel1 = engine::LabelBMFont::create(std::to_string(totalScore), "ScoreFont.fnt");
+  if (!limitTimeLabel1) return;
+  if (limitTimeLabel1->texture()) limitTimeLabel1->texture()->setAliasTexParameters();
+  limitTimeLabel1->setPosition(370, 300);
+  addChild(limitTimeLabel1, 2);
+}
+
+void GameScene::displayCombo() {
+  if (limitTimeLabel2) limitTimeLabel2->removeFromParent();
+  if (personCombo == 0) {
+    limitTimeLabel2 = nullptr;
+    return;
+  }
+  limitTimeLabel2 = engine::LabelBMFont::create(std::to_string(personCombo) + " Combo", "ComboFont.fnt");
+  if (!limitTimeLabel2) return;
+  if (limitTimeLabel2->texture()) limitTimeLabel2->texture()->setAliasTexParameters();
+  limitTimeLabel2->setScale(1.0f);
+  limitTimeLabel2->setPosition(380, 220);
+  addChild(limitTimeLabel2, 2);
+  limitTimeLabel2->runAction(
+      engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.2f), engine::ScaleTo::create(0.1f, 1.0f)}));
+}
+
+void GameScene::coffinAni() {
+  if (!spriteForComboAlert) return;
+  spriteForComboAlert->setScale(0.5f);
+  spriteForComboAlert->setPosition(iSize.width / 2, 170);
+  addChild(spriteForComboAlert, 7);
+  spriteForComboAlert->runAction(engine::ScaleTo::create(0.3f, 1.8f));
+  runAction(engine::Sequence::create(
+      {engine::DelayTime::create(1.0f), engine::CallFunc::create([this] { onRemoveCoffinBonus(); })}));
+}
+
+void GameScene::onRemoveCoffinBonus() {
+  if (spriteForComboAlert) spriteForComboAlert->removeFromParent();
+}
+
+// ------------------------------------------------------------------------------------ menus
+
+void GameScene::onPause(MenuItem*) {
+  if (isMakeLocalMenuFlag || isCheckPause) return;
+  pauseTime = foundation::Clocks::wall().now();
+  audio::AudioEngine::shared().pauseBackgroundMusic();
+  audio::AudioEngine::shared().playEffect("menu-select-effect.mp3");
+  engine::Director::shared().pause();
+  isCheckPause = true;
+  makePauseMenu();
+}
+
+void GameScene::makePauseMenu() {
+  onRemoveDelegateSprite();
+  const float W = iSize.width, H = iSize.height;
+  bgPauseSprite = frameSprite("stone_image_1.png", W / 2, H / 2);
+  addChild(bgPauseSprite, 8);
+  resumeMenu = buttonMenu("resume_button_ani_1.png", "resume_button_ani_2.png", [this](MenuItem*) { onResume(); },
+                          engine::Point(W / 2, 215));
+  restartMenu = buttonMenu("restart_button_ani_1.png", "restart_button_ani_2.png",
+                           [this](MenuItem*) { onRestart(); }, engine::Point(W / 2, H / 2));
+  backMenu = buttonMenu("back_button_ani_1.png", "back_button_ani_2.png", [this](MenuItem*) { onBack(); },
+                        engine::Point(W / 2, 105));
+  addChild(resumeMenu, 9);
+  addChild(restartMenu, 9);
+  addChild(backMenu, 9);
+}
+
+void GameScene::onResume() {
+  isCheckPause = false;
+  audio::AudioEngine::shared().playEffect("menu-select-effect.mp3");
+  onRemoveDelegateSprite();
+  shiftNoteTimeForResume(foundation::Clocks::wall().now());
+  audio::AudioEngine::shared().resumeBackgroundMusic();
+  engine::Director::shared().resume();
+}
+
+void GameScene::onRestart() {
+  engine::TextureCache::shared().removeUnusedTextures();
+  isMakeLocalMenuFlag = false;
+  audio::AudioEngine::shared().playEffect("menu-select-effect.mp3");
+  engine::Director::shared().resume();
+  unschedule("makeNote");
+  unschedule("outofLeftNote");
+  unschedule("outofRightNote");
+  audio::AudioEngine::shared().stopBackgroundMusic();
+  setAccelerometerEnabled(false);
+  replaceScreen(ScreenId::Play, 1.0f);
+}
+
+void GameScene::onBack() {
+  if (app && app->activeItemStage == this) app->activeItemStage = nullptr;
+  engine::TextureCache::shared().removeUnusedTextures();
+  isMakeLocalMenuFlag = false;
+  audio::AudioEngine::shared().playEffect("menu-select-effect.mp3");
+  engine::Director::shared().resume();
+  unschedule("makeNote");
+  unschedule("outofLeftNote");
+  unschedule("outofRightNote");
+  audio::AudioEngine::shared().stopBackgroundMusic();
+  replaceScreen(ScreenId::Select, 1.0f);
+}
+
+void GameScene::onRemoveDelegateSprite() {
+  if (bgPauseSprite) bgPauseSprite->removeFromParent();
+  if (resumeMenu) resumeMenu->removeFromParent();
+  if (restartMenu) restartMenu->removeFromParent();
+  if (backMenu) backMenu->removeFromParent();
+}
+
+void GameScene::makeLocalPushMenu() {
+  isCheckPause = true;
+  isMakeLocalMenuFlag = true;
+  onRemoveDelegateSprite();
+  audio::AudioEngine::shared().stopBackgroundMusic();
+  engine::Director::shared().pause();
+  const float W = iSize.width, H = iSize.height;
+  bgPauseSprite = frameSprite("stone_image.png", W / 2, H / 2);
+  addChild(bgPauseSprite, 8);
+  resumeMenu = nullptr;
+  restartMenu = buttonMenu("restart_button_ani_1.png", "restart_button_ani_2.png",
+                           [this](MenuItem*) { onRestart(); }, engine::Point(W / 2, 190));
+  backMenu = buttonMenu("back_button_ani_1.png", "back_button_ani_2.png", [this](MenuItem*) { onBack(); },
+                        engine::Point(W / 2, 135));
+  addChild(restartMenu, 9);
+  addChild(backMenu, 9);
+}
+
+void GameScene::onEnter() { engine::Layer::onEnter(); }
+
+void GameScene::onExit() { engine::Layer::onExit(); }
+
+}  // namespace game

@@ -1,0 +1,68 @@
+#include "game/Screens.h"
+
+#include "game/GameScene.h"
+#include "game/PlaceholderScreens.h"
+#include "platform/engine/director.h"
+#include "platform/engine/transition.h"
+#include "platform/foundation/log.h"
+
+namespace game {
+
+void PlaceholderScreen::build(const char* name) {
+  // A plain dark screen: the host names it by its class ("screen LobyScene").
+  addChild(engine::LayerColor::create(engine::Color4B{24, 24, 32, 255}), -1);
+  FLOG("screen %s is a placeholder", name);
+}
+
+namespace {
+
+struct ScreenRow {
+  ScreenId id;
+  const char* className;
+};
+constexpr ScreenRow kScreens[] = {
+    {ScreenId::Logo, "LogoScene1"},       {ScreenId::Lobby, "LobyScene"},     {ScreenId::Select, "SelectScene"},
+    {ScreenId::Play, "GameScene"},        {ScreenId::Result, "ResultScene"},  {ScreenId::Failed, "FailedScene"},
+    {ScreenId::Tutorial, "TutorialScene"}, {ScreenId::About, "AboutScene"},   {ScreenId::Option, "OptionScene"},
+    {ScreenId::Sound, "SoundScene"},      {ScreenId::Score, "ScoreScene"},
+};
+
+}  // namespace
+
+const char* screenClassName(ScreenId id) {
+  for (const auto& row : kScreens)
+    if (row.id == id) return row.className;
+  return "";
+}
+
+std::shared_ptr<engine::Scene> makeScene(ScreenId id) {
+  switch (id) {
+    case ScreenId::Logo: return engine::sceneWith(placeholder::LogoScene1::create());
+    case ScreenId::Lobby: return engine::sceneWith(placeholder::LobyScene::create());
+    case ScreenId::Select: return engine::sceneWith(placeholder::SelectScene::create());
+    case ScreenId::Play: return GameScene::scene();
+    case ScreenId::Result: return engine::sceneWith(placeholder::ResultScene::create());
+    case ScreenId::Failed: return engine::sceneWith(placeholder::FailedScene::create());
+    case ScreenId::Tutorial: return engine::sceneWith(placeholder::TutorialScene::create());
+    case ScreenId::About: return engine::sceneWith(placeholder::AboutScene::create());
+    case ScreenId::Option: return engine::sceneWith(placeholder::OptionScene::create());
+    case ScreenId::Sound: return engine::sceneWith(placeholder::SoundScene::create());
+    case ScreenId::Score: return engine::sceneWith(placeholder::ScoreScene::create());
+  }
+  return nullptr;
+}
+
+void replaceScreen(ScreenId id, float fadeSeconds) {
+  auto scene = makeScene(id);
+  if (!scene) {
+    FLOG("screen %s could not be made; the running screen stays", screenClassName(id));
+    return;
+  }
+  auto& director = engine::Director::shared();
+  if (fadeSeconds > 0)
+    director.replaceScene(engine::TransitionFade::create(fadeSeconds, scene));
+  else
+    director.replaceScene(scene);
+}
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#pragma once
+// The screen factory: every game screen is made here, so that a screen change anywhere names the
+// screen and the factory decides which class runs it. Screens whose code has not landed yet run as
+// small placeholder scenes of their own class name.
+#include <memory>
+#include <string>
+
+namespace engine {
+class Scene;
+}
+
+namespace game {
+
+enum class ScreenId {
+  Logo,      // LogoScene1: the first screen
+  Lobby,     // LobyScene
+  Select,    // SelectScene
+  Play,      // GameScene (a layer in a scene)
+  Result,    // ResultScene
+  Failed,    // FailedScene
+  Tutorial,  // TutorialScene
+  About,     // AboutScene
+  Option,    // OptionScene
+  Sound,     // SoundScene
+  Score,     // ScoreScene
+};
+
+// The class name of a screen ("GameScene", "LogoScene1", ...).
+const char* screenClassName(ScreenId id);
+
+// A new instance of the screen, ready for the director (null only when it cannot be made).
+std::shared_ptr<engine::Scene> makeScene(ScreenId id);
+
+// Replaces the running screen with a new instance of `id` under a fade of `fadeSeconds`
+// (0: without a transition). The change takes effect at the director's next frame.
+void replaceScreen(ScreenId id, float fadeSeconds = 1.0f);
+
+}  // namespace game

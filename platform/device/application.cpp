@@ -1,0 +1,95 @@
+#include "platform/device/application.h"
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/settings.h"
+
+namespace device {
+
+namespace {
+
+constexpr const char* kStateFile = "application_state.plist";
+
+std::filesystem::path statePath() { return foundation::paths::dataDir() / kStateFile; }
+
+foundation::Dictionary readState() {
+  auto state = foundation::plist::readDictionary(statePath());
+  return state ? *state : foundation::Dictionary{};
+}
+
+void writeState(const foundation::Dictionary& state) {
+  if (!foundation::plist::writeFile(statePath(), foundation::Value(state)))
+    FLOG("could not record the application state in %s", kStateFile);
+}
+
+}  // namespace
+
+foundation::Dictionary LocalNotification::toDictionary() const {
+  return {
+      {"fireDate", foundation::Date{fireDate}},
+      {"timeZone", timeZone},
+      {"alertBody", alertBody},
+      {"alertAction", alertAction},
+      {"soundName", soundName},
+      {"applicationIconBadgeNumber", applicationIconBadgeNumber},
+      {"userInfo", userInfo},
+  };
+}
+
+LocalNotification LocalNotification::fromDictionary(const foundation::Dictionary& d) {
+  foundation::Value v(d);
+  LocalNotification n;
+  if (auto date = v["fireDate"].asDate()) n.fireDate = date->seconds;
+  n.timeZone = v["timeZone"].stringValue();
+  n.alertBody = v["alertBody"].stringValue();
+  n.alertAction = v["alertAction"].stringValue();
+  n.soundName = v["soundName"].stringValue();
+  n.applicationIconBadgeNumber = v["applicationIconBadgeNumber"].intValue();
+  if (auto info = v["userInfo"].asDictionary()) n.userInfo = *info;
+  return n;
+}
+
+Application& Application::shared() {
+  static Application application;
+  return application;
+}
+
+int32_t Application::applicationIconBadgeNumber() const {
+  return foundation::Value(readState())["badge"].intValue();
+}
+
+void Application::setApplicationIconBadgeNumber(int32_t number) {
+  auto state = readState();
+  state["badge"] = number;
+  writeState(state);
+}
+
+bool Application::supportsLocalNotifications() const {
+  return foundation::Settings::shared().integer("LocalNotificationsAvailable", 1) != 0;
+}
+
+std::vector<LocalNotification> Application::scheduledLocalNotifications() const {
+  std::vector<LocalNotification> list;
+  foundation::Value state(readState());
+  if (auto array = state["localNotifications"].asArray())
+    for (const auto& item : *array)
+      if (auto d = item.asDictionary()) list.push_back(LocalNotification::fromDictionary(*d));
+  return list;
+}
+
+void Application::scheduleLocalNotification(const LocalNotification& notification) {
+  auto list = scheduledLocalNotifications();
+  list.push_back(notification);
+  storeNotifications(list);
+}
+
+void Application::storeNotifications(const std::vector<LocalNotification>& list) {
+  foundation::Array array;
+  for (const auto& n : list) array.push_back(n.toDictionary());
+  auto state = readState();
+  state["localNotifications"] = array;
+  writeState(state);
+}
+
+}  // namespace device
