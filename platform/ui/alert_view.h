@@ -12,6 +12,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
+#include "platform/ui/window.h"
 
 namespace ui {
 
@@ -24,9 +25,14 @@ class AlertViewDelegate {
   virtual void alertView_clickedButtonAtIndex(AlertView& alertView, int buttonIndex) {}
   // The platform cancelled the alert (no button was tapped).
   virtual void alertViewCancel(AlertView& alertView) {}
+  virtual void willPresentAlertView(AlertView& alertView) {}
+  virtual void didPresentAlertView(AlertView& alertView) {}
+  // Around every dismissal: a tap (after the click), dismissWithClickedButtonIndex and cancel.
+  virtual void alertView_willDismissWithButtonIndex(AlertView& alertView, int buttonIndex) {}
+  virtual void alertView_didDismissWithButtonIndex(AlertView& alertView, int buttonIndex) {}
 };
 
-class AlertView : public View {
+class AlertView : public View, public Cancellable {
  public:
   // The delegate is not owned; an alert whose delegate has gone only dismisses itself.
   static std::shared_ptr<AlertView> create(const std::string& title, const std::string& message,
@@ -36,7 +42,15 @@ class AlertView : public View {
   AlertView();
 
   const std::string& title() const { return title_; }
+  void setTitle(const std::string& title);
   const std::string& message() const { return message_; }
+  void setMessage(const std::string& message);
+  void setDelegate(std::weak_ptr<AlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
+  // Adds a button after the others; answers its index.
+  int addButtonWithTitle(const std::string& title);
+  // The first button that is not the cancel button, or -1.
+  int firstOtherButtonIndex() const;
   int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
   // -1 when the alert has no cancel button.
   int cancelButtonIndex() const { return cancelIndex_; }
@@ -46,8 +60,12 @@ class AlertView : public View {
 
   void show();
   bool isVisible() const;
-  // Dismisses without telling the delegate of a tap.
+  // Dismisses without telling the delegate of a tap (it hears will- and did-dismiss).
   void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
+  // Escape on the desktop: the cancel button's tap, when the alert has one.
+  bool cancelFromKeyboard() override;
+  std::string visibleText() const override { return title_; }
+  void drawRect(const DrawContext& context, const Rect& rect) const override;
   // The platform's cancel: dismisses and tells the delegate alertViewCancel.
   void cancel();
   // What a tap on button `index` does: the delegate hears of it, then the alert is dismissed.
@@ -55,6 +73,8 @@ class AlertView : public View {
 
  private:
   void layout();
+  void addButton(const std::string& title, bool bold);
+  void dismiss(int buttonIndex);
 
   std::string title_, message_;
   std::weak_ptr<AlertViewDelegate> delegate_;

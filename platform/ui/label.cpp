@@ -2,20 +2,10 @@
 
 #include <cmath>
 
-#include "platform/engine/renderer.h"
+#include "platform/engine/texture.h"
+#include "platform/ui/image.h"
 
 namespace ui {
-
-namespace {
-engine::TextAlignment engineAlignment(TextAlignment a) {
-  switch (a) {
-    case TextAlignment::Left: return engine::TextAlignment::Left;
-    case TextAlignment::Center: return engine::TextAlignment::Center;
-    case TextAlignment::Right: return engine::TextAlignment::Right;
-  }
-  return engine::TextAlignment::Left;
-}
-}  // namespace
 
 std::shared_ptr<Label> Label::create(const Rect& frame, const std::string& text) {
   auto label = std::make_shared<Label>(frame);
@@ -28,43 +18,97 @@ Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false)
 void Label::setText(const std::string& text) {
   if (text == text_) return;
   text_ = text;
-  rendered_.reset();
+  invalidate();
 }
 
-void Label::setFont(const std::string& name, float size) {
-  fontName_ = name;
-  fontSize_ = size;
-  rendered_.reset();
+void Label::setFont(const Font& font) {
+  font_ = font;
+  invalidate();
 }
 
-void Label::setTextAlignment(TextAlignment a) {
-  alignment_ = a;
-  rendered_.reset();
+void Label::setNumberOfLines(int n) {
+  lines_ = std::max(0, n);
+  invalidate();
 }
+
+void Label::setLineBreakMode(LineBreakMode m) {
+  mode_ = m;
+  invalidate();
+}
+
+void Label::setAdjustsFontSizeToFitWidth(bool a) {
+  adjusts_ = a;
+  invalidate();
+}
+
+void Label::setMinimumFontSize(float s) {
+  minimumFontSize_ = s;
+  invalidate();
+}
+
+Font Label::fittedFont() const {
+  Font f = font_;
+  if (!adjusts_ || lines_ != 1 || bounds().size.width <= 0) return f;
+  float floor = std::max(1.0f, minimumFontSize_);
+  while (f.pointSize > floor && textWidth(text_, f) > bounds().size.width) f.pointSize = std::max(floor, f.pointSize - 1);
+  return f;
+}
+
+const TextLayout& Label::layout() const {
+  float width = bounds().size.width;
+  if (laidOutWidth_ != width) {
+    laidOutFont_ = fittedFont();
+    layout_ = layoutText(text_, laidOutFont_, width, lines_, mode_);
+    laidOutWidth_ = width;
+    rendered_.clear();
+  }
+  return layout_;
+}
+
+std::vector<std::string> Label::displayedLines() const { return layout().lines; }
 
 float Label::heightForWidth(float width) const {
   if (text_.empty()) return 0;
-  auto probe = engine::LabelTTF::create(text_, fontName_, fontSize_, Size(width, 0), engineAlignment(alignment_));
-  return probe ? std::ceil(probe->contentSize().height) : 0;
+  return std::ceil(layoutText(text_, font_, width, lines_, mode_).height);
 }
 
-void Label::draw(const DrawContext& context, const Rect& windowFrame) const {
+Size Label::sizeThatFits(Size size) const {
+  if (text_.empty()) return Size();
+  TextLayout l = layoutText(text_, font_, size.width, lines_, mode_);
+  return Size(std::ceil(l.width), std::ceil(l.height));
+}
+
+Rect Label::textRectForBounds(const Rect& b) const {
+  const TextLayout& l = layout();
+  float h = l.height;
+  // More lines than fit are cut at the bottom; the text is centred up and down.
+  return Rect(b.minX(), b.minY() + std::round((b.size.height - h) / 2), b.size.width, h);
+}
+
+void Label::drawRect(const DrawContext& c, const Rect& rect) const {
   if (text_.empty()) return;
-  if (!rendered_) {
-    rendered_ = engine::LabelTTF::create(text_, fontName_, fontSize_, Size(frame().size.width, 0),
-                                         engineAlignment(alignment_));
-    if (!rendered_) return;
+  const TextLayout& l = layout();
+  if (rendered_.empty())
+    for (const auto& line : l.lines) rendered_.push_back(renderTextLine(line, laidOutFont_));
+  Rect box = textRectForBounds(rect);
+  Color color = highlighted_ ? highlightedTextColor_ : textColor_;
+  if (!enabled_) color.a = uint8_t(color.a / 2);
+  for (size_t i = 0; i < rendered_.size(); ++i) {
+    const auto& texture = rendered_[i];
+    if (!texture) continue;
+    Size s = texture->contentSize();
+    float x = alignment_ == TextAlignment::Left    ? rect.minX()
+              : alignment_ == TextAlignment::Right ? rect.maxX() - s.width
+                                                   : rect.minX() + std::round((rect.size.width - s.width) / 2);
+    Rect line(x, box.minY() + l.lineHeight * float(i), s.width, s.height);
+    Image image(texture);
+    if (shadowColor_.a != 0) {
+      // The shadow offset is given the platform's way (y up in its old drawing).
+      Rect shadow(line.minX() + shadowOffset_.width, line.minY() - shadowOffset_.height, s.width, s.height);
+      c.drawImage(image, shadow, shadowColor_);
+    }
+    c.drawImage(image, line, color);
   }
-  // The text block is aligned across the label and centred up and down.
-  Rect target = context.toRenderer(windowFrame);
-  float half = rendered_->contentSize().width / 2;
-  float x = alignment_ == TextAlignment::Left    ? target.minX() + half
-            : alignment_ == TextAlignment::Right ? target.maxX() - half
-                                                 : target.midX();
-  rendered_->setColor(engine::Color3B{textColor_.r, textColor_.g, textColor_.b});
-  rendered_->setOpacity(textColor_.a);
-  rendered_->setPosition(x, target.midY());
-  context.renderer.visit(*rendered_);
 }
 
 }  // namespace ui

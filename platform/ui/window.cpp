@@ -1,26 +1,95 @@
 #include "platform/ui/window.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 
+#include "platform/device/profile.h"
 #include "platform/engine/renderer.h"
+#include "platform/ui/animation_internal.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/pasteboard.h"
 
 namespace ui {
 
 namespace {
 constexpr Color kDimColor{0, 0, 0, 110};
-}
+constexpr Color kStatusBarColor{0, 0, 0, 255};
+
+// A layer's top view: fills the screen, draws nothing, passes touches through its bare parts.
+std::shared_ptr<View> makeLayer(Size size) { return View::create(Rect(Point(), size)); }
+}  // namespace
 
 Window& Window::shared() {
   static Window window;
   return window;
 }
 
-Window::Window() : root_(View::create(Rect(Point(), size_))) {}
+Window::Window() : keyboard_(new Keyboard(*this)) { reset(); }
 
-void Window::setSize(Size size) {
-  size_ = size;
-  root_->setFrame(Rect(Point(), size));
+Window::~Window() = default;
+
+void Window::applyScreen() {
+  root_->setFrame(Rect(Point(), screen_));
+  Size s = size();
+  presentation_->setFrame(Rect(Point(), s));
+  modalLayer_->setFrame(Rect(Point(), s));
+  keyboard_->layout();
 }
+
+void Window::setScreenSize(Size portrait) {
+  screen_ = portrait;
+  applyScreen();
+}
+
+void Window::setStatusBarOrientation(InterfaceOrientation o, bool animated) {
+  statusBar_ = o;
+  applyScreen();
+}
+
+Size Window::size() const {
+  return isLandscape(statusBar_) ? Size(screen_.height, screen_.width) : screen_;
+}
+
+void Window::setSize(Size oriented) {
+  setScreenSize(isLandscape(statusBar_) ? Size(oriented.height, oriented.width) : oriented);
+}
+
+Rect Window::applicationFrame() const {
+  Rect r(Point(), screen_);
+  if (statusBarHidden_) return r;
+  const float h = kStatusBarHeight;
+  switch (statusBar_) {
+    case InterfaceOrientation::Portrait: return Rect(0, h, r.size.width, r.size.height - h);
+    case InterfaceOrientation::PortraitUpsideDown: return Rect(0, 0, r.size.width, r.size.height - h);
+    case InterfaceOrientation::LandscapeRight: return Rect(0, 0, r.size.width - h, r.size.height);
+    case InterfaceOrientation::LandscapeLeft: return Rect(h, 0, r.size.width - h, r.size.height);
+  }
+  return r;
+}
+
+AffineTransform Window::orientationTransform(InterfaceOrientation o, Size p) {
+  switch (o) {
+    case InterfaceOrientation::Portrait: return AffineTransform();
+    case InterfaceOrientation::PortraitUpsideDown: return AffineTransform{-1, 0, 0, -1, p.width, p.height};
+    // Home button on the right: the picture turns a quarter turn counter-clockwise on the glass.
+    case InterfaceOrientation::LandscapeRight: return AffineTransform{0, -1, 1, 0, 0, p.width};
+    case InterfaceOrientation::LandscapeLeft: return AffineTransform{0, 1, -1, 0, p.height, 0};
+  }
+  return AffineTransform();
+}
+
+AffineTransform Window::windowToFrame() const {
+  AffineTransform t = orientationTransform(device_, screen_);
+  Size seen = isLandscape(device_) ? Size(screen_.height, screen_.width) : screen_;
+  float k = std::min(frame_.width / seen.width, frame_.height / seen.height);
+  float ox = (frame_.width - seen.width * k) / 2, oy = (frame_.height - seen.height * k) / 2;
+  return t.then(AffineTransform{k, 0, 0, k, ox, oy});
+}
+
+AffineTransform Window::orientedToWindow() const { return orientationTransform(statusBar_, screen_).inverted(); }
+
+// ---------------------------------------------------------------- modal views
 
 bool Window::isShowing(const View* view) const {
   return std::any_of(modal_.begin(), modal_.end(), [view](const auto& v) { return v.get() == view; });
@@ -28,9 +97,9 @@ bool Window::isShowing(const View* view) const {
 
 void Window::presentModal(const std::shared_ptr<View>& view) {
   if (!view || isShowing(view.get())) return;
-  cancelTrackedTouches();
+  cancelAllTouches();
   modal_.push_back(view);
-  if (cancelGameTouches_) cancelGameTouches_();
+  modalLayer_->addSubview(view);
 }
 
 void Window::dismissModal(const View* view) {
@@ -38,15 +107,32 @@ void Window::dismissModal(const View* view) {
   if (it == modal_.end()) return;
   auto keep = *it;  // alive until the call that dismissed it returns
   modal_.erase(it);
+  keep->removeFromSuperview();
 }
 
+// ---------------------------------------------------------------- drawing
+
 void Window::draw(engine::Renderer& renderer) const {
-  DrawContext context{renderer, size_.height};
-  root_->drawTree(context);
+  const float h = renderer.pointSize().height;
+  // Frame view points (y down) -> renderer points (y up).
+  const AffineTransform toRenderer{1, 0, 0, -1, 0, h};
+  const AffineTransform windowT = windowToFrame().then(toRenderer);
+  const AffineTransform orientedT = orientedToWindow().then(windowT);
+  root_->drawTree(DrawContext{renderer, windowT, 1});
+  if (!statusBarHidden_) {
+    DrawContext bar{renderer, orientedT, 1};
+    bar.fillRect(Rect(0, 0, size().width, kStatusBarHeight), kStatusBarColor);
+  }
+  presentation_->drawTree(DrawContext{renderer, orientedT, 1});
+  keyboard_->view()->drawTree(DrawContext{renderer, orientedT, 1});  // below the screen while down
   if (modal_.empty()) return;
-  renderer.fillRect(Rect(Point(), size_), engine::AffineTransform::identity(), kDimColor);
-  modal_.back()->drawTree(context);
+  DrawContext dim{renderer, orientedT, 1};
+  dim.fillRect(Rect(Point(), size()), kDimColor);
+  // Only the front modal view shows; those behind it wait their turn.
+  modal_.back()->drawTree(DrawContext{renderer, orientedT, 1});
 }
+
+// ---------------------------------------------------------------- touches
 
 void Window::cancelTrackedTouches() {
   auto tracked = std::move(tracked_);
@@ -55,25 +141,68 @@ void Window::cancelTrackedTouches() {
     if (auto view = weak.lock()) view->touchCancelled();
 }
 
-bool Window::touchBegan(int id, Point p) {
-  View* hit = nullptr;
+void Window::cancelAllTouches() {
+  cancelTrackedTouches();
+  if (cancelGameTouches_) cancelGameTouches_();
+}
+
+void Window::setOutsideTouchHandler(const View* owner, std::function<bool()> handler) {
+  outside_.erase(std::remove_if(outside_.begin(), outside_.end(),
+                                [owner](const auto& e) {
+                                  auto v = e.first.lock();
+                                  return !v || v.get() == owner;
+                                }),
+                 outside_.end());
+  if (owner && handler) outside_.emplace_back(const_cast<View*>(owner)->weak_from_this(), std::move(handler));
+}
+
+View* Window::hitAt(Point p, bool& taken) {
+  taken = true;
+  AffineTransform frameToWindow = windowToFrame().inverted();
+  Point w = frameToWindow.apply(p);
+  Point o = orientedToWindow().inverted().apply(w);
   if (!modal_.empty()) {
     View* front = modal_.back().get();
-    hit = front->hitTest(p - front->frame().origin);
-  } else {
-    hit = root_->hitTest(p);
-    if (hit == root_.get()) hit = nullptr;  // the bare window passes touches to the game
-    if (!hit) return false;
+    return front->hitTest(front->transformToSuperview().inverted().apply(o));
   }
+  if (keyboard_->isVisible()) {
+    const auto& k = keyboard_->view();
+    if (View* hit = k->hitTest(k->transformToSuperview().inverted().apply(o))) return hit;
+  }
+  if (View* hit = presentation_->hitTest(o); hit && hit != presentation_.get()) return hit;
+  // A popover or sheet that is touched outside decides about the touch (usually: closes).
+  while (!outside_.empty()) {
+    auto [weak, handler] = outside_.back();
+    auto owner = weak.lock();
+    if (!owner) {
+      outside_.pop_back();
+      continue;
+    }
+    if (handler()) return nullptr;
+    break;
+  }
+  View* hit = root_->hitTest(w);
+  if (hit == root_.get()) hit = nullptr;  // the bare window passes touches to the game
+  taken = hit != nullptr;
+  return hit;
+}
+
+bool Window::touchBegan(int id, Point p) {
+  bool taken = false;
+  View* hit = hitAt(p, taken);
+  if (!taken) return false;
   tracked_[id] = hit ? hit->weak_from_this() : std::weak_ptr<View>();
-  if (hit) hit->touchBegan(hit->convertFromWindow(p));
+  if (hit) {
+    auto keep = hit->shared_from_this();
+    keep->touchBegan(keep->convertFromWindow(toLayerPoint(*keep, p)));
+  }
   return true;
 }
 
 bool Window::touchMoved(int id, Point p) {
   auto it = tracked_.find(id);
   if (it == tracked_.end()) return false;
-  if (auto view = it->second.lock()) view->touchMoved(view->convertFromWindow(p));
+  if (auto view = it->second.lock()) view->touchMoved(view->convertFromWindow(toLayerPoint(*view, p)));
   return true;
 }
 
@@ -82,7 +211,7 @@ bool Window::touchEnded(int id, Point p) {
   if (it == tracked_.end()) return false;
   auto view = it->second.lock();
   tracked_.erase(it);
-  if (view) view->touchEnded(view->convertFromWindow(p));
+  if (view) view->touchEnded(view->convertFromWindow(toLayerPoint(*view, p)));
   return true;
 }
 
@@ -95,11 +224,98 @@ bool Window::touchCancelled(int id) {
   return true;
 }
 
+Point Window::toLayerPoint(const View& view, Point framePoint) const {
+  Point w = windowToFrame().inverted().apply(framePoint);
+  const View* top = &view;
+  while (top->superview()) top = top->superview();
+  if (top == root_.get()) return w;
+  return orientedToWindow().inverted().apply(w);
+}
+
+// ---------------------------------------------------------------- first responder and keys
+
+View* Window::firstResponder() const { return firstResponder_.lock().get(); }
+
+bool Window::makeFirstResponder(View& view) {
+  ResponderChange change(*this);
+  auto current = firstResponder_.lock();
+  if (current.get() == &view) return true;
+  if (current && !current->resignFirstResponder()) return false;
+  firstResponder_ = view.weak_from_this();
+  return true;
+}
+
+void Window::clearFirstResponder(View& view) {
+  ResponderChange change(*this);
+  if (firstResponder_.lock().get() == &view) firstResponder_.reset();
+}
+
+void Window::viewWillLeave(View& view) {
+  auto current = firstResponder_.lock();
+  if (current && current->isDescendantOfView(&view)) {
+    ResponderChange change(*this);
+    if (!current->resignFirstResponder()) clearFirstResponder(*current);
+  }
+}
+
+void Window::updateKeyboard() {
+  auto current = firstResponder_.lock();
+  bool wantsKeyboard = current && current->textInputTraits();
+  if (wantsKeyboard && !keyboard_->isVisible()) keyboard_->show();
+  else if (!wantsKeyboard && keyboard_->isVisible()) keyboard_->hide();
+}
+
+bool Window::handleKey(int key, bool down, bool ctrl) {
+  if (!down) return firstResponder() != nullptr;
+  if (key == SDLK_ESCAPE && !modal_.empty()) {
+    // Escape answers the front alert or sheet with its cancel button, when it has one.
+    if (auto* cancellable = dynamic_cast<Cancellable*>(modal_.back().get())) return cancellable->cancelFromKeyboard();
+    return true;
+  }
+  View* fr = firstResponder();
+  if (!fr || !fr->textInputTraits()) return false;
+  auto keep = fr->shared_from_this();
+  if (key == SDLK_RETURN || key == SDLK_KP_ENTER) keyboard_->pressReturn();
+  else if (key == SDLK_BACKSPACE) keyboard_->pressBackspace();
+  else if (ctrl && key == SDLK_v) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
+      char* text = SDL_GetClipboardText();
+      if (text) {
+        Pasteboard::generalPasteboard().setString(text);
+        SDL_free(text);
+      }
+    }
+    keep->paste();
+  }
+  return true;  // other keys arrive as typed text
+}
+
+bool Window::handleText(const std::string& text) {
+  if (!firstResponder() || !firstResponder()->textInputTraits()) return false;
+  return keyboard_->type(text);
+}
+
+// ---------------------------------------------------------------- reset
+
 void Window::reset() {
+  Animator::reset();
   tracked_.clear();
   modal_.clear();
-  root_ = View::create(Rect(Point(), size_));
+  outside_.clear();
+  firstResponder_.reset();
   cancelGameTouches_ = nullptr;
+  const auto& profile = device::DeviceProfile::current();
+  screen_ = Size(float(profile.screenWidth), float(profile.screenHeight));
+  device_ = InterfaceOrientation::LandscapeRight;
+  statusBar_ = InterfaceOrientation::LandscapeRight;
+  statusBarHidden_ = true;
+  root_ = makeLayer(screen_);
+  presentation_ = makeLayer(size());
+  modalLayer_ = makeLayer(size());
+  keyboard_.reset(new Keyboard(*this));
+  for (auto* layer : {root_.get(), presentation_.get(), modalLayer_.get(), keyboard_->view().get()})
+    layer->windowLayerOf_ = this;
+  applyScreen();
 }
 
 }  // namespace ui

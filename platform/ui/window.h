@@ -1,15 +1,23 @@
 #pragma once
-// The window of the view toolkit: the layer of views above the game's frame. The host draws it
-// after each game frame and offers it every touch first; a touch it takes never reaches the game.
+// The window of the view toolkit and the device's screen around it.
 //
-// Ordinary views go into rootView() and take the touches that land on them. Modal views (alerts)
-// stand in front of everything: while one shows, the front one receives every new touch (touches
-// outside it are swallowed), the game is dimmed behind it, and when it appears the touches in
-// progress, the game's and the views', are cancelled.
-#include <cstdint>
+// Coordinates, as on the phone: the window has the device's portrait coordinates (320 x 480 on
+// the phone, 768 x 1024 on the tablet, origin top left); views that the program adds to
+// rootView() are laid out in them and carry their own rotation when they should stand upright in
+// landscape. The device is held in deviceOrientation() (the game's landscape right by default);
+// the screen as the user sees it then is size() points, and it is shown on the game's 480 x 320
+// frame (fitted and centred when its size differs, as on the tablet). Touches and drawing go
+// through the same chain of transforms: window -> screen -> frame.
+//
+// Layers, back to front, all above the game: the window's own views (rootView()), presented view
+// controllers and popovers, the keyboard, and modal views (alerts, action sheets). The last three
+// stand in the status bar's orientation, like the platform's. While a modal view shows, the front
+// one receives every new touch (touches outside it are swallowed), the game is dimmed behind it,
+// and when it appears the touches in progress, the game's and the views', are cancelled.
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/view.h"
@@ -20,51 +28,144 @@ class Renderer;
 
 namespace ui {
 
+class Keyboard;
+
+// A modal view that the Escape key can answer (alerts and sheets: their cancel button).
+class Cancellable {
+ public:
+  virtual ~Cancellable() = default;
+  // Answers whether the key was taken.
+  virtual bool cancelFromKeyboard() = 0;
+};
+
+// The platform's interface orientations (also the status bar's values).
+enum class InterfaceOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+inline bool isLandscape(InterfaceOrientation o) {
+  return o == InterfaceOrientation::LandscapeLeft || o == InterfaceOrientation::LandscapeRight;
+}
+
 class Window {
  public:
   static Window& shared();
+  ~Window();
 
-  Size size() const { return size_; }
-  void setSize(Size size);
+  // ---- the device's screen ----
+  // Portrait points of the screen (from the device profile; tests may change it).
+  Size screenSize() const { return screen_; }
+  void setScreenSize(Size portrait);
+  // How the device is held: the frame shows the screen this way up.
+  InterfaceOrientation deviceOrientation() const { return device_; }
+  void setDeviceOrientation(InterfaceOrientation o) { device_ = o; }
+  // The status bar: its orientation and visibility are recorded; alerts, sheets, the keyboard and
+  // presented screens stand in its orientation; the application frame leaves room for it.
+  InterfaceOrientation statusBarOrientation() const { return statusBar_; }
+  void setStatusBarOrientation(InterfaceOrientation o, bool animated = false);
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool hidden, bool animated = false) { statusBarHidden_ = hidden; }
+  static constexpr float kStatusBarHeight = 20;
+  // The screen less the status bar, in window (portrait) coordinates.
+  Rect applicationFrame() const;
+  // The screen in the status bar's orientation (the size alerts are laid out in): 480 x 320 on
+  // the phone in landscape.
+  Size size() const;
+  // Sets the screen from its size in the status bar's orientation.
+  void setSize(Size oriented);
 
-  // The full-window, transparent view that holds the ordinary views.
+  // ---- transforms ----
+  // Portrait window points -> the points of a screen turned to `o` (origin top left).
+  static AffineTransform orientationTransform(InterfaceOrientation o, Size portrait);
+  // Window points -> the game frame's view points (480 x 320, origin top left).
+  AffineTransform windowToFrame() const;
+  // Points of the status-bar-oriented layers -> window points.
+  AffineTransform orientedToWindow() const;
+  Size frameSize() const { return frame_; }
+
+  // ---- layers ----
+  // The window's own views (window coordinates). The bare window lets touches through to the game.
   const std::shared_ptr<View>& rootView() const { return root_; }
+  // Presented view controllers and popovers (status-bar-oriented coordinates).
+  const std::shared_ptr<View>& presentationLayer() const { return presentation_; }
 
-  // Modal views, front last. Presenting a view that already shows brings nothing new.
+  // Modal views (alerts, sheets), front last. Presenting one that already shows changes nothing.
   void presentModal(const std::shared_ptr<View>& view);
   void dismissModal(const View* view);
   bool hasModalView() const { return !modal_.empty(); }
   View* frontModalView() const { return modal_.empty() ? nullptr : modal_.back().get(); }
   const std::vector<std::shared_ptr<View>>& modalViews() const { return modal_; }
   bool isShowing(const View* view) const;
+  // The layer modal views sit in (status-bar-oriented coordinates).
+  const std::shared_ptr<View>& modalLayer() const { return modalLayer_; }
 
-  // Draws the root view's views, then the dim and the front modal view.
+  // ---- drawing ----
+  // Draws every layer over the frame the game drew.
   void draw(engine::Renderer& renderer) const;
 
-  // Touches in view points (origin top left, as the host reports them). Each answers whether the
-  // toolkit took the touch; moves and ends of a touch it did not take answer false.
+  // ---- touches, in the frame's view points (origin top left, as the host reports them) ----
+  // Each answers whether the toolkit took the touch; moves and ends of a touch it did not take
+  // answer false.
   bool touchBegan(int id, Point viewPoint);
   bool touchMoved(int id, Point viewPoint);
   bool touchEnded(int id, Point viewPoint);
   bool touchCancelled(int id);
-
+  // Cancels the toolkit's touches in progress and (through the hook) the game's.
+  void cancelAllTouches();
   // Called when a modal view appears, to cancel the game's touches in progress (the host or the
   // engine installs it).
   void setCancelGameTouches(std::function<void()> cancel) { cancelGameTouches_ = std::move(cancel); }
+  // Called when a popover or sheet is touched outside: answers whether the touch was taken.
+  void setOutsideTouchHandler(const View* owner, std::function<bool()> handler);
 
-  // Empties the window (tests).
+  // ---- keyboard focus ----
+  View* firstResponder() const;
+  Keyboard& keyboard() { return *keyboard_; }
+  const Keyboard& keyboard() const { return *keyboard_; }
+  // Keys from the host: SDL key codes; Return, Backspace, Escape and Ctrl+V are understood.
+  bool handleKey(int sdlKeyCode, bool down, bool ctrl = false);
+  // Typed text goes to the first responder; answers whether one took it.
+  bool handleText(const std::string& text);
+
+  // Empties the window and restores the device's defaults (tests).
   void reset();
 
  private:
+  friend class View;
   Window();
   void cancelTrackedTouches();
+  View* hitAt(Point viewPoint, bool& taken);
+  // A frame point in the coordinates of the layer `view` is in.
+  Point toLayerPoint(const View& view, Point framePoint) const;
+  // Responder changes (View's first-responder operations).
+  bool makeFirstResponder(View& view);
+  void clearFirstResponder(View& view);
+  void viewWillLeave(View& view);
+  void updateKeyboard();
+  void applyScreen();
 
-  Size size_{480, 320};
-  std::shared_ptr<View> root_;
+  Size screen_{320, 480};
+  Size frame_{480, 320};
+  InterfaceOrientation device_ = InterfaceOrientation::LandscapeRight;
+  InterfaceOrientation statusBar_ = InterfaceOrientation::LandscapeRight;
+  bool statusBarHidden_ = true;
+  std::shared_ptr<View> root_, presentation_, modalLayer_;
   std::vector<std::shared_ptr<View>> modal_;
+  std::unique_ptr<Keyboard> keyboard_;
+  std::weak_ptr<View> firstResponder_;
+  int responderChange_ = 0;  // nesting of responder changes; the keyboard follows at the end
   // The touches the toolkit took, with the view that follows each (none: swallowed).
   std::map<int, std::weak_ptr<View>> tracked_;
   std::function<void()> cancelGameTouches_;
+  std::vector<std::pair<std::weak_ptr<View>, std::function<bool()>>> outside_;
+
+ public:
+  // Holds keyboard updates back until the outermost responder change is done, so that a field's
+  // did-begin-editing comes before the keyboard's will-show.
+  struct ResponderChange {
+    Window& w;
+    explicit ResponderChange(Window& window) : w(window) { ++w.responderChange_; }
+    ~ResponderChange() {
+      if (--w.responderChange_ == 0) w.updateKeyboard();
+    }
+  };
 };
 
 }  // namespace ui

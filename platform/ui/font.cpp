@@ -1,0 +1,192 @@
+#include "platform/ui/font.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/engine/label_ttf.h"
+#include "platform/engine/texture.h"
+#include "platform/foundation/log.h"
+
+namespace ui {
+namespace {
+
+const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
+
+// Fonts by file and pixel size, open for the life of the process.
+TTF_Font* openFont(const Font& font) {
+  static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    FLOG("cannot start the font library: %s", TTF_GetError());
+    return nullptr;
+  }
+  int px = std::max(1, int(std::lround(font.pointSize)));
+  auto key = std::make_pair(engine::LabelTTF::fontPath(font.name), px);
+  auto it = fonts.find(key);
+  if (it != fonts.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(key.first.c_str(), px);
+  if (!f) FLOG("cannot open font %s: %s", key.first.c_str(), TTF_GetError());
+  fonts[key] = f;  // a failure is remembered too, so it is logged once
+  return f;
+}
+
+// Byte offsets of the code points of a UTF-8 text, plus its end.
+std::vector<size_t> codePointStarts(const std::string& s) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+  starts.push_back(s.size());
+  return starts;
+}
+
+std::string truncate(const std::string& text, const Font& font, float width, LineBreakMode mode) {
+  if (width <= 0 || textWidth(text, font) <= width) return text;
+  if (mode == LineBreakMode::Clip || mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharacterWrap) {
+    // Cut at the last character that still fits.
+    auto starts = codePointStarts(text);
+    size_t keep = 0;
+    for (size_t i = 1; i < starts.size(); ++i) {
+      if (textWidth(text.substr(0, starts[i]), font) > width) break;
+      keep = i;
+    }
+    return text.substr(0, starts[keep]);
+  }
+  auto starts = codePointStarts(text);
+  size_t n = starts.size() - 1;  // code points
+  // The most characters k that fit with the ellipsis, taken from the head, the tail or both ends.
+  auto candidate = [&](size_t k) {
+    switch (mode) {
+      case LineBreakMode::HeadTruncation: return kEllipsis + text.substr(starts[n - k]);
+      case LineBreakMode::MiddleTruncation: {
+        size_t head = (k + 1) / 2, tail = k / 2;
+        return text.substr(0, starts[head]) + kEllipsis + text.substr(starts[n - tail]);
+      }
+      default: return text.substr(0, starts[k]) + kEllipsis;
+    }
+  };
+  size_t lo = 0, hi = n;  // candidate(lo) is the fallback; find the largest k that fits
+  while (lo < hi) {
+    size_t mid = (lo + hi + 1) / 2;
+    if (textWidth(candidate(mid), font) <= width) lo = mid;
+    else hi = mid - 1;
+  }
+  return candidate(lo);
+}
+
+// Greedy breaking of one paragraph (no '\n') into lines no wider than `width`.
+void breakParagraph(const std::string& para, const Font& font, float width, LineBreakMode mode,
+                    std::vector<std::string>& out) {
+  if (width <= 0 || textWidth(para, font) <= width) {
+    out.push_back(para);
+    return;
+  }
+  auto breakByCharacters = [&](const std::string& s, std::string& line) {
+    auto starts = codePointStarts(s);
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+      std::string ch = s.substr(starts[i], starts[i + 1] - starts[i]);
+      if (!line.empty() && textWidth(line + ch, font) > width) {
+        out.push_back(line);
+        line.clear();
+      }
+      line += ch;
+    }
+  };
+  std::string line;
+  if (mode == LineBreakMode::CharacterWrap) {
+    breakByCharacters(para, line);
+    out.push_back(line);
+    return;
+  }
+  size_t pos = 0;
+  while (pos <= para.size()) {
+    size_t space = para.find(' ', pos);
+    std::string word = para.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
+    std::string joined = line.empty() ? word : line + " " + word;
+    if (textWidth(joined, font) <= width) {
+      line = joined;
+    } else {
+      if (!line.empty()) out.push_back(line);
+      line.clear();
+      if (textWidth(word, font) <= width) line = word;
+      else breakByCharacters(word, line);  // a word wider than the line is broken anywhere
+    }
+    if (space == std::string::npos) break;
+    pos = space + 1;
+  }
+  out.push_back(line);
+}
+
+}  // namespace
+
+float Font::lineHeight() const {
+  TTF_Font* f = openFont(*this);
+  return f ? float(TTF_FontLineSkip(f)) : pointSize;
+}
+
+float textWidth(const std::string& text, const Font& font) {
+  TTF_Font* f = openFont(font);
+  if (!f || text.empty()) return 0;
+  int w = 0, h = 0;
+  TTF_SizeUTF8(f, text.c_str(), &w, &h);
+  return float(w);
+}
+
+TextLayout layoutText(const std::string& text, const Font& font, float width, int numberOfLines,
+                      LineBreakMode mode) {
+  TextLayout layout;
+  layout.lineHeight = font.lineHeight();
+  if (text.empty()) return layout;
+  bool wraps = mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharacterWrap;
+  std::vector<std::string> all;
+  size_t start = 0;
+  while (true) {
+    size_t nl = text.find('\n', start);
+    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    // A single-line label does not wrap; other modes wrap only between paragraphs.
+    if (wraps && numberOfLines != 1) breakParagraph(para, font, width, mode, all);
+    else all.push_back(para);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  if (numberOfLines > 0 && int(all.size()) > numberOfLines) {
+    // The last kept line takes the rest of the text and is truncated to fit.
+    std::string rest = all[numberOfLines - 1];
+    for (size_t i = numberOfLines; i < all.size(); ++i) rest += " " + all[i];
+    all.resize(numberOfLines);
+    LineBreakMode cut = wraps ? LineBreakMode::TailTruncation : mode;
+    if (mode == LineBreakMode::Clip) cut = mode;
+    all.back() = truncate(rest, font, width, cut);
+    if (width <= 0 && cut != LineBreakMode::Clip) all.back() += kEllipsis;
+  }
+  for (auto& line : all) {
+    // Lines that still do not fit (single-line labels, explicit modes) are truncated.
+    line = truncate(line, font, width, numberOfLines == 1 && wraps ? LineBreakMode::TailTruncation : mode);
+    layout.width = std::max(layout.width, textWidth(line, font));
+  }
+  layout.lines = std::move(all);
+  layout.height = layout.lineHeight * float(layout.lines.size());
+  return layout;
+}
+
+engine::Size sizeWithFont(const std::string& text, const Font& font, engine::Size constraint, LineBreakMode mode) {
+  int lines = 0;
+  if (constraint.height > 0) lines = std::max(1, int(constraint.height / font.lineHeight()));
+  TextLayout layout = layoutText(text, font, constraint.width, lines, mode);
+  return engine::Size(std::ceil(layout.width), std::ceil(layout.height));
+}
+
+std::shared_ptr<engine::Texture> renderTextLine(const std::string& line, const Font& font) {
+  TTF_Font* f = openFont(font);
+  if (!f || line.empty()) return nullptr;
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) {
+    FLOG("cannot draw text: %s", TTF_GetError());
+    return nullptr;
+  }
+  return engine::Texture::createWithSurface(s, "");
+}
+
+}  // namespace ui

@@ -1,0 +1,55 @@
+#pragma once
+// Fonts and deterministic text layout. Text is measured and drawn with SDL2_ttf in the machine's
+// DejaVu faces (a font name the bundle or the machine lacks falls back to DejaVu Sans, keeping
+// bold and oblique), one pixel per point, so a layout is the same on every machine.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/types.h"
+
+namespace engine {
+class Texture;
+}
+
+namespace ui {
+
+struct Font {
+  std::string name = "Helvetica";
+  float pointSize = 17;
+
+  static Font fontWithName_size(const std::string& name, float size) { return Font{name, size}; }
+  static Font systemFontOfSize(float size) { return Font{"Helvetica", size}; }
+  static Font boldSystemFontOfSize(float size) { return Font{"Helvetica-Bold", size}; }
+  // The distance from one line's top to the next one's.
+  float lineHeight() const;
+  bool operator==(const Font&) const = default;
+};
+
+enum class LineBreakMode { WordWrap, CharacterWrap, Clip, HeadTruncation, TailTruncation, MiddleTruncation };
+
+// Width of one line of text (no wrapping).
+float textWidth(const std::string& text, const Font& font);
+
+// Text broken into lines for a width: at explicit line breaks, and between words (or, for
+// CharacterWrap, anywhere) where a line would be wider than `width` (0: no limit). With
+// `numberOfLines` > 0 at most that many lines are kept; the last one is truncated as the mode says
+// when text is left over (or too wide).
+struct TextLayout {
+  std::vector<std::string> lines;
+  float width = 0;       // widest line
+  float height = 0;      // lines x line height
+  float lineHeight = 0;
+};
+TextLayout layoutText(const std::string& text, const Font& font, float width, int numberOfLines,
+                      LineBreakMode mode = LineBreakMode::WordWrap);
+
+// The size a text takes (the platform's sizeWithFont:constrainedToSize:lineBreakMode:): wrapped to
+// the constraint's width, at most as many lines as fit its height (0 in either: no limit).
+engine::Size sizeWithFont(const std::string& text, const Font& font, engine::Size constraint = engine::Size(),
+                          LineBreakMode mode = LineBreakMode::WordWrap);
+
+// One line rendered white (to be tinted), or null for empty text.
+std::shared_ptr<engine::Texture> renderTextLine(const std::string& line, const Font& font);
+
+}  // namespace ui

@@ -1,0 +1,64 @@
+#include "platform/ui/image.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+
+#include "platform/engine/texture.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
+
+namespace ui {
+
+Image::Image(std::shared_ptr<engine::Texture> texture, std::string name)
+    : texture_(std::move(texture)), name_(std::move(name)) {}
+
+std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
+  if (name.empty()) return nullptr;
+  std::string file = name;
+  if (!foundation::paths::resource(file)) {
+    file = name + ".png";
+    if (name.find('.') != std::string::npos || !foundation::paths::resource(file)) return nullptr;
+  }
+  // Shared with the engine's cache under the same name.
+  auto texture = engine::TextureCache::shared().addImage(file);
+  if (!texture || texture->isPlaceholder()) return nullptr;
+  return std::make_shared<Image>(texture, name);
+}
+
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (!surface) {
+    FLOG("cannot read the picture %s: %s", path.c_str(), IMG_GetError());
+    return nullptr;
+  }
+  auto texture = engine::Texture::createWithSurface(surface, path);
+  return texture ? std::make_shared<Image>(texture, path) : nullptr;
+}
+
+std::shared_ptr<Image> Image::imageWithData(const foundation::Data& data) {
+  if (data.empty()) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
+  SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!surface) return nullptr;
+  auto texture = engine::Texture::createWithSurface(surface, "");
+  return texture ? std::make_shared<Image>(texture) : nullptr;
+}
+
+std::shared_ptr<Image> Image::imageWithTexture(std::shared_ptr<engine::Texture> texture) {
+  return texture ? std::make_shared<Image>(std::move(texture)) : nullptr;
+}
+
+engine::Size Image::size() const { return texture_ ? texture_->contentSize() : engine::Size(); }
+
+std::shared_ptr<Image> Image::stretchableImageWithLeftCapWidth_topCapHeight(int left, int top) const {
+  auto copy = std::make_shared<Image>(texture_, name_);
+  copy->leftCap_ = std::max(0, left);
+  copy->topCap_ = std::max(0, top);
+  return copy;
+}
+
+}  // namespace ui

@@ -1,0 +1,46 @@
+#pragma once
+// Images for views: a decoded picture (shared with the engine's texture cache when it comes from
+// the bundle), its size in points, and optional stretch caps.
+#include <memory>
+#include <string>
+
+#include "platform/engine/types.h"
+#include "platform/foundation/value.h"
+
+namespace engine {
+class Texture;
+}
+
+namespace ui {
+
+class Image {
+ public:
+  // A picture of the bundle by file name ("name.png"; "name" alone tries ".png"); null when the
+  // bundle has no such picture or it cannot be decoded.
+  static std::shared_ptr<Image> imageNamed(const std::string& name);
+  // A picture file by path; null when it is missing or cannot be decoded.
+  static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
+  // A picture from bytes (PNG, JPEG, GIF, BMP); null when they are not one.
+  static std::shared_ptr<Image> imageWithData(const foundation::Data& data);
+  // An image of a texture made elsewhere.
+  static std::shared_ptr<Image> imageWithTexture(std::shared_ptr<engine::Texture> texture);
+
+  engine::Size size() const;
+  const std::shared_ptr<engine::Texture>& texture() const { return texture_; }
+  // The same picture, stretched in drawing: the left and top caps keep their size, the one-pixel
+  // column and row after them stretch, the rest (right and bottom caps) keep theirs.
+  std::shared_ptr<Image> stretchableImageWithLeftCapWidth_topCapHeight(int leftCapWidth, int topCapHeight) const;
+  int leftCapWidth() const { return leftCap_; }
+  int topCapHeight() const { return topCap_; }
+  // The file or bundle name it came from (empty for data).
+  const std::string& name() const { return name_; }
+
+  explicit Image(std::shared_ptr<engine::Texture> texture, std::string name = "");
+
+ private:
+  std::shared_ptr<engine::Texture> texture_;
+  std::string name_;
+  int leftCap_ = 0, topCap_ = 0;
+};
+
+}  // namespace ui
