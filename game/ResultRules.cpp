@@ -148,6 +148,21 @@ bool incrementPlayCounter() {
   return writeDocumentDictionary(kPlayCounterFile, {{"ReviewNum", decimalText(next)}});
 }
 
+bool closeDB_Info(const std::string& fileName, const foundation::Value& scoreObject, const std::string& grade) {
+  return writeDocumentDictionary(fileName, {{"totalScore", scoreObject}, {"judgmentStr", grade}});
+}
+
+bool closeDB_songScore(const std::string& fileName, const foundation::Value& scoreObject, int32_t oldBest,
+                       int32_t nowSongNumber, bool gameCenter, const ScoreReporter& report) {
+  bool written = writeDocumentDictionary(fileName, {{"totalScore", scoreObject}});
+  if (gameCenter) {
+    int32_t newBest = scoreObject.intValue();
+    moveTotal(Leaderboard::Total, newBest, oldBest, report);
+    moveTotal(songCategory(nowSongNumber), newBest, oldBest, report);
+  }
+  return written;
+}
+
 RecordOutcome keepRecords(const foundation::Dictionary& resultDataDic, int32_t nowSongNumber, bool gameCenter,
                           const ScoreReporter& report) {
   RecordOutcome out;
@@ -168,26 +183,17 @@ RecordOutcome keepRecords(const foundation::Dictionary& resultDataDic, int32_t n
 
   // Best grade: strictly better only; the file then holds this play's score, even a lower one.
   std::string storedGrade = foundation::Value(out.songs_High_Info_Dic)["judgmentStr"].stringValue();
-  if (compareRank(out.judgmentStr) > compareRank(storedGrade)) {
-    foundation::Dictionary info{{"totalScore", scoreObject}, {"judgmentStr", out.judgmentStr}};
-    if (writeDocumentDictionary(*gradeFile, info)) {
-      out.songs_High_Info_Dic = std::move(info);
-      out.newBestGrade = true;
-    }
+  if (compareRank(out.judgmentStr) > compareRank(storedGrade) && closeDB_Info(*gradeFile, scoreObject, out.judgmentStr)) {
+    out.songs_High_Info_Dic = {{"totalScore", scoreObject}, {"judgmentStr", out.judgmentStr}};
+    out.newBestGrade = true;
   }
 
   // Best score: strictly higher only (compared as floats, as the record's numbers are read).
   foundation::Value storedScore = foundation::Value(out.song_High_Score_Dic)["totalScore"];
   if (scoreObject.floatValue() > storedScore.floatValue()) {
-    int32_t newBest = scoreObject.intValue();
-    int32_t oldBest = storedScore.intValue();
     out.newRecord = true;
-    foundation::Dictionary best{{"totalScore", scoreObject}};
-    if (writeDocumentDictionary(*scoreFile, best)) out.song_High_Score_Dic = std::move(best);
-    if (gameCenter) {
-      moveTotal(Leaderboard::Total, newBest, oldBest, report);
-      moveTotal(songCategory(nowSongNumber), newBest, oldBest, report);
-    }
+    if (closeDB_songScore(*scoreFile, scoreObject, storedScore.intValue(), nowSongNumber, gameCenter, report))
+      out.song_High_Score_Dic = {{"totalScore", scoreObject}};
   }
   return out;
 }

@@ -72,6 +72,14 @@ bool writeDocumentDictionary(const std::string& fileName, const foundation::Dict
 // Sends one leaderboard report (identifier, value).
 using ScoreReporter = std::function<void(const std::string& identifier, int64_t value)>;
 
+// Writes a chart's best-grade file {"totalScore": the play's score object, "judgmentStr": grade}.
+bool closeDB_Info(const std::string& fileName, const foundation::Value& scoreObject, const std::string& grade);
+// A new best score: writes the song's best-score file {"totalScore": score object} and, only when
+// Game Center can be used, moves the total and the song's category total by (new - old) and
+// reports both.
+bool closeDB_songScore(const std::string& fileName, const foundation::Value& scoreObject, int32_t oldBest,
+                       int32_t nowSongNumber, bool gameCenter, const ScoreReporter& report);
+
 // What the record keeping of one result did.
 struct RecordOutcome {
   JudgmentPercentages percentages;

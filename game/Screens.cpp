@@ -2,6 +2,8 @@
 
 #include "game/GameScene.h"
 #include "game/PlaceholderScreens.h"
+#include "game/ResultScene.h"
+#include "game/SelectScene.h"
 #include "platform/engine/director.h"
 #include "platform/engine/transition.h"
 #include "platform/foundation/log.h"
@@ -39,10 +41,10 @@ std::shared_ptr<engine::Scene> makeScene(ScreenId id) {
   switch (id) {
     case ScreenId::Logo: return engine::sceneWith(placeholder::LogoScene1::create());
     case ScreenId::Lobby: return engine::sceneWith(placeholder::LobyScene::create());
-    case ScreenId::Select: return engine::sceneWith(placeholder::SelectScene::create());
+    case ScreenId::Select: return engine::sceneWith(SelectScene::create());
     case ScreenId::Play: return GameScene::scene();
-    case ScreenId::Result: return engine::sceneWith(placeholder::ResultScene::create());
-    case ScreenId::Failed: return engine::sceneWith(placeholder::FailedScene::create());
+    case ScreenId::Result: return ResultScene::create();
+    case ScreenId::Failed: return FailedScene::create();
     case ScreenId::Tutorial: return engine::sceneWith(placeholder::TutorialScene::create());
     case ScreenId::About: return engine::sceneWith(placeholder::AboutScene::create());
     case ScreenId::Option: return engine::sceneWith(placeholder::OptionScene::create());

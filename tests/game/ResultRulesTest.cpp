@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/ResultRules.h"
-#include "DocumentsSandbox.h"
+#include "GameTestSupport.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/settings.h"
@@ -121,7 +121,7 @@ class ResultRecords : public ::testing::Test {
 
   static Dictionary file(const std::string& name) { return readDocumentDictionary(name); }
 
-  TempDocuments docs;
+  gametest::TempDataDir docs;
   std::vector<std::pair<std::string, int64_t>> reports;
 };
 
@@ -170,7 +170,7 @@ TEST_F(ResultRecords, FirstPlayWithScoreZeroWritesGradeButNoScore) {
   EXPECT_FALSE(out.newRecord);
   EXPECT_TRUE(out.newBestGrade);  // any grade stands above a missing one
   EXPECT_EQ(file("tune_casual_High_Info.plist"), (Dictionary{{"totalScore", 0}, {"judgmentStr", kGradeD}}));
-  EXPECT_FALSE(std::filesystem::exists(docs.path("tune_High_Score.plist")));
+  EXPECT_FALSE(std::filesystem::exists((docs.documents() / "tune_High_Score.plist")));
 }
 
 TEST_F(ResultRecords, NewBestMovesTotalsByTheDifferenceAndCategoryBySongNumber) {
@@ -186,7 +186,7 @@ TEST_F(ResultRecords, NewBestMovesTotalsByTheDifferenceAndCategoryBySongNumber) 
       {13, "total_pack.plist", ".MusicPack"},
   };
   for (const auto& c : cases) {
-    TempDocuments fresh;
+    gametest::TempDataDir fresh;
     reports.clear();
     writeTotal(Leaderboard::Total, 100000);
     writeDocumentDictionary(c.file, {{"score", "50000"}});
@@ -207,7 +207,7 @@ TEST_F(ResultRecords, WithoutGameCenterNoTotalIsTouchedNorReported) {
   EXPECT_EQ(file("tune_High_Score.plist"), (Dictionary{{"totalScore", 9000}}));
   EXPECT_TRUE(reports.empty());
   for (auto board : {Leaderboard::Total, Leaderboard::Basic, Leaderboard::Remix, Leaderboard::Pack})
-    EXPECT_FALSE(std::filesystem::exists(docs.path(totalFileName(board))));
+    EXPECT_FALSE(std::filesystem::exists((docs.documents() / totalFileName(board))));
 }
 
 TEST_F(ResultRecords, UnsafeNamesAreRefusedAndTouchNothing) {
@@ -217,7 +217,7 @@ TEST_F(ResultRecords, UnsafeNamesAreRefusedAndTouchNothing) {
   EXPECT_FALSE(out.newRecord);
   EXPECT_EQ(out.judgmentStr, kGradeSA);  // the play is still graded for display
   EXPECT_TRUE(reports.empty());
-  EXPECT_TRUE(!std::filesystem::exists(docs.dir()) || std::filesystem::is_empty(docs.dir()));
+  EXPECT_TRUE(!std::filesystem::exists(docs.documents()) || std::filesystem::is_empty(docs.documents()));
   EXPECT_TRUE(capture.contains("refused the play record"));
   out = keep(record(9000, 99, "tune", "a/b"), 0, true);
   EXPECT_FALSE(out.recordAccepted);
@@ -237,9 +237,9 @@ TEST_F(ResultRecords, PlayCounterCountsAndDropsTheFirstRunEntry) {
 }
 
 TEST_F(ResultRecords, BrokenFilesReadAsEmpty) {
-  std::filesystem::create_directories(docs.dir());
+  std::filesystem::create_directories(docs.documents());
   for (const char* name : {"total_score.plist", kPlayCounterFile, "tune_High_Score.plist"}) {
-    FILE* f = std::fopen(docs.path(name).c_str(), "w");
+    FILE* f = std::fopen((docs.documents() / name).c_str(), "w");
     std::fputs("<plist><dict><key>", f);
     std::fclose(f);
   }

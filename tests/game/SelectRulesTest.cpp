@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "DocumentsSandbox.h"
+#include "GameTestSupport.h"
 #include "game/ResultRules.h"
 #include "game/SelectRules.h"
 #include "platform/foundation/files.h"
@@ -104,7 +104,7 @@ TEST(SelectCarousel, StartNeedsTheTouchDownNearTheCentreTitle) {
 
 class SelectFiles : public ::testing::Test {
  protected:
-  TempDocuments docs;
+  gametest::TempDataDir docs;
 };
 
 TEST_F(SelectFiles, BestGradeOfTheDifficulty) {
@@ -195,15 +195,15 @@ TEST_F(SelectFiles, HandOverFileHoldsTheLevelRecordWhole) {
       {"anything_else", Array{Value(true), Value("kept")}},
   };
   ASSERT_TRUE(writeSelectSong(level));
-  auto written = foundation::files::read(docs.path(kSelectSongFile));
+  auto written = foundation::files::read((docs.documents() / kSelectSongFile));
   ASSERT_TRUE(written);
   EXPECT_EQ(*written, foundation::plist::toXml(Value(level)));
-  EXPECT_EQ(foundation::plist::readDictionary(docs.path(kSelectSongFile)), std::optional<Dictionary>(level));
+  EXPECT_EQ(foundation::plist::readDictionary((docs.documents() / kSelectSongFile)), std::optional<Dictionary>(level));
 
   // a song without a level record writes nothing and keeps the earlier file
   foundation::log::Capture capture;
   EXPECT_FALSE(writeSelectSong(Value()));
-  EXPECT_EQ(*foundation::files::read(docs.path(kSelectSongFile)), *written);
+  EXPECT_EQ(*foundation::files::read((docs.documents() / kSelectSongFile)), *written);
 }
 
 }  // namespace
