@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/DocumentsSandbox.h"
+#include "game/ModuleCallbacks.h"
+#include "platform/device/profile.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "wrapper/lumo/core/LumoAPI.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/utilities/aes_container.h"
+#include "wrapper/utilities/application_setting.h"
+
+namespace game {
+namespace {
+
+std::string attribute(const char* key) {
+  char buf[300];
+  return OV_utilAttributeGet(key, buf, sizeof buf, nullptr) == 0 ? std::string(buf) : std::string("<none>");
+}
+
+class FakeBackup : public LumoGameDataModule {
+ public:
+  std::vector<std::optional<LumoBackupEntry>> uploads() const override { return {}; }
+  std::optional<std::string> data() const override { return bytes; }
+  void clearData() override { bytes.reset(); }
+  int32_t backupComplete_dataId_param(const std::string& uid, const std::string& id, void*) override {
+    confirmed += "backup " + uid + " " + id + ";";
+    return 0;
+  }
+  int32_t restoreComplete_dataId_param(const std::string& uid, const std::string& id, void*) override {
+    confirmed += "restore " + uid + " " + id + ";";
+    return 0;
+  }
+  std::optional<std::string> bytes;
+  std::string confirmed;
+};
+
+class LumoProcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset();
+    ASSERT_EQ(LumoInitialize(1024, 1), 0);
+    LumoManager::setModuleMaker(LumoModuleKind::UnifiedId, [](LumoManager&, int32_t) {
+      return std::make_shared<LumoCallbackImpl>(10, 0x1000);
+    });
+    LumoManager::setModuleMaker(LumoModuleKind::GameDataManager, [this](LumoManager&, int32_t) {
+      auto m = std::make_shared<FakeBackup>();
+      backup = m.get();
+      return m;
+    });
+    auto manager = LumoManager::shared();
+    ASSERT_TRUE(manager->initializeUnifiedId());
+    ASSERT_TRUE(manager->initializeGameDataManager());
+    account = manager->unifiedId();
+  }
+  void TearDown() override { reset(); }
+  static void reset() {
+    LumoManager::setShared(nullptr);
+    ApplicationSetting::setProcessStore(nullptr);
+    for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
+  }
+  void logIn() {
+    LumoSession& me = LumoManager::shared()->me();
+    me.isLogin = true;
+    me.uniqueId = "1234567890123";
+    me.deviceId = "42";
+    me.sessionKey = "abcdef";
+  }
+  TempDocuments docs_;
+  void* account = nullptr;
+  FakeBackup* backup = nullptr;
+};
+
+TEST_F(LumoProcTest, LoginSavesTheAccountValues) {
+  logIn();
+  LumoProc(account, 0x1005, 0, nullptr);
+  EXPECT_EQ(attribute("uniqueUserId"), "1234567890123");
+  EXPECT_EQ(attribute("uniqueDeviceId"), "42");
+  EXPECT_EQ(attribute("sessionKey"), "abcdef");
+}
+
+TEST_F(LumoProcTest, FailedLoginStoresNothingAndLogoutStillRemovesTheKey) {
+  OV_utilAttributeSet("uniqueUserId", "7");
+  OV_utilAttributeSet("sessionKey", "old");
+  LumoProc(account, 0x1005, -24, nullptr);
+  EXPECT_EQ(attribute("sessionKey"), "old");
+  LumoProc(account, 0x1007, 0, nullptr);
+  EXPECT_EQ(attribute("sessionKey"), "<none>");
+  EXPECT_EQ(attribute("uniqueUserId"), "7");
+}
+
+TEST_F(LumoProcTest, RefreshWhileNobodyIsLoggedInStoresTheEmptyKey) {
+  LumoProc(account, 0x1008, 0, nullptr);
+  EXPECT_EQ(attribute("sessionKey"), "");
+}
+
+TEST_F(LumoProcTest, LogLinesByCommand) {
+  const struct {
+    int32_t command;
+    const char* fragment;
+  } cases[] = {
+      {0x2005, "unknown lumo command: 8197, 0x"}, {1, "error command: 0x"},       {0, "unknown command: 0x"},
+      {0x1002, "unknown lumo command: 4098"},     {0x1009, "unknown lumo command: 4105"},
+      {0x1000, "check already register: 0x"},     {0x1001, "register: 0x"},
+      {0x1006, "login with sesison key: 0x"},     {0x4000, "register push notification token: 0x"},
+      {-5, "unknown lumo command: -5"},
+  };
+  for (const auto& c : cases) {
+    foundation::log::Capture capture;
+    LumoProc(account, c.command, 3, nullptr);
+    EXPECT_TRUE(capture.contains(c.fragment)) << c.command;
+    EXPECT_TRUE(capture.contains("error: 3")) << c.command;
+    EXPECT_TRUE(capture.contains("LumoProc")) << c.command;
+  }
+}
+
+TEST_F(LumoProcTest, SessionKeyNeverReachesTheLog) {
+  logIn();
+  foundation::log::Capture capture;
+  LumoProc(account, 0x1005, 0, nullptr);
+  LumoProc(account, 0x1008, 0, nullptr);
+  EXPECT_FALSE(capture.contains("abcdef"));
+}
+
+TEST_F(LumoProcTest, RestoreWritesThePlainDataAndConfirms) {
+  OV_utilAttributeSet("uniqueUserId", "99");
+  const std::string pass = device::DeviceProfile::current().identifier();
+  auto sealed = AESEncryptWithPassphrase("restored bytes", pass);
+  ASSERT_TRUE(sealed);
+  backup->bytes = *sealed;
+  // A longer earlier file is replaced whole.
+  foundation::files::writeAtomically(docs_.path(kRestoredGameDataFile), std::string(100, 'x'));
+  LumoProc(backup, 0x5003, 0, nullptr);
+  EXPECT_EQ(foundation::files::read(docs_.path(kRestoredGameDataFile)), "restored bytes");
+  EXPECT_EQ(backup->confirmed, "restore 99 data1000;");
+  EXPECT_FALSE(backup->bytes);
+}
+
+TEST_F(LumoProcTest, RestoreWithoutDataConfirmsNothing) {
+  foundation::log::Capture capture;
+  LumoProc(backup, 0x5003, 0, nullptr);
+  EXPECT_TRUE(capture.contains("game data does not exist."));
+  EXPECT_EQ(backup->confirmed, "");
+}
+
+TEST_F(LumoProcTest, BackupConfirmationNeedsNoErrorAndAStoredUser) {
+  LumoProc(backup, 0x5001, -1, nullptr);
+  EXPECT_EQ(backup->confirmed, "");
+  {
+    foundation::log::Capture capture;
+    LumoProc(backup, 0x5001, 0, nullptr);
+    EXPECT_TRUE(capture.contains("uid: "));
+    EXPECT_EQ(backup->confirmed, "");
+  }
+  OV_utilAttributeSet("uniqueUserId", "-1");
+  LumoProc(backup, 0x5001, 0, nullptr);
+  EXPECT_EQ(backup->confirmed, "");
+  OV_utilAttributeSet("uniqueUserId", "5");
+  LumoProc(backup, 0x5001, 0, nullptr);
+  EXPECT_EQ(backup->confirmed, "backup 5 data1000;");
+}
+
+struct RecordingHost : SnsHost {
+  void noticeBtnShow() override { ++shows; }
+  void alertPopup_char_message(const char* title, const char* message) override {
+    alerts += std::string(title) + "|" + message + ";";
+  }
+  int shows = 0;
+  std::string alerts;
+};
+
+class SnsCallbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    snsHost = &host;
+    snsPendingAction = 0;
+  }
+  void TearDown() override { snsHost = nullptr; }
+  RecordingHost host;
+};
+
+TEST_F(SnsCallbackTest, PendingActionByEvent) {
+  const struct {
+    int32_t event;
+    int32_t after;  // pending action after the event, starting from 14
+  } cases[] = {{0, 1},  {-3, 1},  {-1, 1}, {1, 1},  {2, 1},   {6, 1},   {9, 1}, {10, 1},
+               {15, 1}, {16, 1},  {3, 14}, {5, 14}, {11, 14}, {17, 14}, {-4, 14}};
+  for (const auto& c : cases) {
+    snsPendingAction = 14;
+    snsCallback(c.event, 0, "");
+    EXPECT_EQ(snsPendingAction, c.after) << c.event;
+  }
+}
+
+TEST_F(SnsCallbackTest, LoginRunsTheLikeWithTheSharedOrientation) {
+  snsOrientation = 2;
+  SetSnsState(14);
+  foundation::log::Capture capture;
+  snsCallback(0, 0, nullptr);
+  EXPECT_EQ(snsProperty.orientation, 2);
+  EXPECT_TRUE(capture.contains("like fan page"));
+  EXPECT_EQ(snsPendingAction, 1);
+}
+
+TEST_F(SnsCallbackTest, LikeResultsGoToTheHost) {
+  snsCallback(15, 0, "");
+  snsCallback(16, 0, "");
+  EXPECT_EQ(host.alerts, "Like|Wow! you like this. Enjoy.;Like|You already like this. Enjoy.;");
+  snsHost = nullptr;
+  snsCallback(15, 0, "");  // no host: nothing
+  EXPECT_EQ(host.alerts, "Like|Wow! you like this. Enjoy.;Like|You already like this. Enjoy.;");
+}
+
+TEST_F(SnsCallbackTest, NoticeReadyAndReloadShowTheButton) {
+  for (int32_t e : {0, 1, 2, -1, -4, -5, 3}) NoticeCallback(e);
+  EXPECT_EQ(host.shows, 2);
+}
+
+TEST(MailSmsCallback, UnknownCodesSaySo) {
+  foundation::log::Capture capture;
+  MailSmsCallback(-11);
+  MailSmsCallback(4);
+  EXPECT_TRUE(capture.contains("Mail draft saved"));
+  EXPECT_TRUE(capture.contains("Undefined callback"));
+}
+
+}  // namespace
+}  // namespace game
