@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace gametest {
 
@@ -50,5 +51,70 @@ class TempDataDir {
 };
 
 inline std::string fixtureBundle() { return std::string(GRULK_FIXTURES_DIR) + "/game/bundle"; }
+
+}  // namespace gametest
+
+
+
+#include "platform/foundation/paths.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/value.h"
+
+namespace gametest {
+
+// A bundle folder for one test: every file of the real bundle (linked, not copied) plus the test's
+// own charts. GRULKBAND_BUNDLE points at it while the object lives.
+class OverlayBundle {
+ public:
+  OverlayBundle() : source_(foundation::paths::bundleDir()), dir_(makeDir()), env_("GRULKBAND_BUNDLE", dir_.string()) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(source_, ec))
+      std::filesystem::create_symlink(entry.path(), dir_ / entry.path().filename(), ec);
+  }
+  ~OverlayBundle() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& path() const { return dir_; }
+  const std::filesystem::path& source() const { return source_; }
+  void writeChart(const std::string& name, const foundation::Array& chart) {
+    std::filesystem::remove(dir_ / name);
+    foundation::plist::writeFile(dir_ / name, foundation::Value(chart));
+  }
+
+ private:
+  static std::filesystem::path makeDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "grulk-bundle-XXXXXX").string();
+    char* made = ::mkdtemp(pattern.data());
+    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+  }
+  std::filesystem::path source_;
+  std::filesystem::path dir_;
+  ScopedEnv env_;
+};
+
+// A level record as song select hands it over, for the chart `chart`.
+inline foundation::Dictionary handOver(const std::string& chart, float interval = 0, float duration = 2.0f,
+                                       float endingTime = 1.0f) {
+  return foundation::Dictionary{
+      {"song_section", "black"},
+      {"title", "standin01.mp3"},
+      {"data", chart},
+      {"interval", interval},
+      {"duration", duration},
+      {"percu", foundation::Dictionary{{"percu_left", "Percu_Circus_Left.wav"},
+                                       {"percu_right", "Percu_Circus_Right.wav"}}},
+      {"balloon", foundation::Array{3, 6, 9, 12}},
+      {"balloon_time", 4.0},
+      {"shake_time", 3.0},
+      {"ending_time", endingTime},
+      {"item_time", 8.0},
+  };
+}
+
+inline bool writeHandOver(const foundation::Dictionary& record) {
+  auto path = foundation::paths::documentPath("selectsong.plist");
+  return path && foundation::plist::writeFile(*path, foundation::Value(record));
+}
 
 }  // namespace gametest
