@@ -10,6 +10,8 @@
 #include "platform/engine/label_ttf.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/log.h"
+#include "platform/ui/image.h"
+#include "platform/ui/view.h"
 
 namespace ui {
 namespace {
@@ -187,6 +189,41 @@ std::shared_ptr<engine::Texture> renderTextLine(const std::string& line, const F
     return nullptr;
   }
   return engine::Texture::createWithSurface(s, "");
+}
+
+void drawTextLine(const DrawContext& c, const std::string& text, const Font& font, const engine::Rect& rect,
+                  engine::Color4B color, TextAlignment alignment, LineBreakMode mode) {
+  if (text.empty()) return;
+  std::string line = truncate(text, font, rect.size.width, mode);
+  // A small cache of rendered lines, most recent last.
+  struct Entry {
+    std::string text;
+    Font font;
+    std::shared_ptr<engine::Texture> texture;
+  };
+  static std::vector<Entry> cache;
+  std::shared_ptr<engine::Texture> texture;
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->text == line && it->font == font) {
+      texture = it->texture;
+      Entry e = std::move(*it);
+      cache.erase(it);
+      cache.push_back(std::move(e));
+      break;
+    }
+  }
+  if (!texture) {
+    texture = renderTextLine(line, font);
+    if (!texture) return;
+    cache.push_back(Entry{line, font, texture});
+    if (cache.size() > 64) cache.erase(cache.begin());
+  }
+  engine::Size s = texture->contentSize();
+  float x = alignment == TextAlignment::Left    ? rect.minX()
+            : alignment == TextAlignment::Right ? rect.maxX() - s.width
+                                                : rect.minX() + std::round((rect.size.width - s.width) / 2);
+  float y = rect.minY() + std::round((rect.size.height - s.height) / 2);
+  c.drawImage(Image(texture), engine::Rect(x, y, s.width, s.height), color);
 }
 
 }  // namespace ui

@@ -26,6 +26,8 @@ struct Font {
   bool operator==(const Font&) const = default;
 };
 
+enum class TextAlignment { Left, Center, Right };
+
 enum class LineBreakMode { WordWrap, CharacterWrap, Clip, HeadTruncation, TailTruncation, MiddleTruncation };
 
 // Width of one line of text (no wrapping).
@@ -51,5 +53,12 @@ engine::Size sizeWithFont(const std::string& text, const Font& font, engine::Siz
 
 // One line rendered white (to be tinted), or null for empty text.
 std::shared_ptr<engine::Texture> renderTextLine(const std::string& line, const Font& font);
+
+struct DrawContext;
+
+// Draws one line of text in `rect` (view points), aligned across and centred up and down,
+// truncated as the mode says. Rendered lines are cached.
+void drawTextLine(const DrawContext& context, const std::string& text, const Font& font, const engine::Rect& rect,
+                  engine::Color4B color, TextAlignment alignment, LineBreakMode mode = LineBreakMode::TailTruncation);
 
 }  // namespace ui

@@ -15,8 +15,6 @@ class Texture;
 
 namespace ui {
 
-enum class TextAlignment { Left, Center, Right };
-
 inline constexpr const char* kSystemFont = "Helvetica";
 inline constexpr const char* kBoldSystemFont = "Helvetica-Bold";
 

@@ -199,6 +199,11 @@ bool Window::touchBegan(int id, Point p) {
   return true;
 }
 
+View* Window::trackedView(int id) const {
+  auto it = tracked_.find(id);
+  return it == tracked_.end() ? nullptr : it->second.lock().get();
+}
+
 bool Window::touchMoved(int id, Point p) {
   auto it = tracked_.find(id);
   if (it == tracked_.end()) return false;

@@ -107,6 +107,8 @@ class Window {
   bool touchMoved(int id, Point viewPoint);
   bool touchEnded(int id, Point viewPoint);
   bool touchCancelled(int id);
+  // The view that follows a touch the toolkit took (null: swallowed or unknown).
+  View* trackedView(int id) const;
   // Cancels the toolkit's touches in progress and (through the hook) the game's.
   void cancelAllTouches();
   // Called when a modal view appears, to cancel the game's touches in progress (the host or the
