@@ -118,6 +118,11 @@ void GrulkBandAppDelegate::applicationDidFinishLaunching() {
   modules::startUp();
 }
 
+void GrulkBandAppDelegate::doFBLike() {
+  // The social-network start-up is not wired in yet: the like is only logged.
+  FLOG("like the fan page: the social-network start-up is not wired in yet");
+}
+
 void GrulkBandAppDelegate::checkIpodPlayer() {
   // No other music player shares this machine's sound with the game: nothing to stop.
 }

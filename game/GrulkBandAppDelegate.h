@@ -74,6 +74,8 @@ class GrulkBandAppDelegate : public host::AppDelegate {
   void resetLocalNotification();
   void checkIpodPlayer();
   bool isGameCenterAvailable() const;
+  // The lobby's like button: likes the publisher's fan page, logging in first when needed.
+  void doFBLike();
 
   // ---- the game-wide state ----
   std::shared_ptr<Window> window;

@@ -26,8 +26,6 @@ class PlaceholderScreen : public engine::Layer {
 
 namespace placeholder {
 
-GRULK_PLACEHOLDER_SCREEN(LogoScene1)
-GRULK_PLACEHOLDER_SCREEN(LobyScene)
 GRULK_PLACEHOLDER_SCREEN(SelectScene)
 GRULK_PLACEHOLDER_SCREEN(ResultScene)
 GRULK_PLACEHOLDER_SCREEN(FailedScene)

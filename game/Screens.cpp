@@ -1,6 +1,8 @@
 #include "game/Screens.h"
 
 #include "game/GameScene.h"
+#include "game/LobyScene.h"
+#include "game/LogoScene1.h"
 #include "game/PlaceholderScreens.h"
 #include "game/ResultScene.h"
 #include "game/SelectScene.h"
@@ -39,8 +41,8 @@ const char* screenClassName(ScreenId id) {
 
 std::shared_ptr<engine::Scene> makeScene(ScreenId id) {
   switch (id) {
-    case ScreenId::Logo: return engine::sceneWith(placeholder::LogoScene1::create());
-    case ScreenId::Lobby: return engine::sceneWith(placeholder::LobyScene::create());
+    case ScreenId::Logo: return engine::sceneWith(LogoScene1::create());
+    case ScreenId::Lobby: return engine::sceneWith(LobyScene::create());
     case ScreenId::Select: return engine::sceneWith(SelectScene::create());
     case ScreenId::Play: return GameScene::scene();
     case ScreenId::Result: return ResultScene::create();
