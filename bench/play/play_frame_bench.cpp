@@ -1,0 +1,139 @@
+// The cost of one play-screen frame (engine update and software draw) at the densest point of the
+// densest stand-in chart, against the frame of an empty scene in the same run. Frames are stepped
+// with a zero time step once the play stands at that point, so every iteration sees the same
+// screen: the notes on the lanes, the lists that every frame scans whole, and the layout.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "game/Chart.h"
+#include "game/GameScene.h"
+#include "game/GrulkBandAppDelegate.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/sprite.h"
+#include "platform/engine/testing.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
+#include "platform/foundation/plist.h"
+
+namespace {
+
+struct Densest {
+  foundation::Dictionary level;
+  std::string chart;
+  double time = 0;  // seconds after the play screen is made
+  int notes = 0;    // notes that travel the lanes together at that time
+};
+
+// The share of its travel a note spends on the lane before it passes its circle (x 500 to 55 of
+// 500 to -w/2, with w about 40).
+constexpr double kLaneShare = 445.0 / 520.0;
+
+int notesOf(const std::string& kind) {
+  if (kind == "12") return 2;
+  return (kind == "1" || kind == "2" || kind == "5" || kind == "6") ? 1 : 0;
+}
+
+Densest findDensest() {
+  Densest best;
+  for (const char* list : {"songdata_pack1.plist", "songdata_item_pack1.plist"}) {
+    auto path = foundation::paths::resource(list);
+    auto songs = path ? foundation::plist::readFile(*path) : std::nullopt;
+    if (!songs || !songs->isArray()) continue;
+    for (const auto& song : *songs->asArray()) {
+      const auto* levels = song["song_level"].asArray();
+      if (!levels) continue;
+      for (const auto& level : *levels) {
+        if (!level.asDictionary()) continue;
+        std::string chartName = level["data"].stringValue();
+        foundation::Array chart = game::readChart(chartName);
+        double duration = level["duration"].doubleValue();
+        std::vector<std::pair<double, int>> entries;
+        double due = game::kLeadIn - level["interval"].doubleValue();
+        for (size_t k = 0; 2 * k < chart.size(); ++k) {
+          due += double(game::chartDelayAt(chart, int32_t(2 * k + 1)));
+          entries.push_back({due, notesOf(chart[2 * k].stringValue())});
+        }
+        for (size_t end = 0; end < entries.size(); ++end) {
+          int count = 0;
+          for (size_t k = 0; k <= end; ++k)
+            if (entries[k].first > entries[end].first - duration * kLaneShare) count += entries[k].second;
+          if (count > best.notes) {
+            best = Densest{*level.asDictionary(), chartName, entries[end].first, count};
+          }
+        }
+      }
+    }
+  }
+  return best;
+}
+
+void useTemporaryDataFolder() {
+  static std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "grulk-bench-XXXXXX").string();
+    char* made = ::mkdtemp(pattern.data());
+    return std::string(made ? made : "/tmp");
+  }();
+  ::setenv("GRULKBAND_DATA", folder.c_str(), 1);
+}
+
+void BM_PlayFrameAtDensestPoint(benchmark::State& state) {
+  useTemporaryDataFolder();
+  foundation::log::Capture quiet;
+  audio::AudioEngine::setBackendKind(audio::AudioEngine::BackendKind::Silent);
+  Densest densest = findDensest();
+  if (densest.notes == 0) {
+    state.SkipWithError("no stand-in charts in the bundle");
+    return;
+  }
+  engine::TestHost host;
+  game::GrulkBandAppDelegate app;
+  auto handOver = foundation::paths::documentPath("selectsong.plist");
+  foundation::plist::writeFile(*handOver, foundation::Value(densest.level));
+  auto layer = game::GameScene::create();
+  host.runScene(engine::sceneWith(layer));
+  // Nobody taps: under shield success the misses cost no life, so the play runs on to the point.
+  layer->onShieldSuccessFlag = true;
+  host.stepSeconds(densest.time + 2.0 / 60);
+  if (layer->isGameOver) {
+    state.SkipWithError("the play ended before the densest point");
+    return;
+  }
+  auto renderer = engine::Renderer::createSoftware();
+  for (auto _ : state) {
+    host.step(1, 0.0f);
+    renderer->clear();
+    renderer->visit(*host.runningScene());
+  }
+  state.SetLabel(densest.chart);
+  int onScreen = 0;
+  for (const auto* lane : {&layer->upNoteArr, &layer->downNoteArr})
+    for (const auto& note : *lane) onScreen += note->parent() ? 1 : 0;
+  state.counters["notes_charted_in_window"] = densest.notes;
+  state.counters["notes_on_screen"] = onScreen;
+  state.counters["notes_in_lists"] = double(layer->upNoteArr.size() + layer->downNoteArr.size());
+  state.counters["children"] = double(layer->childrenCount());
+  layer.reset();
+  audio::AudioEngine::end();
+}
+BENCHMARK(BM_PlayFrameAtDensestPoint)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptySceneFrame(benchmark::State& state) {
+  engine::TestHost host;
+  host.runScene(engine::Scene::create());
+  auto renderer = engine::Renderer::createSoftware();
+  for (auto _ : state) {
+    host.step(1, 0.0f);
+    renderer->clear();
+    renderer->visit(*host.runningScene());
+  }
+}
+BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
