@@ -37,9 +37,17 @@ int paramSlot(int32_t type) {
 
 const TypeRange& rangeOf(LumoModuleKind kind) { return kTypeRanges[static_cast<int>(kind)]; }
 
+bool& creationRefused() {
+  static bool refused = false;
+  return refused;
+}
+
 }  // namespace
 
+void LumoManager::refuseCreationForTests(bool refuse) { creationRefused() = refuse; }
+
 std::shared_ptr<LumoManager> LumoManager::initWithOrientation(int32_t orientation) {
+  if (creationRefused()) return nullptr;
   std::shared_ptr<LumoManager> manager(new LumoManager());
   manager->orientation_ = orientation;
   return manager;

@@ -25,6 +25,9 @@ class LumoManager {
   // The process-wide maker of a kind of module (an empty function removes it). Without a maker
   // the module cannot be made.
   static void setModuleMaker(LumoModuleKind kind, ModuleMaker maker);
+  // Tests: makes initWithOrientation fail (as it does when the device's country and language
+  // cannot be selected), so that callers' failure paths can be driven.
+  static void refuseCreationForTests(bool refuse);
 
   ~LumoManager();
   LumoManager(const LumoManager&) = delete;

@@ -335,3 +335,15 @@ TEST_F(LumoBackupTest, CompletionsWriteTheIdInDecimalAndMapTheResult) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LumoApiTest, InitializeFailsWhenTheManagerCannotBeMade) {
+  LumoManager::refuseCreationForTests(true);
+  EXPECT_EQ(LumoInitialize(1024, 1), -17);
+  LumoManager::refuseCreationForTests(false);
+  EXPECT_FALSE(LumoManager::shared());
+  EXPECT_EQ(LumoRegisterCallback(0x1005, recordA, nullptr), -16);
+}
+
+}  // namespace
