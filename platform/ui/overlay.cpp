@@ -1,5 +1,7 @@
 #include "platform/ui/overlay.h"
 
+#include <SDL2/SDL.h>
+
 #include "platform/host/host.h"
 #include "platform/ui/window.h"
 
@@ -7,6 +9,7 @@ namespace ui {
 
 namespace {
 
+// The window as the host's layer above the game: touches, keys and typed text go to it first.
 class WindowOverlay : public host::Overlay {
  public:
   bool handleTouch(engine::TouchPhase phase, int touchId, engine::Point viewPoint) override {
@@ -19,6 +22,11 @@ class WindowOverlay : public host::Overlay {
     }
     return false;
   }
+  bool handleKey(int keyCode, bool down) override {
+    bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+    return Window::shared().handleKey(keyCode, down, ctrl);
+  }
+  bool handleText(const std::string& text) override { return Window::shared().handleText(text); }
   void draw(engine::Renderer& renderer) override { Window::shared().draw(renderer); }
 };
 

@@ -88,7 +88,10 @@ bool tap(View* view) {
   int id = ++nextTouchId;
   if (!w.touchBegan(id, p)) return false;
   View* got = w.trackedView(id);
-  bool reached = got && got->isDescendantOfView(view);
+  // A part that takes no touches of its own (a control's label or segment) counts as reached when
+  // the control that holds it took the touch.
+  bool reached = got && (got->isDescendantOfView(view) ||
+                         (!view->isUserInteractionEnabled() && view->isDescendantOfView(got)));
   w.touchEnded(id, p);
   return reached;
 }

@@ -29,7 +29,8 @@ Point frameCenterOf(const View& view);
 // took it.
 bool tapAt(Point framePoint);
 // A touch at the view's centre. Answers whether the view (or one of its subviews) got the touch,
-// i.e. whether it was what the finger hit.
+// i.e. whether it was what the finger hit; for a view that takes no touches (a label, a segment),
+// whether the control holding it did.
 bool tap(View* view);
 // A finger going down at `from`, moving in `steps` steps and lifted at `to` (frame points).
 bool drag(Point from, Point to, int steps = 8);

@@ -168,6 +168,10 @@ class View : public std::enable_shared_from_this<View> {
   virtual void touchMoved(Point local) {}
   virtual void touchEnded(Point local) {}
   virtual void touchCancelled() {}
+  // Asked, for each superview of the view that follows a touch, while the touch moves: a view that
+  // answers true (a scroll view once the finger has moved far enough) takes the touch over; the
+  // view that had it gets touchCancelled(). Points are this view's.
+  virtual bool shouldTakeOverTouch(Point start, Point now) { return false; }
 
   // ---- first responder (keyboard focus) ----
   virtual bool canBecomeFirstResponder() const { return false; }

@@ -137,6 +137,7 @@ void Window::draw(engine::Renderer& renderer) const {
 void Window::cancelTrackedTouches() {
   auto tracked = std::move(tracked_);
   tracked_.clear();
+  touchStarts_.clear();
   for (auto& [id, weak] : tracked)
     if (auto view = weak.lock()) view->touchCancelled();
 }
@@ -192,6 +193,7 @@ bool Window::touchBegan(int id, Point p) {
   View* hit = hitAt(p, taken);
   if (!taken) return false;
   tracked_[id] = hit ? hit->weak_from_this() : std::weak_ptr<View>();
+  touchStarts_[id] = p;
   if (hit) {
     auto keep = hit->shared_from_this();
     keep->touchBegan(keep->convertFromWindow(toLayerPoint(*keep, p)));
@@ -207,7 +209,21 @@ View* Window::trackedView(int id) const {
 bool Window::touchMoved(int id, Point p) {
   auto it = tracked_.find(id);
   if (it == tracked_.end()) return false;
-  if (auto view = it->second.lock()) view->touchMoved(view->convertFromWindow(toLayerPoint(*view, p)));
+  auto view = it->second.lock();
+  if (!view) return true;
+  // A superview may take the touch over (scrolling).
+  Point start = touchStarts_[id];
+  for (View* a = view->superview(); a; a = a->superview()) {
+    Point s = a->convertFromWindow(toLayerPoint(*a, start)), n = a->convertFromWindow(toLayerPoint(*a, p));
+    if (!a->shouldTakeOverTouch(s, n)) continue;
+    auto taker = a->shared_from_this();
+    it->second = taker;
+    view->touchCancelled();
+    taker->touchBegan(s);
+    taker->touchMoved(n);
+    return true;
+  }
+  view->touchMoved(view->convertFromWindow(toLayerPoint(*view, p)));
   return true;
 }
 
@@ -216,6 +232,7 @@ bool Window::touchEnded(int id, Point p) {
   if (it == tracked_.end()) return false;
   auto view = it->second.lock();
   tracked_.erase(it);
+  touchStarts_.erase(id);
   if (view) view->touchEnded(view->convertFromWindow(toLayerPoint(*view, p)));
   return true;
 }
@@ -225,6 +242,7 @@ bool Window::touchCancelled(int id) {
   if (it == tracked_.end()) return false;
   auto view = it->second.lock();
   tracked_.erase(it);
+  touchStarts_.erase(id);
   if (view) view->touchCancelled();
   return true;
 }
@@ -305,6 +323,7 @@ bool Window::handleText(const std::string& text) {
 void Window::reset() {
   Animator::reset();
   tracked_.clear();
+  touchStarts_.clear();
   modal_.clear();
   outside_.clear();
   firstResponder_.reset();

@@ -155,6 +155,7 @@ class Window {
   int responderChange_ = 0;  // nesting of responder changes; the keyboard follows at the end
   // The touches the toolkit took, with the view that follows each (none: swallowed).
   std::map<int, std::weak_ptr<View>> tracked_;
+  std::map<int, Point> touchStarts_;  // frame points where the toolkit's touches went down
   std::function<void()> cancelGameTouches_;
   std::vector<std::pair<std::weak_ptr<View>, std::function<bool()>>> outside_;
 

@@ -1,0 +1,87 @@
+#pragma once
+// A view that shows part of a larger content area and moves it under the finger. The content
+// offset is the bounds' origin. A finger that goes down on a subview (a button) belongs to it until
+// it has moved 10 points; then the scroll view takes it over (the subview's touch is cancelled).
+// With paging, a lifted finger settles on the nearest page (a page is the view's size), animated;
+// without it, the content stays where the finger left it. Offsets stay within the content.
+#include <memory>
+
+#include "platform/ui/view.h"
+
+namespace ui {
+
+class ScrollView;
+
+struct EdgeInsets {
+  float top = 0, left = 0, bottom = 0, right = 0;
+  bool operator==(const EdgeInsets&) const = default;
+};
+
+class ScrollViewDelegate {
+ public:
+  virtual ~ScrollViewDelegate() = default;
+  virtual void scrollViewDidScroll(ScrollView& scrollView) {}
+  virtual void scrollViewWillBeginDragging(ScrollView& scrollView) {}
+  virtual void scrollViewDidEndDragging_willDecelerate(ScrollView& scrollView, bool decelerate) {}
+  virtual void scrollViewWillBeginDecelerating(ScrollView& scrollView) {}
+  virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) {}
+  virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) {}
+};
+
+class ScrollView : public View {
+ public:
+  static std::shared_ptr<ScrollView> create(const Rect& frame);
+  explicit ScrollView(const Rect& frame = Rect());
+
+  Size contentSize() const { return contentSize_; }
+  void setContentSize(Size s) { contentSize_ = s; }
+  Point contentOffset() const { return bounds().origin; }
+  void setContentOffset(Point offset);
+  // Animated: the offset moves over 0.3 seconds and scrollViewDidEndScrollingAnimation follows.
+  void setContentOffset_animated(Point offset, bool animated);
+  void scrollRectToVisible_animated(const Rect& rect, bool animated);
+  EdgeInsets contentInset() const { return inset_; }
+  void setContentInset(EdgeInsets i) { inset_ = i; }
+  bool isPagingEnabled() const { return paging_; }
+  void setPagingEnabled(bool p) { paging_ = p; }
+  bool isScrollEnabled() const { return scrollEnabled_; }
+  void setScrollEnabled(bool e) { scrollEnabled_ = e; }
+  bool bounces() const { return bounces_; }
+  void setBounces(bool b) { bounces_ = b; }
+  bool showsHorizontalScrollIndicator() const { return showsH_; }
+  void setShowsHorizontalScrollIndicator(bool s) { showsH_ = s; }
+  bool showsVerticalScrollIndicator() const { return showsV_; }
+  void setShowsVerticalScrollIndicator(bool s) { showsV_ = s; }
+  bool scrollsToTop() const { return scrollsToTop_; }
+  void setScrollsToTop(bool s) { scrollsToTop_ = s; }
+  bool isDragging() const { return dragging_; }
+  bool isDecelerating() const { return decelerating_; }
+  void setDelegate(std::weak_ptr<ScrollViewDelegate> d) { delegate_ = std::move(d); }
+  std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
+  // The current page along x (paging scroll views).
+  int currentPage() const;
+
+  // The offset range the content allows.
+  Point minimumContentOffset() const;
+  Point maximumContentOffset() const;
+
+  bool shouldTakeOverTouch(Point start, Point now) override;
+  void touchBegan(Point local) override;
+  void touchMoved(Point local) override;
+  void touchEnded(Point local) override;
+  void touchCancelled() override;
+  void drawRect(const DrawContext& context, const Rect& rect) const override;
+
+ private:
+  Point clamp(Point offset) const;
+  void finishDrag();
+
+  Size contentSize_;
+  EdgeInsets inset_;
+  bool paging_ = false, scrollEnabled_ = true, bounces_ = true, showsH_ = true, showsV_ = true, scrollsToTop_ = true;
+  bool dragging_ = false, decelerating_ = false;
+  Point dragStartOffset_, dragStartPoint_;  // offset, and the finger in the superview's points
+  std::weak_ptr<ScrollViewDelegate> delegate_;
+};
+
+}  // namespace ui

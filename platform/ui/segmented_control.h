@@ -1,0 +1,98 @@
+#pragma once
+// A row of segments, one of which may be selected. A touch lifted on a segment selects it and sends
+// value-changed (a momentary control shows the selection only while touched, but still reports the
+// segment in selectedSegmentIndex()). Selecting from the program does not send value-changed on
+// system version 5.0 and later; the older platform did, and the device profile's version decides.
+//
+// The segment views are subviews of the control in reverse order: segment i is subview
+// (count - 1 - i), as the platform holds them; each has a tint.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/control.h"
+#include "platform/ui/font.h"
+
+namespace ui {
+
+inline constexpr int kSegmentedControlNoSegment = -1;
+
+enum class SegmentedControlStyle { Plain, Bordered, Bar, Bezeled };
+
+// One segment's view.
+class SegmentView : public View {
+ public:
+  SegmentView(const std::string& title, const Rect& frame);
+  const std::string& title() const { return title_; }
+  void setTitle(const std::string& t) { title_ = t; }
+  Color tintColor() const { return tint_; }
+  void setTintColor(Color c) { tint_ = c; }
+  bool isSelected() const { return selected_; }
+  void setSelected(bool s) { selected_ = s; }
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool e) { enabled_ = e; }
+  Font font() const { return font_; }
+  void setFont(const Font& f) { font_ = f; }
+  Color textColor() const { return textColor_; }
+  void setTextColor(Color c) { textColor_ = c; }
+  std::string visibleText() const override { return title_; }
+  void drawRect(const DrawContext& context, const Rect& rect) const override;
+
+ private:
+  std::string title_;
+  Color tint_{180, 180, 186, 255};
+  Color textColor_{255, 255, 255, 255};
+  Font font_ = Font::boldSystemFontOfSize(13);
+  bool selected_ = false, enabled_ = true;
+};
+
+class SegmentedControl : public Control {
+ public:
+  static std::shared_ptr<SegmentedControl> create(const std::vector<std::string>& items);
+  explicit SegmentedControl(const std::vector<std::string>& items = {});
+
+  int numberOfSegments() const { return int(titles_.size()); }
+  int selectedSegmentIndex() const { return selected_; }
+  void setSelectedSegmentIndex(int index);
+  std::string titleForSegmentAtIndex(int index) const;
+  void setTitle_forSegmentAtIndex(const std::string& title, int index);
+  void insertSegmentWithTitle_atIndex_animated(const std::string& title, int index, bool animated);
+  void removeSegmentAtIndex_animated(int index, bool animated);
+  void removeAllSegments();
+  void setEnabled_forSegmentAtIndex(bool enabled, int index);
+  bool isEnabledForSegmentAtIndex(int index) const;
+  // 0: the segments share the width.
+  void setWidth_forSegmentAtIndex(float width, int index);
+  bool isMomentary() const { return momentary_; }
+  void setMomentary(bool m) { momentary_ = m; }
+  SegmentedControlStyle segmentedControlStyle() const { return style_; }
+  void setSegmentedControlStyle(SegmentedControlStyle s);
+  Color tintColor() const { return tint_; }
+  void setTintColor(Color c);
+  // The view of segment i (subview count - 1 - i).
+  std::shared_ptr<SegmentView> segmentViewAtIndex(int index) const;
+  // The segment under a point of the control, or -1.
+  int segmentIndexAtPoint(Point local) const;
+
+  std::string visibleText() const override;
+  void layoutSubviews() override;
+
+ protected:
+  void endTracking(Point local, bool inside) override;
+  void beginTracking(Point local) override;
+
+ private:
+  void rebuild();
+  void refreshSelection();
+
+  std::vector<std::string> titles_;
+  std::vector<float> widths_;
+  std::vector<bool> enabled_;
+  int selected_ = kSegmentedControlNoSegment;
+  int touched_ = -1;
+  bool momentary_ = false;
+  SegmentedControlStyle style_ = SegmentedControlStyle::Plain;
+  Color tint_{180, 180, 186, 255};
+};
+
+}  // namespace ui

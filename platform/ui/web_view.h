@@ -1,0 +1,121 @@
+#pragma once
+// A stand-in for the platform's web view: it records the pages it is asked to load, the links it is
+// asked to follow and the scripts it is asked to run, fetches http and https pages through the
+// network layer, and shows a page's text (tags dropped, no script run) in a scrolling label.
+//
+// Every navigation (a load, a followed link, back and forward) first asks the delegate's
+// webView_shouldStartLoadWithRequest_navigationType; a refused one leaves no trace but the
+// record. Then, on later turns: webViewDidStartLoad, and webViewDidFinishLoad or
+// webView_didFailLoadWithError. HTML given as text loads without the network; "about:" pages are
+// empty; other schemes than http, https and about fail with an unsupported-address error.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/url_connection.h"
+#include "platform/ui/label.h"
+#include "platform/ui/scroll_view.h"
+
+namespace ui {
+
+class WebView;
+
+enum class WebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
+
+class WebViewDelegate {
+ public:
+  virtual ~WebViewDelegate() = default;
+  virtual bool webView_shouldStartLoadWithRequest_navigationType(WebView& webView, const foundation::URLRequest& request,
+                                                                 WebViewNavigationType type) {
+    return true;
+  }
+  virtual void webViewDidStartLoad(WebView& webView) {}
+  virtual void webViewDidFinishLoad(WebView& webView) {}
+  virtual void webView_didFailLoadWithError(WebView& webView, const foundation::URLError& error) {}
+};
+
+class WebView : public View {
+ public:
+  static std::shared_ptr<WebView> create(const Rect& frame);
+  explicit WebView(const Rect& frame = Rect());
+  ~WebView() override;
+
+  void setDelegate(std::weak_ptr<WebViewDelegate> d) { delegate_ = std::move(d); }
+  std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+  void loadRequest(const foundation::URLRequest& request);
+  // HTML text; `baseURL` (may be empty) names the page and resolves its relative links.
+  void loadHTMLString_baseURL(const std::string& html, const std::string& baseURL);
+  // Follows a link as a tap on it would (relative addresses resolve against the page).
+  void followLink(const std::string& url);
+  // Follows the first link of the page whose text is `text`; false when there is none.
+  bool clickLinkWithText(const std::string& text);
+  void stopLoading();
+  void reload();
+  bool canGoBack() const { return index_ > 0; }
+  bool canGoForward() const { return index_ + 1 < int(history_.size()); }
+  void goBack();
+  void goForward();
+  bool isLoading() const { return loading_; }
+  // Scripts are not run: the text is recorded and the answer is empty.
+  std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+
+  // The page shown: its address ("about:blank" for text without a base), title and text.
+  const foundation::URLRequest& request() const { return request_; }
+  const std::string& pageTitle() const { return title_; }
+  const std::string& pageText() const { return text_; }
+  // The page's links: (text, address), addresses resolved.
+  const std::vector<std::pair<std::string, std::string>>& links() const { return links_; }
+  // The records.
+  const std::vector<std::string>& requestedURLs() const { return requested_; }
+  const std::vector<std::string>& followedLinks() const { return followed_; }
+  const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+
+  bool scalesPageToFit() const { return scales_; }
+  void setScalesPageToFit(bool s) { scales_ = s; }
+  unsigned dataDetectorTypes() const { return detectors_; }
+  void setDataDetectorTypes(unsigned t) { detectors_ = t; }
+  const std::shared_ptr<ScrollView>& scrollView() const { return scroll_; }
+
+  std::string visibleText() const override { return text_; }
+  void layoutSubviews() override;
+
+  // HTML to its title, its readable text and its links (for the stand-in and its tests).
+  struct Page {
+    std::string title, text;
+    std::vector<std::pair<std::string, std::string>> links;
+  };
+  static Page parseHTML(const std::string& html);
+  // An address resolved against a base ("http://h/a/b" + "c" -> "http://h/a/c").
+  static std::string resolveURL(const std::string& base, const std::string& url);
+
+ private:
+  struct Entry {
+    foundation::URLRequest request;
+    std::string html;  // given as text (no fetch)
+    bool isHTML = false;
+  };
+  class Fetch;
+  void navigate(const Entry& entry, WebViewNavigationType type, bool record);
+  void start(const Entry& entry);
+  void show(const std::string& html);
+  void finish();
+  void fail(const foundation::URLError& error);
+
+  std::weak_ptr<WebViewDelegate> delegate_;
+  std::shared_ptr<ScrollView> scroll_;
+  std::shared_ptr<Label> label_;
+  foundation::URLRequest request_;
+  std::string title_, text_;
+  std::vector<std::pair<std::string, std::string>> links_;
+  std::vector<std::string> requested_, followed_, scripts_;
+  std::vector<Entry> history_;
+  int index_ = -1;
+  bool loading_ = false, scales_ = false;
+  unsigned detectors_ = 0;
+  uint64_t generation_ = 0;  // a load that was stopped or replaced reports nothing
+  std::shared_ptr<Fetch> fetch_;
+  std::shared_ptr<foundation::URLConnection> connection_;
+};
+
+}  // namespace ui

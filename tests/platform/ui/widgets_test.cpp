@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/device/profile.h"
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/button.h"
+#include "platform/ui/popover_controller.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/segmented_control.h"
+#include "platform/ui/testing.h"
+#include "platform/ui/view_controller.h"
+#include "ui_test_support.h"
+
+using namespace ui;
+
+namespace {
+
+using WidgetTest = UiTest;
+
+TEST_F(WidgetTest, ButtonEventsFollowTheFinger) {
+  auto button = Button::buttonWithType(ButtonType::RoundedRect);
+  button->setFrame(Rect(100, 100, 120, 44));
+  button->setTitle_forState("Go", ControlStates::Normal);
+  button->setTitle_forState("Going", ControlStates::Highlighted);
+  window().presentationLayer()->addSubview(button);
+  std::vector<std::string> events;
+  auto record = [&](const char* name) { return [&events, name](Control&) { events.push_back(name); }; };
+  button->addTarget_action_forControlEvents(this, record("down"), ControlEvent::TouchDown);
+  button->addTarget_action_forControlEvents(this, record("exit"), ControlEvent::TouchDragExit);
+  button->addTarget_action_forControlEvents(this, record("enter"), ControlEvent::TouchDragEnter);
+  button->addTarget_action_forControlEvents(this, record("up-in"), ControlEvent::TouchUpInside);
+  button->addTarget_action_forControlEvents(this, record("up-out"), ControlEvent::TouchUpOutside);
+  button->addTarget_action_forControlEvents(this, record("cancel"), ControlEvent::TouchCancel);
+  ASSERT_TRUE(window().touchBegan(1, Point(160, 122)));
+  EXPECT_EQ(button->currentTitle(), "Going");
+  window().touchMoved(1, Point(300, 122));
+  window().touchMoved(1, Point(150, 122));
+  window().touchEnded(1, Point(150, 122));
+  window().touchBegan(2, Point(160, 122));
+  window().touchEnded(2, Point(10, 10));
+  window().touchBegan(3, Point(160, 122));
+  window().cancelAllTouches();
+  EXPECT_EQ(events, (std::vector<std::string>{"down", "exit", "enter", "up-in", "down", "up-out", "down", "cancel"}));
+  EXPECT_EQ(button->currentTitle(), "Go");
+  button->removeTarget_action_forControlEvents(this, ControlEvent::AllEvents);
+  button->setEnabled(false);
+  EXPECT_FALSE(testkit::tap(button.get()));  // a disabled control takes no touches
+  EXPECT_EQ(events.size(), 8u);
+}
+
+TEST_F(WidgetTest, SegmentedControlSelectionAndTheOlderPlatformsProgramChanges) {
+  auto seg = SegmentedControl::create({"Friends", "Requests", "Search"});
+  seg->setFrame(Rect(10, 10, 300, 30));
+  window().presentationLayer()->addSubview(seg);
+  int changes = 0;
+  seg->addTarget_action_forControlEvents(this, [&](Control&) { ++changes; }, ControlEvent::ValueChanged);
+  // Segment views are held in reverse order.
+  EXPECT_EQ(seg->subviews().front(), seg->segmentViewAtIndex(2));
+  EXPECT_EQ(seg->selectedSegmentIndex(), kSegmentedControlNoSegment);
+  EXPECT_TRUE(testkit::tap(seg->segmentViewAtIndex(1).get()));
+  EXPECT_EQ(seg->selectedSegmentIndex(), 1);
+  EXPECT_TRUE(seg->segmentViewAtIndex(1)->isSelected());
+  EXPECT_EQ(changes, 1);
+  testkit::tap(seg->segmentViewAtIndex(1).get());  // the selected one again: no change
+  EXPECT_EQ(changes, 1);
+
+  struct Case {
+    const char* version;
+    int actions;
+  };
+  for (Case c : {Case{"4.3", 1}, Case{"5.0", 0}, Case{"6.1", 0}}) {
+    device::DeviceProfile p = device::DeviceProfile::current();
+    p.systemVersion = c.version;
+    device::DeviceProfile::setCurrent(p);
+    changes = 0;
+    seg->setSelectedSegmentIndex(seg->selectedSegmentIndex() == 0 ? 2 : 0);
+    EXPECT_EQ(changes, c.actions) << c.version;
+  }
+  device::DeviceProfile p = device::DeviceProfile::current();
+  p.systemVersion = "4.3";
+  device::DeviceProfile::setCurrent(p);
+}
+
+TEST_F(WidgetTest, ScrollViewTakesOverADragAndSettlesOnAPage) {
+  auto scroll = ScrollView::create(Rect(0, 0, 480, 320));
+  scroll->setContentSize(Size(480 * 3, 320));
+  scroll->setPagingEnabled(true);
+  int taps = 0;
+  auto button = Button::create(Rect(100, 100, 200, 100), "page 1");
+  button->setAction([&] { ++taps; });
+  scroll->addSubview(button);
+  window().presentationLayer()->addSubview(scroll);
+  struct Recorder : ScrollViewDelegate {
+    std::vector<std::string> events;
+    void scrollViewWillBeginDragging(ScrollView&) override { events.push_back("drag"); }
+    void scrollViewDidEndDragging_willDecelerate(ScrollView&, bool d) override {
+      events.push_back(d ? "end+settle" : "end");
+    }
+    void scrollViewDidEndDecelerating(ScrollView&) override { events.push_back("settled"); }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  scroll->setDelegate(recorder);
+  // A short move stays a tap on the button.
+  window().touchBegan(1, Point(200, 150));
+  window().touchMoved(1, Point(204, 150));
+  window().touchEnded(1, Point(204, 150));
+  EXPECT_EQ(taps, 1);
+  // A longer drag scrolls: the button's touch is cancelled.
+  testkit::drag(Point(300, 150), Point(0, 150));
+  EXPECT_EQ(taps, 1);
+  EXPECT_FALSE(button->isHighlighted());
+  // The offset is the page's at once; the content shows moving there from where the finger left it.
+  EXPECT_EQ(scroll->contentOffset().x, 480);  // the nearest page
+  EXPECT_EQ(scroll->presentationBounds().origin.x, 300);
+  EXPECT_TRUE(scroll->isDecelerating());
+  advance(0.3);
+  EXPECT_EQ(scroll->presentationBounds().origin.x, 480);
+  EXPECT_EQ(scroll->currentPage(), 1);
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"drag", "end+settle", "settled"}));
+  testkit::drag(Point(100, 150), Point(470, 150), 4);  // cannot go before the first page
+  EXPECT_EQ(scroll->presentationBounds().origin.x, 110);
+  EXPECT_EQ(scroll->contentOffset().x, 0);
+}
+
+TEST_F(WidgetTest, ActionSheetIndexesAndAnswers) {
+  struct Recorder : ActionSheetDelegate {
+    std::vector<int> clicked;
+    void actionSheet_clickedButtonAtIndex(ActionSheet&, int i) override { clicked.push_back(i); }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  auto sheet = ActionSheet::create("Avatar", recorder, "Cancel", "Delete", {"Camera", "Library"});
+  EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+  EXPECT_EQ(sheet->cancelButtonIndex(), 3);
+  EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);
+  EXPECT_EQ(sheet->addButtonWithTitle("Web"), 3);
+  EXPECT_EQ(sheet->cancelButtonIndex(), 4);
+  sheet->showInView(window().rootView().get());
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_FALSE(testkit::tapAt(Point(5, 5)) && !recorder->clicked.empty());  // outside: swallowed, nothing
+  EXPECT_TRUE(recorder->clicked.empty());
+  advance(0.3);
+  EXPECT_TRUE(testkit::answerAlert("Library"));
+  EXPECT_EQ(recorder->clicked, std::vector<int>{2});
+  EXPECT_FALSE(sheet->isVisible());
+  sheet->showInView(nullptr);
+  EXPECT_TRUE(window().handleKey(27 /* Escape */, true));
+  EXPECT_EQ(recorder->clicked, (std::vector<int>{2, 4}));
+}
+
+struct Appearances : ViewController {
+  std::vector<std::string>* log;
+  std::string name;
+  Appearances(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+  void viewDidLoad() override { log->push_back(name + " loaded"); }
+  void viewWillAppear(bool) override { log->push_back(name + " will-appear"); }
+  void viewDidAppear(bool) override { log->push_back(name + " did-appear"); }
+  void viewWillDisappear(bool) override { log->push_back(name + " will-disappear"); }
+  void viewDidDisappear(bool) override { log->push_back(name + " did-disappear"); }
+};
+
+TEST_F(WidgetTest, ModalPresentationTellsBothControllers) {
+  std::vector<std::string> log;
+  auto host = std::make_shared<Appearances>(&log, "host");
+  auto login = std::make_shared<Appearances>(&log, "login");
+  window().rootView()->addSubview(host->view());
+  host->presentModalViewController_animated(login, true);
+  EXPECT_EQ(login->view()->superview(), window().presentationLayer().get());
+  EXPECT_EQ(login->view()->frame(), Rect(0, 0, 480, 320));  // the landscape screen
+  advance(0.3);
+  log.erase(log.begin());  // host loaded
+  EXPECT_EQ(log, (std::vector<std::string>{"login loaded", "login will-appear", "host will-disappear",
+                                           "login did-appear", "host did-disappear"}));
+  log.clear();
+  login->dismissModalViewControllerAnimated(false);  // asked of the presented one: its presenter's
+  EXPECT_EQ(log, (std::vector<std::string>{"login will-disappear", "host will-appear", "login did-disappear",
+                                           "host did-appear"}));
+  EXPECT_EQ(login->view()->superview(), nullptr);
+  EXPECT_EQ(host->modalViewController(), nullptr);
+}
+
+TEST_F(WidgetTest, PopoverClosesOnATouchOutsideWhenItsDelegateAllows) {
+  window().setScreenSize(Size(768, 1024));
+  struct Recorder : PopoverControllerDelegate {
+    bool allow = false;
+    int dismissed = 0;
+    bool popoverControllerShouldDismissPopover(PopoverController&) override { return allow; }
+    void popoverControllerDidDismissPopover(PopoverController&) override { ++dismissed; }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  std::vector<std::string> log;
+  auto content = std::make_shared<Appearances>(&log, "main");
+  auto popover = PopoverController::create(content);
+  popover->setDelegate(recorder);
+  popover->setPopoverContentSize_animated(Size(320, 480), false);
+  auto icon = View::create(Rect(20, 20, 40, 40));
+  window().rootView()->addSubview(icon);
+  popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(icon->bounds(), icon.get(),
+                                                                           PopoverArrow::Any, true);
+  EXPECT_TRUE(popover->isPopoverVisible());
+  EXPECT_EQ(popover->panel()->bounds().size, Size(336, 496));
+  EXPECT_NE(popover->popoverArrowDirection(), PopoverArrow::Unknown);
+  EXPECT_TRUE(testkit::tap(content->view().get()));
+  Rect panel = popover->panel()->frame();
+  Point outside = window().windowToFrame().apply(window().orientedToWindow().apply(
+      Point(panel.maxX() + 40 < 1024 ? panel.maxX() + 20 : panel.minX() - 20, panel.midY())));
+  EXPECT_TRUE(testkit::tapAt(outside));  // refused: it stays, the touch is still taken
+  EXPECT_TRUE(popover->isPopoverVisible());
+  recorder->allow = true;
+  EXPECT_TRUE(testkit::tapAt(outside));
+  EXPECT_FALSE(popover->isPopoverVisible());
+  EXPECT_EQ(recorder->dismissed, 1);
+  EXPECT_EQ(log.back(), "main did-disappear");
+  EXPECT_FALSE(testkit::tapAt(outside));  // the game's again
+}
+
+}  // namespace
