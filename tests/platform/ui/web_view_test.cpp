@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/web_view.h"
+#include "support/loopback_server.h"
+#include "ui_test_support.h"
+
+using namespace ui;
+
+namespace {
+
+struct Recorder : WebViewDelegate {
+  std::vector<std::string> events;
+  bool refuseEvents = true;
+  bool webView_shouldStartLoadWithRequest_navigationType(WebView&, const foundation::URLRequest& r,
+                                                         WebViewNavigationType type) override {
+    events.push_back("should " + r.url + " " + std::to_string(int(type)));
+    // Like the like dialog: "event:" addresses are handled here and not loaded.
+    return !(refuseEvents && r.url.rfind("event:", 0) == 0);
+  }
+  void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
+  void webViewDidFinishLoad(WebView&) override { events.push_back("finish"); }
+  void webView_didFailLoadWithError(WebView&, const foundation::URLError& e) override {
+    events.push_back("fail " + std::to_string(e.code));
+  }
+};
+
+using WebViewTest = UiTest;
+
+TEST_F(WebViewTest, PageTextTitleAndLinks) {
+  auto page = WebView::parseHTML(
+      "<html><head><title>Like &amp; share</title><script>var x = '<p>no</p>';</script>"
+      "<style>p { color: red }</style></head><body>"
+      "<p>Hello&nbsp;<b>world</b></p><!-- hidden --><div>Caf&#233; &#x2764;</div>"
+      "<a href='/next?a=1'>Next  page</a><br>end</body></html>");
+  EXPECT_EQ(page.title, "Like & share");
+  EXPECT_EQ(page.text, "Hello world\nCaf\xC3\xA9 \xE2\x9D\xA4\nNext page\nend");
+  ASSERT_EQ(page.links.size(), 1u);
+  EXPECT_EQ(page.links[0], (std::pair<std::string, std::string>{"Next page", "/next?a=1"}));
+  struct Case {
+    const char *base, *url, *resolved;
+  };
+  for (Case c : {Case{"http://h/a/b.html", "c.html", "http://h/a/c.html"}, Case{"http://h/a/b", "/x", "http://h/x"},
+                 Case{"https://h/a", "//o/p", "https://o/p"}, Case{"http://h/a/b?q", "?r", "http://h/a/b?r"},
+                 Case{"about:blank", "event:edge.create", "event:edge.create"}})
+    EXPECT_EQ(WebView::resolveURL(c.base, c.url), c.resolved) << c.url;
+}
+
+TEST_F(WebViewTest, HTMLTextLoadsOnLaterTurnsAndLinksAskTheDelegate) {
+  auto web = WebView::create(Rect(0, 0, 300, 200));
+  auto recorder = std::make_shared<Recorder>();
+  web->setDelegate(recorder);
+  web->loadHTMLString_baseURL("<title>Like</title><p>Grulk</p><a href=\"event:edge.create\">like</a>", "");
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"should about:blank 5"});
+  EXPECT_TRUE(web->isLoading());
+  advance(0);
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"should about:blank 5", "start", "finish"}));
+  EXPECT_EQ(web->pageTitle(), "Like");
+  EXPECT_EQ(web->pageText(), "Grulk\nlike");
+  EXPECT_TRUE(web->clickLinkWithText("like"));
+  EXPECT_EQ(recorder->events.back(), "should event:edge.create 0");
+  EXPECT_EQ(web->followedLinks(), std::vector<std::string>{"event:edge.create"});
+  EXPECT_EQ(web->pageTitle(), "Like");  // refused: the page stays
+  recorder->refuseEvents = false;
+  web->followLink("event:edge.remove");
+  advance(0);
+  EXPECT_EQ(recorder->events.back(), "fail " + std::to_string(foundation::URLError::UnsupportedURL));
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("email.blur();"), "");
+  EXPECT_EQ(web->evaluatedScripts(), std::vector<std::string>{"email.blur();"});
+}
+
+TEST_F(WebViewTest, FetchesHttpPagesThroughTheNetwork) {
+  foundation::Clocks::reset();  // real time for the loopback server
+  testing_support::LoopbackServer server;
+  server.route("/terms", testing_support::ScriptedReply::text("<title>Terms</title><p>Be kind.</p><a href='more'>More</a>",
+                                                               200, "text/html"));
+  server.route("/more", testing_support::ScriptedReply::text("<p>Even more.</p>", 200, "text/html"));
+  auto web = WebView::create(Rect(0, 0, 300, 200));
+  auto recorder = std::make_shared<Recorder>();
+  web->setDelegate(recorder);
+  web->loadRequest(foundation::URLRequest(server.url("/terms")));
+  auto& loop = foundation::RunLoop::main();
+  ASSERT_TRUE(loop.runUntil([&] { return !web->isLoading(); }, 10));
+  EXPECT_EQ(web->pageTitle(), "Terms");
+  EXPECT_EQ(web->pageText(), "Be kind.\nMore");
+  ASSERT_EQ(web->links().size(), 1u);
+  EXPECT_EQ(web->links()[0].second, server.url("/more"));
+  EXPECT_TRUE(web->clickLinkWithText("More"));
+  ASSERT_TRUE(loop.runUntil([&] { return !web->isLoading(); }, 10));
+  EXPECT_EQ(web->pageText(), "Even more.");
+  EXPECT_TRUE(web->canGoBack());
+  web->goBack();
+  ASSERT_TRUE(loop.runUntil([&] { return !web->isLoading(); }, 10));
+  EXPECT_EQ(web->pageTitle(), "Terms");
+  EXPECT_EQ(recorder->events.back(), "finish");
+  EXPECT_EQ(web->requestedURLs().size(), 3u);
+  EXPECT_EQ(server.requestCount(), 3u);
+}
+
+}  // namespace
