@@ -35,4 +35,8 @@ std::shared_ptr<engine::Scene> makeScene(ScreenId id);
 // (0: without a transition). The change takes effect at the director's next frame.
 void replaceScreen(ScreenId id, float fadeSeconds = 1.0f);
 
+// The class name of the screen a scene shows (host::screenName), for a fade the name of the screen
+// it leads to; empty for no scene.
+std::string screenNameOf(const engine::Scene* scene);
+
 }  // namespace game

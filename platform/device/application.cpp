@@ -27,7 +27,7 @@ void writeState(const foundation::Dictionary& state) {
 
 foundation::Dictionary LocalNotification::toDictionary() const {
   return {
-      {"fireDate", foundation::Date{fireDate}},
+      {"fireDate", fireDate},  // a real: XML dates keep whole seconds only
       {"timeZone", timeZone},
       {"alertBody", alertBody},
       {"alertAction", alertAction},
@@ -40,7 +40,7 @@ foundation::Dictionary LocalNotification::toDictionary() const {
 LocalNotification LocalNotification::fromDictionary(const foundation::Dictionary& d) {
   foundation::Value v(d);
   LocalNotification n;
-  if (auto date = v["fireDate"].asDate()) n.fireDate = date->seconds;
+  n.fireDate = v["fireDate"].doubleValue();
   n.timeZone = v["timeZone"].stringValue();
   n.alertBody = v["alertBody"].stringValue();
   n.alertAction = v["alertAction"].stringValue();

@@ -11,7 +11,7 @@
 namespace device {
 
 struct LocalNotification {
-  double fireDate = 0;        // seconds since 1970 (wall clock)
+  double fireDate = 0;        // seconds since 1970 (wall clock), kept to the microsecond
   std::string timeZone;       // zone name; empty for the default zone
   std::string alertBody;
   std::string alertAction;    // empty: no alert-action title

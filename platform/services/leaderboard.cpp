@@ -44,7 +44,7 @@ void Leaderboard::reportScore(const std::string& category, int64_t value, std::f
     reports.push_back(foundation::Dictionary{
         {"category", category},
         {"value", static_cast<long long>(value)},
-        {"date", foundation::Date{foundation::Clocks::wall().now()}},
+        {"date", foundation::Clocks::wall().now()},  // a real: XML dates keep whole seconds only
     });
     ok = foundation::plist::writeFile(scoresPath(), foundation::Value(root));
     if (!ok) FLOG("could not record the score report for %s", category.c_str());
@@ -62,7 +62,7 @@ std::vector<ScoreReport> Leaderboard::reportedScores() {
       ScoreReport report;
       report.category = r["category"].stringValue();
       report.value = r["value"].longValue();
-      if (auto date = r["date"].asDate()) report.date = date->seconds;
+      report.date = r["date"].doubleValue();
       list.push_back(report);
     }
   }

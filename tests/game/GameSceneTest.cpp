@@ -5,6 +5,7 @@
 #include "game/GrulkBandAppDelegate.h"
 #include "game/PlayRules.h"
 #include "game/ResultRecord.h"
+#include "game/Screens.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/director.h"
 #include "platform/engine/sprite.h"
@@ -49,11 +50,8 @@ class GameSceneTest : public ::testing::Test {
     return note;
   }
 
-  // The screen the director shows (a fade answers its incoming screen once it has finished).
-  std::string screen() const {
-    auto& running = host.runningScene();
-    return running ? host::screenName(*running) : "";
-  }
+  // The screen the director shows (a fade answers the screen it leads to).
+  std::string screen() const { return screenNameOf(host.runningScene().get()); }
 
   bool resultRecordExists() const { return std::filesystem::exists(data.documents() / "ResultData.plist"); }
 

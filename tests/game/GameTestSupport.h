@@ -1,72 +1,55 @@
 #pragma once
-// Small helpers of the game tests: a temporary data folder and a bundle folder for one test.
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <string>
+// Small helpers of the game tests: a temporary data folder, a bundle folder with the test's own
+// charts, and the hand-over file of song select.
 #include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/paths.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/value.h"
+#include "support/temp_dir.h"
 
 namespace gametest {
 
-// Sets an environment variable for the life of the object, then restores it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
+using testing_support::ScopedEnv;
 
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// A fresh data folder (GRULKBAND_DATA) removed at the end.
+// A fresh data folder (GRULKBAND_DATA) removed at the end. Unlike testing_support::TempDataDir it
+// leaves the settings a test has put in place (and the other cached stores) alone.
 class TempDataDir {
  public:
-  TempDataDir() : path_(make()), env_("GRULKBAND_DATA", path_.string()) {}
+  TempDataDir() : path_(makeTempDir("grulk-game-XXXXXX")), env_("GRULKBAND_DATA", path_.string()) {}
   ~TempDataDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
+  TempDataDir(const TempDataDir&) = delete;
+  TempDataDir& operator=(const TempDataDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path documents() const { return path_ / "Documents"; }
 
- private:
-  static std::filesystem::path make() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "grulk-game-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
+  static std::filesystem::path makeTempDir(const char* pattern) {
+    std::string path = (std::filesystem::temp_directory_path() / pattern).string();
+    char* made = ::mkdtemp(path.data());
     return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
   }
+
+ private:
   std::filesystem::path path_;
   ScopedEnv env_;
 };
 
 inline std::string fixtureBundle() { return std::string(GRULK_FIXTURES_DIR) + "/game/bundle"; }
 
-}  // namespace gametest
-
-
-
-#include "platform/foundation/paths.h"
-#include "platform/foundation/plist.h"
-#include "platform/foundation/value.h"
-
-namespace gametest {
-
 // A bundle folder for one test: every file of the real bundle (linked, not copied) plus the test's
 // own charts. GRULKBAND_BUNDLE points at it while the object lives.
 class OverlayBundle {
  public:
-  OverlayBundle() : source_(foundation::paths::bundleDir()), dir_(makeDir()), env_("GRULKBAND_BUNDLE", dir_.string()) {
+  OverlayBundle()
+      : source_(foundation::paths::bundleDir()),
+        dir_(TempDataDir::makeTempDir("grulk-bundle-XXXXXX")),
+        env_("GRULKBAND_BUNDLE", dir_.string()) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(source_, ec))
       std::filesystem::create_symlink(entry.path(), dir_ / entry.path().filename(), ec);
@@ -83,11 +66,6 @@ class OverlayBundle {
   }
 
  private:
-  static std::filesystem::path makeDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "grulk-bundle-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
-  }
   std::filesystem::path source_;
   std::filesystem::path dir_;
   ScopedEnv env_;

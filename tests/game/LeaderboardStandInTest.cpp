@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "GameTestSupport.h"
+#include "platform/engine/testing.h"
+#include "platform/foundation/runloop.h"
+#include "platform/foundation/settings.h"
+#include "platform/services/leaderboard.h"
+
+TEST(LeaderboardStandIn, ReportsAreRecordedAndAnsweredLater) {
+  gametest::TempDataDir data;
+  engine::TestHost host;
+  std::vector<bool> answers;
+  services::Leaderboard::reportScore("org.example.grulkband.TotalScore", 1234, [&](bool ok) { answers.push_back(ok); });
+  EXPECT_TRUE(answers.empty());  // never inside the call
+  host.step(1);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0]);
+  auto reports = services::Leaderboard::reportedScores();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].category, "org.example.grulkband.TotalScore");
+  EXPECT_EQ(reports[0].value, 1234);
+  EXPECT_NEAR(reports[0].date, foundation::Clocks::wall().now() - 1.0 / 60, 1e-3);
+
+  auto& player = services::LocalPlayer::localPlayer();
+  player.resetForTests();
+  bool signedIn = false;
+  player.authenticate([&](bool ok) { signedIn = ok; });
+  host.step(1);
+  EXPECT_TRUE(signedIn);
+  EXPECT_TRUE(player.isAuthenticated());
+}
+
+TEST(LeaderboardStandIn, WithoutTheFrameworkNothingIsRecorded) {
+  gametest::TempDataDir data;
+  engine::TestHost host;
+  auto values = foundation::Settings::shared().all();
+  values["GameCenterAvailable"] = 0;
+  foundation::Settings::overrideForTests(values);
+  bool answer = true;
+  services::Leaderboard::reportScore("x", 1, [&](bool ok) { answer = ok; });
+  host.step(1);
+  EXPECT_FALSE(answer);
+  EXPECT_TRUE(services::Leaderboard::reportedScores().empty());
+  EXPECT_FALSE(services::isGameCenterFrameworkAvailable());
+  foundation::Settings::reload();
+}
