@@ -1,11 +1,16 @@
 #include "game/Screens.h"
 
+#include "game/AboutScene.h"
 #include "game/GameScene.h"
 #include "game/LobyScene.h"
 #include "game/LogoScene1.h"
+#include "game/OptionScene.h"
 #include "game/PlaceholderScreens.h"
 #include "game/ResultScene.h"
+#include "game/ScoreScene.h"
 #include "game/SelectScene.h"
+#include "game/SoundScene.h"
+#include "game/TutorialScene.h"
 #include "platform/engine/director.h"
 #include "platform/engine/transition.h"
 #include "platform/foundation/log.h"
@@ -47,11 +52,11 @@ std::shared_ptr<engine::Scene> makeScene(ScreenId id) {
     case ScreenId::Play: return GameScene::scene();
     case ScreenId::Result: return ResultScene::create();
     case ScreenId::Failed: return FailedScene::create();
-    case ScreenId::Tutorial: return engine::sceneWith(placeholder::TutorialScene::create());
-    case ScreenId::About: return engine::sceneWith(placeholder::AboutScene::create());
-    case ScreenId::Option: return engine::sceneWith(placeholder::OptionScene::create());
-    case ScreenId::Sound: return engine::sceneWith(placeholder::SoundScene::create());
-    case ScreenId::Score: return engine::sceneWith(placeholder::ScoreScene::create());
+    case ScreenId::Tutorial: return engine::sceneWith(TutorialScene::create());
+    case ScreenId::About: return engine::sceneWith(AboutScene::create());
+    case ScreenId::Option: return OptionScene::create();
+    case ScreenId::Sound: return engine::sceneWith(SoundScene::create());
+    case ScreenId::Score: return engine::sceneWith(ScoreScene::create());
   }
   return nullptr;
 }

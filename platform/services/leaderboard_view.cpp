@@ -1,0 +1,93 @@
+#include "platform/services/leaderboard_view.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/foundation/settings.h"
+#include "platform/services/leaderboard.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/window.h"
+
+namespace services {
+
+namespace {
+
+constexpr float kBarHeight = 44;
+constexpr float kRowHeight = 36;
+constexpr ui::Color kPanelColor{28, 32, 44, 255};
+constexpr ui::Color kBarColor{52, 60, 84, 255};
+constexpr ui::Color kTextColor{240, 240, 240, 255};
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, const std::string& text, float size, ui::TextAlignment align) {
+  auto l = ui::Label::create(frame, text);
+  l->setFont(ui::kBoldSystemFont, size);
+  l->setTextColor(kTextColor);
+  l->setBackgroundColor(ui::kClearColor);
+  l->setTextAlignment(align);
+  return l;
+}
+
+}  // namespace
+
+std::vector<LeaderboardViewController::Row> LeaderboardViewController::bestScores(const std::string& prefix) {
+  std::map<std::string, int64_t> best;
+  for (const ScoreReport& report : Leaderboard::reportedScores()) {
+    auto [it, added] = best.emplace(report.category, report.value);
+    if (!added) it->second = std::max(it->second, report.value);
+  }
+  std::vector<Row> rows;
+  for (const auto& [category, value] : best) {
+    Row row{category, category, value};
+    if (!prefix.empty() && category.size() > prefix.size() && category.compare(0, prefix.size(), prefix) == 0)
+      row.title = category.substr(prefix.size());
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::shared_ptr<LeaderboardViewController> LeaderboardViewController::create() {
+  if (!isGameCenterFrameworkAvailable()) return nullptr;
+  auto controller = std::make_shared<LeaderboardViewController>();
+  controller->rows_ = bestScores(foundation::Settings::shared().string("LeaderboardPrefix"));
+  return controller;
+}
+
+void LeaderboardViewController::loadView() {
+  const ui::Size size = ui::Window::shared().size();
+  auto view = ui::View::create(ui::Rect(ui::Point(), size));
+  view->setBackgroundColor(kPanelColor);
+
+  auto bar = ui::View::create(ui::Rect(0, 0, size.width, kBarHeight));
+  bar->setBackgroundColor(kBarColor);
+  bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+  bar->addSubview(label(ui::Rect(0, 0, size.width, kBarHeight), "Leaderboards", 18, ui::TextAlignment::Center));
+  view->addSubview(bar);
+
+  done_ = ui::Button::create(ui::Rect(size.width - 76, 7, 68, 30), "Done");
+  done_->setBackgroundColor(ui::Color{200, 205, 220, 255});
+  done_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  done_->setAction([weak] {
+    if (auto self = std::static_pointer_cast<LeaderboardViewController>(weak.lock())) self->finish();
+  });
+  bar->addSubview(done_);
+
+  if (rows_.empty())
+    view->addSubview(label(ui::Rect(0, kBarHeight + 16, size.width, kRowHeight), "No scores yet", 16,
+                           ui::TextAlignment::Center));
+  float y = kBarHeight + 12;
+  for (const Row& row : rows_) {
+    view->addSubview(label(ui::Rect(24, y, size.width * 0.6f, kRowHeight), row.title, 16, ui::TextAlignment::Left));
+    view->addSubview(label(ui::Rect(size.width * 0.6f, y, size.width * 0.4f - 24, kRowHeight), std::to_string(row.best),
+                           16, ui::TextAlignment::Right));
+    y += kRowHeight;
+  }
+  setView(view);
+}
+
+void LeaderboardViewController::finish() {
+  if (delegate_) delegate_->leaderboardViewControllerDidFinish(*this);
+}
+
+}  // namespace services
