@@ -38,10 +38,7 @@ bool SoundScene::init() {
   KnobPositions knobs = knobsFromRecord(allSoundLevelDic);
   effectMoveTo = knobs.effect;
   soundMoveTo = knobs.music;
-  onEffectButton(effectMoveTo);
-  onSoundButton(soundMoveTo);
-  volumeEffects(effectMoveTo);
-  volumeSounds(soundMoveTo);
+  applyKnobs();
   addChild(backgroundSprite("background_image.png"), 0);
   addChild(spriteAt("board_image_2.png", engine::Point(iSize.width / 2, iSize.height / 2)), 1);
   makeButton();
@@ -58,10 +55,7 @@ void SoundScene::touchesBegan_withEvent(const engine::TouchSet& touches, const e
   if (!touch || !inResetZone(touch->location())) return;
   effectMoveTo = kEffectKnobDefault;
   soundMoveTo = kMusicKnobDefault;
-  onEffectButton(effectMoveTo);
-  onSoundButton(soundMoveTo);
-  volumeEffects(effectMoveTo);
-  volumeSounds(soundMoveTo);
+  applyKnobs();
 }
 
 void SoundScene::touchesMoved_withEvent(const engine::TouchSet& touches, const engine::TouchEvent*) {
@@ -83,6 +77,13 @@ void SoundScene::touchesMoved_withEvent(const engine::TouchSet& touches, const e
 void SoundScene::touchesEnded_withEvent(const engine::TouchSet&, const engine::TouchEvent*) {
   // The player hears the effects volume just set.
   if (inEffectsBand(userTouchLocation.y)) sound().playEffect("Percu_Circus_Right.wav");
+}
+
+void SoundScene::applyKnobs() {
+  onEffectButton(effectMoveTo);
+  onSoundButton(soundMoveTo);
+  volumeEffects(effectMoveTo);
+  volumeSounds(soundMoveTo);
 }
 
 void SoundScene::volumeEffects(float x) { sound().setEffectsVolume(volumeForKnob(x)); }

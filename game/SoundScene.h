@@ -51,6 +51,10 @@ class SoundScene : public engine::Layer {
   foundation::Dictionary allSoundLevelDic;
 
   SoundScene() = default;
+
+ private:
+  // Both knobs shown at their positions and both volumes set from them.
+  void applyKnobs();
 };
 
 }  // namespace game
