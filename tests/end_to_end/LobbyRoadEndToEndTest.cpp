@@ -1,0 +1,208 @@
+// The whole road of a first start, driven headless with scripted touches: logos, agreement, intro,
+// tutorial, lobby, classic mode, song select, a play of the first song on the beat, the result
+// screen and back to the lobby. The same script is the README's headless run
+// (scripts/headless-road.txt); this test also makes sure that file still fits the charts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/Chart.h"
+#include "game/GameTestSupport.h"
+#include "game/GrulkBandAppDelegate.h"
+#include "game/ResultRules.h"
+#include "platform/engine/sprite_frame.h"
+#include "platform/engine/texture.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/paths.h"
+#include "platform/foundation/plist.h"
+#include "platform/host/host.h"
+
+using foundation::Array;
+using foundation::Dictionary;
+using foundation::Value;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+// When the song select's start button is touched: the play screen is made then.
+constexpr double kPlayStart = 15.0;
+
+std::filesystem::path repoRoot() { return std::filesystem::path(GRULK_FIXTURES_DIR).parent_path().parent_path(); }
+
+std::string format(double t, const char* rest) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%.3f %s\n", t, rest);
+  return line;
+}
+
+// The first classic song's casual level record and chart, from the bundle.
+struct FirstSong {
+  Dictionary level;
+  Array chart;
+};
+
+FirstSong firstSong() {
+  FirstSong song;
+  auto songs = foundation::plist::readFile(foundation::paths::bundleDir() / "songdata_pack1.plist");
+  if (!songs || !songs->isArray()) return song;
+  song.level = *songs->at(0)["song_level"].at(0).asDictionary();
+  auto chart = foundation::plist::readFile(foundation::paths::bundleDir() / Value(song.level)["data"].stringValue());
+  if (chart && chart->isArray()) song.chart = *chart->asArray();
+  return song;
+}
+
+float noteWidth(const Dictionary& level) {
+  auto& frames = engine::SpriteFrameCache::shared();
+  frames.addSpriteFramesWithFile("game_scene.plist");
+  const std::string section = Value(level)["song_section"].stringValue();
+  const int stage = section == "black" ? 1 : section == "red" ? 2 : 3;
+  char name[64];
+  std::snprintf(name, sizeof name, "stage_%d_grulk_image.png", stage);
+  auto frame = frames.spriteFrameByName(name);
+  float w = frame ? frame->originalSize.width : 0;
+  frames.removeSpriteFrames();
+  engine::TextureCache::shared().removeAllTextures();
+  return w;
+}
+
+// The road's script: the front screens' touches, then a drum touch (key F or J) in the frame where
+// each note stands nearest the middle of its PERFECT window, a shake while each shake event waits,
+// and at the result screen the home button.
+std::string roadScript(int* notes, double* resultAt) {
+  FirstSong song = firstSong();
+  std::ostringstream s;
+  s << "# The headless road of a first start (see the README): agreement, intro, tutorial, lobby,\n"
+       "# classic mode, song select, a play of the first song with the F and J keys, result, lobby.\n";
+  s << format(8.0, "tap 400 30");    // agree
+  s << format(9.0, "tap 240 160");   // intro page: first start, the tutorial
+  s << format(11.0, "tap 420 300");  // tutorial: to the lobby
+  s << format(13.0, "tap 95 258");   // classic mode
+  s << format(kPlayStart, "tap 433 34");  // song select: start
+
+  Value level(song.level);
+  const float interval = level["interval"].floatValue();
+  const float duration = level["duration"].floatValue();
+  const double speed = (500.0 + noteWidth(song.level) / 2) / duration;
+  const double stepsToTarget = (500.0 - 72.5) / (speed * kFrame);
+  const long startFrame = std::lround(kPlayStart / kFrame);
+  double due = game::firstDueTime(0.0, interval, song.chart);
+  *notes = 0;
+  for (size_t k = 0; 2 * k < song.chart.size(); ++k) {
+    if (k > 0) due += double(game::chartDelayAt(song.chart, int32_t(2 * k + 1)));
+    long spawnFrame = long(std::floor(due / kFrame)) + 1;
+    if (double(spawnFrame - 1) * kFrame > due) spawnFrame -= 1;
+    const long tapFrame = startFrame + spawnFrame + 1 + std::lround(stepsToTarget);
+    const double at = double(tapFrame) * kFrame - 0.001;
+    const std::string kind = song.chart[2 * k].stringValue();
+    if (kind == "1" || kind == "12") {
+      s << format(at, "key F");
+      ++*notes;
+    }
+    if (kind == "2" || kind == "12") {
+      s << format(at, "key J");
+      ++*notes;
+    }
+    if (kind == "3") s << format(kPlayStart + due + 1.0, "shake");
+  }
+  double chartSeconds = 0;
+  for (size_t i = 1; i < song.chart.size(); i += 2) chartSeconds += song.chart[i].doubleValue();
+  // The result screen comes after the lead-in, the chart and the ending time.
+  *resultAt = kPlayStart + 1.0 + interval + chartSeconds + level["ending_time"].doubleValue() + 3.0;
+  s << format(std::ceil(*resultAt), "tap 88 37");  // result: home
+  return s.str();
+}
+
+std::set<std::string> documentsFiles(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.insert(e.path().filename().string());
+  return names;
+}
+
+Dictionary readDictionary(const std::filesystem::path& file) {
+  auto d = foundation::plist::readDictionary(file);
+  return d ? *d : Dictionary{};
+}
+
+TEST(LobbyRoad, ReadmeScriptFitsTheCharts) {
+  int notes = 0;
+  double resultAt = 0;
+  const std::string script = roadScript(&notes, &resultAt);
+  const auto file = repoRoot() / "scripts" / "headless-road.txt";
+  // GRULK_WRITE_ROAD_SCRIPT=1 rewrites the file after a change of the charts or the road.
+  if (std::getenv("GRULK_WRITE_ROAD_SCRIPT")) foundation::files::writeAtomically(file, script);
+  auto committed = foundation::files::read(file);
+  ASSERT_TRUE(committed) << "scripts/headless-road.txt is missing";
+  EXPECT_EQ(*committed, script) << "rewrite it: GRULK_WRITE_ROAD_SCRIPT=1 end_to_end_tests";
+}
+
+TEST(LobbyRoad, FirstStartToAPlayAndBackToTheLobby) {
+  gametest::TempDataDir data;
+  int notes = 0;
+  double resultAt = 0;
+  const std::string script = roadScript(&notes, &resultAt);
+  ASSERT_GT(notes, 40);
+  const auto scriptFile = data.path() / "road.txt";
+  std::ofstream(scriptFile) << script;
+  const auto shots = data.path() / "shots";
+
+  host::Options options;
+  options.headless = true;
+  options.seconds = std::ceil(resultAt) + 3.0;
+  options.scriptFile = scriptFile.string();
+  options.screenshotDir = shots.string();
+  host::HeadlessHost headless(options);
+  std::ostringstream out;
+  headless.setOutput(&out);
+  game::GrulkBandAppDelegate app;
+  ASSERT_EQ(headless.run(app), 0);
+
+  EXPECT_EQ(out.str(),
+            "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\nscreen SelectScene\n"
+            "screen GameScene\nscreen ResultScene\nscreen LobyScene\n");
+  // One picture a screen, and one at the end.
+  EXPECT_EQ(documentsFiles(shots).size(), 9u);
+  for (const auto& name : documentsFiles(shots)) EXPECT_GT(std::filesystem::file_size(shots / name), 1000u) << name;
+
+  const auto docs = data.documents();
+  // Every file the road writes.
+  const std::set<std::string> expected{
+      "check_EXE.plist",  "check_lock.plist",  "selectsong.plist",  "ResultData.plist", "Acacia_casual_High_Info.plist",
+      "Acacia_High_Score.plist", "total_score.plist", "total_basic.plist"};
+  std::set<std::string> written = documentsFiles(docs);
+  written.erase("device_id");  // the device profile's, outside the game's files
+  EXPECT_EQ(written, expected);
+
+  // The first start's mark became the play counter after the song.
+  EXPECT_EQ(Value(readDictionary(docs / "check_EXE.plist")), Value(Dictionary{{"ReviewNum", "1"}}));
+  // Song select handed over the first song's casual level.
+  EXPECT_EQ(Value(readDictionary(docs / "selectsong.plist")), Value(firstSong().level));
+  // The play: every note PERFECT.
+  Dictionary record = readDictionary(docs / "ResultData.plist");
+  Value r(record);
+  EXPECT_EQ(r["songname"].stringValue(), "Acacia");
+  EXPECT_EQ(r["songtitle"].stringValue(), "Acacia_casual");
+  EXPECT_EQ(r["totalNoteNumber"].intValue(), notes);
+  EXPECT_EQ(r["perfectScore"].intValue(), notes);
+  EXPECT_EQ(r["missScore"].intValue(), 0);
+  const int64_t score = r["totalScore"].intValue();
+  EXPECT_GT(score, 0);
+  // The result screen's records: the best score and grade of the song, and the totals.
+  EXPECT_EQ(Value(readDictionary(docs / "Acacia_High_Score.plist"))["totalScore"].intValue(), score);
+  EXPECT_FALSE(Value(readDictionary(docs / "Acacia_casual_High_Info.plist"))["judgmentStr"].stringValue().empty());
+  // The first song counts among the basic songs.
+  EXPECT_EQ(game::readTotal(game::Leaderboard::Total), score);
+  EXPECT_EQ(game::readTotal(game::Leaderboard::Basic), score);
+  // Song select's lock marks: nothing unlocked by one casual play.
+  EXPECT_TRUE(std::filesystem::exists(docs / "check_lock.plist"));
+}
+
+}  // namespace
