@@ -107,10 +107,8 @@ void ActionSheet::showInView(View*) {
   Window::shared().presentModal(self);
   // It rises from the bottom edge.
   Rect end = frame();
-  bool enabled = View::areAnimationsEnabled();
-  View::setAnimationsEnabled(false);
-  setFrame(Rect(end.minX(), Window::shared().size().height, end.size.width, end.size.height));
-  View::setAnimationsEnabled(enabled);
+  View::performWithoutAnimation(
+      [&] { setFrame(Rect(end.minX(), Window::shared().size().height, end.size.width, end.size.height)); });
   View::animateWithDuration(0.3, [this, end] { setFrame(end); });
   if (auto d = delegate_.lock()) d->didPresentActionSheet(*this);
 }

@@ -192,6 +192,13 @@ void View::animateWithDuration(double seconds, double delay, AnimationCurve curv
 void View::setAnimationsEnabled(bool enabled) { state().enabled = enabled; }
 bool View::areAnimationsEnabled() { return state().enabled; }
 
+void View::performWithoutAnimation(const std::function<void()>& changes) {
+  bool enabled = state().enabled;
+  state().enabled = false;
+  changes();
+  state().enabled = enabled;
+}
+
 bool View::isAnimating() const { return !tracks_.empty(); }
 
 Rect View::presentationBounds() const {

@@ -74,10 +74,7 @@ const TextInputTraits* Keyboard::traits() const {
 }
 
 void Keyboard::layout() {
-  bool enabled = View::areAnimationsEnabled();
-  View::setAnimationsEnabled(false);
-  view_->setFrame(orientedFrame(visible_));
-  View::setAnimationsEnabled(enabled);
+  View::performWithoutAnimation([this] { view_->setFrame(orientedFrame(visible_)); });
 }
 
 void Keyboard::post(const char* name, bool up) const {

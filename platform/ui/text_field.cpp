@@ -212,12 +212,7 @@ void TextField::drawRect(const DrawContext& c, const Rect& rect) const {
   if (isEditing()) {
     // The caret after the text.
     Rect t = textRectForBounds(rect);
-    std::string shown = text_;
-    if (traits_.secureTextEntry) {
-      shown.clear();
-      for (size_t i = 0; i < characterCount(text_); ++i) shown += "\xE2\x80\xA2";
-    }
-    float w = std::min(textWidth(shown, font_), t.size.width);
+    float w = std::min(textWidth(displayedText(), font_), t.size.width);
     float x = alignment_ == TextAlignment::Left    ? t.minX() + w
               : alignment_ == TextAlignment::Right ? t.maxX()
                                                    : t.midX() + w / 2;
@@ -231,12 +226,15 @@ void TextField::drawRect(const DrawContext& c, const Rect& rect) const {
   }
 }
 
+std::string TextField::displayedText() const {
+  if (!traits_.secureTextEntry) return text_;
+  std::string bullets;
+  for (size_t i = 0; i < characterCount(text_); ++i) bullets += "\xE2\x80\xA2";
+  return bullets;
+}
+
 void TextField::drawTextInRect(const DrawContext& c, const Rect& rect) const {
-  std::string shown = text_;
-  if (traits_.secureTextEntry) {
-    shown.clear();
-    for (size_t i = 0; i < characterCount(text_); ++i) shown += "\xE2\x80\xA2";
-  }
+  std::string shown = displayedText();
   // While editing, the end of a long text stays in sight.
   LineBreakMode mode = isEditing() ? LineBreakMode::HeadTruncation : LineBreakMode::TailTruncation;
   drawTextLine(c, shown, font_, rect, textColor_, alignment_, mode);

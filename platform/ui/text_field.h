@@ -113,6 +113,8 @@ class TextField : public Control {
   bool deleteBackward() override;
   bool paste() override;
 
+  // The text as drawn (bullets for secure entry).
+  std::string displayedText() const;
   std::string visibleText() const override { return text_.empty() ? placeholder_ : text_; }
   void layoutSubviews() override;
   void drawRect(const DrawContext& context, const Rect& rect) const override;

@@ -223,6 +223,8 @@ class View : public std::enable_shared_from_this<View> {
                                   std::function<void(bool finished)> completion = {});
   static void setAnimationsEnabled(bool enabled);
   static bool areAnimationsEnabled();
+  // Runs `changes` with animations off (inside an open animation block too).
+  static void performWithoutAnimation(const std::function<void()>& changes);
   // Whether any animation of this view's values is running.
   bool isAnimating() const;
   // What is on screen now (the animated values part way), for drawing and tests.

@@ -79,10 +79,7 @@ void ViewController::presentModalViewController_animated(std::shared_ptr<ViewCon
     done(true);
     return;
   }
-  bool enabled = View::areAnimationsEnabled();
-  View::setAnimationsEnabled(false);
-  v->setFrame(Rect(0, s.height, end.size.width, end.size.height));
-  View::setAnimationsEnabled(enabled);
+  View::performWithoutAnimation([&] { v->setFrame(Rect(0, s.height, end.size.width, end.size.height)); });
   View::animateWithDuration(kPresentSeconds, [&] { v->setFrame(end); }, done);
 }
 

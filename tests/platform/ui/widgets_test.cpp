@@ -1,7 +1,15 @@
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/engine/renderer.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 
 #include "platform/device/profile.h"
 #include "platform/ui/action_sheet.h"
@@ -213,6 +221,53 @@ TEST_F(WidgetTest, PopoverClosesOnATouchOutsideWhenItsDelegateAllows) {
   EXPECT_EQ(recorder->dismissed, 1);
   EXPECT_EQ(log.back(), "main did-disappear");
   EXPECT_FALSE(testkit::tapAt(outside));  // the game's again
+}
+
+
+
+TEST_F(WidgetTest, ImagesByFileAndStretchedWithTheirCaps) {
+  // A 5 x 5 picture: red edges, a green middle pixel.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 5, 5, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(s);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+  SDL_Rect mid{2, 2, 1, 1};
+  SDL_FillRect(s, &mid, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+  auto file = std::filesystem::temp_directory_path() / ("ui_image_" + std::to_string(::getpid()) + ".png");
+  ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+  SDL_FreeSurface(s);
+  auto image = Image::imageWithContentsOfFile(file.string());
+  std::filesystem::remove(file);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), Size(5, 5));
+  EXPECT_EQ(Image::imageWithContentsOfFile(file.string()), nullptr);
+  EXPECT_EQ(Image::imageNamed(""), nullptr);
+  EXPECT_EQ(Image::imageNamed("no_such_picture.png"), nullptr);
+  EXPECT_EQ(Image::imageWithData(foundation::Data{1, 2, 3}), nullptr);
+
+  auto stretched = ImageView::create(Rect(10, 10, 100, 40), image->stretchableImageWithLeftCapWidth_topCapHeight(2, 2));
+  window().presentationLayer()->addSubview(stretched);
+  auto renderer = engine::Renderer::createSoftware();
+  renderer->clear();
+  window().draw(*renderer);
+  auto at = [&](float x, float y) { return renderer->pixelAtPoint(Point(x, 320 - y)); };
+  EXPECT_EQ(at(60, 30).g, 255);  // the middle stretches over the inside
+  EXPECT_EQ(at(60, 30).r, 0);
+  EXPECT_EQ(at(10.5f, 30).r, 255);  // the caps keep their size at the edges
+  EXPECT_EQ(at(109.5f, 49.5f).r, 255);
+}
+
+TEST_F(WidgetTest, FindingViewsByTagAndText) {
+  auto panel = View::create(Rect(0, 0, 200, 200));
+  auto label = Label::create(Rect(10, 10, 100, 20), "Score");
+  label->setTag(7);
+  panel->addSubview(label);
+  window().presentationLayer()->addSubview(panel);
+  EXPECT_EQ(testkit::findViewWithText("Score"), label.get());
+  EXPECT_EQ(testkit::findViewWithTag(7), label.get());
+  EXPECT_EQ(testkit::findView<Label>(), label.get());
+  EXPECT_EQ(testkit::findViewsContainingText("cor").size(), 1u);
+  panel->setHidden(true);
+  EXPECT_EQ(testkit::findViewWithText("Score"), nullptr);  // hidden views are not found
 }
 
 }  // namespace
