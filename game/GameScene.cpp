@@ -33,12 +33,6 @@ double wallNow() { return foundation::Clocks::wall().now(); }
 
 audio::AudioEngine& sound() { return audio::AudioEngine::shared(); }
 
-std::string stageFrame(const char* format, int stage) {
-  char name[96];
-  std::snprintf(name, sizeof name, format, stage);
-  return name;
-}
-
 }  // namespace
 
 GameScene::GameScene() = default;
@@ -221,7 +215,7 @@ void GameScene::spawnNote(float laneY, int plainTag, SpriteList& lane) {
     tag = kTagShieldFailNote;
     format = "stage_%d_grulk_image_shield.png";
   }
-  auto note = engine::Sprite::createWithSpriteFrameName(stageFrame(format, changeImageNum));
+  auto note = engine::Sprite::createWithSpriteFrameName(stageImageName(format, changeImageNum));
   note->setPosition(kSpawnX, laneY);
   addChild(note, 4, tag);
   lane.push_back(note);
@@ -241,27 +235,30 @@ void GameScene::makeDownUpNote() {
 // ------------------------------------------------------------------------------------ drum taps
 
 void GameScene::actPercussionLeft() {
-  if (isCheckPause) return;
-  flashDecisionCircleUp();
-  if (isCheckBalloonMode) {
-    isCheckLeftPerccusion = true;
-    return;
-  }
-  if (!percussionLeftEffect.empty()) sound().playEffect(percussionLeftEffect);
-  if (startBalloonInReach()) return;
-  judgeTap(upNoteArr, kUpperLaneY, leftSpriteForCompare, judgmentStrLeft, &GameScene::leftJudgmentAndRecord);
+  strikeDrum(true);
 }
 
 void GameScene::actPercussionRight() {
+  strikeDrum(false);
+}
+
+void GameScene::strikeDrum(bool left) {
   if (isCheckPause) return;
-  flashDecisionCircleDown();
+  if (left)
+    flashDecisionCircleUp();
+  else
+    flashDecisionCircleDown();
   if (isCheckBalloonMode) {
-    isCheckRightPerccusion = true;
+    (left ? isCheckLeftPerccusion : isCheckRightPerccusion) = true;
     return;
   }
-  if (!percussionRightEffect.empty()) sound().playEffect(percussionRightEffect);
+  const std::string& effect = left ? percussionLeftEffect : percussionRightEffect;
+  if (!effect.empty()) sound().playEffect(effect);
   if (startBalloonInReach()) return;
-  judgeTap(downNoteArr, kLowerLaneY, rightSpriteForCompare, judgmentStrRight, &GameScene::rightJudgmentAndRecord);
+  if (left)
+    judgeTap(upNoteArr, kUpperLaneY, leftSpriteForCompare, judgmentStrLeft, &GameScene::leftJudgmentAndRecord);
+  else
+    judgeTap(downNoteArr, kLowerLaneY, rightSpriteForCompare, judgmentStrRight, &GameScene::rightJudgmentAndRecord);
 }
 
 void GameScene::judgeTap(SpriteList& lane, float laneY, SpritePtr& lastExamined, int32_t& judgmentCode,
@@ -365,16 +362,7 @@ void GameScene::recordJudgment(int32_t code, bool upperLane) {
     case kJudgeMiss:
       onJudgmentStr("miss_image.png");
       if (!onShieldSuccessFlag) {
-        if (isCheckCoffinx8 && spriteForCoffinImage) {
-          spriteForCoffinImage->stopAllActions();
-          spriteForCoffinImage->setScale(1.0f);
-          spriteForCoffinImage->setVisible(false);
-        }
-        isCheckCoffinx8 = false;
-        if (spriteForNozzle) spriteForNozzle->removeFromParent();
-        if (spriteForCombo) spriteForCombo->removeFromParent();
-        comboBonus = 1;
-        personCombo = 0;
+        withdrawMultiplier();
         missScore += 1;
         lifeScore -= onBombFailFlag ? 6 : 3;
         checkLife();
@@ -386,6 +374,19 @@ void GameScene::recordJudgment(int32_t code, bool upperLane) {
   displayScore();
   displayCombo();
   coffinAction();
+}
+
+void GameScene::withdrawMultiplier() {
+  if (isCheckCoffinx8 && spriteForCoffinImage) {
+    spriteForCoffinImage->stopAllActions();
+    spriteForCoffinImage->setScale(1.0f);
+    spriteForCoffinImage->setVisible(false);
+  }
+  isCheckCoffinx8 = false;
+  if (spriteForNozzle) spriteForNozzle->removeFromParent();
+  if (spriteForCombo) spriteForCombo->removeFromParent();
+  comboBonus = 1;
+  personCombo = 0;
 }
 
 void GameScene::coffinAction() {

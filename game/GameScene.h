@@ -70,6 +70,9 @@ class GameScene : public engine::Layer {
   void closeDB();
   // The resume shift of the note clock: the rest of the chart moves by the pause plus 0.1 s.
   void shiftNoteTimeForResume(double resumeTime);
+  // A MISS or an item miss ends the run: the coffin is withdrawn, the x8 animation and the
+  // multiplier image go, the multiplier returns to 1 and the run to 0.
+  void withdrawMultiplier();
   // The play so far as the result record would hold it.
   PlayResult currentResult() const;
 
@@ -241,6 +244,7 @@ class GameScene : public engine::Layer {
   GameScene();
 
  private:
+  void strikeDrum(bool left);
   void judgeTap(SpriteList& lane, float laneY, SpritePtr& lastExamined, int32_t& judgmentCode,
                 void (GameScene::*record)());
   void checkPassingNotes(SpriteList& lane, float laneY, SpritePtr& lastHandled, int32_t& judgmentCode,

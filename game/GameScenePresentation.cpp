@@ -1,10 +1,9 @@
 // The play screen's face: layout, drum flash, judgment image, labels and the pause and interruption
 // menus. Lane particles and the multiplier announcement's sound are left for later.
-#include <cstdio>
-
 #include "game/GameScene.h"
 #include "game/GrulkBandAppDelegate.h"
 #include "game/Menu.h"
+#include "game/PlayRules.h"
 #include "game/Screens.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/actions.h"
@@ -18,18 +17,6 @@
 namespace game {
 
 namespace {
-
-std::string stageName(const char* format, int stage) {
-  char name[96];
-  std::snprintf(name, sizeof name, format, stage);
-  return name;
-}
-
-std::string stageName(const char* format, int stage, int index) {
-  char name[96];
-  std::snprintf(name, sizeof name, format, stage, index);
-  return name;
-}
 
 std::shared_ptr<engine::Sprite> frameSprite(const std::string& name, float x, float y) {
   auto sprite = engine::Sprite::createWithSpriteFrameName(name);
@@ -53,27 +40,27 @@ void GameScene::initImages() {
   // Background: three full-screen images shown in turn.
   std::vector<std::shared_ptr<engine::SpriteFrame>> frames;
   for (int i = 1; i <= 3; ++i) {
-    auto texture = engine::TextureCache::shared().addImage(stageName("stage_%d_bg_1_%d.png", stage, i));
+    auto texture = engine::TextureCache::shared().addImage(stageImageName("stage_%d_bg_1_%d.png", stage, i));
     frames.push_back(engine::SpriteFrame::create(texture, engine::Rect(0, 0, W, H)));
   }
-  auto background = engine::Sprite::create(stageName("stage_%d_bg_1_%d.png", stage, 1));
+  auto background = engine::Sprite::create(stageImageName("stage_%d_bg_1_%d.png", stage, 1));
   background->setPosition(W / 2, H / 2);
   addChild(background, 0);
   background->runAction(
       engine::RepeatForever::create(engine::Animate::create(engine::Animation::create(frames, 0.1f))));
 
-  spriteForCoffinImage = frameSprite(stageName("stage_%d_coffin_image.png", stage), 240, 130);
+  spriteForCoffinImage = frameSprite(stageImageName("stage_%d_coffin_image.png", stage), 240, 130);
   spriteForCoffinImage->setVisible(false);
   addChild(spriteForCoffinImage, 2, 2);
 
-  addChild(buttonMenu(stageName("stage_%d_pause_image_button_1.png", stage),
-                      stageName("stage_%d_pause_image_button_2.png", stage),
+  addChild(buttonMenu(stageImageName("stage_%d_pause_image_button_1.png", stage),
+                      stageImageName("stage_%d_pause_image_button_2.png", stage),
                       [this](MenuItem* sender) { onPause(sender); }, engine::Point(26, 301)),
            1, 1);
 
-  decisionCircleUp = frameSprite(stageName("stage_%d_knot_image_1.png", stage), 70, 250);
+  decisionCircleUp = frameSprite(stageImageName("stage_%d_knot_image_1.png", stage), 70, 250);
   addChild(decisionCircleUp, 2, 2);
-  decisionCircleDown = frameSprite(stageName("stage_%d_knot_image_3.png", stage), 70, 192);
+  decisionCircleDown = frameSprite(stageImageName("stage_%d_knot_image_3.png", stage), 70, 192);
   addChild(decisionCircleDown, 2, 2);
 
   spriteForLifeBar = engine::Sprite::createWithSpriteFrameName("stage_1_gaugebar_image.png");
@@ -83,12 +70,12 @@ void GameScene::initImages() {
 
   makeMissGrulk();
 
-  addChild(buttonMenu(stageName("stage_%d_percussion_image.png", stage),
-                      stageName("stage_%d_percussion_image_3.png", stage),
+  addChild(buttonMenu(stageImageName("stage_%d_percussion_image.png", stage),
+                      stageImageName("stage_%d_percussion_image_3.png", stage),
                       [this](MenuItem*) { actPercussionLeft(); }, engine::Point(146, 76)),
            1, kButtonTag);
-  addChild(buttonMenu(stageName("stage_%d_percussion_image_1.png", stage),
-                      stageName("stage_%d_percussion_image_4.png", stage),
+  addChild(buttonMenu(stageImageName("stage_%d_percussion_image_1.png", stage),
+                      stageImageName("stage_%d_percussion_image_4.png", stage),
                       [this](MenuItem*) { actPercussionRight(); }, engine::Point(339, 76)),
            1, kButtonTag);
 }
@@ -105,32 +92,35 @@ void GameScene::makeMissGrulk() {
   spriteForEat->runAction(engine::RepeatForever::create(engine::Animate::create(animationEat)));
 }
 
+namespace {
+
+// Puts a new decision circle in place of `circle` (the drum flash and its end).
+void replaceCircle(GameScene& scene, std::shared_ptr<engine::Sprite>& circle, const char* format, float y, int tag) {
+  if (circle) circle->removeFromParent();
+  circle = frameSprite(stageImageName(format, scene.changeImageNum), kDecisionX, y);
+  scene.addChild(circle, 2, tag);
+}
+
+}  // namespace
+
 void GameScene::flashDecisionCircleUp() {
-  if (decisionCircleUp) decisionCircleUp->removeFromParent();
-  decisionCircleUp = frameSprite(stageName("stage_%d_knot_image_2.png", changeImageNum), 70, 250);
-  addChild(decisionCircleUp, 2);
+  replaceCircle(*this, decisionCircleUp, "stage_%d_knot_image_2.png", kUpperLaneY, engine::Node::kInvalidTag);
   runAction(engine::Sequence::create(
       {engine::DelayTime::create(0.1f), engine::CallFunc::create([this] { reactPercussionLeft(); })}));
 }
 
 void GameScene::flashDecisionCircleDown() {
-  if (decisionCircleDown) decisionCircleDown->removeFromParent();
-  decisionCircleDown = frameSprite(stageName("stage_%d_knot_image_4.png", changeImageNum), 70, 192);
-  addChild(decisionCircleDown, 2);
+  replaceCircle(*this, decisionCircleDown, "stage_%d_knot_image_4.png", kLowerLaneY, engine::Node::kInvalidTag);
   runAction(engine::Sequence::create(
       {engine::DelayTime::create(0.1f), engine::CallFunc::create([this] { reactPercussionRight(); })}));
 }
 
 void GameScene::reactPercussionLeft() {
-  if (decisionCircleUp) decisionCircleUp->removeFromParent();
-  decisionCircleUp = frameSprite(stageName("stage_%d_knot_image_1.png", changeImageNum), 70, 250);
-  addChild(decisionCircleUp, 2, 2);
+  replaceCircle(*this, decisionCircleUp, "stage_%d_knot_image_1.png", kUpperLaneY, 2);
 }
 
 void GameScene::reactPercussionRight() {
-  if (decisionCircleDown) decisionCircleDown->removeFromParent();
-  decisionCircleDown = frameSprite(stageName("stage_%d_knot_image_3.png", changeImageNum), 70, 192);
-  addChild(decisionCircleDown, 2, 2);
+  replaceCircle(*this, decisionCircleDown, "stage_%d_knot_image_3.png", kLowerLaneY, 2);
 }
 
 void GameScene::onJudgmentStr(const std::string& frameName) {

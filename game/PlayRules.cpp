@@ -1,5 +1,7 @@
 #include "game/PlayRules.h"
 
+#include <cstdio>
+
 namespace game {
 
 namespace {
@@ -104,6 +106,12 @@ LifeView lifeView(int32_t L) {
   view.remakeCreature = L >= 30 && L <= 34;
   view.addBlink = L >= 25 && L <= 29;
   return view;
+}
+
+std::string stageImageName(const char* format, int stage, int index) {
+  char name[128];
+  std::snprintf(name, sizeof name, format, stage, index);
+  return name;
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // applies them to its sprites and fields; keeping them here lets one table drive both the code
 // and its tests.
 #include <cstdint>
+#include <string>
 
 namespace game {
 
@@ -76,5 +77,9 @@ struct LifeView {
 };
 LifeView lifeView(int32_t lifeScore);
 constexpr float kCreatureY = 303;
+
+// An image name of the stage set: `format` with the stage number (1 "black", 2 "red", 3 any
+// other section) for its %d, and `index` for a second %d when the format has one.
+std::string stageImageName(const char* format, int stage, int index = 0);
 
 }  // namespace game
