@@ -221,29 +221,32 @@ void GameScene::onResume() {
   engine::Director::shared().resume();
 }
 
-void GameScene::onRestart() {
+namespace {
+
+// What restart and back share before they leave the play: the engine runs again and the play's
+// timers and music stop.
+void leavePlay(GameScene& scene) {
   engine::TextureCache::shared().removeUnusedTextures();
-  isMakeLocalMenuFlag = false;
+  scene.isMakeLocalMenuFlag = false;
   audio::AudioEngine::shared().playEffect("menu-select-effect.mp3");
   engine::Director::shared().resume();
-  unschedule("makeNote");
-  unschedule("outofLeftNote");
-  unschedule("outofRightNote");
+  scene.unschedule("makeNote");
+  scene.unschedule("outofLeftNote");
+  scene.unschedule("outofRightNote");
   audio::AudioEngine::shared().stopBackgroundMusic();
+}
+
+}  // namespace
+
+void GameScene::onRestart() {
+  leavePlay(*this);
   setAccelerometerEnabled(false);
   replaceScreen(ScreenId::Play, 1.0f);
 }
 
 void GameScene::onBack() {
   if (app && app->activeItemStage == this) app->activeItemStage = nullptr;
-  engine::TextureCache::shared().removeUnusedTextures();
-  isMakeLocalMenuFlag = false;
-  audio::AudioEngine::shared().playEffect("menu-select-effect.mp3");
-  engine::Director::shared().resume();
-  unschedule("makeNote");
-  unschedule("outofLeftNote");
-  unschedule("outofRightNote");
-  audio::AudioEngine::shared().stopBackgroundMusic();
+  leavePlay(*this);
   replaceScreen(ScreenId::Select, 1.0f);
 }
 
