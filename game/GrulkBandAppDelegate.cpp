@@ -1,4 +1,5 @@
 #include "game/GrulkBandAppDelegate.h"
+#include "platform/ui/overlay.h"
 
 #include <sstream>
 
@@ -102,6 +103,8 @@ void GrulkBandAppDelegate::applicationDidFinishLaunching() {
   window->rootView = glView;
   window->keyAndVisible = true;
   glView->multipleTouchEnabled = true;
+  // The platform views (alerts, the service's screens, banners) stand above the game's view.
+  ui::installOverlay();
 
   nowSongNumber = 0;
   levelFlag = 0;

@@ -157,8 +157,41 @@ std::string screenName(const engine::Scene& scene) {
   return demangledName(typeid(scene));
 }
 
+namespace {
+InputRouter* gActiveRouter = nullptr;
+}  // namespace
+
+InputRouter::InputRouter(AppDelegate& delegate) : delegate_(delegate) { gActiveRouter = this; }
+
+InputRouter::~InputRouter() {
+  if (gActiveRouter == this) gActiveRouter = nullptr;
+}
+
+void cancelGameTouches() {
+  if (gActiveRouter) gActiveRouter->cancelEngineTouches();
+}
+
+void InputRouter::cancelEngineTouches() {
+  std::vector<std::shared_ptr<engine::Touch>> cancelled;
+  for (auto& l : live_) {
+    if (l.touch && !l.cancelled) {
+      cancelled.push_back(l.touch);
+      l.cancelled = true;
+    }
+  }
+  if (cancelled.empty()) return;
+  engine::TouchEvent event;
+  event.allTouches = cancelled;
+  event.timestamp = foundation::Clocks::monotonic().now();
+  engine::Director::shared().touchDispatcher().dispatch(engine::TouchPhase::Cancelled, event.allTouches, &event);
+}
+
 void InputRouter::touch(engine::TouchPhase phase, int id, engine::Point viewPoint) {
   auto it = std::find_if(live_.begin(), live_.end(), [id](const Live& l) { return l.id == id; });
+  if (it != live_.end() && it->cancelled) {
+    if (phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled) live_.erase(it);
+    return;
+  }
   if (phase == engine::TouchPhase::Began) {
     if (it != live_.end()) return;  // already down
     Live l{id, nullptr};

@@ -94,12 +94,18 @@ std::string screenName(const engine::Scene& scene);
 // Delivers input to the overlay and the engine, the same way for both hosts.
 class InputRouter {
  public:
-  explicit InputRouter(AppDelegate& delegate) : delegate_(delegate) {}
+  explicit InputRouter(AppDelegate& delegate);
+  ~InputRouter();
+  InputRouter(const InputRouter&) = delete;
+  InputRouter& operator=(const InputRouter&) = delete;
   // A touch in view points (origin top left).
   void touch(engine::TouchPhase phase, int id, engine::Point viewPoint);
   // F / J press and release a touch on the drum points; space shakes (on press).
   void key(char key, bool down);
   void shake();
+  // Sends Cancelled for every touch the game still holds; their later moves and ends are dropped
+  // (an alert that appears mid-touch takes the screen away from the game).
+  void cancelEngineTouches();
   void resignActive() { delegate_.applicationWillResignActive(); }
   void becomeActive() { delegate_.applicationDidBecomeActive(); }
   AppDelegate& delegate() { return delegate_; }
@@ -108,6 +114,7 @@ class InputRouter {
   struct Live {
     int id;
     std::shared_ptr<engine::Touch> touch;  // null when the overlay owns it
+    bool cancelled = false;                // cancelled for the game: ignore until it ends
   };
   AppDelegate& delegate_;
   std::vector<Live> live_;
@@ -134,6 +141,9 @@ class DesktopHost {
   // Runs until the window closes; non-zero when the window cannot be made.
   int run(AppDelegate& delegate);
 };
+
+// Cancels the game's touches in progress in the running host's input (nothing when no host runs).
+void cancelGameTouches();
 
 // The program's entry: the host the command line asks for.
 int runMain(int argc, char** argv, std::shared_ptr<AppDelegate> delegate);

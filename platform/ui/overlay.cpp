@@ -35,6 +35,8 @@ class WindowOverlay : public host::Overlay {
 void installOverlay() {
   static WindowOverlay overlay;
   if (host::overlay() != &overlay) host::setOverlay(&overlay);
+  // An alert or sheet that appears takes the touches the game still holds.
+  Window::shared().setCancelGameTouches([] { host::cancelGameTouches(); });
 }
 
 }  // namespace ui

@@ -183,3 +183,45 @@ TEST(HeadlessHost, BadScriptFails) {
 }
 
 }  // namespace
+
+struct CancelRecorder : engine::TargetedTouchDelegate {
+  int began = 0, moved = 0, ended = 0, cancelled = 0;
+  bool touchBegan(engine::Touch&, const engine::TouchEvent*) override {
+    ++began;
+    return true;
+  }
+  void touchMoved(engine::Touch&, const engine::TouchEvent*) override { ++moved; }
+  void touchEnded(engine::Touch&, const engine::TouchEvent*) override { ++ended; }
+  void touchCancelled(engine::Touch&, const engine::TouchEvent*) override { ++cancelled; }
+};
+
+struct NoLaunch : host::AppDelegate {
+  void applicationDidFinishLaunching(const foundation::Dictionary&) override {}
+};
+
+// A touch the game holds when something above it takes the screen is cancelled once; its later
+// moves and its end never reach the game, and the next touch does.
+TEST(InputRouter, CancelsTheGameTouchesInProgress) {
+  CancelRecorder recorder;
+  auto& dispatcher = engine::Director::shared().touchDispatcher();
+  dispatcher.addTargetedDelegate(&recorder, 0, true);
+  {
+    NoLaunch delegate;
+    host::InputRouter input(delegate);
+    input.touch(engine::TouchPhase::Began, 7, {10, 10});
+    host::cancelGameTouches();
+    host::cancelGameTouches();  // nothing left to cancel
+    input.touch(engine::TouchPhase::Moved, 7, {20, 20});
+    input.touch(engine::TouchPhase::Ended, 7, {20, 20});
+    EXPECT_EQ(recorder.began, 1);
+    EXPECT_EQ(recorder.cancelled, 1);
+    EXPECT_EQ(recorder.moved, 0);
+    EXPECT_EQ(recorder.ended, 0);
+    input.touch(engine::TouchPhase::Began, 7, {30, 30});
+    input.touch(engine::TouchPhase::Ended, 7, {30, 30});
+    EXPECT_EQ(recorder.began, 2);
+    EXPECT_EQ(recorder.ended, 1);
+  }
+  host::cancelGameTouches();  // no host running: nothing happens
+  dispatcher.removeDelegate(&recorder);
+}
