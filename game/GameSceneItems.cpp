@@ -5,6 +5,7 @@
 // or let pass is missed and starts its fail state. Opposite states cancel each other. Each state
 // lasts "item_time" seconds of wall clock from its start, so it runs on, and may end, during a pause.
 #include <functional>
+#include <optional>
 
 #include "game/GameScene.h"
 #include "game/PlayRules.h"
