@@ -411,12 +411,8 @@ void GameScene::coffinAction() {
       isCheckCoffinx8 = true;
       return;
   }
-  spriteForComboAlert = engine::Sprite::createWithSpriteFrameName(image);
+  setMultiplierImages(image);
   coffinAni();
-  if (spriteForCombo) spriteForCombo->removeFromParent();
-  spriteForCombo = engine::Sprite::createWithSpriteFrameName(image);
-  spriteForCombo->setPosition(235, 300);
-  addChild(spriteForCombo, 2, 0);
 }
 
 // ------------------------------------------------------------------------------------ life

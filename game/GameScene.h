@@ -90,6 +90,12 @@ class GameScene : public engine::Layer {
   void displayCombo();
   void coffinAni();
   void onRemoveCoffinBonus();
+  // A new multiplier's two images: `image` (a frame name) becomes the centre announcement, made but
+  // not yet shown (an announcement still on show goes), and the multiplier image beside the score.
+  void setMultiplierImages(const std::string& image);
+  // Shows the centre announcement: it grows from half size and goes after 1.0 s. coffinAni is this
+  // with the vibration and the sound of the x2 and x4 steps.
+  void showComboAlert();
   void onPause(MenuItem* sender);
   void makePauseMenu();
   void onResume();
@@ -99,6 +105,8 @@ class GameScene : public engine::Layer {
   void makeLocalPushMenu();
   void onEnter() override;
   void onExit() override;
+  // An interruption menu opened while a fade still led to the screen pauses the engine now.
+  void onEnterTransitionDidFinish() override;
   // The drum flash of a tap (drum step 2).
   void flashDecisionCircleUp();
   void flashDecisionCircleDown();

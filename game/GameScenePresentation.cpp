@@ -1,17 +1,22 @@
-// The play screen's face: layout, drum flash, judgment image, labels and the pause and interruption
-// menus. Lane particles and the multiplier announcement's sound are left for later.
+// The play screen's face: layout, drum flash, judgment image, labels, lane particles, the multiplier
+// announcement and the pause and interruption menus.
+#include <initializer_list>
+
 #include "game/GameScene.h"
 #include "game/GrulkBandAppDelegate.h"
 #include "game/Menu.h"
 #include "game/PlayRules.h"
 #include "game/Screens.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/device/vibration.h"
 #include "platform/engine/actions.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/director.h"
 #include "platform/engine/label_bmfont.h"
+#include "platform/engine/particle_system.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/texture.h"
+#include "platform/engine/transition.h"
 #include "platform/foundation/clock.h"
 
 namespace game {
@@ -141,9 +146,22 @@ void GameScene::onRemoveJudgment() {
   if (judgment) judgment->removeFromParent();
 }
 
-void GameScene::judgmentUpEffectYellow() {}
+namespace {
 
-void GameScene::judgmentDownEffectYellow() {}
+// A new lane particle in place of `effect`, at the lane's decision circle.
+void replaceLaneParticle(GameScene& scene, std::shared_ptr<engine::ParticleSystem>& effect, float laneY) {
+  if (effect) effect->removeFromParent();
+  effect = engine::ParticleSystem::create("pg_effect.plist");
+  if (!effect) return;
+  effect->setPosition(kDecisionX, laneY);
+  scene.addChild(effect, 3, 3);
+}
+
+}  // namespace
+
+void GameScene::judgmentUpEffectYellow() { replaceLaneParticle(*this, pgEffectP, kUpperLaneY); }
+
+void GameScene::judgmentDownEffectYellow() { replaceLaneParticle(*this, pgEffectQ, kLowerLaneY); }
 
 void GameScene::displayScore() {
   if (limitTimeLabel1) limitTimeLabel1->removeFromParent();
@@ -170,14 +188,31 @@ void GameScene::displayCombo() {
       engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.2f), engine::ScaleTo::create(0.1f, 1.0f)}));
 }
 
-void GameScene::coffinAni() {
+void GameScene::setMultiplierImages(const std::string& image) {
+  // An announcement still growing gives way to the new one.
+  if (spriteForComboAlert) spriteForComboAlert->removeFromParent();
+  spriteForComboAlert = engine::Sprite::createWithSpriteFrameName(image);
+  if (spriteForCombo) spriteForCombo->removeFromParent();
+  spriteForCombo = frameSprite(image, 235, 300);
+  addChild(spriteForCombo, 2, 0);
+}
+
+void GameScene::showComboAlert() {
   if (!spriteForComboAlert) return;
   spriteForComboAlert->setScale(0.5f);
   spriteForComboAlert->setPosition(iSize.width / 2, 170);
   addChild(spriteForComboAlert, 7);
   spriteForComboAlert->runAction(engine::ScaleTo::create(0.3f, 1.8f));
-  runAction(engine::Sequence::create(
+  // The removal rides on the announcement itself, so that an earlier announcement's removal can
+  // never take a later one away before its second is up.
+  spriteForComboAlert->runAction(engine::Sequence::create(
       {engine::DelayTime::create(1.0f), engine::CallFunc::create([this] { onRemoveCoffinBonus(); })}));
+}
+
+void GameScene::coffinAni() {
+  device::Vibration::vibrate();
+  audio::AudioEngine::shared().playEffect("Super_combo.wav");
+  showComboAlert();
 }
 
 void GameScene::onRemoveCoffinBonus() {
@@ -223,9 +258,12 @@ void GameScene::onResume() {
 
 namespace {
 
-// What restart and back share before they leave the play: the engine runs again and the play's
-// timers and music stop.
+// What restart and back share before they leave the play: the engine runs again and nothing of
+// the play goes on during the fade: no timer (spawner, passing checks, events, items, and the
+// ending's or failure's screen change, which would otherwise still fire during the fade), no
+// pending delayed call (the music start of the lead-in), no music.
 void leavePlay(GameScene& scene) {
+  scene.isScreenChangeDone = true;
   engine::TextureCache::shared().removeUnusedTextures();
   scene.isMakeLocalMenuFlag = false;
   audio::AudioEngine::shared().playEffect("menu-select-effect.mp3");
@@ -233,40 +271,58 @@ void leavePlay(GameScene& scene) {
   scene.unschedule("makeNote");
   scene.unschedule("outofLeftNote");
   scene.unschedule("outofRightNote");
+  scene.unscheduleAllTimers();
+  scene.stopAllActions();
   audio::AudioEngine::shared().stopBackgroundMusic();
 }
 
 }  // namespace
 
 void GameScene::onRestart() {
+  if (isScreenChangeDone) return;  // the screen is already on its way out
   leavePlay(*this);
   setAccelerometerEnabled(false);
   replaceScreen(ScreenId::Play, 1.0f);
 }
 
 void GameScene::onBack() {
+  if (isScreenChangeDone) return;
   if (app && app->activeItemStage == this) app->activeItemStage = nullptr;
   leavePlay(*this);
+  setAccelerometerEnabled(false);
   replaceScreen(ScreenId::Select, 1.0f);
 }
 
 void GameScene::onRemoveDelegateSprite() {
-  if (bgPauseSprite) bgPauseSprite->removeFromParent();
-  if (resumeMenu) resumeMenu->removeFromParent();
-  if (restartMenu) restartMenu->removeFromParent();
-  if (backMenu) backMenu->removeFromParent();
+  for (engine::Node* node : std::initializer_list<engine::Node*>{bgPauseSprite.get(), resumeMenu.get(),
+                                                                 restartMenu.get(), backMenu.get()})
+    if (node) node->removeFromParent();
+  bgPauseSprite = nullptr;
+  resumeMenu = restartMenu = backMenu = nullptr;
 }
+
+namespace {
+
+// The screen has taken over from the one before it: no transition leads to it any more and no
+// other screen is waiting to take its place.
+bool isSettled(const GameScene& scene) {
+  const auto& director = engine::Director::shared();
+  return !director.nextScene() && scene.isRunning() && director.runningScene().get() == scene.parent();
+}
+
+}  // namespace
 
 void GameScene::makeLocalPushMenu() {
   isCheckPause = true;
   isMakeLocalMenuFlag = true;
   onRemoveDelegateSprite();
   audio::AudioEngine::shared().stopBackgroundMusic();
-  engine::Director::shared().pause();
+  // A paused engine would freeze a fade that is still leading to this screen, and a fade keeps the
+  // menu's touches away: the menu could never be reached. The engine then pauses when the fade is over.
+  if (isSettled(*this)) engine::Director::shared().pause();
   const float W = iSize.width, H = iSize.height;
   bgPauseSprite = frameSprite("stone_image.png", W / 2, H / 2);
   addChild(bgPauseSprite, 8);
-  resumeMenu = nullptr;
   restartMenu = buttonMenu("restart_button_ani_1.png", "restart_button_ani_2.png",
                            [this](MenuItem*) { onRestart(); }, engine::Point(W / 2, 190));
   backMenu = buttonMenu("back_button_ani_1.png", "back_button_ani_2.png", [this](MenuItem*) { onBack(); },
@@ -278,5 +334,10 @@ void GameScene::makeLocalPushMenu() {
 void GameScene::onEnter() { engine::Layer::onEnter(); }
 
 void GameScene::onExit() { engine::Layer::onExit(); }
+
+void GameScene::onEnterTransitionDidFinish() {
+  engine::Layer::onEnterTransitionDidFinish();
+  if (isMakeLocalMenuFlag) engine::Director::shared().pause();
+}
 
 }  // namespace game
