@@ -313,20 +313,9 @@ void GameScene::coffinAnix8() {
   sound().playEffect("Basic_combo.wav");
   comboBonus = 8;
 
-  // The centre announcement (its own sound is the one above, so not through coffinAni).
-  if (spriteForComboAlert) spriteForComboAlert->removeFromParent();
-  spriteForComboAlert = engine::Sprite::createWithSpriteFrameName("combo_number_image_x8.png");
-  spriteForComboAlert->setScale(0.5f);
-  spriteForComboAlert->setPosition(iSize.width / 2, kHintY);
-  addChild(spriteForComboAlert, 7);
-  spriteForComboAlert->runAction(engine::ScaleTo::create(0.3f, 1.8f));
-  after(*this, 1.0f, [this] { onRemoveCoffinBonus(); });
-
-  if (spriteForCombo) spriteForCombo->removeFromParent();
-  spriteForCombo = engine::Sprite::createWithSpriteFrameName("combo_number_image_x8.png");
-  spriteForCombo->setPosition(235, 300);
-  addChild(spriteForCombo, 2, 0);
-
+  // The announcement and the multiplier image; the x8 step has its own sound, so not coffinAni.
+  setMultiplierImages("combo_number_image_x8.png");
+  showComboAlert();
   nozzleAnix8();
 }
 
