@@ -187,6 +187,8 @@ const std::vector<Names> kImageFiles = {
     {"imgNotice_News.png"},
     {"tuto_ko_%d.png", 1, 11},
     {"about_image_scroll.png"},
+    // The service's flag sheet (the flags are cut from it when no single flag picture exists).
+    {"lumoResources/common_region.png"},
 };
 
 // Sounds played by name (the drums' and the songs' come from the song lists).
@@ -216,6 +218,8 @@ const std::vector<std::string> kLocalizedKeys = {"SelectOpen",   "SelectRed",   
                                                  "SelectReview", "ReviewCancel", "ReviewOk"};
 
 const std::vector<std::string> kSettingsKeys = {"LeaderboardPrefix", "ReviewURL", "LikePictureURL"};
+// The bundle's "Info.plist" entries the code reads.
+const std::vector<std::string> kInfoKeys = {"CFBundleIdentifier", "CFBundleVersion", "CFBundleShortVersionString"};
 
 // Sizes the game's logic depends on: {name, width, height}; a frame or a picture file.
 struct Size {
@@ -226,6 +230,8 @@ const std::vector<Size> kSizes = {
     {{"stage_%d_bg_1_1.png", 1, 3}, 480, 320},         {{"tuto_ko_%d.png", 1, 11}, 480, 320},
     {{"background_image_stage_1_%d.png", 1, 3}, 480, 320}, {{"fireworks_image_%d.png", 1, 27}, 256, 320},
     {{"about_image_scroll.png"}, 308, 900},
+    // Flags 0-246, ten 91 x 61 cells to a row after a one-pixel margin.
+    {{"lumoResources/common_region.png"}, 911, 1526},
 };
 // Moving things about 40 points wide: the shake target's wobble (ten steps of -52) and its move
 // to -w/2 agree only for a width near 40.
@@ -480,6 +486,9 @@ TEST_F(BundleTest, LocalizedStringsAndSettings) {
   auto settings = foundation::plist::readDictionary(bundle() / "settings.plist", true);
   ASSERT_TRUE(settings);
   for (const auto& key : kSettingsKeys) EXPECT_TRUE(settings->count(key)) << key;
+  auto info = foundation::plist::readDictionary(bundle() / "Info.plist", true);
+  ASSERT_TRUE(info);
+  for (const auto& key : kInfoKeys) EXPECT_TRUE(info->count(key) && !info->at(key).stringValue().empty()) << key;
   for (const auto& [key, value] : *settings) {
     std::string v = value.stringValue();
     bool secret = key.ends_with("Key") || key.ends_with("Secret") || key.ends_with("Password");

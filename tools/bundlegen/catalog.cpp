@@ -235,6 +235,9 @@ Catalog build() {
   c.images = images();
   c.fonts = {{"ScoreFont.fnt", "0123456789", 26, 255, 230, 80}, {"ComboFont.fnt", "0123456789 Comb", 22, 255, 140, 40}};
   c.particles = particles();
+  // The country flags: flag numbers 0-245 follow the alphabetical order of the countries' two-letter
+  // codes; cell 246 is the flag of no country.
+  c.cellSheets = {{"lumoResources/common_region.png", 247, 10, 90, 60}};
   c.effects = effects();
   c.music = {{"lobby-bg.mp3", 110, 60 * 8 / 110.0, 196}, {"Setting_Music.mp3", 90, 60 * 8 / 90.0, 247}};
   return c;

@@ -50,6 +50,13 @@ struct SongDef {
   std::string percuLeft, percuRight;
 };
 
+// A picture of numbered cells (the service's flag sheet): cell n is the stand-in picture named
+// "n", cellW x cellH, at ((n mod columns) * (cellW + 1) + 1, (n div columns) * (cellH + 1) + 1).
+struct CellSheet {
+  std::string file;  // relative to the bundle
+  int cells, columns, cellW, cellH;
+};
+
 struct Catalog {
   std::vector<Sheet> sheets;
   std::vector<Art> images;
@@ -57,6 +64,7 @@ struct Catalog {
   std::vector<ParticleDef> particles;
   std::vector<EffectDef> effects;
   std::vector<MusicDef> music;
+  std::vector<CellSheet> cellSheets;
   std::vector<SongDef> songs;  // the classic list; the item list takes the first kItemSongs
 };
 

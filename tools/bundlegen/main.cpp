@@ -130,6 +130,21 @@ bool writeFont(Painter& painter, const BitmapFont& f, const fs::path& out) {
   return ok;
 }
 
+bool writeCellSheet(Painter& painter, const CellSheet& c, const fs::path& out) {
+  int rows = (c.cells + c.columns - 1) / c.columns;
+  SDL_Surface* sheet = newSurface(c.columns * (c.cellW + 1) + 1, rows * (c.cellH + 1) + 1);
+  bool ok = sheet != nullptr;
+  for (int n = 0; ok && n < c.cells; ++n) {
+    SDL_Surface* cell = painter.draw({std::to_string(n), c.cellW, c.cellH, Shape::Box});
+    ok = cell != nullptr;
+    if (ok) copyInto(sheet, cell, (n % c.columns) * (c.cellW + 1) + 1, (n / c.columns) * (c.cellH + 1) + 1);
+    SDL_FreeSurface(cell);
+  }
+  ok = ok && savePng(sheet, out / c.file);
+  SDL_FreeSurface(sheet);
+  return ok;
+}
+
 std::optional<std::string> gzip(const std::string& in) {
   z_stream zs{};
   if (deflateInit2(&zs, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
@@ -262,6 +277,7 @@ int run(const fs::path& out, const fs::path& resources, const fs::path& fonts) {
       ok &= s && savePng(s, out / a.name);
       SDL_FreeSurface(s);
     }
+    for (const auto& cs : c.cellSheets) ok &= writeCellSheet(painter, cs, out);
     for (const auto& f : c.fonts) ok &= writeFont(painter, f, out);
     for (const auto& p : c.particles) ok &= writeParticle(painter, p, out);
   }

@@ -10,6 +10,7 @@
 #include "platform/foundation/log.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/utilities/application_setting.h"
+#include "wrapper/utilities/application_version.h"
 
 namespace {
 
@@ -122,7 +123,9 @@ extern "C" {
 
 int32_t LumoInitialize(int32_t gameCode, int32_t orientation) {
   auto manager = LumoManager::shared();
-  if (manager && ApplicationSetting::processStore()) return 0;
+  // The version holder counts too: after a call that could not make it, the next call makes it
+  // rather than answering success without it.
+  if (manager && ApplicationSetting::processStore() && ApplicationVersion::processVersion()) return 0;
   if (!manager) {
     manager = LumoManager::initWithOrientation(orientation);
     if (!manager) return -17;
@@ -133,6 +136,11 @@ int32_t LumoInitialize(int32_t gameCode, int32_t orientation) {
     auto store = ApplicationSetting::create();
     if (!store || store->initialize() == 0) return -17;
     ApplicationSetting::setProcessStore(store);
+  }
+  if (!ApplicationVersion::processVersion()) {
+    auto version = ApplicationVersion::create();
+    if (!version) return -17;
+    ApplicationVersion::setProcessVersion(version);
   }
   manager->loadCachedGames();
   return 0;

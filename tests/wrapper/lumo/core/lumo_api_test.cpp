@@ -9,6 +9,7 @@
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/utilities/application_setting.h"
+#include "wrapper/utilities/application_version.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ class LumoApiTest : public ::testing::Test {
   static void reset() {
     LumoManager::setShared(nullptr);
     ApplicationSetting::setProcessStore(nullptr);
+    ApplicationVersion::setProcessVersion(nullptr);
+    ApplicationVersion::refuseCreationForTests(false);
     for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
     calls.clear();
   }
@@ -344,6 +347,36 @@ TEST_F(LumoApiTest, InitializeFailsWhenTheManagerCannotBeMade) {
   LumoManager::refuseCreationForTests(false);
   EXPECT_FALSE(LumoManager::shared());
   EXPECT_EQ(LumoRegisterCallback(0x1005, recordA, nullptr), -16);
+}
+
+TEST_F(LumoApiTest, InitializeMakesTheVersionHolderOnce) {
+  ASSERT_EQ(LumoInitialize(1024, 1), 0);
+  auto version = ApplicationVersion::processVersion();
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->getVersion(0), 0x0103001Au);
+  EXPECT_EQ(version->getVersion(3), 0x01000006u);
+  EXPECT_EQ(LumoInitialize(1024, 1), 0);
+  EXPECT_EQ(ApplicationVersion::processVersion(), version);
+
+  // One made before is kept.
+  reset();
+  auto mine = ApplicationVersion::create();
+  mine->setVersion_version(1, 0x02000000);
+  ApplicationVersion::setProcessVersion(mine);
+  ASSERT_EQ(LumoInitialize(1024, 1), 0);
+  EXPECT_EQ(ApplicationVersion::processVersion(), mine);
+}
+
+TEST_F(LumoApiTest, InitializeFailsWhenTheVersionHolderCannotBeMadeAndMakesItNextTime) {
+  ApplicationVersion::refuseCreationForTests(true);
+  EXPECT_EQ(LumoInitialize(1024, 1), -17);
+  EXPECT_TRUE(LumoManager::shared());
+  EXPECT_TRUE(ApplicationSetting::processStore());
+  EXPECT_FALSE(ApplicationVersion::processVersion());
+  ApplicationVersion::refuseCreationForTests(false);
+  // The manager and the store exist, but the call is not done until the holder exists too.
+  EXPECT_EQ(LumoInitialize(1024, 1), 0);
+  EXPECT_TRUE(ApplicationVersion::processVersion());
 }
 
 }  // namespace
