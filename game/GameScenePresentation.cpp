@@ -222,7 +222,8 @@ void GameScene::onRemoveCoffinBonus() {
 // ------------------------------------------------------------------------------------ menus
 
 void GameScene::onPause(MenuItem*) {
-  if (isMakeLocalMenuFlag || isCheckPause) return;
+  // Once the screen is on its way out a paused engine would freeze the fade for good.
+  if (isMakeLocalMenuFlag || isCheckPause || isScreenChangeDone) return;
   pauseTime = foundation::Clocks::wall().now();
   audio::AudioEngine::shared().pauseBackgroundMusic();
   audio::AudioEngine::shared().playEffect("menu-select-effect.mp3");

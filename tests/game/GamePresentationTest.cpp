@@ -194,6 +194,11 @@ TEST_F(GamePresentationTest, LayoutOfEachStage) {
     EXPECT_EQ(layer->changeImageNum, n);
     // The life bar shortens towards its left end; the background cycles its three images.
     EXPECT_EQ(layer->spriteForLifeBar->anchorPoint(), engine::Point(0, 0));
+    // The creature eats: two frames, 0.2 s each, forever.
+    ASSERT_TRUE(layer->animationEat);
+    EXPECT_EQ(layer->animationEat->frames().size(), 2u);
+    EXPECT_FLOAT_EQ(layer->animationEat->delayPerUnit(), 0.2f);
+    EXPECT_EQ(layer->spriteForEat->numberOfRunningActions(), 1u);
     auto* background = layer->children().front().get();
     host.step(7);  // a little more than 0.1 s
     EXPECT_EQ(shownName(background, {name("stage_%d_bg_1_1.png")}), "?");
@@ -532,6 +537,17 @@ TEST_F(GamePresentationTest, RestartDuringTheEndingNeverReachesTheResult) {
   host.stepSeconds(2.0);  // past the old play's result time, inside the fade and after
   EXPECT_EQ(screen(), "GameScene");
   EXPECT_FALSE(std::filesystem::exists(data.documents() / "ResultData.plist"));
+}
+
+TEST_F(GamePresentationTest, PauseIsIgnoredOnceThePlayIsLeaving) {
+  start(Array{}, gametest::handOver("test_chart.plist", 0, 2.0f, 0.5f));
+  stepUntil([this] { return layer->isScreenChangeDone; }, 10);
+  ASSERT_TRUE(layer->isScreenChangeDone);
+  layer->onPause(nullptr);
+  EXPECT_FALSE(host.director().isPaused());
+  EXPECT_FALSE(layer->isCheckPause);
+  host.stepSeconds(1.2);
+  EXPECT_EQ(screen(), "ResultScene");
 }
 
 TEST_F(GamePresentationTest, InterruptionDuringTheFadeIntoThePlay) {
