@@ -5,7 +5,6 @@
 #include "game/LobyScene.h"
 #include "game/LogoScene1.h"
 #include "game/OptionScene.h"
-#include "game/PlaceholderScreens.h"
 #include "game/ResultScene.h"
 #include "game/ScoreScene.h"
 #include "game/SelectScene.h"
@@ -16,12 +15,6 @@
 #include "platform/foundation/log.h"
 
 namespace game {
-
-void PlaceholderScreen::build(const char* name) {
-  // A plain dark screen: the host names it by its class ("screen LobyScene").
-  addChild(engine::LayerColor::create(engine::Color4B{24, 24, 32, 255}), -1);
-  FLOG("screen %s is a placeholder", name);
-}
 
 namespace {
 

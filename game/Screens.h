@@ -1,7 +1,6 @@
 #pragma once
 // The screen factory: every game screen is made here, so that a screen change anywhere names the
-// screen and the factory decides which class runs it. Screens whose code has not landed yet run as
-// small placeholder scenes of their own class name.
+// screen and the factory decides which class runs it.
 #include <memory>
 #include <string>
 
