@@ -12,8 +12,6 @@ namespace fs = std::filesystem;
 
 namespace foundation {
 
-namespace {
-
 void appendUtf8(std::string& out, uint32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
   if (cp < 0x80) {
@@ -32,6 +30,8 @@ void appendUtf8(std::string& out, uint32_t cp) {
     out += char(0x80 | (cp & 0x3F));
   }
 }
+
+namespace {
 
 // Strips a UTF-8 byte-order mark and converts UTF-16 (with its mark) to UTF-8.
 std::string toUtf8(const std::string& bytes) {

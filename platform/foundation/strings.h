@@ -6,6 +6,7 @@
 // a malformed table is logged once and reads as empty.
 #include <map>
 #include <optional>
+#include <cstdint>
 #include <string>
 
 namespace foundation {
@@ -19,6 +20,8 @@ std::string localizedStringInBundle(const std::string& key, const std::string& t
                                     const std::string& bundleSubdir);
 // The preferred language code ("en" unless GRULKBAND_LANGUAGE says otherwise).
 std::string preferredLanguage();
+// Appends a code point as UTF-8; surrogates and values past U+10FFFF become U+FFFD.
+void appendUtf8(std::string& out, uint32_t codePoint);
 // Drops the cached tables (tests).
 void resetLocalizedStrings();
 

@@ -35,8 +35,9 @@ class WindowOverlay : public host::Overlay {
 void installOverlay() {
   static WindowOverlay overlay;
   if (host::overlay() != &overlay) host::setOverlay(&overlay);
-  // An alert or sheet that appears takes the touches the game still holds.
-  Window::shared().setCancelGameTouches([] { host::cancelGameTouches(); });
+  // An alert or sheet that appears takes the touches the game still holds (unless someone else
+  // already decides what that means).
+  if (!Window::shared().hasCancelGameTouches()) Window::shared().setCancelGameTouches([] { host::cancelGameTouches(); });
 }
 
 }  // namespace ui

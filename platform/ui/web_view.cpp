@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/strings.h"
 #include "platform/foundation/runloop.h"
 
 namespace ui {
@@ -21,24 +22,6 @@ std::string schemeOf(const std::string& url) {
   for (size_t i = 0; i < colon; ++i)
     if (!std::isalnum(static_cast<unsigned char>(url[i])) && url[i] != '+' && url[i] != '-' && url[i] != '.') return "";
   return lower(url.substr(0, colon));
-}
-
-void appendUtf8(std::string& out, unsigned long cp) {
-  if (cp == 0 || cp > 0x10FFFF) return;
-  if (cp < 0x80) out += char(cp);
-  else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
 }
 
 std::string decodeEntities(const std::string& s) {
@@ -64,7 +47,8 @@ std::string decodeEntities(const std::string& s) {
     else if (!name.empty() && name[0] == '#') {
       bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
       unsigned long cp = std::strtoul(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10);
-      appendUtf8(rep, cp);
+      // a number past the last code point (or NUL) reads as the replacement character
+      foundation::appendUtf8(rep, cp == 0 || cp > 0x10FFFF ? 0xFFFD : uint32_t(cp));
     } else {
       out += '&';
       continue;

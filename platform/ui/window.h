@@ -114,6 +114,7 @@ class Window {
   // Called when a modal view appears, to cancel the game's touches in progress (the host or the
   // engine installs it).
   void setCancelGameTouches(std::function<void()> cancel) { cancelGameTouches_ = std::move(cancel); }
+  bool hasCancelGameTouches() const { return bool(cancelGameTouches_); }
   // Called when a popover or sheet is touched outside: answers whether the touch was taken.
   void setOutsideTouchHandler(const View* owner, std::function<bool()> handler);
 
