@@ -59,20 +59,6 @@ FirstSong firstSong() {
   return song;
 }
 
-float noteWidth(const Dictionary& level) {
-  auto& frames = engine::SpriteFrameCache::shared();
-  frames.addSpriteFramesWithFile("game_scene.plist");
-  const std::string section = Value(level)["song_section"].stringValue();
-  const int stage = section == "black" ? 1 : section == "red" ? 2 : 3;
-  char name[64];
-  std::snprintf(name, sizeof name, "stage_%d_grulk_image.png", stage);
-  auto frame = frames.spriteFrameByName(name);
-  float w = frame ? frame->originalSize.width : 0;
-  frames.removeSpriteFrames();
-  engine::TextureCache::shared().removeAllTextures();
-  return w;
-}
-
 // The road's script: the front screens' touches, then a drum touch (key F or J) in the frame where
 // each note stands nearest the middle of its PERFECT window, a shake while each shake event waits,
 // and at the result screen the home button.
@@ -90,7 +76,7 @@ std::string roadScript(int* notes, double* resultAt) {
   Value level(song.level);
   const float interval = level["interval"].floatValue();
   const float duration = level["duration"].floatValue();
-  const double speed = (500.0 + noteWidth(song.level) / 2) / duration;
+  const double speed = (500.0 + gametest::noteImageWidth(song.level) / 2) / duration;
   const double stepsToTarget = (500.0 - 72.5) / (speed * kFrame);
   const long startFrame = std::lround(kPlayStart / kFrame);
   double due = game::firstDueTime(0.0, interval, song.chart);

@@ -76,22 +76,6 @@ class PlayEndToEnd : public ::testing::Test {
     ASSERT_TRUE(gametest::writeHandOver(level));
   }
 
-  // Width of a note image (its end of travel is at -w/2).
-  float noteWidth() const {
-    auto& frames = engine::SpriteFrameCache::shared();
-    frames.addSpriteFramesWithFile("game_scene.plist");
-    int stage = Value(level)["song_section"].stringValue() == "black"  ? 1
-                : Value(level)["song_section"].stringValue() == "red" ? 2
-                                                                       : 3;
-    char name[64];
-    std::snprintf(name, sizeof name, "stage_%d_grulk_image.png", stage);
-    auto frame = frames.spriteFrameByName(name);
-    float w = frame ? frame->originalSize.width : 0;
-    frames.removeSpriteFrames();
-    engine::TextureCache::shared().removeAllTextures();
-    return w;
-  }
-
   // One tap a note (two for "12"), in the frame whose notes stand nearest the middle of the
   // PERFECT window. The play screen is made at launch (time 0); entry k falls due at the lead-in
   // plus its delays and spawns in the first frame after that; its move starts a frame later.
@@ -99,7 +83,7 @@ class PlayEndToEnd : public ::testing::Test {
     Value handOver(level);
     float interval = handOver["interval"].floatValue();
     float duration = handOver["duration"].floatValue();
-    float w = noteWidth();
+    float w = gametest::noteImageWidth(level);
     double speed = (500.0 + w / 2) / duration;  // points a second
     double target = 72.5;
     double stepsToTarget = (500.0 - target) / (speed * kFrame);

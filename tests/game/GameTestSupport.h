@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "game/PlayRules.h"
+#include "platform/engine/sprite_frame.h"
+#include "platform/engine/texture.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/value.h"
@@ -88,6 +91,19 @@ inline foundation::Dictionary handOver(const std::string& chart, float interval 
       {"ending_time", endingTime},
       {"item_time", 8.0},
   };
+}
+
+// Width of the moving note image of the level's stage (its travel ends at -w/2).
+inline float noteImageWidth(const foundation::Dictionary& level) {
+  auto& frames = engine::SpriteFrameCache::shared();
+  frames.addSpriteFramesWithFile("game_scene.plist");
+  const std::string section = foundation::Value(level)["song_section"].stringValue();
+  const int stage = section == "black" ? 1 : section == "red" ? 2 : 3;
+  auto frame = frames.spriteFrameByName(game::stageImageName("stage_%d_grulk_image.png", stage));
+  float w = frame ? frame->originalSize.width : 0;
+  frames.removeSpriteFrames();
+  engine::TextureCache::shared().removeAllTextures();
+  return w;
 }
 
 inline bool writeHandOver(const foundation::Dictionary& record) {
