@@ -163,27 +163,35 @@ void GameScene::judgmentUpEffectYellow() { replaceLaneParticle(*this, pgEffectP,
 
 void GameScene::judgmentDownEffectYellow() { replaceLaneParticle(*this, pgEffectQ, kLowerLaneY); }
 
+namespace {
+
+// A bitmap-font label in place of `label`, its glyphs drawn without smoothing, at z 2.
+void replaceLabel(GameScene& scene, std::shared_ptr<engine::LabelBMFont>& label, const std::string& text,
+                  const char* font, engine::Point at) {
+  if (label) label->removeFromParent();
+  label = engine::LabelBMFont::create(text, font);
+  if (!label) return;
+  if (label->texture()) label->texture()->setAliasTexParameters();
+  label->setPosition(at);
+  scene.addChild(label, 2);
+}
+
+}  // namespace
+
 void GameScene::displayScore() {
-  if (limitTimeLabel1) limitTimeLabel1->removeFromParent();
-  limitTimeLabel1 = engine::LabelBMFont::create(std::to_string(totalScore), "ScoreFont.fnt");
-  if (!limitTimeLabel1) return;
-  if (limitTimeLabel1->texture()) limitTimeLabel1->texture()->setAliasTexParameters();
-  limitTimeLabel1->setPosition(370, 300);
-  addChild(limitTimeLabel1, 2);
+  replaceLabel(*this, limitTimeLabel1, std::to_string(totalScore), "ScoreFont.fnt", engine::Point(370, 300));
 }
 
 void GameScene::displayCombo() {
-  if (limitTimeLabel2) limitTimeLabel2->removeFromParent();
   if (personCombo == 0) {
+    if (limitTimeLabel2) limitTimeLabel2->removeFromParent();
     limitTimeLabel2 = nullptr;
     return;
   }
-  limitTimeLabel2 = engine::LabelBMFont::create(std::to_string(personCombo) + " Combo", "ComboFont.fnt");
+  replaceLabel(*this, limitTimeLabel2, std::to_string(personCombo) + " Combo", "ComboFont.fnt",
+               engine::Point(380, 220));
   if (!limitTimeLabel2) return;
-  if (limitTimeLabel2->texture()) limitTimeLabel2->texture()->setAliasTexParameters();
   limitTimeLabel2->setScale(1.0f);
-  limitTimeLabel2->setPosition(380, 220);
-  addChild(limitTimeLabel2, 2);
   limitTimeLabel2->runAction(
       engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.2f), engine::ScaleTo::create(0.1f, 1.0f)}));
 }
