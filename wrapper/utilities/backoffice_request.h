@@ -4,6 +4,8 @@
 // "Content-Type" "text/xml" and "Content-Length", and nothing else; 10-second time-out; answered
 // on later turns of the main run loop. Every request goes to the base address of the setting
 // "BackOfficeURL" followed by its path.
+// Replies are never cached: the network layer keeps no URL cache at all, so there is no response
+// for a sender to refuse.
 //
 // A module's sender derives from BackOfficeSender, starts its request with sendRequest() and
 // interprets the whole reply in didFinish() (or the failure in didFail()).

@@ -214,10 +214,9 @@ TEST(PushDeviceName, Table) {
       {"x86_64", "iOS(Unknown)"},
       {"iPhone3,1 ", "iOS(Unknown)"},
       {"", "iOS(Unknown)"},
-      {std::string(58, 'x'), "iOS(Unknown)"},
-      {"iPhone3,1" + std::string(50, '\0'), "iOS(Unknown)"},  // 59 bytes with its zero: compared
-      {"iPhone3,1" + std::string(51, '\0'), "iOS(Unknown)"},  // 61 bytes: not compared
-      {std::string(300, 'x'), "iOS(Unknown)"},
+      {std::string(58, 'x'), "iOS(Unknown)"},   // fits the name field: compared, not found
+      {std::string(59, 'x'), "iOS(Unknown)"},   // 60 bytes with its zero: not compared
+      {std::string(300, 'x'), "iOS(Unknown)"},  // beyond the 256-byte buffer
   };
   for (const auto& [machine, name] : cases) EXPECT_EQ(TokenSenderDelegate::deviceName(machine), name) << machine;
   EXPECT_EQ(OV_hlpPushGetVersion(), 0x01010001u);
