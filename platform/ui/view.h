@@ -56,6 +56,10 @@ struct DrawContext {
   void drawImage(const Image& image, const Rect& rect, Color tint = Color{255, 255, 255, 255}) const;
   // Draws the four edges of a rectangle `width` points wide, inside it.
   void strokeRect(const Rect& rect, Color color, float width = 1) const;
+  // A rectangle with its corners rounded to `radius` (0: square), filled, and its outline stroked
+  // `width` points wide centred on the edges (so half of it falls outside the rectangle).
+  void fillRoundedRect(const Rect& rect, float radius, Color color) const;
+  void strokeRoundedRect(const Rect& rect, float radius, Color color, float width = 1) const;
 };
 
 // Resizing of a subview when its superview's bounds change size (the platform's flags).

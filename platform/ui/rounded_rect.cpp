@@ -1,0 +1,103 @@
+// Rounded rectangles for views that draw their own shape (rounded buttons and fields): the outline
+// is a polygon with a few points per corner arc, filled as a fan and stroked as a band of quads.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/engine/renderer.h"
+#include "platform/ui/view.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kArcSteps = 12;  // points per quarter circle
+
+// The outline of `r` with corners of radius `radius`, clockwise on the screen (y down), starting at
+// the top-left corner's arc. Every corner has the same number of points, also for a radius of 0.
+std::vector<Point> roundedOutline(const Rect& r, float radius) {
+  radius = std::max(0.0f, std::min({radius, r.size.width / 2, r.size.height / 2}));
+  const Point centres[4] = {{r.minX() + radius, r.minY() + radius},
+                            {r.maxX() - radius, r.minY() + radius},
+                            {r.maxX() - radius, r.maxY() - radius},
+                            {r.minX() + radius, r.maxY() - radius}};
+  std::vector<Point> points;
+  points.reserve(4 * (kArcSteps + 1));
+  for (int corner = 0; corner < 4; ++corner) {
+    const float start = float(M_PI) * (1.0f + 0.5f * float(corner));  // 180, 270, 0, 90 degrees
+    for (int i = 0; i <= kArcSteps; ++i) {
+      float a = start + float(M_PI / 2) * float(i) / float(kArcSteps);
+      points.emplace_back(centres[corner].x + radius * std::cos(a), centres[corner].y + radius * std::sin(a));
+    }
+  }
+  return points;
+}
+
+SDL_Vertex vertex(const DrawContext& c, Point viewPoint, Color color) {
+  const float s = c.renderer.scale(), h = c.renderer.pointSize().height;
+  Point p = c.transform.apply(viewPoint);
+  SDL_Vertex v;
+  v.position = {p.x * s, (h - p.y) * s};
+  v.color = {color.r, color.g, color.b, color.a};
+  v.tex_coord = {0, 0};
+  return v;
+}
+
+void drawTriangles(const DrawContext& c, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
+  if (vertices.empty() || indices.empty()) return;
+  SDL_SetRenderDrawBlendMode(c.renderer.sdlRenderer(), SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(c.renderer.sdlRenderer(), nullptr, vertices.data(), int(vertices.size()), indices.data(),
+                     int(indices.size()));
+}
+
+Color faded(const DrawContext& c, Color color) {
+  color.a = uint8_t(std::lround(color.a * std::clamp(c.alpha, 0.0f, 1.0f)));
+  return color;
+}
+
+}  // namespace
+
+void DrawContext::fillRoundedRect(const Rect& rect, float radius, Color color) const {
+  if (radius <= 0) return fillRect(rect, color);
+  color = faded(*this, color);
+  if (color.a == 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
+  auto outline = roundedOutline(rect, radius);
+  std::vector<SDL_Vertex> vertices{vertex(*this, Point(rect.midX(), rect.midY()), color)};
+  for (Point p : outline) vertices.push_back(vertex(*this, p, color));
+  std::vector<int> indices;
+  const int n = int(outline.size());
+  for (int i = 0; i < n; ++i) {
+    indices.insert(indices.end(), {0, 1 + i, 1 + (i + 1) % n});
+  }
+  drawTriangles(*this, vertices, indices);
+}
+
+void DrawContext::strokeRoundedRect(const Rect& rect, float radius, Color color, float width) const {
+  color = faded(*this, color);
+  if (color.a == 0 || width <= 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
+  radius = std::max(0.0f, std::min({radius, rect.size.width / 2, rect.size.height / 2}));
+  const float half = width / 2;
+  Rect outer(rect.minX() - half, rect.minY() - half, rect.size.width + width, rect.size.height + width);
+  Rect inner(rect.minX() + half, rect.minY() + half, std::max(0.0f, rect.size.width - width),
+             std::max(0.0f, rect.size.height - width));
+  // Square corners stay square; round ones keep the band's width along the arc.
+  auto out = roundedOutline(outer, radius > 0 ? radius + half : 0);
+  auto in = roundedOutline(inner, std::max(0.0f, radius - half));
+  std::vector<SDL_Vertex> vertices;
+  vertices.reserve(out.size() * 2);
+  for (size_t i = 0; i < out.size(); ++i) {
+    vertices.push_back(vertex(*this, out[i], color));
+    vertices.push_back(vertex(*this, in[i], color));
+  }
+  std::vector<int> indices;
+  const int n = int(out.size());
+  for (int i = 0; i < n; ++i) {
+    int a = 2 * i, b = 2 * i + 1, c = 2 * ((i + 1) % n), d = 2 * ((i + 1) % n) + 1;
+    indices.insert(indices.end(), {a, b, c, c, b, d});
+  }
+  drawTriangles(*this, vertices, indices);
+}
+
+}  // namespace ui
