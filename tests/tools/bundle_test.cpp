@@ -185,6 +185,7 @@ const std::vector<Names> kImageFiles = {
     {"fb_like_button.png"},
     {"lumo_icon.png"},
     {"imgNotice_News.png"},
+    {"clear_button.png"},
     {"tuto_ko_%d.png", 1, 11},
     {"about_image_scroll.png"},
     // The service's flag sheet (the flags are cut from it when no single flag picture exists).

@@ -186,6 +186,7 @@ std::vector<Art> images() {
   v.push_back({"fb_like_button.png", 80, 28, S::Round});
   v.push_back({"lumo_icon.png", 40, 40, S::Round});
   v.push_back({"imgNotice_News.png", 44, 24, S::Round});
+  v.push_back({"clear_button.png", 19, 19, S::Circle});  // the rounded text field's clear button
   for (int p = 1; p <= 11; ++p)
     full(fmt("tuto_ko_%d.png", p), {{4, 159, 56, 199, "prev"},
                                     {430, 159, 474, 199, "next"},

@@ -163,7 +163,7 @@ TEST_F(WidgetsTest, ImageButtonStateImagesTitlesAndLookupOrder) {
   button->setPressedImage_stretchableSize("nothing.png", Size(3, 3));
   button->setPressedImage_stretchableSize(std::nullopt, Size(3, 3));
   EXPECT_EQ(button->backgroundImageForState(States::Highlighted), pressed);
-  // A file path is not tried for pictures outside its own folder's existence.
+  // A path to no file changes nothing either.
   button->setDisabledImage_stretchableSize((dirs_.path() / "none.png").string(), Size(-1, -1));
   EXPECT_EQ(button->backgroundImageForState(States::Disabled), disabled);
 
