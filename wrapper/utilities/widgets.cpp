@@ -40,6 +40,12 @@ std::shared_ptr<ui::Image> widgetImageNamed(const std::string& name, bool asFile
 
 namespace {
 
+// Sends the selector to the target while it lives.
+void sendToTarget(const ActionTarget& target, const ActionSelector& selector, Control& sender) {
+  if (!selector) return;
+  if (auto receiver = target.lock()) selector(receiver.get(), sender);
+}
+
 // The action shared by the buttons: the URL first, then the target and its selector.
 void performButtonAction(const std::optional<std::string>& url, const ActionTarget& target,
                          const ActionSelector& selector, Control& sender) {
@@ -47,8 +53,7 @@ void performButtonAction(const std::optional<std::string>& url, const ActionTarg
     device::openURL(*url);
     return;
   }
-  if (!selector) return;
-  if (auto receiver = target.lock()) selector(receiver.get(), sender);
+  sendToTarget(target, selector, sender);
 }
 
 }  // namespace
@@ -368,8 +373,7 @@ std::shared_ptr<CustomSegmentedControl> CustomSegmentedControl::create(const Rec
 
 void CustomSegmentedControl::onItemSelected(Control&) {
   if (beforeSystem5()) changeBackgroundColor();
-  if (!selector_) return;
-  if (auto receiver = target_.lock()) selector_(receiver.get(), *this);
+  sendToTarget(target_, selector_, *this);
 }
 
 void CustomSegmentedControl::changeBackgroundColor() {
