@@ -281,7 +281,6 @@ TEST_F(SnsTest, LoginByProvider) {
   EXPECT_EQ(fb->calls, "engine;login;login;");
   EXPECT_EQ(OV_snsLogin(4), 0);
   // Uninitialising Twitter takes its view out of the window.
-  std::weak_ptr<ui::View> twView = tw->view();
   OV_snsUninitialize(1);
   EXPECT_TRUE(ui::Window::shared().rootView()->subviews().empty());
 }
@@ -457,12 +456,11 @@ TEST_F(SnsTest, FriendGetter) {
     return info;
   };
   EXPECT_STREQ(read(1, 0).name, "NO FRIEND");
-  fake(0)->setList({{1001, "Ann"}, {1002, std::string(40, 'x') + std::string(10, '\xC3') + std::string(10, '\xA9')}});
-  fake(1)->setList({{7, "tw"}});
-  // The name above is 40 + 20 bytes; make it run past the field with two-byte characters.
+  // The second name runs past its 64-byte field in two-byte characters.
   std::string longName;
   for (int i = 0; i < 40; ++i) longName += "\xC3\xA9";
-  fake(0)->Friends()[1]->setName(longName);
+  fake(0)->setList({{1001, "Ann"}, {1002, longName}});
+  fake(1)->setList({{7, "tw"}});
   fake(1)->Friends()[0]->setScreenName("grulk");
 
   const struct {
