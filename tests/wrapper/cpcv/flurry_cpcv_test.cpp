@@ -306,6 +306,38 @@ TEST_F(CpcvTest, IdentifierFormKeepsOneOfferPerIdentifier) {
   EXPECT_EQ(cpcv::offerListSize(), 0u);  // emptied, the list stays
 }
 
+// The stand-in client the module runs on: nothing is available before video ads are on, a hook's
+// own entry wins over the default, a change of the default is reported, one take-over at a time.
+TEST_F(CpcvTest, VideoAdStandInRules) {
+  struct Recorder : services::VideoAdDelegate {
+    std::vector<std::string> reports;
+    void videoAdsAvailable() override { reports.push_back("available"); }
+    void videoAdsUnavailable() override { reports.push_back("unavailable"); }
+    void takeoverWillDisplay(const std::string& hook) override { reports.push_back("display " + hook); }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  client_.setVideoDelegate(recorder);
+  EXPECT_FALSE(client_.videoAdIsAvailable("X"));
+  client_.enableVideoAds();
+  client_.setOfferAvailable("X", false);
+  EXPECT_TRUE(client_.videoAdIsAvailable("Y"));
+  EXPECT_FALSE(client_.videoAdIsAvailable("X"));
+  client_.setOffersAvailable(false);
+  client_.setOfferAvailable("X", true);
+  EXPECT_FALSE(client_.videoAdIsAvailable("Y"));
+  EXPECT_TRUE(client_.videoAdIsAvailable("X"));
+  EXPECT_TRUE(recorder->reports.empty());
+  turns();
+  EXPECT_EQ(recorder->reports, (std::vector<std::string>{"available", "unavailable"}));
+  client_.openVideoTakeover("X", "portrait", nullptr, "m", std::nullopt, false);
+  client_.openVideoTakeover("Y", "portrait", nullptr, "m", std::nullopt, false);  // refused
+  turns();
+  EXPECT_EQ(client_.takeovers().size(), 1u);
+  EXPECT_EQ(recorder->reports.back(), "display X");
+  EXPECT_TRUE(client_.endTakeover(true));
+  EXPECT_FALSE(client_.endTakeover(true));
+}
+
 TEST_F(CpcvTest, EventsWithoutAReceiverGoNowhere) {
   // The client's reports reach no one before an offer exists.
   client_.enableVideoAds();
