@@ -1,0 +1,168 @@
+#include "platform/device/credential_store.h"
+
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <filesystem>
+#include <vector>
+
+#include "platform/device/profile.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/random.h"
+#include "platform/foundation/value.h"
+
+namespace device {
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::Data;
+using foundation::Dictionary;
+using foundation::Value;
+
+constexpr size_t kNonceSize = 12, kTagSize = 16, kKeySize = 32;
+constexpr const char* kKdfSalt = "grulkband credential store";
+constexpr const char* kKdfInfo = "credential-store AES-256-GCM v1";
+
+fs::path folder() { return foundation::paths::dataDir() / "Credentials"; }
+fs::path filePath() { return folder() / "credentials.plist"; }
+
+// The sealing key, from the device identifier (stable for the installation).
+std::optional<std::array<unsigned char, kKeySize>> sealingKey() {
+  std::string identifier = DeviceProfile::current().identifier();
+  std::array<unsigned char, kKeySize> key{};
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr);
+  size_t length = key.size();
+  bool ok = ctx && EVP_PKEY_derive_init(ctx) > 0 && EVP_PKEY_CTX_set_hkdf_md(ctx, EVP_sha256()) > 0 &&
+            EVP_PKEY_CTX_set1_hkdf_salt(ctx, reinterpret_cast<const unsigned char*>(kKdfSalt),
+                                        int(std::char_traits<char>::length(kKdfSalt))) > 0 &&
+            EVP_PKEY_CTX_set1_hkdf_key(ctx, reinterpret_cast<const unsigned char*>(identifier.data()),
+                                       int(identifier.size())) > 0 &&
+            EVP_PKEY_CTX_add1_hkdf_info(ctx, reinterpret_cast<const unsigned char*>(kKdfInfo),
+                                        int(std::char_traits<char>::length(kKdfInfo))) > 0 &&
+            EVP_PKEY_derive(ctx, key.data(), &length) > 0 && length == key.size();
+  EVP_PKEY_CTX_free(ctx);
+  if (!ok) return std::nullopt;
+  return key;
+}
+
+std::string associatedData(const std::string& service, const std::string& account) {
+  // Lengths first, so ("ab", "c") and ("a", "bc") differ.
+  return std::to_string(service.size()) + ":" + service + std::to_string(account.size()) + ":" + account;
+}
+
+// One GCM pass; `encrypt` false also checks the tag. nullopt when anything fails.
+std::optional<Data> gcm(bool encrypt, const unsigned char* key, const unsigned char* nonce, const std::string& aad,
+                        const unsigned char* in, size_t inLength, unsigned char* tag) {
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  Data out(inLength + 16);
+  int n = 0, total = 0;
+  bool ok = ctx && EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, encrypt ? 1 : 0) > 0 &&
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, int(kNonceSize), nullptr) > 0 &&
+            EVP_CipherInit_ex(ctx, nullptr, nullptr, key, nonce, encrypt ? 1 : 0) > 0 &&
+            EVP_CipherUpdate(ctx, nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()), int(aad.size())) > 0;
+  if (ok && inLength > 0) {
+    ok = EVP_CipherUpdate(ctx, out.data(), &n, in, int(inLength)) > 0;
+    total = n;
+  }
+  if (ok && !encrypt) ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, int(kTagSize), tag) > 0;
+  if (ok) {
+    ok = EVP_CipherFinal_ex(ctx, out.data() + total, &n) > 0;
+    total += n;
+  }
+  if (ok && encrypt) ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, int(kTagSize), tag) > 0;
+  EVP_CIPHER_CTX_free(ctx);
+  if (!ok) return std::nullopt;
+  out.resize(size_t(total));
+  return out;
+}
+
+std::optional<Data> seal(const std::string& service, const std::string& account, const std::string& value) {
+  auto key = sealingKey();
+  unsigned char nonce[kNonceSize], tag[kTagSize];
+  if (!key || !foundation::Random::secureBytes(nonce, sizeof nonce)) return std::nullopt;
+  auto cipher = gcm(true, key->data(), nonce, associatedData(service, account),
+                    reinterpret_cast<const unsigned char*>(value.data()), value.size(), tag);
+  if (!cipher) return std::nullopt;
+  Data sealed(nonce, nonce + kNonceSize);
+  sealed.insert(sealed.end(), cipher->begin(), cipher->end());
+  sealed.insert(sealed.end(), tag, tag + kTagSize);
+  return sealed;
+}
+
+std::optional<std::string> open(const std::string& service, const std::string& account, const Data& sealed) {
+  if (sealed.size() < kNonceSize + kTagSize) return std::nullopt;
+  auto key = sealingKey();
+  if (!key) return std::nullopt;
+  unsigned char tag[kTagSize];
+  std::copy(sealed.end() - kTagSize, sealed.end(), tag);
+  auto plain = gcm(false, key->data(), sealed.data(), associatedData(service, account), sealed.data() + kNonceSize,
+                   sealed.size() - kNonceSize - kTagSize, tag);
+  if (!plain) return std::nullopt;
+  return std::string(plain->begin(), plain->end());
+}
+
+// The whole store; empty when there is none (a damaged one is logged).
+Dictionary load() {
+  std::error_code ec;
+  if (!fs::exists(filePath(), ec)) return {};
+  auto read = foundation::plist::readDictionary(filePath());
+  if (!read) {
+    FLOG("credential store: %s cannot be read; it counts as empty", filePath().filename().c_str());
+    return {};
+  }
+  return *read;
+}
+
+bool save(const Dictionary& store) {
+  std::error_code ec;
+  fs::create_directories(folder(), ec);
+  // Only the owner may enter the folder or read the file.
+  if (::chmod(folder().c_str(), 0700) != 0) {
+    FLOG("credential store: the folder cannot be made private");
+    return false;
+  }
+  if (!foundation::plist::writeFile(filePath(), Value(store))) {
+    FLOG("credential store: the file cannot be written");
+    return false;
+  }
+  ::chmod(filePath().c_str(), 0600);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> CredentialStore::get(const std::string& service, const std::string& account) {
+  const Value store(load());
+  const Data* sealed = store[service][account].asData();
+  if (!sealed) return std::nullopt;
+  auto value = open(service, account, *sealed);
+  if (!value) FLOG("credential store: an entry of service %s does not open; it counts as absent", service.c_str());
+  return value;
+}
+
+bool CredentialStore::set(const std::string& service, const std::string& account, const std::string& value) {
+  auto sealed = seal(service, account, value);
+  if (!sealed) {
+    FLOG("credential store: an entry of service %s cannot be sealed", service.c_str());
+    return false;
+  }
+  Dictionary store = load();
+  store[service].mutableDictionary()[account] = Value(std::move(*sealed));
+  return save(store);
+}
+
+bool CredentialStore::remove(const std::string& service, const std::string& account) {
+  Dictionary store = load();
+  auto it = store.find(service);
+  if (it == store.end() || !it->second.has(account)) return true;
+  it->second.mutableDictionary().erase(account);
+  if (it->second.size() == 0) store.erase(it);
+  return save(store);
+}
+
+}  // namespace device
