@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -171,6 +172,9 @@ struct LoopbackServer::Peer {
 };
 
 LoopbackServer::LoopbackServer(Scheme scheme) : scheme_(scheme) {
+  // A client that hangs up (a refused certificate, a cancelled request) must not kill the test
+  // program when the server then writes to its side of the socket.
+  std::signal(SIGPIPE, SIG_IGN);
   default_ = ScriptedReply::text("not found", 404);
   listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) throw std::runtime_error("socket");
