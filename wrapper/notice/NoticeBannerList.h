@@ -68,7 +68,8 @@ class NoticeNetModule final : public backoffice::BackOfficeSender {
   // The open report for the current banner.
   void onBannerOpened();
   // The click report for the module's touchedPid and touchedBid; `autoOpened` is the module's
-  // autoOpen at the moment of the touch (type 0 when set, else 1).
+  // autoOpen at the moment of the touch (type 0 when set, else 1). Its acknowledgement saves and
+  // opens the touched banner, even when the rotation has moved on meanwhile.
   void onPromoTouched(bool autoOpened);
 
   int32_t kind() const { return _NetModuleType; }
@@ -88,4 +89,7 @@ class NoticeNetModule final : public backoffice::BackOfficeSender {
 
   int32_t _NetModuleType = kBannerList;
   std::string requestData_;
+  // Click report: the touched banner's id and download address, taken when the report is sent.
+  uint32_t clickedBid_ = 0;
+  std::string clickedURL_;
 };
