@@ -186,6 +186,20 @@ std::vector<Art> images() {
   v.push_back({"fb_like_button.png", 80, 28, S::Round});
   v.push_back({"lumo_icon.png", 40, 40, S::Round});
   v.push_back({"imgNotice_News.png", 44, 24, S::Round});
+  // The notice banner's tabs (closed "Out": opens; open "In": closes) for the side, top and bottom
+  // edges, "@2x" for the large screen, and its close button.
+  for (const char* state : {"Out", "In"}) {
+    const std::string s = state;
+    v.push_back({"imgNotice_News_" + s + ".png", 23, 60, S::Round});
+    v.push_back({"imgNotice_News_" + s + "@2x.png", 31, 80, S::Round});
+    v.push_back({"imgNotice_News_" + s + "_Left.png", 23, 60, S::Round});
+    v.push_back({"imgNotice_News_" + s + "_Left@2x.png", 31, 80, S::Round});
+    v.push_back({"imgNotice_News_Ceiling" + s + ".png", 60, 23, S::Round});
+    v.push_back({"imgNotice_News_Ceiling" + s + "@2x.png", 80, 31, S::Round});
+    v.push_back({"imgNotice_News_Ground" + s + ".png", 60, 23, S::Round});
+    v.push_back({"imgNotice_News_Ground" + s + "@2x.png", 80, 31, S::Round});
+  }
+  v.push_back({"imgNotice_Close.png", 34, 34, S::Circle});
   v.push_back({"clear_button.png", 19, 19, S::Circle});  // the rounded text field's clear button
   for (int p = 1; p <= 11; ++p)
     full(fmt("tuto_ko_%d.png", p), {{4, 159, 56, 199, "prev"},
