@@ -423,6 +423,40 @@ TEST_F(NoticeTest, RepliesAreHandledByTheirStatusWords) {
   }
 }
 
+TEST_F(NoticeTest, OddlyShapedListsKeepTheUsableBanners) {
+  startWith(ScriptedReply::text(R"({"delay":"soon","banner":[1,"x",null,[],{}, )" + entry(3, 10, 1) + "]}"));
+  EXPECT_EQ(bids(), (std::vector<uint32_t>{3}));
+  EXPECT_FLOAT_EQ(NoticeModule::shared().hideDelay, 0.0f);
+  EXPECT_EQ(gEvents, (std::vector<int32_t>{0}));
+
+  gEvents.clear();
+  OV_hlpNoticeModuleHide();
+  server_.reply(ScriptedReply::text(R"({"banner":{"bid":1}})"));
+  OV_hlpNoticeModuleInitialize(1, 4, recordEvent, 30);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(gEvents, (std::vector<int32_t>{-5}));
+  EXPECT_EQ(NoticeModule::shared().bannerCount, 0u);
+}
+
+TEST_F(NoticeTest, FirstLaunchOpensTheBannerAtItsFirstShowing) {
+  startWith(ScriptedReply::text(list({entry(1, 10, 1)})));
+  EXPECT_TRUE(logged("No data: save file not found for NoticeModule"));
+  EXPECT_TRUE(NoticeModule::shared().autoOpen);
+  OV_hlpNoticeModuleShow();
+  EXPECT_EQ(view()->calls, (std::vector<std::string>{"show"}));
+}
+
+TEST_F(NoticeTest, ReportAnsweredWithoutAStatusWordIsHandledAsAList) {
+  startWith(ScriptedReply::text(list({entry(1, 10, 1)})));
+  server_.reply(ScriptedReply::text(list({entry(5, 10, 1), entry(6, 10, 2)})));
+  NoticeNetModule::create()->onBannerOpened();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(bids(), (std::vector<uint32_t>{5, 6}));
+  EXPECT_EQ(view()->calls, (std::vector<std::string>{"update"}));
+  EXPECT_EQ(view()->banner->bid(), 5u);
+  EXPECT_EQ(gEvents, (std::vector<int32_t>{0, 0}));
+}
+
 TEST_F(NoticeTest, FailedListRequestReportsNetworkFailureAndDropsThePendingReload) {
   NoticeModule::shared().reloadPending = true;
   ScriptedReply reply;
