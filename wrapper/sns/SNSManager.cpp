@@ -7,12 +7,14 @@
 #include "platform/foundation/log.h"
 #include "platform/ui/window.h"
 #include "wrapper/sns/SnsProvider.h"
+#include "wrapper/sns/TWmodule.h"
 #include "wrapper/sns/sns_text.h"
 
 namespace {
 
+// The networks' providers are built in; a test may replace a factory.
 std::array<SNSManager::ProviderFactory, 2>& factories() {
-  static std::array<SNSManager::ProviderFactory, 2> all;
+  static std::array<SNSManager::ProviderFactory, 2> all = {nullptr, TWmodule::factory()};
   return all;
 }
 
