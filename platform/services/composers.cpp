@@ -1,5 +1,7 @@
 #include "platform/services/composers.h"
 
+#include <algorithm>
+
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
@@ -52,12 +54,23 @@ std::shared_ptr<ui::TextField> addFieldLine(ui::View& panel, float y, float widt
   return field;
 }
 
+// The body starts at the top of the room left to it and takes the height its text needs, up to the
+// bottom of the panel.
+void setBodyText(ui::Label& body, const std::string& text) {
+  body.setText(text);
+  ui::Rect frame = body.frame();
+  float room = body.superview() ? body.superview()->bounds().size.height - frame.origin.y - kMargin : frame.size.height;
+  frame.size.height = std::max(0.0f, std::min(room, body.heightForWidth(frame.size.width)));
+  body.setFrame(frame);
+}
+
 std::shared_ptr<ui::Label> addBody(ui::View& panel, float y, float width, const std::string& text) {
-  auto body = makeLabel(ui::Rect(kMargin, y + kMargin, width - 2 * kMargin, panel.bounds().size.height - y - 2 * kMargin),
-                        text, 14, kTextColor);
+  auto body = makeLabel(ui::Rect(kMargin, y + kMargin, width - 2 * kMargin, 0), "", 14, kTextColor);
   body->setNumberOfLines(0);
-  body->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+  body->setLineBreakMode(ui::LineBreakMode::WordWrap);
+  body->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   panel.addSubview(body);
+  setBodyText(*body, text);
   return body;
 }
 
@@ -153,15 +166,20 @@ void ComposeViewController::loadView() {
   auto bar = ui::View::create(ui::Rect(0, 0, size.width, kBarHeight));
   bar->setBackgroundColor(kBarColor);
   bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-  bar->addSubview(makeLabel(ui::Rect(0, 0, size.width, kBarHeight), panelTitle(), 17, kTextColor,
-                            ui::TextAlignment::Center, true));
   cancel_ = barButton(ui::Rect(kMargin, 7, 72, 30), "Cancel", [](ComposeViewController& c) { c.cancelPressed(); });
   bar->addSubview(cancel_);
   send_ = barButton(ui::Rect(size.width - 72 - kMargin, 7, 72, 30), "Send",
                     [](ComposeViewController& c) { c.sendPressed(); });
   send_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
   bar->addSubview(send_);
-  addBarButtons(*bar, size.width);
+  const float titleLeft = cancel_->frame().maxX() + kMargin;
+  const float titleRight = addBarButtons(*bar, send_->frame().origin.x) - kMargin;
+  auto title = makeLabel(ui::Rect(titleLeft, 0, std::max(0.0f, titleRight - titleLeft), kBarHeight), panelTitle(), 17,
+                         kTextColor, ui::TextAlignment::Center, true);
+  title->setAdjustsFontSizeToFitWidth(true);
+  title->setMinimumFontSize(11);
+  title->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+  bar->addSubview(title);
   panel->addSubview(bar);
 
   to_ = addFieldLine(*panel, kBarHeight + 4, size.width, "To:", joinRecipients(recipients_));
@@ -233,12 +251,13 @@ void MailComposeViewController::addAttachmentData_mimeType_fileName(foundation::
   refreshBody();
 }
 
-void MailComposeViewController::addBarButtons(ui::View& bar, float width) {
-  save_ = barButton(ui::Rect(width - 2 * (72 + kMargin) - 24, 7, 96, 30), "Save Draft", [](ComposeViewController& c) {
+float MailComposeViewController::addBarButtons(ui::View& bar, float right) {
+  save_ = barButton(ui::Rect(right - kMargin - 96, 7, 96, 30), "Save Draft", [](ComposeViewController& c) {
     static_cast<MailComposeViewController&>(c).finishWithResult(MailComposeResult::Saved);
   });
   save_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
   bar.addSubview(save_);
+  return save_->frame().origin.x;
 }
 
 float MailComposeViewController::addFields(ui::View& panel, float y, float width) {
@@ -254,7 +273,7 @@ void MailComposeViewController::refreshBody() {
   std::string text = body_;
   for (const auto& a : attachments_)
     text += "\n\n[" + a.fileName + " (" + a.mimeType + ", " + std::to_string(a.data.size()) + " bytes)]";
-  bodyLabel_->setText(text);
+  setBodyText(*bodyLabel_, text);
 }
 
 void MailComposeViewController::readFields() {
@@ -312,7 +331,7 @@ float MessageComposeViewController::addFields(ui::View& panel, float y, float wi
 }
 
 void MessageComposeViewController::refreshBody() {
-  if (bodyLabel_) bodyLabel_->setText(body_);
+  if (bodyLabel_) setBodyText(*bodyLabel_, body_);
 }
 
 void MessageComposeViewController::finishWithResult(MessageComposeResult result) {

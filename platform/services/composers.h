@@ -90,7 +90,8 @@ class ComposeViewController : public ui::ViewController {
   virtual std::string panelTitle() const = 0;
   // Adds the kind's own parts below the recipients line, from `y` down; answers the next free y.
   virtual float addFields(ui::View& panel, float y, float width) { return y; }
-  virtual void addBarButtons(ui::View& bar, float width) {}
+  // Adds the kind's own buttons to the bar, left of `right`; answers their left edge.
+  virtual float addBarButtons(ui::View& bar, float right) { return right; }
   void assignRecipients(std::vector<std::string> recipients);
   // Takes what the person typed into the fields back into the message.
   virtual void readFields();
@@ -145,7 +146,7 @@ class MailComposeViewController : public ComposeViewController {
  private:
   std::string panelTitle() const override { return "New Message"; }
   float addFields(ui::View& panel, float y, float width) override;
-  void addBarButtons(ui::View& bar, float width) override;
+  float addBarButtons(ui::View& bar, float right) override;
   void readFields() override;
   void cancelPressed() override { finishWithResult(MailComposeResult::Cancelled); }
   void sendPressed() override { finishWithResult(MailComposeResult::Sent); }
