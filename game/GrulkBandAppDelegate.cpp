@@ -65,6 +65,7 @@ GrulkBandAppDelegate* GrulkBandAppDelegate::shared() { return gShared; }
 GrulkBandAppDelegate::GrulkBandAppDelegate() { gShared = this; }
 
 GrulkBandAppDelegate::~GrulkBandAppDelegate() {
+  foundation::RunLoop::main().invalidate(pushRegistration_);
   if (gShared == this) gShared = nullptr;
 }
 
@@ -118,12 +119,7 @@ void GrulkBandAppDelegate::applicationDidFinishLaunching() {
 
   director.runWithScene(makeScene(ScreenId::Logo));
 
-  modules::startUp();
-}
-
-void GrulkBandAppDelegate::doFBLike() {
-  // The social-network start-up is not wired in yet: the like is only logged.
-  FLOG("like the fan page: the social-network start-up is not wired in yet");
+  appInitSubFunction();
 }
 
 void GrulkBandAppDelegate::checkIpodPlayer() {
@@ -153,10 +149,6 @@ void GrulkBandAppDelegate::resetLocalNotification() {
   application.cancelLocalNotificationsWhere([](const device::LocalNotification& n) {
     return foundation::Value(n.userInfo)[kComebackKey].stringValue() == kComebackValue;
   });
-}
-
-void GrulkBandAppDelegate::application_didReceiveLocalNotification(const foundation::Dictionary& userInfo) {
-  modules::handOverLocalNotification(userInfo);
 }
 
 void GrulkBandAppDelegate::applicationWillResignActive() {

@@ -5,8 +5,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/foundation/runloop.h"
 #include "platform/foundation/value.h"
 #include "platform/host/host.h"
+
+namespace device {
+struct RemoteNotificationError;
+}
 
 namespace game {
 
@@ -66,7 +71,12 @@ class GrulkBandAppDelegate : public host::AppDelegate {
   void applicationDidReceiveMemoryWarning();
   void applicationSignificantTimeChange();
   void applicationWillTerminate() override;
-  // A local notification that reached the running application (handed to the push module).
+  // The push service's answers to startPushNotification.
+  void application_didRegisterForRemoteNotificationsWithDeviceToken(const foundation::Data& deviceToken);
+  void application_didFailToRegisterForRemoteNotificationsWithError(const device::RemoteNotificationError& error);
+  // Notifications that reached the running application; the push module confirms the ones that
+  // brought it back from the background.
+  void application_didReceiveRemoteNotification(const foundation::Dictionary& userInfo);
   void application_didReceiveLocalNotification(const foundation::Dictionary& userInfo);
 
   // ---- the game's own ----
@@ -74,6 +84,15 @@ class GrulkBandAppDelegate : public host::AppDelegate {
   void resetLocalNotification();
   void checkIpodPlayer();
   bool isGameCenterAvailable() const;
+  // ---- the publisher's modules (ModuleStartup.cpp) ----
+  // The end of the launch: starts every module in its fixed order.
+  void appInitSubFunction();
+  // Asks for remote notifications (badge, sound and alert); the answer comes on a later turn and
+  // is dropped when this delegate goes first.
+  void startPushNotification();
+  // Starts the social-network module with the game's keys: Facebook, then Twitter. false when a
+  // provider did not start (the ones after it are then not started either).
+  bool initSNSModule();
   // The lobby's like button: likes the publisher's fan page, logging in first when needed.
   void doFBLike();
 
@@ -94,6 +113,7 @@ class GrulkBandAppDelegate : public host::AppDelegate {
 
  private:
   std::unique_ptr<RootViewController> ownedViewController_;
+  foundation::TimerId pushRegistration_ = 0;  // the pending answer of startPushNotification
 };
 
 }  // namespace game

@@ -1,24 +1,31 @@
 #pragma once
-// The points where the application shell hands over to the publisher's modules. Until the modules
-// are wired in, every hook does nothing (and the rotation hook objects to nothing).
+// Where the application shell hands over to the publisher's modules: the push service's addresses
+// and the launch options, the notice module's life cycle and orientation, and the rotation rule of
+// the service's main window. The delegate's own module operations (start-up, push registration,
+// notifications, social-network start and the fan-page like) are GrulkBandAppDelegate members,
+// defined in ModuleStartup.cpp.
 #include <cstdint>
+#include <string>
 
 #include "platform/foundation/value.h"
 
 namespace game::modules {
 
-// Launch: the push service's addresses, then the launch options (before the comeback notification
-// is cancelled).
+// Launch: the push service's three addresses (settings "PushRegisterURL", "PushConfirmURL",
+// "PushLocalConfirmURL"), then the launch options, so that a notification that started the
+// application is confirmed (before the comeback notifications are cancelled).
 void handOverLaunchOptions(const foundation::Dictionary& launchOptions);
-// The end of the launch: start the modules in their order.
-void startUp();
-// A local notification that reached the running application.
-void handOverLocalNotification(const foundation::Dictionary& userInfo);
 // Life cycle of the notice module.
 void noticeSuspend();
 void noticeResume();
 void noticeFinalize();
-// Rotation: tells the modules about the orientation; false refuses it.
+// Rotation: tells the notice module about a landscape orientation (platform 4 as 4, platform 3 as
+// 1), then refuses every orientation while the service's main window is on screen.
 bool allowsRotation(int32_t orientation);
+
+// A device token as the push module wants it: its bytes in order, two lower-case hex digits each.
+std::string deviceTokenText(const foundation::Data& token);
+// "<name> lib v<major>.<minor>.<patch>" for a module's packed version word.
+std::string versionLine(const char* name, uint32_t word);
 
 }  // namespace game::modules
