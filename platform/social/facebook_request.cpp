@@ -1,0 +1,183 @@
+#include "platform/social/facebook_request.h"
+
+#include <openssl/evp.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/log.h"
+#include "platform/social/facebook_session.h"
+
+namespace social {
+
+namespace {
+
+bool isWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+std::string md5Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned i = 0; i < length; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+// Call ids only ever grow, also for two calls in one millisecond.
+std::string nextCallId() {
+  static int64_t last = 0;
+  int64_t now = int64_t(foundation::Clocks::wall().now() * 1000);
+  last = now > last ? now : last + 1;
+  return std::to_string(last);
+}
+
+}  // namespace
+
+std::shared_ptr<FacebookRequest> FacebookRequest::requestWithDelegate_session(
+    std::weak_ptr<FacebookRequestDelegate> delegate, std::shared_ptr<FacebookSession> session) {
+  if (!session) return nullptr;
+  if (!isWebAddress(FacebookSession::restURL())) {
+    FLOG("facebook: the REST address setting is not an http or https address");
+    return nullptr;
+  }
+  return std::shared_ptr<FacebookRequest>(new FacebookRequest(std::move(delegate), std::move(session)));
+}
+
+std::string FacebookRequest::escaped(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += char(c);
+    } else {
+      char buffer[4];
+      std::snprintf(buffer, sizeof buffer, "%%%02X", c);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+std::string FacebookRequest::formEncoded(const FacebookParams& params) {
+  std::string out;
+  for (const auto& [name, value] : params) {
+    if (!out.empty()) out += '&';
+    out += escaped(name) + "=" + escaped(value);
+  }
+  return out;
+}
+
+std::string FacebookRequest::signature(const FacebookParams& params, const std::string& secret) {
+  std::string text;
+  for (const auto& [name, value] : params) text += name + "=" + value;
+  return md5Hex(text + secret);
+}
+
+FacebookParams FacebookRequest::signedParams(const FacebookSession& session, const std::string& method,
+                                             FacebookParams params, const std::string& callId) {
+  params.erase("sig");
+  params["method"] = method;
+  params["api_key"] = session.apiKey();
+  params["v"] = kAPIVersion;
+  params["format"] = "JSON";
+  params["call_id"] = callId;
+  const std::string* secret = &session.apiSecret();
+  if (session.isConnected()) {
+    params["session_key"] = session.sessionKey();
+    secret = &session.sessionSecret();
+  }
+  params["sig"] = signature(params, *secret);
+  return params;
+}
+
+void FacebookRequest::call_params(const std::string& method, const FacebookParams& params) {
+  if (connection_) {
+    connection_->cancel();
+    connection_ = nullptr;
+  }
+  method_ = method;
+  params_ = params;
+  status_ = 0;
+  body_.clear();
+  foundation::URLRequest request(FacebookSession::restURL());
+  request.method = "POST";
+  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  request.body = formEncoded(signedParams(*session_, method, params, nextCallId()));
+  // The connection holds this request until its end; the request holds its delegate weakly.
+  connection_ = foundation::URLConnection::create(request, shared_from_this(),
+                                                  foundation::URLConnection::DelegateHold::Strong);
+}
+
+void FacebookRequest::cancel() {
+  if (!connection_) return;
+  auto keep = shared_from_this();
+  connection_->cancel();
+  connection_ = nullptr;
+  if (auto d = delegate_.lock()) d->requestWasCancelled(*this);
+}
+
+bool FacebookRequest::end(foundation::URLConnection& connection) {
+  if (connection_.get() != &connection) return false;
+  connection_ = nullptr;
+  return true;
+}
+
+void FacebookRequest::connection_didReceiveResponse(foundation::URLConnection& connection,
+                                                    const foundation::URLResponse& response) {
+  if (connection_.get() == &connection) status_ = response.statusCode;
+}
+
+void FacebookRequest::connection_didReceiveData(foundation::URLConnection& connection, const foundation::Data& data) {
+  if (connection_.get() == &connection) body_.append(data.begin(), data.end());
+}
+
+bool FacebookRequest::parseReply(int status, const std::string& body, foundation::Value& result,
+                                 FacebookError& error) {
+  std::optional<foundation::Value> parsed = foundation::json::parse(body);
+  if (parsed && parsed->isDictionary() && !(*parsed)["error_code"].isNull()) {
+    error.code = (*parsed)["error_code"].intValue();
+    error.description = (*parsed)["error_msg"].stringValue();
+    return false;
+  }
+  if (status >= 400) {
+    error.code = status;
+    error.description = "The server answered with HTTP status " + std::to_string(status) + ".";
+    return false;
+  }
+  if (!parsed) {
+    error.code = foundation::URLError::BadServerResponse;
+    error.description = "The server's reply could not be read.";
+    return false;
+  }
+  result = std::move(*parsed);
+  return true;
+}
+
+void FacebookRequest::connectionDidFinishLoading(foundation::URLConnection& connection) {
+  if (!end(connection)) return;
+  auto keep = shared_from_this();
+  foundation::Value result;
+  FacebookError error;
+  bool loaded = parseReply(status_, body_, result, error);
+  body_.clear();
+  auto d = delegate_.lock();
+  if (!loaded) FLOG("facebook: %s failed: %d %s", method_.c_str(), error.code, error.description.c_str());
+  if (!d) return;
+  if (loaded) d->request_didLoad(*this, result);
+  else d->request_didFailWithError(*this, error);
+}
+
+void FacebookRequest::connection_didFailWithError(foundation::URLConnection& connection,
+                                                  const foundation::URLError& error) {
+  if (!end(connection)) return;
+  auto keep = shared_from_this();
+  FLOG("facebook: %s failed: %d %s", method_.c_str(), error.code, error.description.c_str());
+  if (auto d = delegate_.lock()) d->request_didFailWithError(*this, FacebookError{error.code, error.localizedDescription()});
+}
+
+}  // namespace social

@@ -1,0 +1,482 @@
+// The Facebook provider through the module's plain functions, against loopback servers: one for
+// the REST calls (replies queued in call order) and one for the dialogs' pages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/device/credential_store.h"
+#include "platform/foundation/clock.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/runloop.h"
+#include "platform/foundation/settings.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/social/facebook_request.h"
+#include "platform/social/facebook_session.h"
+#include "platform/ui/window.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "wrapper/sns/FBmodule.h"
+#include "wrapper/sns/FacebookDialog.h"
+#include "wrapper/sns/OV_sns.h"
+#include "wrapper/sns/SNSManager.h"
+
+namespace {
+
+using foundation::RunLoop;
+using testing_support::LoopbackServer;
+using testing_support::ScriptedReply;
+
+struct Event {
+  int32_t code, error;
+  std::string message;
+};
+std::vector<Event> gEvents;
+void record(int32_t code, int32_t error, const char* message) { gEvents.push_back({code, error, message}); }
+
+std::vector<int32_t> codes() {
+  std::vector<int32_t> out;
+  for (const Event& e : gEvents) out.push_back(e.code);
+  return out;
+}
+
+ScriptedReply json(const std::string& body) { return ScriptedReply::text(body, 200, "application/json"); }
+
+// The decoded form parameters of a request body.
+social::FacebookParams formOf(const std::string& body) {
+  social::FacebookParams out;
+  size_t pos = 0;
+  while (pos < body.size()) {
+    size_t amp = body.find('&', pos);
+    std::string pair = body.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+    size_t eq = pair.find('=');
+    auto decode = [](const std::string& s) {
+      std::string v;
+      for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+          v += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+        } else {
+          v += s[i];
+        }
+      }
+      return v;
+    };
+    out[decode(pair.substr(0, eq))] = eq == std::string::npos ? "" : decode(pair.substr(eq + 1));
+    if (amp == std::string::npos) break;
+    pos = amp + 1;
+  }
+  return out;
+}
+
+class FacebookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gEvents.clear();
+    clocks_ = foundation::Clocks::useManual(1.7e9);
+    foundation::Clocks::setMonotonic(nullptr);  // the network runs in real time
+    foundation::Dictionary settings;
+    settings["FacebookAPIBaseURL"] = rest_.url("/");
+    settings["FacebookDialogBaseURL"] = pages_.url("/connect/");
+    settings["FacebookSDKURL"] = "https://127.0.0.1/en_US/all.js";
+    settings["FacebookFanPageURLKR"] = "https://127.0.0.1/kr";
+    settings["FacebookFanPageIDKR"] = int64_t(111);
+    settings["FacebookFanPageURLJP"] = "https://127.0.0.1/jp";
+    settings["FacebookFanPageIDJP"] = int64_t(222);
+    settings["FacebookFanPageURL"] = "https://127.0.0.1/other";
+    settings["FacebookFanPageID"] = int64_t(333);
+    foundation::Settings::overrideForTests(settings);
+    pages_.route("/connect/login.php", ScriptedReply::text("<html><title>Log in</title>form</html>", 200, "text/html"));
+    pages_.route("/connect/prompt_feed.php", ScriptedReply::text("<html><title>Post</title>feed</html>", 200, "text/html"));
+    ui::Window::shared().reset();
+    FBmodule::registerProvider();
+    manager_ = SNSManager::create();
+  }
+  void TearDown() override {
+    if (manager_) OV_snsUninitializeWithManager(0, manager_.get());
+    manager_ = nullptr;
+    OV_snsUninitialize(0);
+    SNSManager::setProviderFactory(0, nullptr);
+    ui::Window::shared().reset();
+    RunLoop::main().runUntil([] { return foundation::URLConnection::activeCount() == 0; }, 10);
+    foundation::Settings::reload();
+    foundation::Clocks::reset();
+  }
+
+  int32_t initialise() { return OV_snsInitializeWithManager(0, record, "appkey", "appsecret", manager_.get()); }
+  bool waitForEvents(size_t count) {
+    return RunLoop::main().runUntil([&] { return gEvents.size() >= count; }, 10);
+  }
+  // A login stored for the module name before the provider is made, resumed silently.
+  void loggedIn(int64_t uid) {
+    social::FacebookSession::sessionForApplication_secret_delegate_name("appkey", "appsecret", nullptr, "LUMO")
+        ->begin(uid, "sessionkey", "sessionsecret", std::nullopt);
+    rest_.reply(json("[{\"uid\":" + std::to_string(uid) + ",\"name\":\"Me\"}]"));
+    ASSERT_EQ(initialise(), 0);
+    ASSERT_TRUE(waitForEvents(1));
+    ASSERT_EQ(codes(), std::vector<int32_t>{POST_SNS_FACEBOOK_SUCCESS_LOGIN});
+    ASSERT_EQ(OV_snsIsConnectedWithManager(0, manager_.get()), 1);
+    gEvents.clear();
+  }
+  std::shared_ptr<FBmodule> module() { return std::static_pointer_cast<FBmodule>(manager_->FBmoduleViewController()); }
+  social::FacebookParams lastCall() { return formOf(rest_.requests().back().body); }
+  template <class T>
+  std::shared_ptr<T> shownDialog() {
+    for (const auto& v : ui::Window::shared().rootView()->subviews())
+      if (auto d = std::dynamic_pointer_cast<T>(v)) return d;
+    return nullptr;
+  }
+  // Waits until the dialog's page has been asked for, then lets it follow `url`.
+  void follow(const std::shared_ptr<FacebookDialog>& dialog, const std::string& url) {
+    RunLoop::main().runUntil([&] { return !dialog->webView()->isLoading(); }, 10);
+    dialog->webView()->followLink(url);
+  }
+
+  testing_support::TempDataDir data_;
+  LoopbackServer rest_, pages_;
+  foundation::Clocks::ManualPair clocks_;
+  std::shared_ptr<SNSManager> manager_;
+};
+
+TEST_F(FacebookTest, LoginThroughTheDialogsRedirectStoresTheSessionAndIsResumedByTheNextProvider) {
+  ASSERT_EQ(initialise(), 0);
+  RunLoop::main().runFor(0.05);
+  EXPECT_TRUE(gEvents.empty());  // nothing stored: no silent login
+  EXPECT_EQ(OV_snsLoginWithManager(0, manager_.get()), 0);
+  EXPECT_EQ(codes(), std::vector<int32_t>{POST_SNS_FACEBOOK_DIALOG_APPEAR});  // from inside the call
+  EXPECT_TRUE(manager_->isSNSPopup());
+  auto dialog = shownDialog<FacebookLoginDialog>();
+  ASSERT_NE(dialog, nullptr);
+  const std::string page = dialog->webView()->requestedURLs().at(0);
+  EXPECT_NE(page.find("/connect/login.php?"), std::string::npos) << page;
+  EXPECT_NE(page.find("api_key=appkey"), std::string::npos);
+  EXPECT_EQ(page.find("appsecret"), std::string::npos);
+
+  rest_.reply(json(R"({"uid":"4321","session_key":"sk-1","secret":"ss-1","expires":0})"));
+  rest_.reply(json(R"([{"uid":4321,"name":"Me"}])"));
+  follow(dialog, "fbconnect:success?auth_token=tok%2B1");
+  ASSERT_TRUE(waitForEvents(3));
+  EXPECT_EQ(codes(), (std::vector<int32_t>{POST_SNS_FACEBOOK_DIALOG_APPEAR, POST_SNS_FACEBOOK_DIALOG_DISAPPEAR,
+                                           POST_SNS_FACEBOOK_SUCCESS_LOGIN}));
+  EXPECT_FALSE(manager_->isSNSPopup());
+  EXPECT_EQ(shownDialog<FacebookLoginDialog>(), nullptr);
+  EXPECT_EQ(OV_snsIsConnectedWithManager(0, manager_.get()), 1);
+
+  // The authorisation is exchanged with the application's signature; the name query goes with the
+  // session's key and the session's signature.
+  auto calls = rest_.requests();
+  ASSERT_EQ(calls.size(), 2u);
+  social::FacebookParams exchange = formOf(calls[0].body), name = formOf(calls[1].body);
+  EXPECT_EQ(exchange["method"], "facebook.auth.getSession");
+  EXPECT_EQ(exchange["auth_token"], "tok+1");
+  EXPECT_EQ(exchange.count("session_key"), 0u);
+  std::string sig = exchange["sig"];
+  exchange.erase("sig");
+  EXPECT_EQ(sig, social::FacebookRequest::signature(exchange, "appsecret"));
+  EXPECT_EQ(name["method"], "facebook.fql.query");
+  EXPECT_EQ(name["query"], "select uid,name from user where uid == 4321");
+  EXPECT_EQ(name["session_key"], "sk-1");
+  sig = name["sig"];
+  name.erase("sig");
+  EXPECT_EQ(sig, social::FacebookRequest::signature(name, "ss-1"));
+
+  // The session's key and secret are kept in the credential store, never in clear in the defaults.
+  EXPECT_EQ(device::CredentialStore::get("FacebookSession", "FBSessionKey.LUMO"), "sk-1");
+  EXPECT_EQ(device::CredentialStore::get("FacebookSession", "FBSessionSecret.LUMO"), "ss-1");
+  std::string defaults = foundation::files::read(foundation::UserDefaults::filePath()).value_or("");
+  EXPECT_NE(defaults.find("4321"), std::string::npos);
+  EXPECT_EQ(defaults.find("sk-1"), std::string::npos);
+  EXPECT_EQ(defaults.find("ss-1"), std::string::npos);
+
+  // The game's session ("GAME") has no stored login of its own.
+  ASSERT_EQ(OV_snsInitialize(0, record, "appkey", "appsecret"), 0);
+  RunLoop::main().runFor(0.05);
+  EXPECT_EQ(OV_snsIsConnected(0), 0);
+  OV_snsUninitialize(0);
+
+  // A new provider for the same name logs in silently.
+  gEvents.clear();
+  rest_.reply(json(R"([{"uid":4321,"name":"Me"}])"));
+  manager_ = SNSManager::create();
+  ASSERT_EQ(initialise(), 0);
+  ASSERT_TRUE(waitForEvents(1));
+  EXPECT_EQ(codes(), std::vector<int32_t>{POST_SNS_FACEBOOK_SUCCESS_LOGIN});
+  EXPECT_EQ(OV_snsLoginWithManager(0, manager_.get()), 0);  // connected: nothing shown
+  EXPECT_EQ(shownDialog<FacebookLoginDialog>(), nullptr);
+
+  // Logout removes the stored login.
+  OV_snsLogoutWithManager(0, manager_.get());
+  EXPECT_EQ(OV_snsIsConnectedWithManager(0, manager_.get()), 0);
+  EXPECT_EQ(device::CredentialStore::get("FacebookSession", "FBSessionKey.LUMO"), std::nullopt);
+  EXPECT_TRUE(foundation::UserDefaults::standard().objectForKey("FBSessionUserId.LUMO").isNull());
+}
+
+TEST_F(FacebookTest, ClosingTheLoginDialogReportsTheCancelTwiceThenTheDisappearance) {
+  ASSERT_EQ(initialise(), 0);
+  ASSERT_EQ(OV_snsLoginWithManager(0, manager_.get()), 0);
+  auto dialog = shownDialog<FacebookLoginDialog>();
+  ASSERT_NE(dialog, nullptr);
+  std::shared_ptr<ui::WebView> web = dialog->webView();
+  // Only the window holds the dialog, as in the program: the button it owns closes it.
+  ui::Button* close = dialog->closeButton().get();
+  dialog = nullptr;
+  close->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  EXPECT_EQ(codes(), (std::vector<int32_t>{POST_SNS_FACEBOOK_DIALOG_APPEAR, POST_SNS_FACEBOOK_CANCEL,
+                                           POST_SNS_FACEBOOK_CANCEL, POST_SNS_FACEBOOK_DIALOG_DISAPPEAR}));
+  EXPECT_FALSE(manager_->isSNSPopup());
+  EXPECT_EQ(shownDialog<FacebookLoginDialog>(), nullptr);
+  EXPECT_EQ(web->evaluatedScripts(), std::vector<std::string>{"email.blur();"});
+}
+
+TEST_F(FacebookTest, AFailedSessionExchangeIsReportedOnceWithTheServersCode) {
+  ASSERT_EQ(initialise(), 0);
+  ASSERT_EQ(OV_snsLoginWithManager(0, manager_.get()), 0);
+  rest_.reply(json(R"({"error_code":100,"error_msg":"Invalid parameter"})"));
+  follow(shownDialog<FacebookLoginDialog>(), "fbconnect:success?auth_token=t");
+  ASSERT_TRUE(waitForEvents(4));
+  RunLoop::main().runFor(0.05);
+  ASSERT_EQ(codes(), (std::vector<int32_t>{POST_SNS_FACEBOOK_DIALOG_APPEAR, POST_SNS_FACEBOOK_FAIL,
+                                           POST_SNS_FACEBOOK_CANCEL, POST_SNS_FACEBOOK_DIALOG_DISAPPEAR}));
+  EXPECT_EQ(gEvents[1].error, 100);
+  EXPECT_EQ(gEvents[1].message, "Invalid parameter");
+  EXPECT_EQ(OV_snsIsConnectedWithManager(0, manager_.get()), 0);
+}
+
+TEST_F(FacebookTest, FriendsProfileAndAppUsersArriveAsListsInReplyOrder) {
+  loggedIn(77);
+  EXPECT_EQ(OV_snsRequestFriendListWithManager(0, 0, manager_.get()), 0);
+  rest_.reply(json(R"([{"uid":77,"name":"Me","pic_square":"http://p/77","sex":"female"},
+                       {"uid":"8","name":null,"pic_square":null,"sex":null}])"));
+  ASSERT_TRUE(waitForEvents(1));
+  EXPECT_EQ(codes(), std::vector<int32_t>{POST_SNS_FACEBOOK_SUCCESS_FRIENDS});
+  EXPECT_EQ(lastCall()["query"],
+            "select uid,name,pic_square,sex from user where ((uid == 77) or (uid in (select uid2 from friend where uid1 == 77)))");
+  ASSERT_EQ(OV_snsGetNumOfFriendsWithManager(0, manager_.get()), 2);
+  SnsFriendInfo info;
+  OV_snsGetFriendWithManager(0, 0, &info, manager_.get());
+  EXPECT_EQ(info.fuid, 77);
+  EXPECT_STREQ(info.name, "Me");
+  EXPECT_STREQ(info.imageSource, "http://p/77");
+  EXPECT_STREQ(info.sex, "female");
+  OV_snsGetFriendWithManager(0, 1, &info, manager_.get());
+  EXPECT_EQ(info.fuid, 8);
+  EXPECT_STREQ(info.name, "");
+  EXPECT_STREQ(info.imageSource, "");
+  EXPECT_STREQ(info.sex, "");
+  EXPECT_STREQ(info.screenName, "");
+  EXPECT_EQ(module()->fqlTag(), FBmodule::kTagNone);
+
+  gEvents.clear();
+  EXPECT_EQ(OV_snsRequestUserInfoWithManager(0, manager_.get()), 0);
+  rest_.reply(json(R"([{"uid":77,"name":"Me","pic_square":"http://p/77","sex":"female"}])"));
+  ASSERT_TRUE(waitForEvents(1));
+  EXPECT_EQ(codes(), std::vector<int32_t>{POST_SNS_FACEBOOK_SUCCESS_USERINFO});
+  EXPECT_EQ(lastCall()["query"], "select uid,name,pic_square,sex from user where uid == 77");
+  EXPECT_EQ(OV_snsGetNumOfFriendsWithManager(0, manager_.get()), 1);
+
+  // Application users: the ids of the reply become the list of the friend query; an id that is
+  // not a number never reaches the query.
+  gEvents.clear();
+  EXPECT_EQ(OV_snsRequestFriendListWithManager(0, 1, manager_.get()), 0);
+  rest_.reply(json(R"([{"uid":5},{"uid":"6"},{"uid":"7) or (1=1"},{"uid":9}])"));
+  rest_.reply(json(R"([{"uid":77,"name":"Me"},{"uid":5,"name":"Five"}])"));
+  ASSERT_TRUE(waitForEvents(1));
+  auto calls = rest_.requests();
+  EXPECT_EQ(formOf(calls[calls.size() - 2].body)["method"], "facebook.friends.getAppUsers");
+  EXPECT_EQ(lastCall()["query"], "select uid,name,pic_square,sex from user where (uid == 77) or (uid in (5, 6, 9))");
+  EXPECT_EQ(codes(), std::vector<int32_t>{POST_SNS_FACEBOOK_SUCCESS_FRIENDS});
+  EXPECT_EQ(OV_snsGetNumOfFriendsWithManager(0, manager_.get()), 2);
+
+  gEvents.clear();
+  EXPECT_EQ(OV_snsRequestFriendListWithManager(0, 1, manager_.get()), 0);
+  rest_.reply(json("[]"));
+  rest_.reply(json(R"([{"uid":77,"name":"Me"}])"));
+  ASSERT_TRUE(waitForEvents(1));
+  EXPECT_EQ(lastCall()["query"], "select uid,name,pic_square,sex from user where (uid == 77) or (uid in ())");
+}
+
+TEST_F(FacebookTest, CallFailuresAreReportedOnceWithTheirCodes) {
+  loggedIn(77);
+  struct Case {
+    ScriptedReply reply;
+    int32_t error;
+  };
+  ScriptedReply dropped;
+  dropped.body = std::string(1000, ' ') + "[]";
+  dropped.closeAfter = 300;  // the reply breaks off in its body
+  std::vector<Case> cases = {
+      {json(R"({"error_code":102,"error_msg":"Session key invalid"})"), 102},
+      {ScriptedReply::text("oops", 500), 500},
+      {json("not json"), foundation::URLError::BadServerResponse},
+      {dropped, foundation::URLError::NetworkConnectionLost},
+  };
+  for (const Case& c : cases) {
+    gEvents.clear();
+    rest_.reply(c.reply);
+    ASSERT_EQ(OV_snsRequestFriendListWithManager(0, 0, manager_.get()), 0);
+    ASSERT_TRUE(waitForEvents(1));
+    RunLoop::main().runFor(0.05);
+    ASSERT_EQ(gEvents.size(), 1u);
+    EXPECT_EQ(gEvents[0].code, POST_SNS_FACEBOOK_FAIL);
+    EXPECT_EQ(gEvents[0].error, c.error);
+    EXPECT_FALSE(gEvents[0].message.empty());
+  }
+}
+
+TEST_F(FacebookTest, NotConnectedCallsAreRefusedWithoutARequest) {
+  ASSERT_EQ(initialise(), 0);
+  EXPECT_EQ(OV_snsRequestFriendListWithManager(0, 0, manager_.get()), -1);
+  EXPECT_EQ(OV_snsRequestFriendListWithManager(0, 1, manager_.get()), -1);
+  EXPECT_EQ(OV_snsRequestUserInfoWithManager(0, manager_.get()), -1);
+  EXPECT_EQ(manager_->SNSLikeFanPage(0, "t", "i"), 0);
+  RunLoop::main().runFor(0.05);
+  EXPECT_EQ(rest_.requestCount(), 0u);
+  EXPECT_TRUE(gEvents.empty());
+}
+
+TEST_F(FacebookTest, TheFeedDialogPostsTheStoredTextsToTheTargetsWall) {
+  loggedIn(77);
+  _SnsProperty texts{};
+  std::strcpy(texts.fbName, "Grulk Band");
+  OV_snsSetPropertyWithManager(0, SNS_SET_TEXTS, texts, manager_.get());
+  const std::string attachment = manager_->FBPropertyValue().snsMessage;
+
+  EXPECT_EQ(OV_snsPublishFeedToFriendWithManager(0, 123456789012LL, manager_.get()), 0);
+  EXPECT_EQ(codes(), std::vector<int32_t>{POST_SNS_FACEBOOK_DIALOG_APPEAR});
+  EXPECT_EQ(OV_snsPublishFeedWithManager(0, manager_.get()), -1);  // a dialog is up
+  auto dialog = shownDialog<FacebookFeedDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->targetId, "123456789012");
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return pages_.requestCount() >= 1; }, 10));
+  social::FacebookParams form = formOf(pages_.requests()[0].body);
+  EXPECT_EQ(pages_.requests()[0].method, "POST");
+  EXPECT_EQ(form["target_id"], "123456789012");
+  EXPECT_EQ(form["attachment"], attachment);
+  EXPECT_EQ(form["session_key"], "sessionkey");
+
+  follow(dialog, "fbconnect:success?post_id=1_2");
+  EXPECT_EQ(codes(), (std::vector<int32_t>{POST_SNS_FACEBOOK_DIALOG_APPEAR, POST_SNS_FACEBOOK_DIALOG_DISAPPEAR,
+                                           POST_SNS_FACEBOOK_SUCCESS_FEED}));
+  EXPECT_FALSE(manager_->isSNSPopup());
+
+  // The own wall is target "0"; closing the page cancels.
+  gEvents.clear();
+  EXPECT_EQ(OV_snsPublishFeedWithManager(0, manager_.get()), 0);
+  dialog = shownDialog<FacebookFeedDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->targetId, "0");
+  RunLoop::main().runUntil([&] { return !dialog->webView()->isLoading(); }, 10);
+  // Only the window holds the dialog, as in the program: its own web view closes it.
+  ui::WebView* web = dialog->webView().get();
+  dialog = nullptr;
+  web->followLink("fbconnect:cancel");
+  EXPECT_EQ(codes(), (std::vector<int32_t>{POST_SNS_FACEBOOK_DIALOG_APPEAR, POST_SNS_FACEBOOK_CANCEL,
+                                           POST_SNS_FACEBOOK_DIALOG_DISAPPEAR}));
+}
+
+TEST_F(FacebookTest, LikeShowsTheLikePageForAUserWhoIsNotAFanAndReportsTheLike) {
+  testing_support::ScopedEnv region("GRULKBAND_REGION", "KR");
+  loggedIn(77);
+  rest_.reply(json("[]"));
+  EXPECT_EQ(manager_->SNSLikeFanPage(0, "Grulk <Band>", "http://img/p.png"), 0);
+  ASSERT_TRUE(waitForEvents(1));
+  EXPECT_EQ(lastCall()["query"], "SELECT page_id FROM page_fan WHERE uid = 77 and page_id = 111");
+  EXPECT_EQ(codes(), std::vector<int32_t>{POST_SNS_FACEBOOK_DIALOG_APPEAR});
+  auto dialog = shownDialog<FBLikeDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->kLikeFanURL(), "https://127.0.0.1/kr");
+  RunLoop::main().runUntil([&] { return !dialog->webView()->isLoading(); }, 5);
+  EXPECT_EQ(dialog->webView()->pageTitle(), "Grulk <Band>");
+
+  // A like while the dialog is up keeps the new texts but starts nothing.
+  size_t calls = rest_.requestCount();
+  EXPECT_EQ(manager_->SNSLikeFanPage(0, "Other", "http://img/q.png"), 0);
+  EXPECT_EQ(FBmodule::likeTitle(), "Other");
+  RunLoop::main().runFor(0.05);
+  EXPECT_EQ(rest_.requestCount(), calls);
+
+  for (const char* ignored : {"event:edge.remove", "event:xfbml.render"}) dialog->webView()->followLink(ignored);
+  EXPECT_EQ(gEvents.size(), 1u);
+  EXPECT_TRUE(dialog->isShown());
+  dialog->webView()->followLink("event:edge.create");
+  EXPECT_EQ(codes(), (std::vector<int32_t>{POST_SNS_FACEBOOK_DIALOG_APPEAR, POST_SNS_FACEBOOK_DIALOG_DISAPPEAR,
+                                           POST_SNS_FACEBOOK_SUCCESS_LIKE}));
+  EXPECT_FALSE(manager_->isSNSPopup());
+}
+
+TEST_F(FacebookTest, LikeForAUserWhoAlreadyLikesThePageShowsNoDialog) {
+  loggedIn(77);
+  rest_.reply(json(R"([{"page_id":333}])"));
+  EXPECT_EQ(manager_->SNSLikeFanPage(0, "Title", "http://img/p.png"), 0);
+  ASSERT_TRUE(waitForEvents(1));
+  EXPECT_EQ(codes(), std::vector<int32_t>{POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE});
+  EXPECT_EQ(shownDialog<FBLikeDialog>(), nullptr);
+}
+
+TEST_F(FacebookTest, FanPageFollowsTheRegion) {
+  struct Case {
+    std::optional<std::string> country;
+    std::string url;
+    int64_t id;
+  } cases[] = {{"KR", "https://127.0.0.1/kr", 111},
+               {"JP", "https://127.0.0.1/jp", 222},
+               {"US", "https://127.0.0.1/other", 333},
+               {"", "https://127.0.0.1/other", 333},
+               {std::nullopt, "https://127.0.0.1/other", 333}};
+  for (const Case& c : cases) {
+    FBmodule::FanPage page = FBmodule::fanPageForCountry(c.country);
+    EXPECT_EQ(page.url, c.url);
+    EXPECT_EQ(page.pageId, c.id);
+  }
+}
+
+TEST(FacebookOrientation, StatusBarFollowsTheRecordAndTheDevice) {
+  // record, device, status bar
+  const int table[][3] = {{0, 3, 1}, {1, 1, 2}, {2, 4, 4}, {2, 3, 3}, {2, 5, 3}, {3, 3, 3},
+                          {3, 4, 4}, {3, 6, 4}, {7, 3, 1}};
+  for (const auto& row : table)
+    EXPECT_EQ(FBmodule::statusBarOrientationFor(row[0], row[1]), row[2]) << row[0] << " " << row[1];
+}
+
+TEST(FacebookLikePage, SizeFollowsTheApplicationFrameAndTheRecord) {
+  EXPECT_EQ(FBLikeDialog::likeSize(ui::Rect(0, 20, 320, 460), 0).width, 278);
+  EXPECT_EQ(FBLikeDialog::likeSize(ui::Rect(0, 20, 320, 460), 0).height, 310);
+  EXPECT_EQ(FBLikeDialog::likeSize(ui::Rect(20, 0, 300, 480), 2).width, 438);
+  EXPECT_EQ(FBLikeDialog::likeSize(ui::Rect(20, 0, 300, 480), 2).height, 150);
+  std::string page = FBLikeDialog::likePage("T", "http://i/'x", 278, 310, "http://fan", "https://sdk/all.js");
+  EXPECT_NE(page.find("<img src='http://i/&#39;x' width=278 height=310 border='0'>"), std::string::npos);
+  EXPECT_NE(page.find("<fb:like href='http://fan' send='false' show_faces='true' width=278 font='arial'></fb:like>"),
+            std::string::npos);
+  EXPECT_NE(page.find("'edge.create', 'edge.remove', 'xfbml.render'"), std::string::npos);
+}
+
+TEST(FacebookDialogOrientation, RotationFollowsTheRecord) {
+  ui::Window::shared().reset();
+  auto manager = SNSManager::create();
+  _SnsProperty record{};
+  auto dialog = FacebookDialog::initWithSession_SNSManager(nullptr, manager.get());
+  ui::Window& window = ui::Window::shared();
+
+  record.orientation = 1;
+  manager->SNSSetProperty_setType_param(0, SNS_SET_ORIENTATION, record);
+  window.setDeviceOrientation(ui::InterfaceOrientation::PortraitUpsideDown);
+  EXPECT_FALSE(dialog->shouldRotateToOrientation());
+  EXPECT_TRUE(ui::isIdentity(dialog->transformForOrientation()));
+
+  record.orientation = 2;
+  manager->SNSSetProperty_setType_param(0, SNS_SET_ORIENTATION, record);
+  window.setDeviceOrientation(ui::InterfaceOrientation::LandscapeLeft);
+  window.setStatusBarOrientation(ui::InterfaceOrientation::LandscapeLeft);
+  EXPECT_TRUE(dialog->shouldRotateToOrientation());
+  ui::AffineTransform t = dialog->transformForOrientation();
+  EXPECT_NEAR(t.b, -1, 1e-5);  // a quarter turn the other way
+  dialog->sizeToFitOrientation(true);
+  ui::Rect app = window.applicationFrame();
+  EXPECT_FLOAT_EQ(dialog->bounds().size.width, app.size.height - 20);
+  EXPECT_FLOAT_EQ(dialog->bounds().size.height, app.size.width - 20);
+  ui::Window::shared().reset();
+}
+
+}  // namespace
