@@ -2,6 +2,7 @@
 // the Twitter API (OAuth steps, authorisation pages and REST calls).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -247,8 +248,11 @@ TEST_F(TwitterProviderTest, RequestTokenCannotBeHad) {
   ASSERT_EQ(initialise(), 0);
   ASSERT_EQ(OV_snsLoginWithManager(1, manager_.get()), 0);
   ASSERT_TRUE(waitForEvents(2));
-  EXPECT_EQ(codes(), (std::vector<int32_t>{POST_SNS_TWITTER_FAIL, POST_SNS_TWITTER_DIALOG_APPEAR}));
-  EXPECT_EQ(gEvents[0].error, 0);
+  // The failure and the screen's appearance race (network against the rise of the screen).
+  auto got = codes();
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<int32_t>{POST_SNS_TWITTER_FAIL, POST_SNS_TWITTER_DIALOG_APPEAR}));
+  for (const Event& e : gEvents) EXPECT_EQ(e.error, 0);
   EXPECT_TRUE(requestsTo("/oauth/authorize").empty());
 }
 
