@@ -201,6 +201,11 @@ std::vector<Art> images() {
   }
   v.push_back({"imgNotice_Close.png", 34, 34, S::Circle});
   v.push_back({"clear_button.png", 19, 19, S::Circle});  // the rounded text field's clear button
+  // The Twitter login screen's backgrounds, under its bar (32 points in landscape, 44 in portrait).
+  v.push_back({"snsResources/tw_load_portrait.png", 320, 436, S::Backdrop});
+  v.push_back({"snsResources/tw_load_landscape.png", 480, 288, S::Backdrop});
+  v.push_back({"snsResources/tw_load_portrait-iPad.png", 768, 980, S::Backdrop});
+  v.push_back({"snsResources/tw_load_landscape-iPad.png", 1024, 736, S::Backdrop});
   for (int p = 1; p <= 11; ++p)
     full(fmt("tuto_ko_%d.png", p), {{4, 159, 56, 199, "prev"},
                                     {430, 159, 474, 199, "next"},

@@ -21,6 +21,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "wrapper/sns/OV_sns.h"
+#include "wrapper/sns/SNSImage.h"
 #include "wrapper/sns/SNSManager.h"
 #include "wrapper/sns/TWmodule.h"
 #include "wrapper/sns/TwitterLoginController.h"
@@ -458,6 +459,7 @@ TEST(TwitterLoginLayout, DeviceAndOrientationTable) {
     EXPECT_EQ(layout.height, c.height);
     EXPECT_EQ(layout.barHeight, c.bar);
     EXPECT_STREQ(layout.background, c.picture);
+    EXPECT_TRUE(SNSImage::imageNamed(c.picture)) << c.picture;  // in the module's bundle
   }
   EXPECT_EQ(TwitterLoginController::findPin("PIN: 1234567."), "1234567");
   EXPECT_EQ(TwitterLoginController::findPin("12345678 123456 a1234567"), "");
