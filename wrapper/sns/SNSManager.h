@@ -3,8 +3,9 @@
 // property records and the pop-up flag (set while a provider dialog is on screen; it blocks login
 // and posting on both networks of this manager).
 //
-// Providers are made by the factory registered for their type. With no factory registered, or
-// when the factory makes nothing, the provider cannot be made: initialise answers -17.
+// Providers are made by the factory registered for their type (Twitter's, TWmodule::factory(), is
+// there from the start). With no factory registered, or when the factory makes nothing, the
+// provider cannot be made: initialise answers -17.
 #include <cstdint>
 #include <functional>
 #include <memory>
