@@ -109,6 +109,9 @@ std::shared_ptr<TwitterLoginController> TwitterLoginController::initWithEngine_a
 
 TwitterLoginController::~TwitterLoginController() {
   foundation::NotificationCenter::defaultCenter().removeObserversFor(this);
+  // Torn down while on screen (its provider went): the manager's dialogs are no longer blocked.
+  if (isViewVisible())
+    if (auto manager = manager_.lock()) manager->setIsSNSPopup(false);
   if (webView_) {
     webView_->setDelegate({});
     webView_->stopLoading();

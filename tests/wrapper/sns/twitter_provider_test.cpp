@@ -434,12 +434,15 @@ TEST_F(TwitterProviderTest, UninitialiseWhileTheLoginIsUp) {
   ASSERT_TRUE(screen);
   std::weak_ptr<TwitterLoginController> weak = screen;
   screen = nullptr;
-  OV_snsUninitializeWithManager(1, manager_.get());
-  manager_ = nullptr;
+  ASSERT_TRUE(manager_->isSNSPopup());
+  manager_->SNSUninitialize(1);
+  EXPECT_TRUE(weak.expired());
+  EXPECT_FALSE(manager_->isSNSPopup());  // nothing on screen blocks the manager any more
+  EXPECT_TRUE(ui::Window::shared().presentationLayer()->subviews().empty());
   ui::Pasteboard::generalPasteboard().setString("1234567");
   RunLoop::main().runFor(0.2);
   EXPECT_EQ(codes(), std::vector<int32_t>{POST_SNS_TWITTER_DIALOG_APPEAR});
-  EXPECT_TRUE(weak.expired());
+  EXPECT_TRUE(requestsTo("/oauth/access_token").empty());
 }
 
 TEST(TwitterLoginLayout, DeviceAndOrientationTable) {
