@@ -24,6 +24,7 @@
 #include "wrapper/cpcv/FlurryCPCV.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/notice/NoticeModule.h"
+#include "wrapper/sns/FBmodule.h"
 #include "wrapper/sns/OV_sns.h"
 #include "wrapper/sns/SNSManager.h"
 #include "wrapper/sns/SnsProvider.h"
@@ -121,7 +122,7 @@ class ModuleStartupTest : public ::testing::Test {
     RunLoop::main().runUntil([] { return foundation::URLConnection::activeCount() == 0; }, 20);
     resetModules();
     // Back to the module's own providers.
-    SNSManager::setProviderFactory(SNS_PROVIDER_FACEBOOK, nullptr);
+    FBmodule::registerProvider();
     TWmodule::registerProvider();
     foundation::Settings::reload();
   }
