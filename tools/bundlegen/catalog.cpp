@@ -201,6 +201,9 @@ std::vector<Art> images() {
   }
   v.push_back({"imgNotice_Close.png", 34, 34, S::Circle});
   v.push_back({"clear_button.png", 19, 19, S::Circle});  // the rounded text field's clear button
+  // The Facebook dialogs' title-bar icon and close button, in the social-network module's bundle.
+  v.push_back({"snsResources/fb_icon.png", 16, 16, S::Round});
+  v.push_back({"snsResources/fb_close.png", 29, 29, S::Circle});
   // The Twitter login screen's backgrounds, under its bar (32 points in landscape, 44 in portrait).
   v.push_back({"snsResources/tw_load_portrait.png", 320, 436, S::Backdrop});
   v.push_back({"snsResources/tw_load_landscape.png", 480, 288, S::Backdrop});

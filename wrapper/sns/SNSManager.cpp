@@ -6,6 +6,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/ui/window.h"
+#include "wrapper/sns/FBmodule.h"
 #include "wrapper/sns/SnsProvider.h"
 #include "wrapper/sns/TWmodule.h"
 #include "wrapper/sns/sns_text.h"
@@ -14,7 +15,7 @@ namespace {
 
 // The networks' providers are built in; a test may replace a factory.
 std::array<SNSManager::ProviderFactory, 2>& factories() {
-  static std::array<SNSManager::ProviderFactory, 2> all = {nullptr, TWmodule::factory()};
+  static std::array<SNSManager::ProviderFactory, 2> all = {FBmodule::factory(), TWmodule::factory()};
   return all;
 }
 

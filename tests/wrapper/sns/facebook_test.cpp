@@ -21,6 +21,7 @@
 #include "wrapper/sns/FBmodule.h"
 #include "wrapper/sns/FacebookDialog.h"
 #include "wrapper/sns/OV_sns.h"
+#include "wrapper/sns/SNSImage.h"
 #include "wrapper/sns/SNSManager.h"
 
 namespace {
@@ -98,7 +99,6 @@ class FacebookTest : public ::testing::Test {
     if (manager_) OV_snsUninitializeWithManager(0, manager_.get());
     manager_ = nullptr;
     OV_snsUninitialize(0);
-    SNSManager::setProviderFactory(0, nullptr);
     ui::Window::shared().reset();
     RunLoop::main().runUntil([] { return foundation::URLConnection::activeCount() == 0; }, 10);
     foundation::Settings::reload();
@@ -149,11 +149,16 @@ TEST_F(FacebookTest, LoginThroughTheDialogsRedirectStoresTheSessionAndIsResumedB
   EXPECT_TRUE(manager_->isSNSPopup());
   auto dialog = shownDialog<FacebookLoginDialog>();
   ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->titleLabel()->text(), "Connect to Facebook");
+  EXPECT_NE(SNSImage::imageNamed("fb_icon.png"), nullptr);  // the module's own pictures
+  EXPECT_NE(SNSImage::imageNamed("fb_close.png"), nullptr);
   const std::string page = dialog->webView()->requestedURLs().at(0);
   EXPECT_NE(page.find("/connect/login.php?"), std::string::npos) << page;
   EXPECT_NE(page.find("api_key=appkey"), std::string::npos);
   EXPECT_EQ(page.find("appsecret"), std::string::npos);
 
+  RunLoop::main().runUntil([&] { return !dialog->webView()->isLoading(); }, 10);
+  EXPECT_EQ(dialog->titleLabel()->text(), "Log in");  // the page's title
   rest_.reply(json(R"({"uid":"4321","session_key":"sk-1","secret":"ss-1","expires":0})"));
   rest_.reply(json(R"([{"uid":4321,"name":"Me"}])"));
   follow(dialog, "fbconnect:success?auth_token=tok%2B1");
