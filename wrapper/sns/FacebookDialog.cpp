@@ -94,8 +94,8 @@ FacebookDialog::FacebookDialog(std::shared_ptr<social::FacebookSession> session,
 
 FacebookDialog::~FacebookDialog() = default;
 
-std::shared_ptr<FacebookDialog> FacebookDialog::initWithSession_SNSManager(std::shared_ptr<social::FacebookSession> session,
-                                                                     SNSManager* manager) {
+std::shared_ptr<FacebookDialog> FacebookDialog::initWithSession_SNSManager(
+    std::shared_ptr<social::FacebookSession> session, SNSManager* manager) {
   return make<FacebookDialog>(std::move(session), manager);
 }
 
@@ -296,19 +296,23 @@ void FacebookDialog::deviceOrientationDidChange() {
 
 // ---- FacebookLoginDialog ----
 
-std::shared_ptr<FacebookLoginDialog> FacebookLoginDialog::initWithSession_SNSManager(std::shared_ptr<social::FacebookSession> session,
-                                                                     SNSManager* manager) {
+std::shared_ptr<FacebookLoginDialog> FacebookLoginDialog::initWithSession_SNSManager(
+    std::shared_ptr<social::FacebookSession> session, SNSManager* manager) {
   return make<FacebookLoginDialog>(std::move(session), manager);
 }
 
+social::FacebookParams FacebookLoginDialog::connectParams() const {
+  return {{"api_key", session_ ? session_->apiKey() : ""},
+          {"v", social::FacebookRequest::kAPIVersion},
+          {"fbconnect", "1"},
+          {"connect_display", "touch"},
+          {"next", kSuccessURL}};
+}
+
 void FacebookLoginDialog::load() {
-  loadURL("login.php", "GET",
-          {{"api_key", session_ ? session_->apiKey() : ""},
-           {"v", social::FacebookRequest::kAPIVersion},
-           {"fbconnect", "1"},
-           {"connect_display", "touch"},
-           {"next", kSuccessURL},
-           {"cancel_url", kCancelURL}});
+  social::FacebookParams params = connectParams();
+  params["cancel_url"] = kCancelURL;
+  loadURL("login.php", "GET", params);
 }
 
 void FacebookLoginDialog::handleConnectURL(const std::string& rest, const std::string& url) {
@@ -368,20 +372,16 @@ void FacebookLoginDialog::dialogWillDisappear() {
 
 // ---- FacebookPermissionDialog ----
 
-std::shared_ptr<FacebookPermissionDialog> FacebookPermissionDialog::initWithSession_SNSManager(std::shared_ptr<social::FacebookSession> session,
-                                                                     SNSManager* manager) {
+std::shared_ptr<FacebookPermissionDialog> FacebookPermissionDialog::initWithSession_SNSManager(
+    std::shared_ptr<social::FacebookSession> session, SNSManager* manager) {
   return make<FacebookPermissionDialog>(std::move(session), manager);
 }
 
 void FacebookPermissionDialog::load() {
-  loadURL("authorize.php", "GET",
-          {{"api_key", session_ ? session_->apiKey() : ""},
-           {"v", social::FacebookRequest::kAPIVersion},
-           {"fbconnect", "1"},
-           {"connect_display", "touch"},
-           {"ext_perm", permission_},
-           {"next", kSuccessURL},
-           {"next_cancel", kCancelURL}});
+  social::FacebookParams params = connectParams();
+  params["ext_perm"] = permission_;
+  params["next_cancel"] = kCancelURL;
+  loadURL("authorize.php", "GET", params);
 }
 
 void FacebookPermissionDialog::handleConnectURL(const std::string& rest, const std::string&) {
@@ -390,8 +390,8 @@ void FacebookPermissionDialog::handleConnectURL(const std::string& rest, const s
 
 // ---- FacebookFeedDialog ----
 
-std::shared_ptr<FacebookFeedDialog> FacebookFeedDialog::initWithSession_SNSManager(std::shared_ptr<social::FacebookSession> session,
-                                                                     SNSManager* manager) {
+std::shared_ptr<FacebookFeedDialog> FacebookFeedDialog::initWithSession_SNSManager(
+    std::shared_ptr<social::FacebookSession> session, SNSManager* manager) {
   return make<FacebookFeedDialog>(std::move(session), manager);
 }
 
@@ -411,8 +411,8 @@ void FacebookFeedDialog::load() {
 
 // ---- FBLikeDialog ----
 
-std::shared_ptr<FBLikeDialog> FBLikeDialog::initWithSession_SNSManager(std::shared_ptr<social::FacebookSession> session,
-                                                                     SNSManager* manager) {
+std::shared_ptr<FBLikeDialog> FBLikeDialog::initWithSession_SNSManager(
+    std::shared_ptr<social::FacebookSession> session, SNSManager* manager) {
   return make<FBLikeDialog>(std::move(session), manager);
 }
 

@@ -150,6 +150,8 @@ class FacebookLoginDialog : public FacebookDialog {
   using FacebookDialog::FacebookDialog;
   void load() override;
   void handleConnectURL(const std::string& rest, const std::string& url) override;
+  // The parameters of the client's login and permission pages.
+  social::FacebookParams connectParams() const;
 
  private:
   std::shared_ptr<social::FacebookRequest> getSessionRequest_;

@@ -17,6 +17,7 @@
 #include "platform/social/facebook_session.h"
 #include "platform/ui/window.h"
 #include "support/loopback_server.h"
+#include "sns_event_log.h"
 #include "support/temp_dir.h"
 #include "wrapper/sns/FBmodule.h"
 #include "wrapper/sns/FacebookDialog.h"
@@ -30,20 +31,7 @@ using foundation::RunLoop;
 using testing_support::LoopbackServer;
 using testing_support::ScriptedReply;
 
-struct Event {
-  int32_t code, error;
-  std::string message;
-};
-std::vector<Event> gEvents;
-void record(int32_t code, int32_t error, const char* message) { gEvents.push_back({code, error, message}); }
-
-std::vector<int32_t> codes() {
-  std::vector<int32_t> out;
-  for (const Event& e : gEvents) out.push_back(e.code);
-  return out;
-}
-
-ScriptedReply json(const std::string& body) { return ScriptedReply::text(body, 200, "application/json"); }
+using namespace sns_test_support;
 
 // The decoded form parameters of a request body.
 social::FacebookParams formOf(const std::string& body) {

@@ -19,6 +19,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 #include "support/loopback_server.h"
+#include "sns_event_log.h"
 #include "support/temp_dir.h"
 #include "wrapper/sns/OV_sns.h"
 #include "wrapper/sns/SNSImage.h"
@@ -33,22 +34,7 @@ using testing_support::LoopbackServer;
 using testing_support::RecordedRequest;
 using testing_support::ScriptedReply;
 
-struct Event {
-  int32_t code, error;
-  std::string message;
-};
-std::vector<Event> gEvents;
-void record(int32_t code, int32_t error, const char* message) { gEvents.push_back({code, error, message}); }
-
-std::vector<int32_t> codes() {
-  std::vector<int32_t> out;
-  for (const Event& e : gEvents) out.push_back(e.code);
-  return out;
-}
-
-ScriptedReply json(const std::string& body, int status = 200) {
-  return ScriptedReply::text(body, status, "application/json");
-}
+using namespace sns_test_support;
 
 // The parameters of a request's Authorization header.
 social::oauth::Params authorizationOf(const RecordedRequest& request) {
