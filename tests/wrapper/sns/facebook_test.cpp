@@ -399,6 +399,31 @@ TEST_F(FacebookTest, LikeShowsTheLikePageForAUserWhoIsNotAFanAndReportsTheLike) 
   EXPECT_FALSE(manager_->isSNSPopup());
 }
 
+TEST_F(FacebookTest, ClosingTheLikePageCancels) {
+  loggedIn(77);
+  rest_.reply(json("[]"));
+  EXPECT_EQ(manager_->SNSLikeFanPage(0, "Title", "http://img/p.png"), 0);
+  ASSERT_TRUE(waitForEvents(1));
+  auto dialog = shownDialog<FBLikeDialog>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->closeButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  EXPECT_EQ(codes(), (std::vector<int32_t>{POST_SNS_FACEBOOK_DIALOG_APPEAR, POST_SNS_FACEBOOK_CANCEL,
+                                           POST_SNS_FACEBOOK_DIALOG_DISAPPEAR}));
+}
+
+TEST_F(FacebookTest, ThePermissionDialogAsksForStatusUpdatesAndEndsWithoutAFeedEvent) {
+  loggedIn(77);
+  pages_.route("/connect/authorize.php", ScriptedReply::text("<html><title>Allow</title></html>", 200, "text/html"));
+  module()->askPermission();
+  auto dialog = shownDialog<FacebookPermissionDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(dialog->webView()->requestedURLs().at(0).find("/connect/authorize.php?"), std::string::npos);
+  EXPECT_NE(dialog->webView()->requestedURLs().at(0).find("ext_perm=status_update"), std::string::npos);
+  follow(dialog, "fbconnect:success");
+  EXPECT_EQ(codes(), (std::vector<int32_t>{POST_SNS_FACEBOOK_DIALOG_APPEAR, POST_SNS_FACEBOOK_DIALOG_DISAPPEAR}));
+  EXPECT_TRUE(OV_snsIsConnectedWithManager(0, manager_.get()));
+}
+
 TEST_F(FacebookTest, LikeForAUserWhoAlreadyLikesThePageShowsNoDialog) {
   loggedIn(77);
   rest_.reply(json(R"([{"page_id":333}])"));
