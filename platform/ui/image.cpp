@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/engine/texture.h"
 #include "platform/foundation/log.h"
@@ -13,6 +14,30 @@ namespace ui {
 
 Image::Image(std::shared_ptr<engine::Texture> texture, std::string name)
     : texture_(std::move(texture)), name_(std::move(name)) {}
+
+std::shared_ptr<Image> Image::imageNamedInResourceBundle(const std::string& name, const std::string& bundle) {
+  if (name.empty()) return nullptr;
+  std::vector<std::string> pieces;
+  for (size_t start = 0; start <= name.size();) {
+    size_t dot = name.find('.', start);
+    if (dot == std::string::npos) dot = name.size();
+    if (dot > start) pieces.push_back(name.substr(start, dot - start));
+    start = dot + 1;
+  }
+  if (!pieces.empty()) {
+    std::string type;
+    if (pieces.size() >= 2) {
+      type = pieces.back();
+      pieces.pop_back();
+    }
+    std::string resource;
+    for (const auto& piece : pieces) resource += piece;
+    // The lookup takes plain file names only, so a name cannot lead out of the bundle.
+    if (auto path = foundation::paths::pathForResource(resource, type, bundle))
+      return imageWithContentsOfFile(path->string());
+  }
+  return imageNamed(name);
+}
 
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
   if (name.empty()) return nullptr;

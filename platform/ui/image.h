@@ -20,6 +20,12 @@ class Image {
   static std::shared_ptr<Image> imageNamed(const std::string& name);
   // A picture file by path; null when it is missing or cannot be decoded.
   static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
+  // A picture of a module's resource sub-bundle (a folder of the bundle such as "lumoResources"):
+  // the name is cut at every "." (empty pieces dropped), the last piece is the file type and the
+  // others, joined without separators, the resource name; one piece is a resource without a type.
+  // The sub-bundle's file is read uncached; when it has none, the application's picture of the
+  // whole name. Null for an empty name or when neither has it.
+  static std::shared_ptr<Image> imageNamedInResourceBundle(const std::string& name, const std::string& bundle);
   // A picture from bytes (PNG, JPEG, GIF, BMP); null when they are not one.
   static std::shared_ptr<Image> imageWithData(const foundation::Data& data);
   // An image of a texture made elsewhere.
