@@ -1,9 +1,9 @@
 #pragma once
 // The application's settings: server addresses, game codes, leaderboard prefix, application keys
 // and secrets. Read from the bundle's "settings.plist" (a dictionary), with the keys of an optional
-// override file named by GRULKBAND_SETTINGS laid over it. Keys are lowerCamelCase names
-// ("statisticsServerBase", "leaderboardPrefix"); a secret's key ends in "Secret", "Key", "Password"
-// or "Token" ("facebookAppSecret", "analyticsApiKey"). Secrets default to empty, never sit in the
+// override file named by GRULKBAND_SETTINGS laid over it. Keys are UpperCamelCase names
+// ("StatisticsURL", "LeaderboardPrefix"); a secret's key ends in "Secret", "Key", "Password"
+// or "Token" ("FacebookAppSecret", "AnalyticsAppKey"). Secrets default to empty, never sit in the
 // repository's settings file and are never logged. A missing or malformed file is logged (by
 // name, never by content) and contributes nothing.
 #include <string>
