@@ -216,9 +216,11 @@ TEST_F(ModuleStartupTest, StartUpRunsEveryModuleInItsOrderWithTheGamesArguments)
     EXPECT_EQ(snsProperty.orientation, SNS_ORIENTATION_LANDSCAPE);
     EXPECT_EQ(snsPendingAction, 1);
 
-    // On later turns: the launch report with the game's index and type, then the device token.
+    // On later turns: the launch report with the game's index and type, and the device token. They
+    // travel on connections of their own, so the order they reach the server in is the network's.
     auto seen = requestsAfterSettling(2);
     ASSERT_EQ(seen.size(), 2u);
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.path() < b.path(); });
     EXPECT_EQ(seen[0].path(), "/app/boot/");
     EXPECT_NE(seen[0].body.find("gameindex=1203"), std::string::npos) << seen[0].body;
     EXPECT_NE(seen[0].body.find("apptype=1"), std::string::npos) << seen[0].body;
