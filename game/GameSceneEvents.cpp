@@ -49,12 +49,6 @@ std::shared_ptr<engine::Animation> frameAnimation(const char* pattern, int from,
   return animation;
 }
 
-std::string frameName(const char* pattern, int i) {
-  char name[96];
-  std::snprintf(name, sizeof name, pattern, i);
-  return name;
-}
-
 // Runs `call` on `scene` after `seconds` of engine time.
 void after(GameScene& scene, float seconds, std::function<void()> call) {
   scene.runAction(engine::Sequence::create({engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(call))}));
@@ -153,7 +147,7 @@ void GameScene::onBalloon() {
 void GameScene::sampleBalloonAni() {
   device::Vibration::vibrate();
   if (spriteForBalloonAni) spriteForBalloonAni->removeFromParent();
-  spriteForBalloonAni = engine::Sprite::createWithSpriteFrameName(frameName("balloon_image_ani_%d.png", 1));
+  spriteForBalloonAni = engine::Sprite::createWithSpriteFrameName(numberedName("balloon_image_ani_%d.png", 1));
   spriteForBalloonAni->setPosition(kDecisionX, kMiddleLineY);
   addChild(spriteForBalloonAni, kAniZ, kAniTag);
   spriteForBalloonAni->runAction(engine::Animate::create(frameAnimation("balloon_image_ani_%d.png", 1, 5, 0.1f)));
@@ -236,7 +230,7 @@ void GameScene::onShake() {
 void GameScene::sampleShakeAni() {
   device::Vibration::vibrate();
   if (spriteForShakeAni) spriteForShakeAni->removeFromParent();
-  spriteForShakeAni = engine::Sprite::createWithSpriteFrameName(frameName("shake_grulk_image_ani_7_%d.png", 1));
+  spriteForShakeAni = engine::Sprite::createWithSpriteFrameName(numberedName("shake_grulk_image_ani_7_%d.png", 1));
   spriteForShakeAni->setPosition(shakeAxisX, shakeAxisY);
   addChild(spriteForShakeAni, kAniZ, kAniTag);
   spriteForShakeAni->runAction(
@@ -321,7 +315,7 @@ void GameScene::coffinAnix8() {
 
 void GameScene::nozzleAnix8() {
   if (spriteForNozzle) spriteForNozzle->removeFromParent();
-  spriteForNozzle = engine::Sprite::createWithSpriteFrameName(frameName("combox10_image_%d.png", 1));
+  spriteForNozzle = engine::Sprite::createWithSpriteFrameName(numberedName("combox10_image_%d.png", 1));
   spriteForNozzle->setPosition(iSize.width / 2, kMiddleLineY);
   addChild(spriteForNozzle, 1, 1);
   spriteForNozzle->runAction(

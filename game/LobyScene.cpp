@@ -7,6 +7,7 @@
 #include "game/GrulkBandAppDelegate.h"
 #include "game/LobbyRules.h"
 #include "game/Menu.h"
+#include "game/PlayRules.h"
 #include "game/Screens.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/actions.h"
@@ -34,17 +35,6 @@ constexpr int32_t kLumoGameCode = 1024;
 constexpr int32_t kLumoOrientation = 1;
 constexpr int32_t kLumoTypes[] = {0x1005, 0x1007, 0x1006, 0x1008};  // login, logout, key login, key refresh
 
-std::string format(const char* pattern, int a) {
-  char text[96];
-  std::snprintf(text, sizeof text, pattern, a);
-  return text;
-}
-
-std::string format(const char* pattern, int a, int b) {
-  char text[96];
-  std::snprintf(text, sizeof text, pattern, a, b);
-  return text;
-}
 
 }  // namespace
 
@@ -91,10 +81,10 @@ void LobyScene::setBG() {
   constexpr int kStage = 1;
   std::vector<std::shared_ptr<engine::SpriteFrame>> frames;
   for (int i = 1; i <= 3; ++i) {
-    auto texture = engine::TextureCache::shared().addImage(format("background_image_stage_%d_%d.png", kStage, i));
+    auto texture = engine::TextureCache::shared().addImage(numberedName("background_image_stage_%d_%d.png", kStage, i));
     frames.push_back(engine::SpriteFrame::create(texture, engine::Rect(0, 0, iSize.width, iSize.height)));
   }
-  auto background = engine::Sprite::create(format("background_image_stage_%d_1.png", kStage));
+  auto background = engine::Sprite::create(numberedName("background_image_stage_%d_1.png", kStage));
   background->setPosition(iSize.width / 2, iSize.height / 2);
   addChild(background, 0);
   background->runAction(
@@ -105,7 +95,7 @@ void LobyScene::aniDrumGirl() {
   cache->addSpriteFramesWithFile("grulk_drum_motion.plist");
   std::vector<std::shared_ptr<engine::SpriteFrame>> frames;
   for (int i = 1; i <= 9; ++i)
-    if (auto frame = cache->spriteFrameByName(format("grulk_motion_percussion_ani_%d.png", i))) frames.push_back(frame);
+    if (auto frame = cache->spriteFrameByName(numberedName("grulk_motion_percussion_ani_%d.png", i))) frames.push_back(frame);
   if (frames.empty()) {
     FLOG("the drum motion frames are missing");
     return;

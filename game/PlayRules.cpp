@@ -108,10 +108,12 @@ LifeView lifeView(int32_t L) {
   return view;
 }
 
-std::string stageImageName(const char* format, int stage, int index) {
+std::string numberedName(const char* format, int first, int second) {
   char name[128];
-  std::snprintf(name, sizeof name, format, stage, index);
+  std::snprintf(name, sizeof name, format, first, second);
   return name;
 }
+
+std::string stageImageName(const char* format, int stage, int index) { return numberedName(format, stage, index); }
 
 }  // namespace game

@@ -81,5 +81,7 @@ constexpr float kCreatureY = 303;
 // An image name of the stage set: `format` with the stage number (1 "black", 2 "red", 3 any
 // other section) for its %d, and `index` for a second %d when the format has one.
 std::string stageImageName(const char* format, int stage, int index = 0);
+// A resource name from a printf format with up to two numbers ("balloon_image_ani_%d.png").
+std::string numberedName(const char* format, int first, int second = 0);
 
 }  // namespace game
