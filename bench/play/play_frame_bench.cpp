@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "game/Chart.h"
-#include "game/GameScene.h"
-#include "game/GrulkBandAppDelegate.h"
+#include "game/play/Chart.h"
+#include "game/play/GameScene.h"
+#include "game/shell/GrulkBandAppDelegate.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/sprite.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "game/Chart.h"
 #include "game/GameTestSupport.h"
-#include "game/GrulkBandAppDelegate.h"
-#include "game/ResultRules.h"
+#include "game/play/Chart.h"
+#include "game/result/ResultRules.h"
+#include "game/shell/GrulkBandAppDelegate.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/files.h"

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/Chart.h"
 #include "game/GameTestSupport.h"
-#include "game/GrulkBandAppDelegate.h"
-#include "game/ResultRecord.h"
-#include "game/Screens.h"
+#include "game/play/Chart.h"
+#include "game/records/ResultRecord.h"
+#include "game/shell/GrulkBandAppDelegate.h"
+#include "game/shell/Screens.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/files.h"

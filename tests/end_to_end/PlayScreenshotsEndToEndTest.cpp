@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/Chart.h"
 #include "game/GameTestSupport.h"
-#include "game/GrulkBandAppDelegate.h"
-#include "game/Screens.h"
+#include "game/play/Chart.h"
+#include "game/shell/GrulkBandAppDelegate.h"
+#include "game/shell/Screens.h"
 #include "platform/foundation/paths.h"
 #include "platform/host/host.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "game/play/GameScene.h"
+#include "game/shell/GrulkBandAppDelegate.h"
 #include "GameTestSupport.h"
-#include "game/GameScene.h"
-#include "game/GrulkBandAppDelegate.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/device/application.h"
 #include "platform/device/profile.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/Chart.h"
+#include "game/play/Chart.h"
 #include "GameTestSupport.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"

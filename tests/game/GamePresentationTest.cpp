@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "game/play/GameScene.h"
+#include "game/play/PlayRules.h"
+#include "game/shell/GrulkBandAppDelegate.h"
+#include "game/shell/Menu.h"
+#include "game/shell/Screens.h"
 #include "GameTestSupport.h"
-#include "game/GameScene.h"
-#include "game/GrulkBandAppDelegate.h"
-#include "game/Menu.h"
-#include "game/PlayRules.h"
-#include "game/Screens.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/device/vibration.h"
 #include "platform/engine/accelerometer.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "game/play/GameScene.h"
+#include "game/play/PlayRules.h"
+#include "game/records/ResultRecord.h"
+#include "game/shell/GrulkBandAppDelegate.h"
+#include "game/shell/Screens.h"
 #include "GameTestSupport.h"
-#include "game/GameScene.h"
-#include "game/GrulkBandAppDelegate.h"
-#include "game/PlayRules.h"
-#include "game/ResultRecord.h"
-#include "game/Screens.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/director.h"
 #include "platform/engine/sprite.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/PlayRules.h"
+#include "game/play/PlayRules.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/paths.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/Menu.h"
+#include "game/shell/Menu.h"
 #include "platform/engine/testing.h"
 
 using namespace game;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/DocumentsSandbox.h"
-#include "game/ModuleCallbacks.h"
+#include "game/modules/ModuleCallbacks.h"
 #include "platform/device/profile.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"

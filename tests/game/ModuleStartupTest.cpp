@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/GrulkBandAppDelegate.h"
-#include "game/ModuleCallbacks.h"
-#include "game/ModuleStartup.h"
+#include "game/modules/ModuleCallbacks.h"
+#include "game/modules/ModuleStartup.h"
+#include "game/shell/GrulkBandAppDelegate.h"
 #include "platform/device/application.h"
 #include "platform/device/remote_notifications.h"
 #include "platform/foundation/log.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/PlayRules.h"
+#include "game/play/PlayRules.h"
 
 using namespace game;
 

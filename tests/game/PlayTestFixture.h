@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <string>
 
+#include "game/play/GameScene.h"
+#include "game/play/PlayRules.h"
+#include "game/shell/GrulkBandAppDelegate.h"
 #include "GameTestSupport.h"
-#include "game/GameScene.h"
-#include "game/GrulkBandAppDelegate.h"
-#include "game/PlayRules.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/device/vibration.h"
 #include "platform/engine/sprite.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/ResultRecord.h"
+#include "game/records/ResultRecord.h"
 #include "GameTestSupport.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/plist.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/ResultRules.h"
+#include "game/result/ResultRules.h"
 #include "GameTestSupport.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"

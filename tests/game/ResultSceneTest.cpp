@@ -1,10 +1,10 @@
-#include "game/ResultScene.h"
+#include "game/result/ResultScene.h"
 
 #include <gtest/gtest.h>
 
+#include "game/records/ResultRecord.h"
+#include "game/shell/GrulkBandAppDelegate.h"
 #include "GameTestSupport.h"
-#include "game/GrulkBandAppDelegate.h"
-#include "game/ResultRecord.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/label_ttf.h"
 #include "platform/engine/testing.h"

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "game/result/ResultRules.h"
+#include "game/select/SelectRules.h"
 #include "GameTestSupport.h"
-#include "game/ResultRules.h"
-#include "game/SelectRules.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"

@@ -1,12 +1,12 @@
-#include "game/SelectScene.h"
+#include "game/select/SelectScene.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "game/result/ResultRules.h"
+#include "game/shell/GrulkBandAppDelegate.h"
 #include "GameTestSupport.h"
-#include "game/GrulkBandAppDelegate.h"
-#include "game/ResultRules.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/device/url_opener.h"
 #include "platform/engine/sprite.h"

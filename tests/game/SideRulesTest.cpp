@@ -1,4 +1,4 @@
-#include "game/SideRules.h"
+#include "game/side/SideRules.h"
 
 #include <gtest/gtest.h>
 

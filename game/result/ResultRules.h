@@ -1,0 +1,103 @@
+#pragma once
+// The record keeping of the result screen, apart from its drawing: judgment percentages and grade,
+// the per-chart best-grade file, the per-song best-score file, the four score totals with their
+// leaderboards, and the play counter. Every file is an XML property list in Documents, read whole
+// and written whole and atomically.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "game/records/ResultRecord.h"
+#include "platform/foundation/value.h"
+
+namespace game {
+
+inline constexpr const char* kPlayCounterFile = "check_EXE.plist";
+inline constexpr const char* kBestGradeSuffix = "_High_Info.plist";
+inline constexpr const char* kBestScoreSuffix = "_High_Score.plist";
+
+// Grade images, best first.
+inline constexpr const char* kGradeSA = "sa_image.png";
+inline constexpr const char* kGradeA = "a_image.png";
+inline constexpr const char* kGradeB = "b_image.png";
+inline constexpr const char* kGradeC = "c_image.png";
+inline constexpr const char* kGradeD = "d_image.png";
+
+struct JudgmentPercentages {
+  int32_t perfect = 0, good = 0, poor = 0, miss = 0;
+  int32_t combo = 0;  // takes no part in the correction
+  bool operator==(const JudgmentPercentages&) const = default;
+};
+
+// Each percentage is count / notes x 100 in single precision, truncated towards zero; PERFECT
+// then absorbs whatever keeps the four from summing to exactly 100. A record without notes
+// counts every percentage as 0 before the correction (so PERFECT is 100).
+JudgmentPercentages judgmentPercentages(const PlayResult& result);
+
+// The grade image for a combo percentage: 99-100 SA, 95-98 A, 90-94 B, 85-89 C, anything else D.
+const char* gradeImageForCombo(int32_t comboPercent);
+// The order of a grade image: SA 4, A 3, B 2, C 1, D 0; no grade or any other name -1.
+int32_t compareRank(const std::string& gradeImage);
+
+// The documents names of a chart's best-grade file and a song's best-score file; nullopt (with a
+// log line) when the name from the record is empty or would not be a single path component.
+std::optional<std::string> bestGradeFileName(const std::string& songtitle);
+std::optional<std::string> bestScoreFileName(const std::string& songname);
+
+// The leaderboards: one total file and one identifier suffix each.
+enum class Leaderboard { Total, Basic, Remix, Pack };
+const char* totalFileName(Leaderboard board);
+const char* leaderboardSuffix(Leaderboard board);
+// The configured prefix (setting "LeaderboardPrefix") followed by the board's suffix.
+std::string leaderboardIdentifier(Leaderboard board);
+// The category of a song by its number: 9 or lower basic, 10 to 12 remix, 13 and higher pack.
+Leaderboard songCategory(int32_t songNumber);
+
+// A total file's "score" as an integer (missing file or key: 0).
+int32_t readTotal(Leaderboard board);
+// Writes {"score": "%d"}.
+bool writeTotal(Leaderboard board, int32_t total);
+
+// The play counter "ReviewNum" of "check_EXE.plist" (missing file or key: 0).
+int32_t readPlayCounter();
+// Rewrites the file with "ReviewNum" alone, one higher than before (the first-run "EXE" entry goes).
+bool incrementPlayCounter();
+
+// Reads a documents dictionary; an empty one when the file is missing, broken or the name unsafe.
+foundation::Dictionary readDocumentDictionary(const std::string& fileName);
+// Writes a documents dictionary whole and atomically; false with a log line on failure.
+bool writeDocumentDictionary(const std::string& fileName, const foundation::Dictionary& dictionary);
+
+// Sends one leaderboard report (identifier, value).
+using ScoreReporter = std::function<void(const std::string& identifier, int64_t value)>;
+
+// Writes a chart's best-grade file {"totalScore": the play's score object, "judgmentStr": grade}.
+bool closeDB_Info(const std::string& fileName, const foundation::Value& scoreObject, const std::string& grade);
+// A new best score: writes the song's best-score file {"totalScore": score object} and, only when
+// Game Center can be used, moves the total and the song's category total by (new - old) and
+// reports both.
+bool closeDB_songScore(const std::string& fileName, const foundation::Value& scoreObject, int32_t oldBest,
+                       int32_t nowSongNumber, bool gameCenter, const ScoreReporter& report);
+
+// What the record keeping of one result did.
+struct RecordOutcome {
+  JudgmentPercentages percentages;
+  std::string judgmentStr;      // this play's grade image
+  bool recordAccepted = false;  // the names in the record make safe file names
+  bool newBestGrade = false;    // the best-grade file was written
+  bool newRecord = false;       // "New Record!!": the best-score file was written
+  foundation::Dictionary songs_High_Info_Dic;  // best-grade record after the update (empty: none)
+  foundation::Dictionary song_High_Score_Dic;  // best-score record after the update (empty: none)
+};
+
+// The result screen's record keeping for one play, in its order: grade the play; write the
+// best-grade file when the grade is strictly better than the stored one; when the score is
+// strictly higher than the stored best, write the best-score file and, only when Game Center can
+// be used, move the total and the song's category total by (new - old) and report both. A record
+// whose names are unsafe touches no file. The play counter is not part of this (see
+// incrementPlayCounter).
+RecordOutcome keepRecords(const foundation::Dictionary& resultDataDic, int32_t nowSongNumber, bool gameCenter,
+                          const ScoreReporter& report);
+
+}  // namespace game

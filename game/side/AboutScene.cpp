@@ -1,0 +1,58 @@
+#include "game/side/AboutScene.h"
+
+#include "game/shell/GrulkBandAppDelegate.h"
+#include "game/shell/Menu.h"
+#include "game/side/SideScreenParts.h"
+#include "platform/engine/director.h"
+#include "platform/engine/sprite.h"
+#include "platform/engine/texture.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/overlay.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/window.h"
+
+namespace game {
+
+std::shared_ptr<AboutScene> AboutScene::create() {
+  auto layer = std::make_shared<AboutScene>();
+  if (!layer->init()) return nullptr;
+  return layer;
+}
+
+AboutScene::~AboutScene() {
+  // However the screen goes, its scroll view does not stay over the next one.
+  if (scrollView) scrollView->removeFromSuperview();
+  engine::TextureCache::shared().removeAllTextures();
+}
+
+bool AboutScene::init() {
+  app = GrulkBandAppDelegate::shared();
+  iSize = engine::Director::shared().winSize();
+  setTouchEnabled(true);
+  addChild(backgroundSprite("background_image_2.png"), 0);
+
+  // The picture is 900 points tall, but the content ends at 800: its last 100 points stay hidden.
+  auto imageView = ui::ImageView::create(ui::Rect(0, 0, 308, 900), ui::Image::imageNamed("about_image_scroll.png"));
+  scrollView = ui::ScrollView::create(ui::Rect(80, 40, 320, 280));
+  scrollView->setContentSize(ui::Size(308, 800));
+  scrollView->setBounces(true);
+  scrollView->setScrollEnabled(true);
+  scrollView->addSubview(imageView);
+  // The toolkit's landscape layer over the game stands for the root view controller's view.
+  ui::installOverlay();
+  ui::Window::shared().presentationLayer()->addSubview(scrollView);
+
+  makeButton();
+  return true;
+}
+
+void AboutScene::makeButton() { addChild(backArrowMenu(screenAction(*this, &AboutScene::onBackScene)), 1); }
+
+void AboutScene::onBackScene(MenuItem*) {
+  engine::TextureCache::shared().removeUnusedTextures();
+  if (scrollView) scrollView->removeFromSuperview();
+  leaveByControl(ScreenId::Option);
+}
+
+}  // namespace game
