@@ -6,6 +6,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/text.h"
 #include "platform/social/facebook_session.h"
 #include "platform/ui/font.h"
 #include "platform/ui/keyboard.h"
@@ -64,23 +65,6 @@ std::string queryValue(const std::string& url, const std::string& name) {
     pos = amp + 1;
   }
   return "";
-}
-
-// Text placed inside the like page's markup: the characters that could end an attribute or open
-// an element are written as entities.
-std::string htmlEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\'': out += "&#39;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -425,12 +409,15 @@ ui::Size FBLikeDialog::likeSize(const ui::Rect& applicationFrame, int32_t record
 
 std::string FBLikeDialog::likePage(const std::string& title, const std::string& imgURL, int width, int height,
                                    const std::string& fanURL, const std::string& sdkURL) {
+  // Text placed inside the page's markup: the characters that could end an attribute or open an
+  // element are written as entities.
+  auto pageText = [](const std::string& text) { return foundation::markupEscaped(text, foundation::kEscapeQuotes); };
   char size[128];
   std::string page;
-  page += "<html><head><title>" + htmlEscaped(title) + "</title></head>\r\n";
+  page += "<html><head><title>" + pageText(title) + "</title></head>\r\n";
   page += "<body leftmargin='0' topmargin='0'>\r\n";
   page += "<div id='fb-root'></div>\r\n";
-  page += "<script src='" + htmlEscaped(sdkURL) + "#xfbml=1'></script>\r\n";
+  page += "<script src='" + pageText(sdkURL) + "#xfbml=1'></script>\r\n";
   page +=
       "<script>\r\n"
       "function forwardEvent(name) {\r\n"
@@ -448,10 +435,10 @@ std::string FBLikeDialog::likePage(const std::string& title, const std::string& 
       "beginForwardingEvents(['edge.create', 'edge.remove', 'xfbml.render']);\r\n"
       "</script>\r\n";
   std::snprintf(size, sizeof size, "' width=%d height=%d border='0'>\r\n", width, height);
-  page += "<img src='" + htmlEscaped(imgURL) + size;
+  page += "<img src='" + pageText(imgURL) + size;
   page += "<br><br>\r\n";
   std::snprintf(size, sizeof size, "' send='false' show_faces='true' width=%d font='arial'></fb:like>\r\n", width);
-  page += "<fb:like href='" + htmlEscaped(fanURL) + size;
+  page += "<fb:like href='" + pageText(fanURL) + size;
   page += "</body></html>\r\n";
   return page;
 }

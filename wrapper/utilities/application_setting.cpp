@@ -9,6 +9,7 @@
 #include "platform/device/profile.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/text.h"
 #include "wrapper/utilities/aes_container.h"
 #include "wrapper/utilities/digests.h"
 #include "wrapper/utilities/plain_helpers.h"
@@ -63,18 +64,6 @@ bool isXmlText(const std::string& text) {
     i += n;
   }
   return true;
-}
-
-void appendEscaped(std::string& out, const std::string& text) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#13;"; break;  // a raw CR would come back as LF
-      default: out += c;
-    }
-  }
 }
 
 // The event-driven reading of the store's XML.
@@ -213,7 +202,8 @@ std::string ApplicationSetting::xmlText(const std::map<std::string, std::string>
   xml += ">\r\n";
   for (const auto& [key, value] : contents) {
     xml += '<' + key + '>';
-    appendEscaped(xml, value);
+    // a raw CR would come back as LF
+    foundation::appendMarkupEscaped(xml, value, foundation::kEscapeCarriageReturn);
     xml += "</" + key + ">\r\n";
   }
   xml += "</";

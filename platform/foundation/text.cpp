@@ -1,0 +1,90 @@
+#include "platform/foundation/text.h"
+
+#include <cstdint>
+
+namespace foundation {
+
+void appendMarkupEscaped(std::string& out, std::string_view text, unsigned extras) {
+  out.reserve(out.size() + text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"':
+        if (extras & kEscapeQuotes) out += "&quot;";
+        else out += c;
+        break;
+      case '\'':
+        if (extras & kEscapeQuotes) out += "&#39;";
+        else out += c;
+        break;
+      case '\r':
+        if (extras & kEscapeCarriageReturn) out += "&#13;";
+        else out += c;
+        break;
+      default: out += c;
+    }
+  }
+}
+
+std::string markupEscaped(std::string_view text, unsigned extras) {
+  std::string out;
+  appendMarkupEscaped(out, text, extras);
+  return out;
+}
+
+namespace {
+
+// One character at `i`: its length in bytes and in UTF-16 units. A malformed sequence (bad lead
+// byte, missing or wrong continuation bytes, an overlong form, a surrogate, past U+10FFFF) is one
+// byte long and one unit wide.
+struct Step {
+  size_t bytes;
+  size_t units;
+};
+
+Step stepAt(std::string_view s, size_t i) {
+  const auto b0 = static_cast<uint8_t>(s[i]);
+  if (b0 < 0x80) return {1, 1};
+  size_t n;
+  uint32_t cp;
+  if ((b0 & 0xE0) == 0xC0) { n = 2; cp = b0 & 0x1F; }
+  else if ((b0 & 0xF0) == 0xE0) { n = 3; cp = b0 & 0x0F; }
+  else if ((b0 & 0xF8) == 0xF0) { n = 4; cp = b0 & 0x07; }
+  else return {1, 1};
+  if (i + n > s.size()) return {1, 1};
+  for (size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<uint8_t>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return {1, 1};
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  const bool overlong = (n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+  if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {1, 1};
+  return {n, cp > 0xFFFF ? size_t(2) : size_t(1)};
+}
+
+}  // namespace
+
+size_t utf16Length(std::string_view utf8) {
+  size_t units = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const Step step = stepAt(utf8, i);
+    units += step.units;
+    i += step.bytes;
+  }
+  return units;
+}
+
+std::string_view utf16Prefix(std::string_view utf8, size_t maxUnits) {
+  size_t units = 0, i = 0;
+  while (i < utf8.size()) {
+    const Step step = stepAt(utf8, i);
+    if (units + step.units > maxUnits) break;
+    units += step.units;
+    i += step.bytes;
+  }
+  return utf8.substr(0, i);
+}
+
+}  // namespace foundation

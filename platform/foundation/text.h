@@ -1,0 +1,32 @@
+#pragma once
+// Small text helpers shared by every layer: escaping for XML and HTML markup, and lengths and cuts
+// counted in UTF-16 code units, the unit in which the phone's text fields and screens count text.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace foundation {
+
+// What markup escaping writes besides "&", "<" and ">" (always "&amp;", "&lt;" and "&gt;"):
+// quotes for text inside an attribute value ("&quot;" and "&#39;"), and a carriage return as
+// "&#13;" where a reader would otherwise turn it into a line feed.
+enum MarkupEscape : unsigned {
+  kEscapeQuotes = 1u << 0,
+  kEscapeCarriageReturn = 1u << 1,
+};
+
+// Appends `text` to `out` with the markup characters written as entity references; every other
+// byte, UTF-8 included, is copied as it stands.
+void appendMarkupEscaped(std::string& out, std::string_view text, unsigned extras = 0);
+std::string markupEscaped(std::string_view text, unsigned extras = 0);
+
+// The length of a UTF-8 text in UTF-16 code units: a character past U+FFFF counts two, every other
+// character one. A byte that does not start a well-formed UTF-8 sequence counts as one character
+// of its own (it would read as one replacement character).
+size_t utf16Length(std::string_view utf8);
+
+// The longest leading part of `utf8` whose UTF-16 length is at most `maxUnits`, cut between two
+// characters: a character of two units that would end past the limit is left out whole.
+std::string_view utf16Prefix(std::string_view utf8, size_t maxUnits);
+
+}  // namespace foundation
