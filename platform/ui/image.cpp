@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -84,6 +86,49 @@ std::shared_ptr<Image> Image::stretchableImageWithLeftCapWidth_topCapHeight(int 
   copy->leftCap_ = std::max(0, left);
   copy->topCap_ = std::max(0, top);
   return copy;
+}
+
+namespace {
+
+// An SDL write stream that appends to a byte vector, so an encoder can write into memory.
+size_t appendWrite(SDL_RWops* rw, const void* bytes, size_t size, size_t count) {
+  auto* out = static_cast<foundation::Data*>(rw->hidden.unknown.data1);
+  const auto* begin = static_cast<const uint8_t*>(bytes);
+  out->insert(out->end(), begin, begin + size * count);
+  return count;
+}
+Sint64 appendSize(SDL_RWops* rw) { return Sint64(static_cast<foundation::Data*>(rw->hidden.unknown.data1)->size()); }
+Sint64 appendSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+  // Encoders only ask where they are; the stream is append-only.
+  return (offset == 0 && whence != RW_SEEK_SET) ? appendSize(rw) : -1;
+}
+size_t appendRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+int appendClose(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+
+}  // namespace
+
+std::optional<foundation::Data> Image::jpegRepresentation(double quality) const {
+  if (!texture_ || !texture_->surface() || texture_->pixelsWide() <= 0 || texture_->pixelsHigh() <= 0)
+    return std::nullopt;
+  foundation::Data out;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return std::nullopt;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = appendSize;
+  rw->seek = appendSeek;
+  rw->read = appendRead;
+  rw->write = appendWrite;
+  rw->close = appendClose;
+  const int q = int(std::lround(std::clamp(std::isnan(quality) ? 0.0 : quality, 0.0, 1.0) * 100.0));
+  if (IMG_SaveJPG_RW(texture_->surface(), rw, 1, q) != 0 || out.empty()) {
+    FLOG("cannot encode the picture as JPEG: %s", IMG_GetError());
+    return std::nullopt;
+  }
+  return out;
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 // Images for views: a decoded picture (shared with the engine's texture cache when it comes from
 // the bundle), its size in points, and optional stretch caps.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/types.h"
@@ -38,6 +39,10 @@ class Image {
   std::shared_ptr<Image> stretchableImageWithLeftCapWidth_topCapHeight(int leftCapWidth, int topCapHeight) const;
   int leftCapWidth() const { return leftCap_; }
   int topCapHeight() const { return topCap_; }
+  // The picture as JPEG bytes at a compression quality from 0 (smallest) to 1 (best; values outside
+  // are clamped). JPEG keeps no transparency: transparent pixels come out as their colour.
+  // Nullopt when the picture has no pixels or cannot be encoded.
+  std::optional<foundation::Data> jpegRepresentation(double quality) const;
   // The file or bundle name it came from (empty for data).
   const std::string& name() const { return name_; }
 
