@@ -23,7 +23,7 @@ std::optional<std::string> read(const std::filesystem::path& path) {
   return ss.str();
 }
 
-bool writeAtomically(const std::filesystem::path& path, std::string_view bytes) {
+bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   std::string name = ".";
@@ -48,12 +48,11 @@ bool writeAtomically(const std::filesystem::path& path, std::string_view bytes) 
     p += n;
     left -= size_t(n);
   }
+  // mkstemp made the file 0600; the mode is set before the bytes are complete and visible.
+  if (ok && mode != 0600 && fchmod(fd, mode) != 0) ok = false;
   if (ok && fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok) {
-    fchmodat(AT_FDCWD, tmpl.c_str(), 0644, 0);
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
-  }
+  if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
     log::logf("cannot write %s: %s", path.string().c_str(), strerror(errno));
     ::unlink(tmpl.c_str());

@@ -1,5 +1,7 @@
 #pragma once
 // Whole-file reads and atomic whole-file writes.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,8 +12,10 @@ namespace foundation::files {
 // The file's bytes, or nullopt when it cannot be read.
 std::optional<std::string> read(const std::filesystem::path& path);
 // Writes to a temporary file in the same folder, flushes it and renames it over `path`.
-// On any failure the old file (if any) is left as it was and false is returned.
-bool writeAtomically(const std::filesystem::path& path, std::string_view bytes);
+// On any failure the old file (if any) is left as it was and false is returned. The file is the
+// owner's alone unless `mode` says otherwise: what the program keeps (settings, keys, records) is
+// no other local account's business.
+bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0600);
 // True when `name` is a single, ordinary path component: not empty, not "." or "..", without
 // '/' or NUL. Names read from files or replies must pass this before they become paths.
 bool isSafeFileName(std::string_view name);

@@ -1,8 +1,11 @@
 #include "platform/foundation/paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "platform/foundation/files.h"
@@ -20,10 +23,16 @@ fs::path programDir() {
   return exe.parent_path();
 }
 
-fs::path ensure(const fs::path& dir) {
+// Makes the folder when it is missing, the owner's alone: the data folder and Documents hold the
+// settings store, its key material and the player's records. The folders above it are made as
+// the system makes folders; a folder that exists already keeps the mode it has.
+fs::path ensurePrivate(const fs::path& dir) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) log::logf("cannot create folder %s: %s", dir.string().c_str(), ec.message().c_str());
+  if (fs::is_directory(dir, ec)) return dir;
+  const fs::path folder = dir.has_filename() ? dir : dir.parent_path();  // "data/" is "data"
+  if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    log::logf("cannot create folder %s: %s", folder.string().c_str(), std::strerror(errno));
   return dir;
 }
 }  // namespace
@@ -34,13 +43,13 @@ fs::path bundleDir() {
 }
 
 fs::path dataDir() {
-  if (const char* d = std::getenv("GRULKBAND_DATA"); d && *d) return ensure(fs::path(d));
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return ensure(fs::path(x) / "grulkband");
-  if (const char* h = std::getenv("HOME"); h && *h) return ensure(fs::path(h) / ".local/share/grulkband");
-  return ensure(fs::temp_directory_path() / "grulkband");
+  if (const char* d = std::getenv("GRULKBAND_DATA"); d && *d) return ensurePrivate(fs::path(d));
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return ensurePrivate(fs::path(x) / "grulkband");
+  if (const char* h = std::getenv("HOME"); h && *h) return ensurePrivate(fs::path(h) / ".local/share/grulkband");
+  return ensurePrivate(fs::temp_directory_path() / "grulkband");
 }
 
-fs::path documentsDir() { return ensure(dataDir() / "Documents"); }
+fs::path documentsDir() { return ensurePrivate(dataDir() / "Documents"); }
 
 std::optional<fs::path> documentPath(const std::string& fileName) {
   if (!files::isSafeFileName(fileName)) {

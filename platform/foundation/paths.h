@@ -3,7 +3,8 @@
 // "bundle" folder beside the program; GRULKBAND_DATA names the data folder, by default
 // $XDG_DATA_HOME/grulkband or ~/.local/share/grulkband. Documents is the data folder's
 // "Documents" sub-folder. They are read from the environment at each call, so tests can
-// point them at temporary folders.
+// point them at temporary folders. The data folder and Documents are made owner-only (0700)
+// when they are missing.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -284,6 +284,10 @@ int run(const fs::path& out, const fs::path& resources, const fs::path& fonts) {
   ok &= writeSongs(c, out);
   sounds.join();
   ok &= soundsOk;
+  // The files were written owner-only, as the program keeps its own files; a bundle is read by
+  // whoever runs the game.
+  for (const auto& entry : fs::recursive_directory_iterator(out, ec))
+    if (entry.is_regular_file(ec)) fs::permissions(entry.path(), fs::perms(0644), ec);
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!ok) {
     std::fprintf(stderr, "bundlegen: writing the bundle in %s failed\n", out.c_str());
