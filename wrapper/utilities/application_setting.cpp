@@ -3,10 +3,12 @@
 #include <expat.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/device/profile.h"
+#include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/text.h"
@@ -265,6 +267,26 @@ bool ApplicationSetting::parse(std::string_view sealed) {
   return true;
 }
 
+std::optional<std::string> ApplicationSetting::setAside(const std::string& path) const {
+  const std::time_t now = std::time_t(foundation::Clocks::wall().now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  const std::filesystem::path from(path);
+  const std::string base = from.filename().string() + ".unreadable-" + stamp;
+  std::error_code ec;
+  for (int n = 1; n < 100; ++n) {
+    std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    std::filesystem::path to = from.parent_path() / name;
+    if (std::filesystem::exists(to, ec) || ec) continue;
+    std::filesystem::rename(from, to, ec);
+    if (ec) return std::nullopt;
+    return name;
+  }
+  return std::nullopt;
+}
+
 bool ApplicationSetting::load() {
   const std::string path = filePath();
   std::error_code ec;
@@ -272,6 +294,15 @@ bool ApplicationSetting::load() {
   if (!std::filesystem::exists(path, ec) && !ec) return true;
   std::optional<std::string> bytes = foundation::files::read(path);
   if (bytes && parse(*bytes)) return true;
+  if (bytes && setsAsideUnopenableFile_) {
+    if (std::optional<std::string> aside = setAside(path)) {
+      readOnly_ = false;
+      FLOG("settings file \"%s\" cannot be opened (wrong key or damaged); it is kept as \"%s\" and the "
+           "settings start afresh",
+           fileName_.c_str(), aside->c_str());
+      return false;
+    }
+  }
   readOnly_ = true;
   FLOG("settings file \"%s\" %s; it is left as it is and the settings stay read-only for this run",
        fileName_.c_str(), bytes ? "cannot be opened (wrong key or damaged)" : "cannot be read");

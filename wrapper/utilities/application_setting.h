@@ -5,10 +5,15 @@
 // sealed in the AES container under a pass phrase made at run time: the MD5 hex of the key text
 // when one is set, else of the device's identifier followed by its hardware-address text.
 //
-// A file that exists but cannot be read, opened or parsed (wrong key, damaged) is never
-// overwritten: the store keeps what it held (empty at start), logs why, and refuses every change
-// and save until a container is read successfully (load or parse). Saves replace the file
-// atomically, so a failed save keeps the previous file.
+// A file that exists but cannot be opened or parsed (the device's identifier or hardware address
+// changed, or the file is damaged) is never overwritten. The application's store moves it aside,
+// in the same folder, under a dated name ("app.conf.unreadable-20261214-091500"), logs that once
+// and goes on as a fresh, writable store: no later key could open that file, so keeping it
+// read-only would lose every setting from then on. The contacts cache (AdditionalInformation)
+// instead stays read-only until a container is read successfully (load or parse), because its
+// owner opens it later under the logged-in user's key. A file that cannot be read at all (an I/O
+// error) leaves either store read-only for the run. Saves replace the file atomically and
+// owner-only, so a failed save keeps the previous file.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,7 +47,8 @@ class ApplicationSetting {
   // Removes the key (an absent key is fine) and saves.
   bool removeAttribute(const std::optional<std::string>& key);
 
-  // True when the file does not exist (store unchanged) or was opened and parsed.
+  // True when the file does not exist (store unchanged) or was opened and parsed; false
+  // otherwise, after moving the file aside or turning read-only (above).
   bool load();
   // Opens sealed bytes and replaces the contents with the XML they hold; on any failure the
   // contents stay as they were. A successful parse that read any element saves once.
@@ -68,6 +74,8 @@ class ApplicationSetting {
  protected:
   ApplicationSetting() = default;
   std::string fileName_ = kDefaultFileName;
+  // Whether a file that cannot be opened is moved aside (true) or kept, read-only (false).
+  bool setsAsideUnopenableFile_ = true;
   std::map<std::string, std::string> conf_;
   // Logs and answers true while the store may not change.
   bool refuseWhileReadOnly(const char* what) const;
@@ -78,6 +86,8 @@ class ApplicationSetting {
   std::optional<std::string> getDecryptionKey() const { return makeKey(); }
   std::optional<std::string> encode(std::string_view plain) const;
   std::optional<std::string> decode(std::string_view sealed) const;
+  // Renames the file at `path` to a dated name beside it; that name, or nullopt.
+  std::optional<std::string> setAside(const std::string& path) const;
 
   std::optional<std::string> keyForKey_;
   bool readOnly_ = false;
@@ -92,7 +102,7 @@ class AdditionalInformation : public ApplicationSetting {
   bool removeAllAttribute();
 
  protected:
-  AdditionalInformation() = default;
+  AdditionalInformation() { setsAsideUnopenableFile_ = false; }
 };
 
 extern "C" {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/device/profile.h"
+#include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "support/temp_dir.h"
@@ -20,6 +22,11 @@ class ApplicationSettingTest : public ::testing::Test {
  protected:
   TempDataDir dirs{/*withBundle=*/true};
   ScopedEnv mac{"GRULKBAND_MAC", "00:1a:2b:3c:4d:5e"};
+  const device::DeviceProfile savedProfile = device::DeviceProfile::current();
+  void TearDown() override {
+    device::DeviceProfile::setCurrent(savedProfile);
+    foundation::Clocks::reset();
+  }
 
   std::filesystem::path confPath() const { return dirs.documents() / "app.conf"; }
   std::string devicePassPhrase() const {
@@ -92,33 +99,75 @@ TEST_F(ApplicationSettingTest, RefusedValuesChangeNothing) {
   EXPECT_TRUE(store->removeAttribute("absent"));
 }
 
-// A file the store cannot open is never overwritten: the store stays empty and read-only.
-TEST_F(ApplicationSettingTest, UnopenableFileSurvivesARunUntouched) {
+// The player's machine got a new network card: the old file cannot be opened any more. It is kept
+// aside, whole, and the store starts afresh and stays writable on this run and the next.
+TEST_F(ApplicationSettingTest, HardwareAddressChangeKeepsTheOldFileAsideAndStartsAfresh) {
+  foundation::Clocks::useManual(1765703700);  // 2025-12-14 09:15:00 UTC
+  {
+    auto store = started();
+    ASSERT_TRUE(store->setAttribute_value("sessionKey", "old"));
+  }
+  const std::string before = fileBytes(confPath());
+  device::DeviceProfile changed = savedProfile;
+  changed.pinnedHardwareAddress = "00:1a:2b:3c:4d:5f";
+  device::DeviceProfile::setCurrent(changed);
+
+  foundation::log::Capture capture;
+  auto store = started();
+  EXPECT_FALSE(store->isReadOnly());
+  EXPECT_TRUE(store->contents().empty());
+  const auto aside = dirs.documents() / "app.conf.unreadable-20251214-091500";
+  EXPECT_EQ(fileBytes(aside), before);
+  EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
+                          [](const std::string& line) { return line.find("cannot be opened") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(capture.contains("app.conf.unreadable-20251214-091500"));
+  EXPECT_TRUE(store->setAttribute_value("sessionKey", "new"));
+
+  auto next = started();  // the next run, same machine
+  EXPECT_EQ(next->getAttribute("sessionKey"), "new");
+  EXPECT_TRUE(next->setAttribute_value("other", "1"));
+  EXPECT_EQ(fileBytes(aside), before);
+}
+
+// Whatever keeps a file from opening, it is kept aside under a name of its own, never overwritten.
+TEST_F(ApplicationSettingTest, UnopenableFilesAreKeptAsideUnderNamesOfTheirOwn) {
+  foundation::Clocks::useManual(1765703700);
   const std::string brokenXml =
       *AESEncryptWithPassphrase("<?xml version=\"1.0\" ?>\r\n<vizerozer><a>1</a><b>", devicePassPhrase());
-  struct Case {
-    const char* name;
-    std::string bytes;
-  } cases[] = {
-      {"damaged", std::string("\x00\x01garbage that is no container at all....", 41)},
-      {"other key", *AESEncryptWithPassphrase("<vizerozer><k>v</k></vizerozer>", getMD5("someone else"))},
-      {"broken xml", brokenXml},
+  const std::string cases[] = {
+      std::string("\x00\x01garbage that is no container at all....", 41),
+      *AESEncryptWithPassphrase("<vizerozer><k>v</k></vizerozer>", getMD5("someone else")),
+      brokenXml,
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    dirs.write("Documents/app.conf", c.bytes);
-    foundation::log::Capture capture;
+  const char* names[] = {"app.conf.unreadable-20251214-091500", "app.conf.unreadable-20251214-091500-2",
+                         "app.conf.unreadable-20251214-091500-3"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(names[i]);
+    dirs.write("Documents/app.conf", cases[i]);
     auto store = started();
-    EXPECT_TRUE(store->isReadOnly());
+    EXPECT_FALSE(store->isReadOnly());
     EXPECT_TRUE(store->contents().empty());
-    EXPECT_TRUE(capture.contains("read-only for this run"));
-    EXPECT_FALSE(store->setAttribute_value("k", "new"));
-    EXPECT_FALSE(store->removeAttribute("k"));
-    EXPECT_FALSE(store->save());
-    store->uninitialize();
-    EXPECT_EQ(store->getAttribute("k"), std::nullopt);
-    EXPECT_EQ(fileBytes(confPath()), c.bytes);
+    EXPECT_FALSE(std::filesystem::exists(confPath()));
+    EXPECT_EQ(fileBytes(dirs.documents() / names[i]), cases[i]);
+    EXPECT_TRUE(store->setAttribute_value("k", "new"));
   }
+}
+
+// The settings store holds the service's session key, and its key comes from the device
+// identifier file: none of it is for other local accounts.
+TEST_F(ApplicationSettingTest, DataFolderDocumentsAndTheirFilesAreTheOwnersAlone) {
+  const auto data = dirs.path() / "fresh" / "data";
+  ScopedEnv fresh("GRULKBAND_DATA", data.string());
+  auto store = started();
+  ASSERT_TRUE(store->setAttribute_value("sessionKey", "k"));
+  auto modeOf = [](const std::filesystem::path& p) {
+    return unsigned(std::filesystem::status(p).permissions() & std::filesystem::perms::all);
+  };
+  EXPECT_EQ(modeOf(data), 0700u);
+  EXPECT_EQ(modeOf(data / "Documents"), 0700u);
+  EXPECT_EQ(modeOf(data / "Documents" / "app.conf"), 0600u);
+  EXPECT_EQ(modeOf(data / "device_id"), 0600u);
 }
 
 // The service's contacts cache: saved under the user's key, not openable before the next login,
