@@ -110,9 +110,14 @@ void TWmodule::userInfoReceived_forRequest(const std::vector<social::TwitterUser
 }
 
 void TWmodule::storeCachedTwitterOAuthData_forUsername(const std::string& data, const std::string&) {
-  if (!device::CredentialStore::set(kCredentialService, cacheKey(_name), data))
-    FLOG("sns: the Twitter login of %s could not be kept", _name.c_str());
-  if (!data.empty()) sendEvent(POST_SNS_TWITTER_SUCCESS_LOGIN, 0, "");
+  if (device::CredentialStore::set(kCredentialService, cacheKey(_name), data)) {
+    if (!data.empty()) sendEvent(POST_SNS_TWITTER_SUCCESS_LOGIN, 0, "");
+    return;
+  }
+  FLOG("sns: the Twitter login of %s could not be kept", _name.c_str());
+  // A login that is not kept is no login: the engine forgets the token, and the login screen,
+  // finding no access token, reports the failure (event 10).
+  if (!data.empty() && _twEngine_) _twEngine_->clearAccessToken();
 }
 
 std::optional<std::string> TWmodule::cachedTwitterOAuthDataForUsername(const std::string&) {

@@ -1,6 +1,7 @@
 #include "wrapper/sns/TwitterLoginController.h"
 
 #include <cctype>
+#include <utility>
 
 #include "platform/device/profile.h"
 #include "platform/foundation/log.h"
@@ -101,7 +102,9 @@ std::shared_ptr<TwitterLoginController> TwitterLoginController::initWithEngine_a
       auto me = weak.lock();
       if (!me) return;
       me->setBlocking(false);
+      // Without a request token there is no page to sign in on: the login has failed.
       if (ok) me->loadAuthorizePage();
+      else me->finish(Outcome::Failed);
     });
   }
   return self;
@@ -198,8 +201,12 @@ bool TwitterLoginController::shouldAutorotateToInterfaceOrientation(ui::Interfac
 }
 
 void TwitterLoginController::viewDidAppear(bool) {
+  appeared_ = true;
   if (auto manager = manager_.lock()) manager->setIsSNSPopup(true);
   if (auto d = delegate_.lock()) d->requestSNSCB(POST_SNS_TWITTER_DIALOG_APPEAR);
+  // A login that ended while the screen was still rising is reported now, so that the caller
+  // always sees the screen appear, the outcome, then the screen go.
+  if (pendingOutcome_) finish(*std::exchange(pendingOutcome_, std::nullopt));
 }
 
 void TwitterLoginController::viewDidDisappear(bool) {
@@ -250,23 +257,32 @@ void TwitterLoginController::exchangePin(const std::string& pin) {
     if (!me) return;
     me->exchanging_ = false;
     me->setBlocking(false);
-    // A refused PIN leaves the screen up for another try (the engine has reported the failure).
-    if (ok) me->finish(true);
+    // A refused PIN ends the login; so does access data that could not be kept (the engine then
+    // holds no access token).
+    me->finish(ok && me->engine_->isAuthorized() ? Outcome::Authenticated : Outcome::Failed);
   });
 }
 
 void TwitterLoginController::cancel() {
   if (done_) return;
   FLOG("twitter: the login was cancelled");
-  finish(false);
+  finish(Outcome::Cancelled);
 }
 
-void TwitterLoginController::finish(bool ok) {
+void TwitterLoginController::finish(Outcome outcome) {
+  if (done_) return;
+  if (!appeared_) {
+    pendingOutcome_ = outcome;
+    return;
+  }
   done_ = true;
   auto keep = shared_from_this();
   if (auto d = delegate_.lock()) {
-    if (ok) d->OAuthTwitterController_authenticatedWithUsername(engine_->username());
-    else d->OAuthTwitterControllerCanceled();
+    switch (outcome) {
+      case Outcome::Authenticated: d->OAuthTwitterController_authenticatedWithUsername(engine_->username()); break;
+      case Outcome::Failed: d->OAuthTwitterControllerFailed(); break;
+      case Outcome::Cancelled: d->OAuthTwitterControllerCanceled(); break;
+    }
   }
   dismissModalViewControllerAnimated(true);
 }

@@ -7,8 +7,13 @@
 // The PIN is taken from the page the user reaches after signing in (a 7-digit number), from the
 // pasteboard when a 7-digit number is copied, or from the field (Return). The engine exchanges it
 // for the access token; the engine hands the access data to its delegate to keep.
+//
+// The screen closes on success, on Cancel and on failure: no request token, a refused PIN, or
+// access data that could not be kept. Its delegate hears the outcome after the screen appeared
+// and before it goes.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/social/twitter_engine.h"
@@ -85,7 +90,8 @@ class TwitterLoginController : public ui::ViewController, public ui::WebViewDele
   void loadAuthorizePage();
   void locateAuthPinInWebView();
   void setBlocking(bool blocking);
-  void finish(bool ok);
+  enum class Outcome { Authenticated, Failed, Cancelled };
+  void finish(Outcome outcome);
 
   std::shared_ptr<social::TwitterEngine> engine_;
   std::weak_ptr<SNSManager> manager_;
@@ -96,6 +102,7 @@ class TwitterLoginController : public ui::ViewController, public ui::WebViewDele
   std::shared_ptr<ui::ActivityIndicatorView> indicator_;
   std::shared_ptr<ui::TextFieldDelegate> pinFieldDelegate_;
   bool firstLoadPending_ = true;
-  bool exchanging_ = false, done_ = false;
+  bool exchanging_ = false, done_ = false, appeared_ = false;
+  std::optional<Outcome> pendingOutcome_;  // an outcome that came before the screen appeared
   long pasteboardSeen_ = 0;
 };

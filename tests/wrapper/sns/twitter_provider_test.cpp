@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -208,39 +209,64 @@ TEST_F(TwitterProviderTest, PinFromThePasteboardOrTheField) {
   EXPECT_EQ(param(authorizationOf(requestsTo("/oauth/access_token").at(1)), "oauth_verifier"), "0012345");
 }
 
-TEST_F(TwitterProviderTest, RefusedPinAndCancel) {
-  ASSERT_EQ(initialise(), 0);
-  auto screen = showLogin();
-  ASSERT_TRUE(screen);
-  server_.route("/oauth/access_token", ScriptedReply::text("Invalid oauth_verifier", 401));
-  ui::Pasteboard::generalPasteboard().setString("1111111");
-  ASSERT_TRUE(waitForEvents(2));
-  EXPECT_EQ(gEvents[1].code, POST_SNS_TWITTER_FAIL);
-  EXPECT_EQ(gEvents[1].error, 0);
-  EXPECT_NE(gEvents[1].message.find("401"), std::string::npos);
-  EXPECT_EQ(OV_snsIsConnectedWithManager(1, manager_.get()), 0);
-  EXPECT_TRUE(module()->controller());  // still up, for another try
-  EXPECT_TRUE(manager_->isSNSPopup());
-
-  screen->cancel();
-  ASSERT_TRUE(waitForEvents(4));
-  EXPECT_EQ(codes(), (std::vector<int32_t>{POST_SNS_TWITTER_DIALOG_APPEAR, POST_SNS_TWITTER_FAIL,
-                                           POST_SNS_TWITTER_CANCEL, POST_SNS_TWITTER_DIALOG_DISAPPEAR}));
-  EXPECT_FALSE(manager_->isSNSPopup());
-  EXPECT_FALSE(device::CredentialStore::get("sns", "authDataLUMO"));  // untouched
-}
-
-TEST_F(TwitterProviderTest, RequestTokenCannotBeHad) {
-  server_.route("/oauth/request_token", ScriptedReply::text("Failed to validate oauth signature", 401));
-  ASSERT_EQ(initialise(), 0);
-  ASSERT_EQ(OV_snsLoginWithManager(1, manager_.get()), 0);
-  ASSERT_TRUE(waitForEvents(2));
-  // The failure and the screen's appearance race (network against the rise of the screen).
-  auto got = codes();
-  std::sort(got.begin(), got.end());
-  EXPECT_EQ(got, (std::vector<int32_t>{POST_SNS_TWITTER_FAIL, POST_SNS_TWITTER_DIALOG_APPEAR}));
-  for (const Event& e : gEvents) EXPECT_EQ(e.error, 0);
-  EXPECT_TRUE(requestsTo("/oauth/authorize").empty());
+// Every way a login on the screen can end without a kept login: event 10, between the screen's
+// appearance and its going, and the screen is closed.
+TEST_F(TwitterProviderTest, RefusalFailureAndCancelEndTheLoginWithEventTen) {
+  enum class Way { RefusedPin, NoRequestToken, AccessDataNotKept, Cancel };
+  struct Case {
+    const char* what;
+    Way way;
+    std::vector<int32_t> events;  // the -2 of a failed step may come before or after 13
+  } cases[] = {
+      {"no request token", Way::NoRequestToken, {POST_SNS_TWITTER_DIALOG_APPEAR, POST_SNS_TWITTER_FAIL}},
+      {"refused PIN", Way::RefusedPin, {POST_SNS_TWITTER_DIALOG_APPEAR, POST_SNS_TWITTER_FAIL}},
+      {"access data not kept", Way::AccessDataNotKept, {POST_SNS_TWITTER_DIALOG_APPEAR}},
+      {"cancel", Way::Cancel, {POST_SNS_TWITTER_DIALOG_APPEAR}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gEvents.clear();
+    server_.route("/oauth/request_token",
+                  c.way == Way::NoRequestToken
+                      ? ScriptedReply::text("Failed to validate oauth signature", 401)
+                      : ScriptedReply::text("oauth_token=req-token&oauth_token_secret=req-secret"));
+    server_.route("/oauth/access_token", c.way == Way::RefusedPin ? ScriptedReply::text("Invalid oauth_verifier", 401)
+                                                                  : ScriptedReply::text(kAccessReply));
+    // A file where the credential store's folder should be: nothing can be kept.
+    const auto credentials = data_.data() / "Credentials";
+    if (c.way == Way::AccessDataNotKept) data_.write(credentials, "not a folder");
+    ASSERT_EQ(initialise(), 0);
+    ASSERT_EQ(OV_snsLoginWithManager(1, manager_.get()), 0);
+    auto screen = module()->controller();
+    ASSERT_TRUE(screen);
+    if (c.way == Way::Cancel) {
+      ASSERT_TRUE(waitFor([&] { return manager_->isSNSPopup(); }));
+      screen->cancel();
+    } else if (c.way != Way::NoRequestToken) {
+      ASSERT_TRUE(waitFor([&] { return screen->webView()->pageTitle() == "Authorize"; }));
+      screen->pinField()->setText("1111111");
+      screen->pinField()->delegate()->textFieldShouldReturn(*screen->pinField());
+    }
+    ASSERT_TRUE(waitFor([&] { return !codes().empty() && codes().back() == POST_SNS_TWITTER_DIALOG_DISAPPEAR; }));
+    std::vector<int32_t> got = codes();
+    ASSERT_EQ(got.size(), c.events.size() + 2);
+    EXPECT_EQ(got[got.size() - 2], POST_SNS_TWITTER_CANCEL);
+    got.resize(c.events.size());
+    std::sort(got.begin(), got.end());
+    std::vector<int32_t> expected = c.events;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(module()->controller());
+    EXPECT_FALSE(manager_->isSNSPopup());
+    EXPECT_EQ(OV_snsIsConnectedWithManager(1, manager_.get()), 0);
+    EXPECT_FALSE(device::CredentialStore::get("sns", "authDataLUMO").value_or("").size());
+    if (c.way == Way::NoRequestToken) {
+      EXPECT_TRUE(requestsTo("/oauth/authorize").empty());
+    }
+    std::filesystem::remove(credentials);
+    OV_snsUninitializeWithManager(1, manager_.get());
+    manager_ = SNSManager::create();
+  }
 }
 
 TEST_F(TwitterProviderTest, CachedAccessDataPerModuleName) {
