@@ -107,6 +107,9 @@ extern "C" void OV_hlpDownloadCheckPost(const OV_DownloadCheckRecord* record, ui
 
   foundation::URLRequest request(foundation::Settings::shared().string("StatisticsURL") + kReportPath);
   request.method = "POST";
+  // What an HTTP client sends with a form by default; a server that reads forms sees no fields
+  // without it.
+  request.setValue_forHTTPHeaderField("application/x-www-form-urlencoded", "Content-Type");
   request.body = body;
   StatisticDelegate::create()->Request_type_function(request, int32_t(appType), callback);
 }

@@ -35,7 +35,8 @@ uint32_t OV_hlpDownloadCheckGetVersion(void);
 // "CFBundleVersion"; -6 no memory. The callback hears one code per started report, on a later
 // run-loop turn; none after a negative result or a skip.
 int32_t OV_hlpDownloadCheck(const char* gameIndex, uint32_t appType, OV_DownloadCheckCallback callback);
-// Builds the form from the record (not changed) and posts it to the statistics server.
+// Builds the form from the record (not changed) and posts it, as
+// application/x-www-form-urlencoded, to the statistics server.
 void OV_hlpDownloadCheckPost(const OV_DownloadCheckRecord* record, uint32_t appType,
                              OV_DownloadCheckCallback callback);
 // Writes the mark: exactly one byte, the low byte of the app type (whole and atomically).

@@ -88,8 +88,8 @@ TEST_F(LaunchReportTest, FirstLaunchPostsTheFormOnceAndMarksTheAcceptedType) {
                 "&appid=org.example.grulkband&apptype=1&targetmarket=APPLE_ITUNES&ostype=iPhone%20OS&osversion=4.3"
                 "&appversion=1.0&handset=iPod%20touch&location=KR&datelocal=2026-12-14%2015:30:00"
                 "&dategmt=2026-12-14%2006:30:00");
-  // No headers of its own: only the framing.
-  EXPECT_FALSE(request.header("Content-Type"));
+  // The form's type, as an HTTP client sends it by default: form-reading servers need it.
+  EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(gCodes, std::vector<int32_t>{1});
   EXPECT_EQ(mark(), std::string(1, '\x01'));
   EXPECT_EQ(OV_hlpDownloadCheckMarkExists(), 1);
