@@ -8,6 +8,7 @@
 #include "platform/foundation/clock.h"
 #include "support/temp_dir.h"
 #include "wrapper/utilities/image_extras.h"
+#include "wrapper/utilities/mmapped_file.h"
 #include "wrapper/utilities/mutex.h"
 #include "wrapper/utilities/string_folding.h"
 #include "wrapper/utilities/time_texts.h"
@@ -59,6 +60,12 @@ TEST(MutexTest, ReleaseWithoutATakeIsIgnored) {
   EXPECT_EQ(mutex->Release(), 1);
   EXPECT_EQ(mutex->Wait(0), 0u);
   mutex->Release();
+}
+
+// Nothing can map a file through it: both makers give no object.
+TEST(MMappedFileTest, MakersYieldNoObject) {
+  EXPECT_EQ(utilities::MMappedFile::init(), nullptr);
+  EXPECT_EQ(utilities::MMappedFile::initWithName_offset_length_readOnly("Documents/app.conf", 0, 4096, 1), nullptr);
 }
 
 TEST(TimeTextTest, FormatsTheWallClockInUtcAndInTheLocalZone) {
