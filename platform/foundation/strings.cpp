@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
@@ -260,23 +261,53 @@ std::string preferredLanguage() {
   return "en";
 }
 
-std::string localizedStringInBundle(const std::string& key, const std::string& table,
-                                    const std::string& bundleSubdir) {
-  if (!files::isSafeFileName(table + ".strings")) return key;
+namespace {
+
+// The folder of a sub-bundle of the bundle; nullopt for a name that would leave it.
+std::optional<fs::path> subBundleRoot(const std::string& bundleSubdir) {
   fs::path root = paths::bundleDir();
   if (!bundleSubdir.empty()) {
     for (const auto& part : fs::path(bundleSubdir)) {
-      if (!files::isSafeFileName(part.string())) return key;
+      if (!files::isSafeFileName(part.string())) return std::nullopt;
       root /= part;
     }
   }
-  for (const std::string& lang : {preferredLanguage(), std::string("en"), std::string("Base")}) {
-    const StringsTable* t = loadTable(root / (lang + ".lproj") / (table + ".strings"));
-    if (!t) continue;  // no such table in this language
+  return root;
+}
+
+// The first table found of the places, then the key in it; nullopt when no table or no key.
+std::optional<std::string> lookUp(const std::string& key, const std::string& table, const fs::path& root,
+                                  bool topFirst) {
+  std::vector<fs::path> places;
+  if (topFirst) places.push_back(root / (table + ".strings"));
+  for (const std::string& lang : {preferredLanguage(), std::string("en"), std::string("Base")})
+    places.push_back(root / (lang + ".lproj") / (table + ".strings"));
+  for (const auto& place : places) {
+    const StringsTable* t = loadTable(place);
+    if (!t) continue;  // no such table here
     auto it = t->find(key);
-    return it == t->end() ? key : it->second;
+    if (it == t->end()) return std::nullopt;
+    return it->second;
   }
-  return key;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string localizedStringInBundle(const std::string& key, const std::string& table,
+                                    const std::string& bundleSubdir) {
+  if (!files::isSafeFileName(table + ".strings")) return key;
+  auto root = subBundleRoot(bundleSubdir);
+  if (!root) return key;
+  return lookUp(key, table, *root, false).value_or(key);
+}
+
+std::string stringInBundleTable(const std::string& key, const std::string& table, const std::string& bundleSubdir,
+                                const std::string& missingValue) {
+  if (!files::isSafeFileName(table + ".strings")) return missingValue;
+  auto root = subBundleRoot(bundleSubdir);
+  if (!root) return missingValue;
+  return lookUp(key, table, *root, true).value_or(missingValue);
 }
 
 std::string localizedString(const std::string& key, const std::string& table) {

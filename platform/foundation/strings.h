@@ -18,6 +18,11 @@ std::string localizedString(const std::string& key, const std::string& table = "
 // The same inside a sub-bundle of the bundle (for example "lumoResources").
 std::string localizedStringInBundle(const std::string& key, const std::string& table,
                                     const std::string& bundleSubdir);
+// A table named by the caller ("textsForUI-ko") of a sub-bundle: "<table>.strings" at the
+// sub-bundle's top, else in its language folders as above. `missingValue` when there is no such
+// table or key.
+std::string stringInBundleTable(const std::string& key, const std::string& table, const std::string& bundleSubdir,
+                                const std::string& missingValue);
 // The preferred language code ("en" unless GRULKBAND_LANGUAGE says otherwise).
 std::string preferredLanguage();
 // Appends a code point as UTF-8; surrogates and values past U+10FFFF become U+FFFD.

@@ -56,6 +56,9 @@ class ScrollView : public View {
   void setScrollsToTop(bool s) { scrollsToTop_ = s; }
   bool isDragging() const { return dragging_; }
   bool isDecelerating() const { return decelerating_; }
+  // Tests: the states a finger (and the motion after it) would leave, for code that asks them.
+  void setDraggingForTests(bool d) { dragging_ = d; }
+  void setDeceleratingForTests(bool d) { decelerating_ = d; }
   void setDelegate(std::weak_ptr<ScrollViewDelegate> d) { delegate_ = std::move(d); }
   std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
   // The current page along x (paging scroll views).

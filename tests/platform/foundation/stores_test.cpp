@@ -129,6 +129,31 @@ TEST(Strings, LooksUpByLanguageAndGivesTheKeyWhenMissing) {
   EXPECT_EQ(localizedString("only_en"), "only_en");  // the language's own table decides
 }
 
+TEST(Strings, TablesNamedByTheCallerInASubBundle) {
+  TempDataDir dir(/*withBundle=*/true);
+  resetLocalizedStrings();
+  dir.writeBundle("lumoResources/textsForUI-ko.strings", "\"Done\" = \"\xEC\x99\x84\xEB\xA3\x8C\";");
+  dir.writeBundle("lumoResources/en.lproj/textsForUI-de.strings", "\"Done\" = \"Fertig\";");
+  struct Case {
+    const char* key;
+    const char* table;
+    const char* subdir;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Done", "textsForUI-ko", "lumoResources", "\xEC\x99\x84\xEB\xA3\x8C"},  // at the top
+      {"Done", "textsForUI-de", "lumoResources", "Fertig"},                          // in a language folder
+      {"Country", "textsForUI-ko", "lumoResources", "NOT FOUND"},                    // no such key
+      {"Done", "textsForUI-fr", "lumoResources", "NOT FOUND"},                       // no such table
+      {"Done", "../textsForUI-ko", "lumoResources", "NOT FOUND"},                    // not a file name
+      {"Done", "textsForUI-ko", "../lumoResources", "NOT FOUND"},                    // outside the bundle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " " + c.key);
+    EXPECT_EQ(stringInBundleTable(c.key, c.table, c.subdir, "NOT FOUND"), c.expected);
+  }
+}
+
 namespace {
 class FixedSource : public RandomSource {
  public:

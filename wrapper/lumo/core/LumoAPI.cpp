@@ -2,11 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "platform/foundation/date_formatter.h"
 #include "platform/foundation/log.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/utilities/application_setting.h"
@@ -23,75 +22,6 @@ bool copyText(const std::string& text, char* buffer, int32_t size) {
 
 // The leading decimal number of a text (0 when it has none).
 int64_t decimalValue(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
-
-// ---- dates of the backup list ----
-
-constexpr const char* kLocales[] = {"en",    "en_US", "en_GB", "ko",      "ko_KR",   "ja",    "ja_JP",
-                                    "zh",    "zh_CN", "zh_TW", "zh_Hans", "zh_Hant", "de",    "de_DE",
-                                    "fr",    "fr_FR", "es",    "es_ES",   "it",      "it_IT", "pt_BR"};
-
-bool knownLocale(std::string_view id) {
-  for (const char* l : kLocales)
-    if (id == l) return true;
-  return false;
-}
-
-// Offset from UTC in seconds of the zones the backup dates are written in; nullopt for an unknown
-// name. Zones with daylight saving are not offered.
-std::optional<int> zoneOffset(std::string_view name) {
-  struct Zone {
-    const char* name;
-    int offset;
-  };
-  static constexpr Zone kZones[] = {{"GMT", 0},          {"UTC", 0},          {"Asia/Seoul", 9 * 3600},
-                                    {"Asia/Tokyo", 9 * 3600}, {"Asia/Shanghai", 8 * 3600},
-                                    {"Asia/Taipei", 8 * 3600}};
-  for (const auto& z : kZones)
-    if (name == z.name) return z.offset;
-  return std::nullopt;
-}
-
-// Writes a date with the letters of the common date patterns (y M d H h m s a, quoted literals).
-std::string formatDate(int64_t seconds, int offset, std::string_view pattern) {
-  time_t t = static_cast<time_t>(seconds + offset);
-  struct tm tm {};
-  gmtime_r(&t, &tm);
-  std::string out;
-  for (size_t i = 0; i < pattern.size();) {
-    char c = pattern[i];
-    if (c == '\'') {
-      size_t end = pattern.find('\'', i + 1);
-      if (end == std::string_view::npos) end = pattern.size();
-      if (end == i + 1) out += '\'';
-      else out.append(pattern.substr(i + 1, end - i - 1));
-      i = end + 1;
-      continue;
-    }
-    size_t n = 1;
-    while (i + n < pattern.size() && pattern[i + n] == c) ++n;
-    char num[16];
-    auto put = [&](int value, size_t width) {
-      snprintf(num, sizeof num, "%0*d", static_cast<int>(width), value);
-      out += num;
-    };
-    switch (c) {
-      case 'y':
-        if (n == 2) put((tm.tm_year + 1900) % 100, 2);
-        else put(tm.tm_year + 1900, n);
-        break;
-      case 'M': put(tm.tm_mon + 1, n); break;
-      case 'd': put(tm.tm_mday, n); break;
-      case 'H': put(tm.tm_hour, n); break;
-      case 'h': put(tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12, n); break;
-      case 'm': put(tm.tm_min, n); break;
-      case 's': put(tm.tm_sec, n); break;
-      case 'a': out += tm.tm_hour < 12 ? "AM" : "PM"; break;
-      default: out.append(n, c);
-    }
-    i += n;
-  }
-  return out;
-}
 
 int32_t completeBackup(void* handle, int64_t uniqueUserId, const char* dataId, void* param, bool restore) {
   auto manager = LumoManager::shared();
@@ -235,17 +165,21 @@ int32_t LumoGetBackupInfo(void* backupHandle, int32_t index, const char* localeI
   if (index < 0 || index >= count || !localeIdentifier || !timeZoneName || !idBuffer || idSize <= 0 ||
       !dateBuffer || dateSize <= 0)
     return -9;
-  std::optional<int> offset = zoneOffset(timeZoneName);
-  if (!knownLocale(localeIdentifier) || !offset) return -9;
+  // The locale and the zone are checked before anything is written, as the argument checks are.
+  auto formatter = foundation::DateFormatter::withPattern(dateFormat ? dateFormat : "yyyy-MM-dd HH:mm:ss",
+                                                          localeIdentifier, timeZoneName);
+  if (!foundation::DateFormatter::isAvailableLocale(localeIdentifier) ||
+      !foundation::DateFormatter::isKnownTimeZone(timeZoneName))
+    return -9;
   idBuffer[0] = '\0';
   dateBuffer[0] = '\0';
   const auto& entry = uploads[static_cast<size_t>(index)];
   if (!entry) return -12;
   if (!copyText(entry->dataId, idBuffer, idSize)) return -18;
   if (!entry->date) return -9;
-  std::string date = formatDate(*entry->date, *offset, dateFormat ? dateFormat : "yyyy-MM-dd HH:mm:ss");
-  if (date.empty()) return -9;
-  if (copyText(date, dateBuffer, dateSize)) return 0;
+  std::optional<std::string> date = formatter ? formatter->format(static_cast<double>(*entry->date)) : std::nullopt;
+  if (!date || date->empty()) return -9;
+  if (copyText(*date, dateBuffer, dateSize)) return 0;
   idBuffer[0] = '\0';
   return -18;
 }

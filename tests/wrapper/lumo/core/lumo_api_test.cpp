@@ -306,8 +306,11 @@ TEST_F(LumoBackupTest, BackupInfo) {
   ASSERT_EQ(LumoGetBackupInfoGMT(backup, 0, id, 16, date, 32), 0);
   EXPECT_STREQ(id, "data1000");
   EXPECT_STREQ(date, "2011-03-13 07:06:40");
-  ASSERT_EQ(LumoGetBackupInfo(backup, 0, "ko_KR", "Asia/Seoul", "yy/M/d 'at' h:mm a", id, 16, date, 32), 0);
+  ASSERT_EQ(LumoGetBackupInfo(backup, 0, "en_US", "Asia/Seoul", "yy/M/d 'at' h:mm a", id, 16, date, 32), 0);
   EXPECT_STREQ(date, "11/3/13 at 4:06 PM");
+  // The locale names the day periods.
+  ASSERT_EQ(LumoGetBackupInfo(backup, 0, "ko_KR", "Asia/Seoul", "a h:mm", id, 16, date, 32), 0);
+  EXPECT_STREQ(date, "\xEC\x98\xA4\xED\x9B\x84 4:06");
   EXPECT_EQ(LumoGetBackupInfoGMT(backup, 1, id, 16, date, 32), -12);
   EXPECT_EQ(LumoGetBackupInfoGMT(backup, 0, id, 8, date, 32), -18);  // "data1000" needs 9
   EXPECT_EQ(LumoGetBackupInfoGMT(backup, 0, id, 16, date, 19), -18);

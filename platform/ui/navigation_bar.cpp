@@ -1,0 +1,225 @@
+#include "platform/ui/navigation_bar.h"
+
+#include <algorithm>
+
+#include "platform/ui/font.h"
+
+namespace ui {
+
+// ---------------------------------------------------------------- BarButtonItem
+
+std::shared_ptr<BarButtonItem> BarButtonItem::create(const std::string& title, BarButtonItemStyle style,
+                                                     Action action) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->title_ = title;
+  item->style_ = style;
+  item->action_ = std::move(action);
+  return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::createWithSystemItem(BarButtonSystemItem system, Action action) {
+  static const char* const kTitles[] = {"Done", "Cancel", "Edit", "Save", "+"};
+  auto style = system == BarButtonSystemItem::Done || system == BarButtonSystemItem::Save ? BarButtonItemStyle::Done
+                                                                                         : BarButtonItemStyle::Bordered;
+  return create(kTitles[static_cast<int>(system)], style, std::move(action));
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::createWithCustomView(std::shared_ptr<View> view) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->customView_ = std::move(view);
+  return item;
+}
+
+void BarButtonItem::trigger() {
+  if (!enabled_ || !action_) return;
+  // The action may replace or drop this item (and its bar): it runs on a copy.
+  Action action = action_;
+  action(*this);
+}
+
+// ---------------------------------------------------------------- NavigationItem
+
+std::shared_ptr<NavigationItem> NavigationItem::create(const std::string& title) {
+  auto item = std::make_shared<NavigationItem>();
+  item->title_ = title;
+  return item;
+}
+
+void NavigationItem::setTitle(const std::string& t) {
+  title_ = t;
+  changed();
+}
+
+void NavigationItem::setTitleView(std::shared_ptr<View> v) {
+  titleView_ = std::move(v);
+  changed();
+}
+
+void NavigationItem::changed() {
+  if (bar_) bar_->rebuild();
+}
+
+// ---------------------------------------------------------------- NavigationBar
+
+namespace {
+const Color kBlackBar{24, 24, 24, 255};
+const Color kDefaultBar{110, 132, 162, 255};
+}  // namespace
+
+std::shared_ptr<NavigationBar> NavigationBar::create(const Rect& frame) {
+  return std::make_shared<NavigationBar>(frame);
+}
+
+NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
+  titleLabel_ = Label::create(Rect());
+  titleLabel_->setFont(Font::boldSystemFontOfSize(20));
+  titleLabel_->setTextColor(Color{255, 255, 255, 255});
+  titleLabel_->setTextAlignment(TextAlignment::Center);
+  titleLabel_->setBackgroundColor(kClearColor);
+  addSubview(titleLabel_);
+}
+
+NavigationBar::~NavigationBar() {
+  for (auto& item : items_) item->bar_ = nullptr;
+}
+
+void NavigationBar::setItems_animated(std::vector<std::shared_ptr<NavigationItem>> items, bool animated) {
+  for (auto& item : items_) item->bar_ = nullptr;
+  items_ = std::move(items);
+  for (auto& item : items_) item->bar_ = this;
+  rebuild();
+}
+
+void NavigationBar::pushNavigationItem_animated(std::shared_ptr<NavigationItem> item, bool animated) {
+  if (!item) return;
+  item->bar_ = this;
+  items_.push_back(std::move(item));
+  rebuild();
+}
+
+std::shared_ptr<NavigationItem> NavigationBar::popNavigationItemAnimated(bool animated) {
+  if (items_.empty()) return nullptr;
+  auto item = items_.back();
+  items_.pop_back();
+  item->bar_ = nullptr;
+  rebuild();
+  return item;
+}
+
+std::shared_ptr<NavigationItem> NavigationBar::topItem() const { return items_.empty() ? nullptr : items_.back(); }
+
+std::shared_ptr<NavigationItem> NavigationBar::backItem() const {
+  return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
+}
+
+std::shared_ptr<Button> NavigationBar::buttonFor(const std::shared_ptr<BarButtonItem>& item, const std::string& title) {
+  auto button = Button::create(Rect(), title);
+  button->setTitleColor_forState(Color{255, 255, 255, 255}, ControlStates::Normal);
+  button->titleLabel()->setFont(Font::boldSystemFontOfSize(12));
+  // Bordered items and the back button sit on a light panel, done items on blue, plain ones on
+  // the bar itself.
+  Color fill{255, 255, 255, 40};
+  if (item && item->style() == BarButtonItemStyle::Done) fill = Color{40, 90, 200, 255};
+  if (item && item->style() == BarButtonItemStyle::Plain) fill = kClearColor;
+  button->setBackgroundColor(fill);
+  button->setHighlightedBackgroundColor(Color{255, 255, 255, 90});
+  button->setEnabled(!item || item->isEnabled());
+  Size text = sizeWithFont(title, Font::boldSystemFontOfSize(12));
+  button->setFrame(Rect(0, 0, std::max(48.0f, text.width + 20), 30));
+  return button;
+}
+
+void NavigationBar::rebuild() {
+  for (auto* v : {&leftButton_, &rightButton_}) {
+    if (*v) (*v)->removeFromSuperview();
+    v->reset();
+  }
+  for (auto* v : {&leftCustom_, &rightCustom_, &titleView_}) {
+    if (*v) (*v)->removeFromSuperview();
+    v->reset();
+  }
+  auto top = topItem();
+  titleLabel_->setText(top ? top->title() : "");
+  titleLabel_->setHidden(top && top->titleView());
+  if (top && top->titleView()) {
+    titleView_ = top->titleView();
+    addSubview(titleView_);
+  }
+  if (top) {
+    std::weak_ptr<BarButtonItem> weakLeft = top->leftBarButtonItem();
+    if (auto left = top->leftBarButtonItem()) {
+      if (left->customView()) {
+        leftCustom_ = left->customView();
+        addSubview(leftCustom_);
+      } else {
+        leftButton_ = buttonFor(left, left->title());
+        leftButton_->setAction([weakLeft] {
+          if (auto item = weakLeft.lock()) item->trigger();
+        });
+      }
+    } else if (auto below = backItem(); below && !top->hidesBackButton()) {
+      const std::string title = below->backBarButtonItem() ? below->backBarButtonItem()->title() : below->title();
+      leftButton_ = buttonFor(nullptr, title.empty() ? "Back" : title);
+      leftButton_->setAction([this] { backPressed(); });
+    }
+    std::weak_ptr<BarButtonItem> weakRight = top->rightBarButtonItem();
+    if (auto right = top->rightBarButtonItem()) {
+      if (right->customView()) {
+        rightCustom_ = right->customView();
+        addSubview(rightCustom_);
+      } else {
+        rightButton_ = buttonFor(right, right->title());
+        rightButton_->setAction([weakRight] {
+          if (auto item = weakRight.lock()) item->trigger();
+        });
+      }
+    }
+  }
+  if (leftButton_) addSubview(leftButton_);
+  if (rightButton_) addSubview(rightButton_);
+  layoutSubviews();
+}
+
+void NavigationBar::backPressed() {
+  auto top = topItem();
+  if (!top || items_.size() < 2) return;
+  auto d = delegate_.lock();
+  if (d && !d->navigationBar_shouldPopItem(*this, *top)) return;
+  popNavigationItemAnimated(true);
+  if (d) d->navigationBar_didPopItem(*this, *top);
+}
+
+void NavigationBar::layoutSubviews() {
+  const Size size = bounds().size;
+  float leftEdge = 5, rightEdge = size.width - 5;
+  for (View* v : {static_cast<View*>(leftButton_.get()), leftCustom_.get()}) {
+    if (!v) continue;
+    Rect f = v->frame();
+    v->setFrame(Rect(5, (size.height - f.size.height) / 2, f.size.width, f.size.height));
+    leftEdge = 5 + f.size.width + 5;
+  }
+  for (View* v : {static_cast<View*>(rightButton_.get()), rightCustom_.get()}) {
+    if (!v) continue;
+    Rect f = v->frame();
+    v->setFrame(Rect(size.width - 5 - f.size.width, (size.height - f.size.height) / 2, f.size.width, f.size.height));
+    rightEdge = size.width - 5 - f.size.width - 5;
+  }
+  // The title is centred on the bar as long as it clears the buttons.
+  float margin = std::max(leftEdge, size.width - rightEdge);
+  titleLabel_->setFrame(Rect(margin, 0, std::max(0.0f, size.width - 2 * margin), size.height));
+  if (titleView_) {
+    Rect f = titleView_->frame();
+    titleView_->setFrame(Rect((size.width - f.size.width) / 2, (size.height - f.size.height) / 2, f.size.width,
+                              f.size.height));
+  }
+}
+
+void NavigationBar::drawRect(const DrawContext& c, const Rect& rect) const {
+  Color base = tint_ ? *tint_ : style_ == BarStyle::Black ? kBlackBar : kDefaultBar;
+  c.fillRect(rect, base);
+  // A lighter upper half, as the platform's glossy bars have.
+  c.fillRect(Rect(rect.minX(), rect.minY(), rect.size.width, rect.size.height / 2), Color{255, 255, 255, 28});
+  c.fillRect(Rect(rect.minX(), rect.maxY() - 1, rect.size.width, 1), Color{0, 0, 0, 160});
+}
+
+}  // namespace ui

@@ -1,0 +1,134 @@
+#pragma once
+// The bar at the top of a screen: the top navigation item's title (or title view) in the middle,
+// its left and right bar button items at the sides, and, when the item has no left item, a back
+// button titled after the item below it. The bar is 44 points high. It stands alone (the sheets'
+// "Done" bar) or under a navigation controller.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+
+namespace ui {
+
+enum class BarStyle { Default = 0, Black = 1 };
+enum class BarButtonItemStyle { Plain = 0, Bordered = 1, Done = 2 };
+enum class BarButtonSystemItem { Done = 0, Cancel = 1, Edit = 2, Save = 3, Add = 4 };
+
+class BarButtonItem {
+ public:
+  using Action = std::function<void(BarButtonItem& sender)>;
+
+  static std::shared_ptr<BarButtonItem> create(const std::string& title, BarButtonItemStyle style, Action action);
+  // The platform's own items, titled in English ("Done", "Cancel", "Edit", "Save", "+").
+  static std::shared_ptr<BarButtonItem> createWithSystemItem(BarButtonSystemItem item, Action action);
+  // An item that shows a view of the caller's.
+  static std::shared_ptr<BarButtonItem> createWithCustomView(std::shared_ptr<View> view);
+
+  const std::string& title() const { return title_; }
+  void setTitle(const std::string& t) { title_ = t; }
+  BarButtonItemStyle style() const { return style_; }
+  void setStyle(BarButtonItemStyle s) { style_ = s; }
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool e) { enabled_ = e; }
+  const std::shared_ptr<View>& customView() const { return customView_; }
+  void setAction(Action a) { action_ = std::move(a); }
+  // What a tap on the item's button does.
+  void trigger();
+
+ private:
+  std::string title_;
+  BarButtonItemStyle style_ = BarButtonItemStyle::Plain;
+  bool enabled_ = true;
+  Action action_;
+  std::shared_ptr<View> customView_;
+};
+
+class NavigationBar;
+
+class NavigationItem {
+ public:
+  static std::shared_ptr<NavigationItem> create(const std::string& title);
+
+  const std::string& title() const { return title_; }
+  void setTitle(const std::string& t);
+  const std::shared_ptr<View>& titleView() const { return titleView_; }
+  void setTitleView(std::shared_ptr<View> v);
+  const std::shared_ptr<BarButtonItem>& leftBarButtonItem() const { return left_; }
+  void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item) { left_ = std::move(item); changed(); }
+  const std::shared_ptr<BarButtonItem>& rightBarButtonItem() const { return right_; }
+  void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item) { right_ = std::move(item); changed(); }
+  // The item that the back button shows when this item is under the top one (none: its title).
+  const std::shared_ptr<BarButtonItem>& backBarButtonItem() const { return back_; }
+  void setBackBarButtonItem(std::shared_ptr<BarButtonItem> item) { back_ = std::move(item); changed(); }
+  bool hidesBackButton() const { return hidesBack_; }
+  void setHidesBackButton(bool h) { hidesBack_ = h; changed(); }
+
+ private:
+  friend class NavigationBar;
+  void changed();
+  std::string title_;
+  std::shared_ptr<View> titleView_;
+  std::shared_ptr<BarButtonItem> left_, right_, back_;
+  bool hidesBack_ = false;
+  NavigationBar* bar_ = nullptr;  // the bar that shows it, which clears this when it lets go
+};
+
+class NavigationBarDelegate {
+ public:
+  virtual ~NavigationBarDelegate() = default;
+  // Asked before the back button pops the top item.
+  virtual bool navigationBar_shouldPopItem(NavigationBar& bar, NavigationItem& item) { return true; }
+  virtual void navigationBar_didPopItem(NavigationBar& bar, NavigationItem& item) {}
+};
+
+class NavigationBar : public View {
+ public:
+  static constexpr float kHeight = 44;
+
+  static std::shared_ptr<NavigationBar> create(const Rect& frame);
+  explicit NavigationBar(const Rect& frame = Rect());
+  ~NavigationBar() override;
+
+  BarStyle barStyle() const { return style_; }
+  void setBarStyle(BarStyle s) { style_ = s; }
+  std::optional<Color> tintColor() const { return tint_; }
+  void setTintColor(std::optional<Color> c) { tint_ = c; }
+  void setDelegate(std::weak_ptr<NavigationBarDelegate> d) { delegate_ = std::move(d); }
+
+  const std::vector<std::shared_ptr<NavigationItem>>& items() const { return items_; }
+  void setItems_animated(std::vector<std::shared_ptr<NavigationItem>> items, bool animated);
+  void pushNavigationItem_animated(std::shared_ptr<NavigationItem> item, bool animated);
+  // The item taken off the top; null for an empty bar.
+  std::shared_ptr<NavigationItem> popNavigationItemAnimated(bool animated);
+  std::shared_ptr<NavigationItem> topItem() const;
+  std::shared_ptr<NavigationItem> backItem() const;
+
+  // The buttons and title of the top item as shown (tests).
+  Button* leftButton() const { return leftButton_.get(); }
+  Button* rightButton() const { return rightButton_.get(); }
+  Label* titleLabel() const { return titleLabel_.get(); }
+
+  void layoutSubviews() override;
+  void drawRect(const DrawContext& context, const Rect& rect) const override;
+
+ private:
+  friend class NavigationItem;
+  void rebuild();
+  void backPressed();
+  std::shared_ptr<Button> buttonFor(const std::shared_ptr<BarButtonItem>& item, const std::string& title);
+
+  BarStyle style_ = BarStyle::Default;
+  std::optional<Color> tint_;
+  std::weak_ptr<NavigationBarDelegate> delegate_;
+  std::vector<std::shared_ptr<NavigationItem>> items_;
+  std::shared_ptr<Label> titleLabel_;
+  std::shared_ptr<View> titleView_;  // the top item's own title view while shown
+  std::shared_ptr<Button> leftButton_, rightButton_;
+  std::shared_ptr<View> leftCustom_, rightCustom_;
+};
+
+}  // namespace ui
