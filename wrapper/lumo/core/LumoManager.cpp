@@ -1,6 +1,14 @@
 #include "wrapper/lumo/core/LumoManager.h"
 
+#include <cstring>
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/date_formatter.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/settings.h"
+#include "platform/foundation/strings.h"
+#include "wrapper/utilities/application_setting.h"
+#include "wrapper/utilities/country_information.h"
 
 namespace {
 
@@ -49,6 +57,8 @@ void LumoManager::refuseCreationForTests(bool refuse) { creationRefused() = refu
 std::shared_ptr<LumoManager> LumoManager::initWithOrientation(int32_t orientation) {
   if (creationRefused()) return nullptr;
   std::shared_ptr<LumoManager> manager(new LumoManager());
+  manager->countryInformation_ = CountryInformation::create();
+  if (manager->countryInformation_->initialize() == 0) return nullptr;
   manager->orientation_ = orientation;
   return manager;
 }
@@ -149,3 +159,123 @@ bool LumoManager::isShowMain() const {
 }
 
 int32_t LumoManager::loadCachedGames() { return 0; }
+
+// ---- text, properties, the temporary user ----
+
+namespace {
+
+constexpr const char* kServiceBundle = "lumoResources";
+constexpr const char* kNotFound = "STRING NOT FOUND";
+constexpr const char* kTempUniqueId = "____lumoTempUserUniqueId";
+constexpr const char* kTempUsername = "____lumoTempUserUsername";
+constexpr const char* kTempLocked = "____lumoTempUserIsLocked";
+
+std::optional<std::string> attribute(const char* key) {
+  auto store = ApplicationSetting::processStore();
+  return store ? store->getAttribute(key) : std::nullopt;
+}
+
+bool copyWithZero(const std::string& text, char* buf, int32_t len) {
+  if (text.size() >= static_cast<size_t>(len)) return false;
+  std::memcpy(buf, text.c_str(), text.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+std::string LumoManager::stringWithCurrentLanguageForKey(const std::string& key) const {
+  std::string lang = countryInformation_ ? countryInformation_->getLanguageCode(0).value_or("en") : "en";
+  static const char* const kLanguages[] = {"en", "ko", "ja", "zh-Hans", "zh-Hant", "de", "fr"};
+  bool known = false;
+  for (const char* l : kLanguages) known = known || lang == l;
+  if (!known) lang = "en";
+  // The keys are the English texts.
+  if (lang == "en") return key;
+  std::string text = foundation::stringInBundleTable(key, "textsForUI-" + lang, kServiceBundle, kNotFound);
+  return text == kNotFound ? key : text;
+}
+
+int32_t LumoManager::setPropertyWithType_buf_len(int32_t type, const void* buf, int32_t len) {
+  switch (type) {
+    case 0: return setPropertyDefaultLanguage_len(static_cast<const char*>(buf), len);
+    case 1: return -8;  // the address of the account page is a setting
+    default: return -3;
+  }
+}
+
+int32_t LumoManager::getPropertyWithType_buf_len(int32_t type, void* buf, int32_t len) {
+  switch (type) {
+    case 0: return getPropertyDefaultLanguage_len(static_cast<char*>(buf), len);
+    case 1: return getPropertyForgotURL_len(static_cast<char*>(buf), len);
+    default: return -3;
+  }
+}
+
+int32_t LumoManager::setPropertyDefaultLanguage_len(const char* buf, int32_t len) {
+  if (!buf || len <= 0) return -3;
+  // The caller's buffer holds `len` bytes: the text ends at its first zero or there.
+  std::string language(buf, strnlen(buf, static_cast<size_t>(len)));
+  if (language.empty()) return -3;
+  if (!countryInformation_) return -1;
+  auto country = countryInformation_->getCountryCode(0);
+  auto previous = countryInformation_->getLanguageCode(0);
+  auto next = CountryInformation::create();
+  if (!next->initializeWithCountryCode_countryCodeType_languageCode_languageCodeType(country, 0, language, 0))
+    return -1;
+  countryInformation_ = next;
+  if (next->getLanguageCode(0) != previous) {
+    mainLanguageChanged_ = true;
+    loginLanguageChanged_ = true;
+  }
+  return 0;
+}
+
+int32_t LumoManager::getPropertyDefaultLanguage_len(char* buf, int32_t len) const {
+  if (!buf) return -3;
+  std::string lang = countryInformation_ ? countryInformation_->getLanguageCode(0).value_or("") : "";
+  return copyWithZero(lang, buf, len) ? 0 : -7;
+}
+
+int32_t LumoManager::getPropertyForgotURL_len(char* buf, int32_t len) const {
+  std::string site = foundation::Settings::shared().string("LumoMemberSiteURL");
+  std::string lang = countryInformation_ ? countryInformation_->getLanguageCode(0).value_or("") : "";
+  std::string text = site + "/redirectinputuserinfo.ovn?lang=" + lang;
+  if (!buf) return static_cast<int32_t>(text.size() + 1);
+  if (!copyWithZero(text, buf, len)) return -7;
+  return static_cast<int32_t>(text.size());
+}
+
+bool LumoManager::hasTempUser() const {
+  auto id = attribute(kTempUniqueId);
+  auto name = attribute(kTempUsername);
+  return id && !id->empty() && name && !name->empty();
+}
+
+bool LumoManager::isTempUserLoggedin() const {
+  if (!hasTempUser() || !me_.isLogin) return false;
+  return me_.username == attribute(kTempUsername);
+}
+
+void LumoManager::removeTempUser() {
+  if (auto store = ApplicationSetting::processStore()) {
+    store->removeAttribute(kTempUniqueId);
+    store->removeAttribute(kTempUsername);
+  }
+}
+
+void LumoManager::setLockedTempUser(bool locked) {
+  if (!hasTempUser()) return;
+  if (auto store = ApplicationSetting::processStore()) store->setAttribute_value(kTempLocked, locked ? "YES" : "NO");
+}
+
+bool LumoManager::isLockedTempUser() const { return hasTempUser() && attribute(kTempLocked) == "YES"; }
+
+void LumoManager::setLastUpdateDateWithCurrentDate() {
+  auto formatter = foundation::DateFormatter::withPattern("yyyy-MM-dd HH:mm:ss", "en_GB", "GMT");
+  if (formatter) lastUpdateDate_ = formatter->format(foundation::Clocks::wall().now());
+}
+
+std::string LumoManager::getLastUpdateDate() {
+  if (!lastUpdateDate_) setLastUpdateDateWithCurrentDate();
+  return lastUpdateDate_.value_or("");
+}

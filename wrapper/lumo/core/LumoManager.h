@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoModules.h"
+
+class CountryInformation;
 
 class LumoManager {
  public:
@@ -71,6 +75,38 @@ class LumoManager {
   // The cached game lists (none are kept yet). Answers 0.
   int32_t loadCachedGames();
 
+  // ---- text, properties, the temporary user ----
+  // The current country and language (selected from the device at the manager's start).
+  std::shared_ptr<CountryInformation> countryInformation() const { return countryInformation_; }
+  // The text a screen shows for its English key: the key itself in English or an unsupported
+  // language, else the key's entry in the service bundle's table "textsForUI-<language>" (the
+  // key when the table lacks it).
+  std::string stringWithCurrentLanguageForKey(const std::string& key) const;
+  // Property types: 0 the default language, 1 the address of the account-information page.
+  // Results: 0 (or a length), -1 unknown language or country, -3 bad type, no text or no
+  // buffer, -7 buffer too small, -8 the address cannot be set.
+  int32_t setPropertyWithType_buf_len(int32_t type, const void* buf, int32_t len);
+  int32_t getPropertyWithType_buf_len(int32_t type, void* buf, int32_t len);
+  // Reads at most `len` bytes of `buf` (the text ends at its first zero, or at `len`).
+  int32_t setPropertyDefaultLanguage_len(const char* buf, int32_t len);
+  int32_t getPropertyDefaultLanguage_len(char* buf, int32_t len) const;
+  int32_t getPropertyForgotURL_len(char* buf, int32_t len) const;
+  // The windows must be rebuilt for a new language (cleared by the presentation).
+  bool mainLanguageChanged() const { return mainLanguageChanged_; }
+  void setMainLanguageChanged(bool c) { mainLanguageChanged_ = c; }
+  bool loginLanguageChanged() const { return loginLanguageChanged_; }
+  void setLoginLanguageChanged(bool c) { loginLanguageChanged_ = c; }
+
+  // The temporary device account, kept in the application's attribute store.
+  bool hasTempUser() const;
+  bool isTempUserLoggedin() const;
+  void removeTempUser();
+  void setLockedTempUser(bool locked);
+  bool isLockedTempUser() const;
+  // "yyyy-MM-dd HH:mm:ss" in GMT; set to now on the first read.
+  std::string getLastUpdateDate();
+  void setLastUpdateDateWithCurrentDate();
+
   // The logged-in user.
   LumoSession& me() { return me_; }
   const LumoSession& me() const { return me_; }
@@ -85,4 +121,7 @@ class LumoManager {
   std::array<void*, 49> params_{};
   std::array<std::shared_ptr<LumoCallbackImpl>, kLumoModuleKinds> modules_{};
   LumoSession me_;
+  std::shared_ptr<CountryInformation> countryInformation_;
+  bool mainLanguageChanged_ = false, loginLanguageChanged_ = false;
+  std::optional<std::string> lastUpdateDate_;
 };

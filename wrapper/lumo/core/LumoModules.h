@@ -63,4 +63,5 @@ struct LumoSession {
   std::string uniqueId = "0";
   std::string deviceId;
   std::optional<std::string> sessionKey;
+  std::optional<std::string> username;
 };
