@@ -1,6 +1,10 @@
+#include <SDL2/SDL.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "platform/audio/audio_engine.h"
@@ -39,6 +43,19 @@ void deliver(const ScriptEvent& e, InputRouter& input) {
   }
 }
 
+// A digest of the finished frame's pixels, so that two runs can show they drew the same pictures.
+uint64_t frameDigest(const engine::Renderer& renderer) {
+  SDL_Surface* frame = renderer.copyFrame();
+  if (!frame) return 0;
+  uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < frame->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch);
+    for (int x = 0; x < frame->w; ++x) h = (h ^ row[x]) * 1099511628211ull;
+  }
+  SDL_FreeSurface(frame);
+  return h;
+}
+
 }  // namespace
 
 int HeadlessHost::run(AppDelegate& delegate) {
@@ -70,6 +87,17 @@ int HeadlessHost::run(AppDelegate& delegate) {
     }
   }
 
+  // The frame log: "<frame> <work ms> <digest>" a frame, with "screen <ClassName>" before the
+  // first frame of a screen and "fade" after the frames drawn during a transition.
+  std::ofstream frameLog;
+  if (!options_.frameLog.empty()) {
+    frameLog.open(options_.frameLog);
+    if (!frameLog) {
+      FLOG("cannot write the frame log %s", options_.frameLog.c_str());
+      return 2;
+    }
+  }
+
   // Virtual time: both clocks move exactly one frame per frame, from the wall time at the start.
   auto clocks = foundation::Clocks::useManual(std::floor(foundation::SystemWallClock().now()));
   audio::AudioEngine::setBackendKind(audio::AudioEngine::BackendKind::Silent);
@@ -96,6 +124,7 @@ int HeadlessHost::run(AppDelegate& delegate) {
   size_t nextEvent = 0;
   for (long k = 1; k <= frames; ++k) {
     clocks.advance(kFrame);
+    const auto workStart = std::chrono::steady_clock::now();
     const double now = double(k) * kFrame;
     while (nextEvent < script.size() && script[nextEvent].time <= now + 1e-9) deliver(script[nextEvent++], input);
     foundation::RunLoop::main().runOnce();
@@ -104,17 +133,26 @@ int HeadlessHost::run(AppDelegate& delegate) {
     renderer->clear();
     if (director.runningScene()) renderer->visit(*director.runningScene());
     if (overlay()) overlay()->draw(*renderer);
+    const std::chrono::duration<double, std::milli> work = std::chrono::steady_clock::now() - workStart;
 
     const auto& scene = director.runningScene();
-    if (scene && !dynamic_cast<const engine::TransitionScene*>(scene.get())) {
+    const bool fading = dynamic_cast<const engine::TransitionScene*>(scene.get()) != nullptr;
+    if (scene && !fading) {
       std::string name = screenName(*scene);
       if (name != shownScreen) {
         shownScreen = name;
         out << "screen " << name << std::endl;
+        if (frameLog) frameLog << "screen " << name << "\n";
         char label[128];
         std::snprintf(label, sizeof label, "screen-%02d-%s", ++shotNumber, name.c_str());
         screenshot(label);
       }
+    }
+    if (frameLog) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%ld %.3f %016llx%s\n", k, work.count(),
+                    static_cast<unsigned long long>(frameDigest(*renderer)), fading ? " fade" : "");
+      frameLog << line;
     }
   }
   screenshot("end" + (shownScreen.empty() ? std::string() : "-" + shownScreen));

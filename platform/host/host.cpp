@@ -84,6 +84,8 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       if (!value(&o.scriptFile)) return std::nullopt;
     } else if (a == "--screenshots") {
       if (!value(&o.screenshotDir)) return std::nullopt;
+    } else if (a == "--frame-log") {
+      if (!value(&o.frameLog)) return std::nullopt;
     } else {
       if (error) *error = "unknown option " + a;
       return std::nullopt;
@@ -93,8 +95,9 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
     if (error) *error = "give --seconds or --frames, not both";
     return std::nullopt;
   }
-  if (!o.headless && (haveSeconds || o.frames >= 0 || !o.scriptFile.empty() || !o.screenshotDir.empty())) {
-    if (error) *error = "--seconds, --frames, --script and --screenshots need --headless";
+  if (!o.headless &&
+      (haveSeconds || o.frames >= 0 || !o.scriptFile.empty() || !o.screenshotDir.empty() || !o.frameLog.empty())) {
+    if (error) *error = "--seconds, --frames, --script, --screenshots and --frame-log need --headless";
     return std::nullopt;
   }
   return o;
@@ -246,7 +249,7 @@ int runMain(int argc, char** argv, std::shared_ptr<AppDelegate> delegate) {
   auto options = parseCommandLine(args, &error);
   if (!options) {
     std::cerr << "grulkband: " << error << "\n"
-              << "usage: grulkband [--headless [--seconds S | --frames N] [--script FILE] [--screenshots DIR]]\n";
+              << "usage: grulkband [--headless [--seconds S | --frames N] [--script FILE] [--screenshots DIR] [--frame-log FILE]]\n";
     return 2;
   }
   if (!delegate) return 1;

@@ -69,6 +69,7 @@ struct Options {
   long frames = -1;          // headless run length in frames (wins over seconds)
   std::string scriptFile;    // headless timed input
   std::string screenshotDir; // headless screenshots
+  std::string frameLog;      // headless: each frame's work time and picture digest (benchmarks)
   long totalFrames() const;
 };
 // Parses the command line (argv[0] is skipped); nullopt with `error` set when it is wrong.
