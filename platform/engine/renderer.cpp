@@ -85,7 +85,7 @@ void Renderer::present() {
 }
 
 void Renderer::drawTexture(const Texture& texture, const Rect& source, bool rotated, const Rect& local,
-                           const AffineTransform& world, Color4B tint, BlendMode blend) {
+                           const AffineTransform& world, Color4B tint, BlendMode blend, bool opaqueSource) {
   if (tint.a == 0 || local.size.width == 0 || local.size.height == 0) return;
   SDL_Texture* t = texture.uploaded(renderer_, id_);
   if (!t) return;
@@ -110,7 +110,9 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, bool rota
     SDL_FRect dst{x0 * s, (h - yTop) * s, (x1 - x0) * s, (yTop - yBottom) * s};
     SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t, tint.a);
-    SDL_SetTextureBlendMode(t, sdlBlend(blend));
+    // Blending a fully opaque picture gives exactly its own pixels: copy them, at a tenth of the cost.
+    const bool copy = blend == BlendMode::Normal && tint.a == 255 && (opaqueSource || texture.isOpaque());
+    SDL_SetTextureBlendMode(t, copy ? SDL_BLENDMODE_NONE : sdlBlend(blend));
     if (flip == SDL_FLIP_NONE) {
       SDL_RenderCopyF(renderer_, t, &src, &dst);
     } else {

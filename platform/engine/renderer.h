@@ -50,9 +50,11 @@ class Renderer {
 
   // Draws the `source` rectangle of `texture` (pixels, origin top-left; when `rotated`, the atlas
   // holds it turned 90 degrees clockwise) onto `local` (points in the node's space, y up) under
-  // `world`, tinted by `tint` (colour and opacity).
+  // `world`, tinted by `tint` (colour and opacity). `opaqueSource` says that every pixel of
+  // `source` is fully opaque (a whole texture that is says so itself).
   void drawTexture(const Texture& texture, const Rect& source, bool rotated, const Rect& local,
-                   const AffineTransform& world, Color4B tint, BlendMode blend = BlendMode::Normal);
+                   const AffineTransform& world, Color4B tint, BlendMode blend = BlendMode::Normal,
+                   bool opaqueSource = false);
   // Fills `local` under `world` with `color` (alpha-blended).
   void fillRect(const Rect& local, const AffineTransform& world, Color4B color);
 

@@ -67,7 +67,8 @@ void Sprite::draw(Renderer& renderer) const {
     world = mirror.then(world);
   }
   Color3B c = color();
-  renderer.drawTexture(*f.texture, f.rect, f.rotated, local, world, Color4B{c.r, c.g, c.b, opacity()}, blend_);
+  renderer.drawTexture(*f.texture, f.rect, f.rotated, local, world, Color4B{c.r, c.g, c.b, opacity()}, blend_,
+                       f.opaque);
 }
 
 }  // namespace engine

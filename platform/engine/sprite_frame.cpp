@@ -56,6 +56,11 @@ std::shared_ptr<SpriteFrame> SpriteFrame::create(std::shared_ptr<Texture> textur
   f->rotated = rotated;
   f->offset = offset;
   f->originalSize = (originalSize.width > 0 && originalSize.height > 0) ? originalSize : rect.size;
+  if (f->texture) {
+    // The atlas holds a rotated frame turned, so its region there is the rectangle turned too.
+    Rect region = rotated ? Rect(rect.origin.x, rect.origin.y, rect.size.height, rect.size.width) : rect;
+    f->opaque = f->texture->isOpaqueRegion(region);
+  }
   return f;
 }
 

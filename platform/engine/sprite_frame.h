@@ -22,6 +22,9 @@ struct SpriteFrame {
   Point offset;
   // Size of the original (untrimmed) image.
   Size originalSize;
+  // Every pixel of the rectangle is fully opaque (known when the frame is made), so it can be
+  // drawn as a plain copy.
+  bool opaque = false;
 
   static std::shared_ptr<SpriteFrame> create(std::shared_ptr<Texture> texture, Rect rect, bool rotated = false,
                                              Point offset = {}, Size originalSize = {});

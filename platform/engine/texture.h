@@ -1,8 +1,11 @@
 #pragma once
-// Decoded images and the shared texture cache. A texture keeps its pixels in memory as a 32-bit
-// ARGB surface (so the software renderer and tests need no window); a renderer uploads it to its
-// own SDL texture on first use. Textures are shared by reference: the cache holds one reference and
-// every sprite that shows the texture holds another.
+// Decoded images and the shared texture cache. A texture starts with its pixels in memory as a
+// 32-bit ARGB surface (so the software renderer and tests need no window); a renderer uploads it to
+// its own SDL texture on first use. A picture decoded from a file then lets go of its own pixels,
+// so that it is held once, and decodes the file again only when something reads its pixels or
+// another renderer needs them. Textures are shared by reference: the cache holds one reference
+// and every sprite that shows the texture holds another. A texture's pixels do not change once
+// it is made.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -28,6 +31,8 @@ class Texture {
   // Takes ownership of `surface` (converted to 32-bit ARGB when it is in another format).
   // Null when the surface is null or cannot be converted.
   static std::shared_ptr<Texture> createWithSurface(SDL_Surface* surface, std::string key = "");
+  // Decodes an image file. Null when it cannot be read or decoded (the reason is in IMG_GetError).
+  static std::shared_ptr<Texture> createWithImageFile(const std::filesystem::path& file, std::string key = "");
   // A visible stand-in (a magenta and black checkerboard) for an image that cannot be loaded.
   static std::shared_ptr<Texture> createPlaceholder(std::string key = "");
   ~Texture();
@@ -40,9 +45,19 @@ class Texture {
   Size contentSize() const { return Size(float(width_), float(height_)); }
   const std::string& key() const { return key_; }
   bool isPlaceholder() const { return placeholder_; }
-  SDL_Surface* surface() const { return surface_; }
+  // True when every pixel is fully opaque (known when the texture is made): such a picture draws
+  // as a plain copy, which gives the same pixels as blending at a fraction of the cost.
+  bool isOpaque() const { return opaque_; }
+  // Whether every pixel of a region (pixels, origin top-left) is fully opaque. Answered from the
+  // pixels at hand: false, to be safe, once they have been let go of or outside the texture.
+  bool isOpaqueRegion(const Rect& region) const;
+  // The pixels, for reading (null only when a file that was decoded before cannot be decoded
+  // again). A texture whose pixels have been asked for keeps them in memory from then on.
+  SDL_Surface* surface() const;
   // The colour of one pixel (top-left origin); transparent black outside.
   Color4B pixelAt(int x, int y) const;
+  // Whether the texture holds its own copy of the pixels right now (memory accounting, tests).
+  bool holdsPixels() const { return surface_ != nullptr; }
 
   // Smoothing when the texture is drawn scaled: on by default; off for pixel-exact fonts.
   void setAliasTexParameters() { antiAliased_ = false; }
@@ -57,10 +72,16 @@ class Texture {
 
  private:
   Texture() = default;
-  SDL_Surface* surface_ = nullptr;
+  // Decodes the file again when the pixels were let go of; false when that fails.
+  bool restorePixels() const;
+
+  mutable SDL_Surface* surface_ = nullptr;
   int width_ = 0, height_ = 0;
   std::string key_;
+  std::filesystem::path file_;   // where the pixels can be decoded again; empty: keep them
+  mutable bool keepPixels_ = false;  // something reads the pixels
   bool placeholder_ = false;
+  bool opaque_ = false;
   bool antiAliased_ = true;
   mutable SDL_Texture* uploaded_ = nullptr;
   mutable uint64_t uploadedFor_ = 0;

@@ -1,6 +1,9 @@
 // The software renderer: a small scene drawn into memory, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "engine_test_support.h"
 #include "platform/engine/label_ttf.h"
 #include "platform/engine/node.h"
@@ -155,3 +158,80 @@ TEST(Renderer, LabelDrawsTintedTextInsideItsBox) {
 }
 
 }  // namespace
+
+// A picture of varied colours: every pixel differs from its neighbours, so any change in how it
+// is sampled, scaled or blended shows.
+void writeNoise(const TempBundle& bundle, const std::string& name, int w, int h, int opaqueRows) {
+  std::vector<FillRect> fills;
+  uint32_t v = 12345;
+  for (int y = 0; y < opaqueRows; ++y)
+    for (int x = 0; x < w; ++x) {
+      v = v * 1103515245u + 12345u;
+      fills.push_back({x, y, 1, 1, 0xFF000000u | (v >> 8)});
+    }
+  bundle.png(name, w, h, fills);  // the rows below `opaqueRows` stay transparent
+}
+
+TEST(Renderer, OpaquePicturesDrawAsTheyWouldBlended) {
+  TempBundle bundle;
+  writeNoise(bundle, "opaque.png", 16, 16, 16);
+  writeNoise(bundle, "sheet16.png", 16, 18, 16);  // a frame on an atlas with a transparent margin
+  auto whole = Sprite::create("opaque.png");
+  auto atlas = TextureCache::shared().addImage("sheet16.png");
+  EXPECT_TRUE(whole->texture()->isOpaque());
+  EXPECT_FALSE(atlas->isOpaque());
+  auto frame = SpriteFrame::create(atlas, Rect(0, 0, 16, 16));
+  EXPECT_TRUE(frame->opaque);
+  EXPECT_FALSE(SpriteFrame::create(atlas, Rect(0, 8, 16, 10))->opaque);
+  auto blended = std::make_shared<SpriteFrame>(*frame);
+  blended->opaque = false;  // the same pixels, drawn the way every picture was drawn before
+
+  struct Case {
+    const char* what;
+    float scale, rotation;
+    bool flipX;
+    Color3B tint;
+    uint8_t opacity;
+    Point at;
+    bool antiAliased;
+  };
+  const Case cases[] = {
+      {"as it is", 1, 0, false, {255, 255, 255}, 255, {100, 100}, true},
+      {"between pixels", 1, 0, false, {255, 255, 255}, 255, {100.4f, 99.7f}, true},
+      {"scaled smoothly", 2.5f, 0, false, {255, 255, 255}, 255, {100, 100}, true},
+      {"scaled pixel by pixel", 3, 0, false, {255, 255, 255}, 255, {100, 100}, false},
+      {"mirrored", 1, 0, true, {255, 255, 255}, 255, {100, 100}, true},
+      {"tinted", 1, 0, false, {200, 100, 50}, 255, {100, 100}, true},
+      {"half transparent", 1, 0, false, {255, 255, 255}, 128, {100, 100}, true},
+      {"turned", 1.5f, 30, false, {255, 255, 255}, 255, {100, 100}, true},
+  };
+  for (float rendererScale : {1.0f, 2.0f}) {
+    for (const Case& c : cases) {
+      auto draw = [&](const std::shared_ptr<SpriteFrame>& f) {
+        auto sprite = Sprite::createWithSpriteFrame(f);
+        sprite->setPosition(c.at);
+        sprite->setScale(c.scale);
+        sprite->setRotation(c.rotation);
+        sprite->setFlipX(c.flipX);
+        sprite->setColor(c.tint);
+        sprite->setOpacity(c.opacity);
+        if (c.antiAliased) f->texture->setAntiAliasTexParameters();
+        else f->texture->setAliasTexParameters();
+        auto renderer = Renderer::createSoftware(Size(200, 200), rendererScale);
+        renderer->clear(kClear);
+        renderer->visit(*sprite);
+        SDL_Surface* shot = renderer->copyFrame();
+        std::vector<uint32_t> pixels(size_t(shot->w) * size_t(shot->h));
+        for (int y = 0; y < shot->h; ++y)
+          std::memcpy(&pixels[size_t(y) * size_t(shot->w)], static_cast<uint8_t*>(shot->pixels) + y * shot->pitch,
+                      size_t(shot->w) * 4);
+        SDL_FreeSurface(shot);
+        return pixels;
+      };
+      auto copied = draw(frame);
+      EXPECT_EQ(copied, draw(blended)) << c.what << " at scale " << rendererScale;
+      EXPECT_EQ(draw(SpriteFrame::createWithTexture(whole->texture())), copied)
+          << c.what << " at scale " << rendererScale << ", the whole picture";
+    }
+  }
+}

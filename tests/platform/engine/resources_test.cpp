@@ -7,6 +7,7 @@
 #include "platform/engine/label_bmfont.h"
 #include "platform/engine/label_ttf.h"
 #include "platform/engine/particle_system.h"
+#include "platform/engine/renderer.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
@@ -39,6 +40,36 @@ TEST(TextureCache, RemoveUnusedDropsOnlyUnreferencedTextures) {
   EXPECT_EQ(cache.count(), 0u);
   // The sprite still holds its texture.
   EXPECT_EQ(shown->texture()->pixelAt(1, 1), (Color4B{255, 0, 0, 255}));
+}
+
+TEST(TextureCache, PicturesFromFilesAreHeldOnceUploaded) {
+  TempBundle bundle;
+  bundle.png("a.png", 4, 4, {{0, 0, 4, 4, kRed}, {1, 1, 1, 1, kBlue}});
+  auto shown = Sprite::create("a.png");
+  auto texture = shown->texture();
+  auto label = LabelTTF::create("x", "Helvetica", 12);
+  auto drawOn = [&](Renderer& renderer) {
+    renderer.clear(Color4B{0, 0, 0, 255});
+    shown->setPosition(10, 10);
+    renderer.visit(*shown);
+    renderer.visit(*label);
+    return renderer.pixelAtPoint(Point(9.5f, 10.5f));  // the picture's pixel (1, 1)
+  };
+  EXPECT_TRUE(texture->holdsPixels());
+  auto first = Renderer::createSoftware(Size(20, 20));
+  EXPECT_EQ(drawOn(*first), (Color4B{0, 0, 255, 255}));
+  EXPECT_FALSE(texture->holdsPixels()) << "the renderer's copy is the only one";
+  EXPECT_TRUE(label->texture()->holdsPixels()) << "made in memory: nothing to decode again";
+
+  // Another renderer and a reader of the pixels get them decoded again from the file.
+  auto second = Renderer::createSoftware(Size(20, 20));
+  EXPECT_EQ(drawOn(*second), (Color4B{0, 0, 255, 255}));
+  EXPECT_FALSE(texture->holdsPixels());
+  EXPECT_EQ(texture->pixelAt(1, 1), (Color4B{0, 0, 255, 255}));
+  EXPECT_EQ(texture->pixelAt(0, 0), (Color4B{255, 0, 0, 255}));
+  first.reset();
+  EXPECT_EQ(drawOn(*second), (Color4B{0, 0, 255, 255}));
+  EXPECT_TRUE(texture->holdsPixels()) << "a picture whose pixels are read keeps them";
 }
 
 TEST(TextureCache, MissingImageGivesPlaceholderAndLogLine) {
