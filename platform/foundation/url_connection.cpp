@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -140,6 +141,8 @@ struct URLConnection::Impl {
   foundation::Data heldBody;
 
   std::deque<Event> events;
+  // A synchronous fetch collects the body here, in one buffer, instead of queueing its pieces.
+  foundation::Data* collect = nullptr;
 
   // delivery (asynchronous connections only)
   std::weak_ptr<URLConnectionDelegate> weakDelegate;
@@ -305,6 +308,12 @@ struct URLConnection::Impl {
       e.response.statusCode = int(code);
       e.response.url = request.url;
     }
+    if (collect) {
+      // Room for the announced body at once; a length beyond any reply we expect is not trusted.
+      constexpr int64_t kMostReserved = 64 << 20;
+      const int64_t announced = e.response.expectedContentLength();
+      if (announced > 0) collect->reserve(collect->size() + size_t(std::min(announced, kMostReserved)));
+    }
     events.push_back(std::move(e));
   }
 
@@ -316,7 +325,12 @@ struct URLConnection::Impl {
       return n;
     }
     self->queueResponse();
-    if (n > 0) self->events.push_back(Event{Kind::Data, {}, foundation::Data(buffer, buffer + n), {}});
+    if (n == 0) return n;
+    if (self->collect) {
+      self->collect->insert(self->collect->end(), buffer, buffer + n);
+    } else {
+      self->events.push_back(Event{Kind::Data, {}, foundation::Data(buffer, buffer + n), {}});
+    }
     return n;
   }
 
@@ -555,6 +569,8 @@ std::optional<Data> URLConnection::sendSynchronousRequest(const URLRequest& requ
                                                           URLError* error) {
   Impl impl;
   impl.request = request;
+  Data body;
+  impl.collect = &body;
   auto fail = [&](const URLError& e) -> std::optional<Data> {
     if (error) *error = e;
     return std::nullopt;
@@ -564,13 +580,12 @@ std::optional<Data> URLConnection::sendSynchronousRequest(const URLRequest& requ
   curl_easy_setopt(impl.easy, CURLOPT_TIMEOUT_MS, long(seconds * 1000));
   CURLcode code = curl_easy_perform(impl.easy);
   impl.onDone(code);
-  Data body;
   for (auto& e : impl.events) {
     switch (e.kind) {
       case Impl::Kind::Response:
         if (response) *response = e.response;
         break;
-      case Impl::Kind::Data: body.insert(body.end(), e.data.begin(), e.data.end()); break;
+      case Impl::Kind::Data: break;  // collected as it came
       case Impl::Kind::Fail: return fail(e.error);
       case Impl::Kind::Challenge:  // nobody to ask: the 401 reply as it came
         if (response) *response = impl.heldResponse;

@@ -6,6 +6,18 @@
 
 namespace foundation {
 
+size_t XMLAttributes::size() const {
+  size_t n = 0;
+  for (auto it = begin(); it != end(); ++it) ++n;
+  return n;
+}
+
+std::optional<std::string_view> XMLAttributes::find(std::string_view name) const {
+  for (const Attribute& a : *this)
+    if (a.name == name) return a.value;
+  return std::nullopt;
+}
+
 struct XMLParser::Impl {
   XML_Parser expat = nullptr;
   XMLParser* owner = nullptr;
@@ -13,7 +25,6 @@ struct XMLParser::Impl {
   bool aborted = false;
   bool ended = false;  // the end or the error has been reported: too late to abort
   const std::string empty;
-  const XMLAttributes noAttributes;
   std::string name;  // reused for every element, so that names cost no allocation
 
   ~Impl() {
@@ -28,15 +39,8 @@ struct XMLParser::Impl {
     auto* d = self.owner->delegate_;
     if (!d) return;
     self.name.assign(name);
-    if (!atts || !atts[0]) {
-      d->parser_didStartElement_namespaceURI_qualifiedName_attributes(*self.owner, self.name, self.empty, self.name,
-                                                                      self.noAttributes);
-      return;
-    }
-    XMLAttributes attributes;
-    for (int i = 0; atts[i]; i += 2) attributes[atts[i]] = atts[i + 1] ? atts[i + 1] : "";
     d->parser_didStartElement_namespaceURI_qualifiedName_attributes(*self.owner, self.name, self.empty, self.name,
-                                                                    attributes);
+                                                                    XMLAttributes(atts));
   }
   static void onEnd(void* user, const XML_Char* name) {
     Impl& self = of(user);

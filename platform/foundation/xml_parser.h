@@ -7,8 +7,9 @@
 // parser_foundCDATA, which ignores it unless the delegate overrides it. Namespaces are not
 // processed: names arrive as written ("a:b"), the namespace address is empty.
 // No document type definitions are loaded and no external entities are read.
-#include <map>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,45 @@ struct XMLParseError {
   int column = 0;  // 1-based
 };
 
-using XMLAttributes = std::map<std::string, std::string>;
+// The attributes of one element in document order, as the parser read them: handed over without
+// copying, so they are valid only during the delegate call (copy what you keep).
+class XMLAttributes {
+ public:
+  struct Attribute {
+    std::string_view name;
+    std::string_view value;
+  };
+  class Iterator {
+   public:
+    explicit Iterator(const char* const* at) : at_(at) {}
+    Attribute operator*() const { return Attribute{at_[0], at_[1] ? at_[1] : ""}; }
+    Iterator& operator++() {
+      at_ += 2;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return atEnd() ? other.atEnd() : at_ == other.at_; }
+    bool operator!=(const Iterator& other) const { return !(*this == other); }
+
+   private:
+    bool atEnd() const { return !at_ || !at_[0]; }
+    const char* const* at_;
+  };
+
+  XMLAttributes() = default;
+  // Name and value pairs ending in a null name, as the underlying parser gives them.
+  explicit XMLAttributes(const char* const* pairs) : pairs_(pairs) {}
+
+  Iterator begin() const { return Iterator(pairs_); }
+  Iterator end() const { return Iterator(nullptr); }
+  bool empty() const { return begin() == end(); }
+  size_t size() const;
+  // The value of the attribute `name`, or nullopt when the element has none.
+  std::optional<std::string_view> find(std::string_view name) const;
+  bool contains(std::string_view name) const { return find(name).has_value(); }
+
+ private:
+  const char* const* pairs_ = nullptr;
+};
 
 class XMLParserDelegate {
  public:

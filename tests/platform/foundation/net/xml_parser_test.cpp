@@ -29,7 +29,7 @@ struct Events : XMLParserDelegate {
                                                                    const XMLAttributes& attributes) override {
     flush();
     std::string line = "<" + name;
-    for (const auto& [k, v] : attributes) line += " " + k + "=" + v;
+    for (const auto& [k, v] : attributes) line.append(" ").append(k).append("=").append(v);
     log.push_back(line);
     EXPECT_EQ(qname, name);
     EXPECT_TRUE(ns.empty());
@@ -59,10 +59,30 @@ TEST(XMLParserTest, ReportsElementsAttributesAndTextInOrder) {
   Events e;
   parser.setDelegate(&e);
   EXPECT_TRUE(parser.parse());
-  EXPECT_EQ(e.log, (std::vector<std::string>{"begin", "<orvanelumo lang=ko type=login ver=1.0", "<result", "text 1",
+  EXPECT_EQ(e.log, (std::vector<std::string>{"begin", "<orvanelumo type=login ver=1.0 lang=ko", "<result", "text 1",
                                              "</result", "<errormsg", "text a & b", "</errormsg",
-                                             "<user name=J\xC3\xB6 uid=7", "</user", "</orvanelumo", "end"}));
+                                             "<user uid=7 name=J\xC3\xB6", "</user", "</orvanelumo", "end"}));
   EXPECT_EQ(parser.parserError().code, 0);
+}
+
+TEST(XMLParserTest, AttributeLookupsDuringTheElementsStart) {
+  struct Lookups : XMLParserDelegate {
+    std::vector<std::string> seen;
+    void parser_didStartElement_namespaceURI_qualifiedName_attributes(XMLParser&, const std::string& name,
+                                                                     const std::string&, const std::string&,
+                                                                     const XMLAttributes& a) override {
+      auto uid = a.find("uid");
+      seen.push_back(name + " size=" + std::to_string(a.size()) + " empty=" + (a.empty() ? "1" : "0") +
+                     " uid=" + (uid ? std::string(*uid) : "none") + " name?" + (a.contains("name") ? "1" : "0"));
+    }
+  };
+  XMLParser parser("<list><user uid=\"7\" name=\"\"/><user name=\"x\"/><user uid=\"\"/></list>");
+  Lookups d;
+  parser.setDelegate(&d);
+  ASSERT_TRUE(parser.parse());
+  EXPECT_EQ(d.seen, (std::vector<std::string>{"list size=0 empty=1 uid=none name?0", "user size=2 empty=0 uid=7 name?1",
+                                              "user size=1 empty=0 uid=none name?1",
+                                              "user size=1 empty=0 uid= name?0"}));
 }
 
 TEST(XMLParserTest, CharacterDataMayComeInPiecesAndCDATAIsSeparate) {
