@@ -185,7 +185,9 @@ struct URLConnection::Impl {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect never leaves https for plain http.
+    const bool secure = strncasecmp(request.url.c_str(), "https:", 6) == 0;
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -219,6 +221,10 @@ struct URLConnection::Impl {
     if (headerList) curl_slist_free_all(headerList);
     headerList = nullptr;
     for (const auto& [name, value] : request.headers) {
+      // When redirects are followed, the body's length is left to the transfer library: it
+      // frames the body itself and drops the length when a redirect turns a POST into a GET
+      // (a length kept there would make the server wait for a body that never comes).
+      if (request.followRedirects && sameName(name, "Content-Length")) continue;
       // "Name;" is how an empty value is sent; "Name:" would remove the header instead
       std::string line = value.empty() ? name + ";" : name + ": " + value;
       headerList = curl_slist_append(headerList, line.c_str());

@@ -8,7 +8,8 @@
 // certificate and host checks are always on. Exactly the request's own headers are sent (plus the
 // Host and Content-Length framing the protocol needs): no Accept, Expect, User-Agent or
 // Content-Type defaults are added (so replies are not compressed either). HTTP/1.1 is spoken.
-// Redirects are followed only when the request asks for it; nothing is cached, no cookies kept.
+// Redirects are followed only when the request asks for it, and only to http and https (from an
+// https address only to https); nothing is cached, no cookies kept.
 //
 // Lifetime: a running connection is kept alive by the network layer until its end, so a caller
 // may drop its pointer (fire and forget). The delegate is held weakly unless the connection is

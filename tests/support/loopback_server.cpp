@@ -171,7 +171,7 @@ struct LoopbackServer::Peer {
   void shutdownBoth() { ::shutdown(fd, SHUT_RDWR); }
 };
 
-LoopbackServer::LoopbackServer(Scheme scheme) : scheme_(scheme) {
+LoopbackServer::LoopbackServer(Scheme scheme, uint16_t port) : scheme_(scheme) {
   // A client that hangs up (a refused certificate, a cancelled request) must not kill the test
   // program when the server then writes to its side of the socket.
   std::signal(SIGPIPE, SIG_IGN);
@@ -183,7 +183,7 @@ LoopbackServer::LoopbackServer(Scheme scheme) : scheme_(scheme) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_port = htons(port);
   if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 64) != 0)
     throw std::runtime_error("bind/listen on 127.0.0.1");
   socklen_t len = sizeof addr;
@@ -227,7 +227,19 @@ void LoopbackServer::reply(ScriptedReply reply) {
 
 void LoopbackServer::route(const std::string& path, ScriptedReply reply) {
   std::lock_guard<std::mutex> lock(mutex_);
+  handlers_.erase(path);
   routes_[path] = std::move(reply);
+}
+
+void LoopbackServer::handle(const std::string& path, Handler handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_.erase(path);
+  handlers_[path] = std::move(handler);
+}
+
+void LoopbackServer::setDefaultHandler(Handler handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  defaultHandler_ = std::move(handler);
 }
 
 void LoopbackServer::setDefault(ScriptedReply reply) {
@@ -278,14 +290,24 @@ void LoopbackServer::acceptLoop() {
   }
 }
 
-ScriptedReply LoopbackServer::choose(const RecordedRequest& request) {
+std::optional<ScriptedReply> LoopbackServer::choose(const RecordedRequest& request, Handler* handler) {
   if (!queue_.empty()) {
     ScriptedReply r = std::move(queue_.front());
     queue_.pop_front();
     return r;
   }
   auto it = routes_.find(request.path());
-  return it != routes_.end() ? it->second : default_;
+  if (it != routes_.end()) return it->second;
+  auto h = handlers_.find(request.path());
+  if (h != handlers_.end()) {
+    *handler = h->second;
+    return std::nullopt;
+  }
+  if (defaultHandler_) {
+    *handler = defaultHandler_;
+    return std::nullopt;
+  }
+  return default_;
 }
 
 void LoopbackServer::serve(std::shared_ptr<Peer> peer) {
@@ -342,11 +364,18 @@ void LoopbackServer::serveRequests(Peer& peerRef) {
     pending.erase(0, total);
 
     ScriptedReply reply;
+    Handler handler;
     uint64_t releasesBefore;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      reply = choose(request);
+      std::optional<ScriptedReply> chosen = choose(request, &handler);
+      if (chosen) reply = std::move(*chosen);
       releasesBefore = releases_;
+    }
+    // the handler runs outside the server's lock: it may take locks of its own
+    if (handler) reply = handler(request);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(request);
       changed_.notify_all();
     }

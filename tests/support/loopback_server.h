@@ -6,17 +6,23 @@
 //   LoopbackServer server;                                   // or LoopbackServer(Scheme::Https)
 //   server.reply(ScriptedReply::text("1"));                   // the next request gets this
 //   server.route("/app/boot/", ScriptedReply::text("OK"));    // every request to this path
+//   server.handle("/echo", [](const RecordedRequest& r) {     // a reply computed from the request
+//     return ScriptedReply::text(r.body);
+//   });
 //   ... foundation::URLRequest r(server.url("/app/boot/")) ...
 //   server.requests()[0].header("Content-Type")
 //
-// Reply choice: the queue of reply() first, then a route for the request's path, then the
-// default (404 "not found" unless setDefault() changes it).
+// Reply choice: the queue of reply() first, then a route or handler for the request's path (the
+// later of route() and handle() for a path wins), then the default handler, then the default
+// reply (404 "not found" unless setDefault() changes it). Handlers run on the server's threads,
+// one request at a time per connection; they must be safe to call from there.
 // With HTTPS the server's certificate is signed by a throwaway certificate authority made at run
 // time; caCertificatePem() is the PEM a client must trust (valid for 127.0.0.1 and localhost).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,7 +69,9 @@ struct ScriptedReply {
 class LoopbackServer {
  public:
   enum class Scheme { Http, Https };
-  explicit LoopbackServer(Scheme scheme = Scheme::Http);
+  using Handler = std::function<ScriptedReply(const RecordedRequest& request)>;
+  // Port 0 takes a free port; another port must be free (the constructor throws otherwise).
+  explicit LoopbackServer(Scheme scheme = Scheme::Http, uint16_t port = 0);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -76,6 +84,10 @@ class LoopbackServer {
   void reply(ScriptedReply reply);
   void route(const std::string& path, ScriptedReply reply);
   void setDefault(ScriptedReply reply);
+  // Every request to this path gets the handler's reply.
+  void handle(const std::string& path, Handler handler);
+  // Requests that nothing else answers get the handler's reply (an empty handler removes it).
+  void setDefaultHandler(Handler handler);
   void release();  // lets held replies go
 
   std::vector<RecordedRequest> requests() const;
@@ -90,7 +102,8 @@ class LoopbackServer {
   void acceptLoop();
   void serve(std::shared_ptr<Peer> peer);
   void serveRequests(Peer& peer);
-  ScriptedReply choose(const RecordedRequest& request);
+  // The reply, or none with the handler that computes it.
+  std::optional<ScriptedReply> choose(const RecordedRequest& request, Handler* handler);
   bool sleepFor(double seconds);  // false when the server is stopping
 
   Scheme scheme_;
@@ -103,6 +116,8 @@ class LoopbackServer {
   mutable std::condition_variable changed_;
   std::deque<ScriptedReply> queue_;
   std::map<std::string, ScriptedReply> routes_;
+  std::map<std::string, Handler> handlers_;
+  Handler defaultHandler_;
   ScriptedReply default_;
   std::vector<RecordedRequest> requests_;
   uint64_t releases_ = 0;

@@ -24,6 +24,14 @@ extern "C" {
 // A module's result callback: the module (handle), the request type code, the module's result code
 // (not mapped) and the parameter of the request; its return value, if any, is not used.
 typedef void (*LumoCallback)(void* handle, int32_t type, int32_t result, void* param);
+// The extended result callback: the same, with the address of a variable that holds the exchange's
+// message (UTF-8, zero-terminated, or null when there is none); valid only during the call.
+// Its return value is not used.
+typedef int32_t (*LumoCallbackEx)(void* handle, int32_t type, int32_t result, const char** message, void* param);
+// A module event: the module, the event code and the parameter stored with the event.
+typedef void (*LumoEventCallback)(void* handle, int32_t event, void* param);
+// The same with the event's plain record (null for events that carry none).
+typedef void (*LumoEventCallbackEx)(void* handle, int32_t event, void* data, void* param);
 
 // Makes the shared manager (for the orientation code: 0 portrait, 1 landscape right, 2 portrait
 // upside down, 4 landscape left), the process-wide attribute store on "app.conf" and the

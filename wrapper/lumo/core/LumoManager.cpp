@@ -7,6 +7,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/strings.h"
+#include "wrapper/lumo/core/LumoConnection.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/country_information.h"
 
@@ -60,6 +61,7 @@ std::shared_ptr<LumoManager> LumoManager::initWithOrientation(int32_t orientatio
   manager->countryInformation_ = CountryInformation::create();
   if (manager->countryInformation_->initialize() == 0) return nullptr;
   manager->orientation_ = orientation;
+  manager->connections_ = lumo::LumoConnections::create();
   return manager;
 }
 
@@ -70,7 +72,9 @@ void LumoManager::setModuleMaker(LumoModuleKind kind, ModuleMaker maker) {
   makers()[static_cast<int>(kind)] = std::move(maker);
 }
 
-LumoManager::~LumoManager() = default;
+LumoManager::~LumoManager() {
+  if (connections_) connections_->removeAll();
+}
 
 void LumoManager::registerCallback_type_param(LumoCallback callback, int32_t type, void* param) {
   if (type < 2) return;

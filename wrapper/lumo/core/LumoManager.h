@@ -15,6 +15,13 @@
 
 class CountryInformation;
 
+namespace lumo {
+class LumoConnections;
+class LumoGames;
+class LumoMoregames;
+class LumoPublicAvatars;
+}  // namespace lumo
+
 class LumoManager {
  public:
   // Makes one module; the start option is the main module's (0 for the others). Null when it
@@ -111,6 +118,15 @@ class LumoManager {
   LumoSession& me() { return me_; }
   const LumoSession& me() const { return me_; }
 
+  // ---- shared registries ----
+  // The in-flight connections; made with the manager, emptied when it goes.
+  const std::shared_ptr<lumo::LumoConnections>& connections() const { return connections_; }
+  // The catalogues live in the main client's library, which makes them on first use
+  // (LumoGames::sharedGames and the like); the manager only keeps them for its lifetime.
+  std::shared_ptr<lumo::LumoGames> games;
+  std::shared_ptr<lumo::LumoMoregames> moregames;
+  std::shared_ptr<lumo::LumoPublicAvatars> publicAvatars;
+
  private:
   LumoManager() = default;
   bool initializeModule(LumoModuleKind kind, int32_t startOption);
@@ -124,4 +140,5 @@ class LumoManager {
   std::shared_ptr<CountryInformation> countryInformation_;
   bool mainLanguageChanged_ = false, loginLanguageChanged_ = false;
   std::optional<std::string> lastUpdateDate_;
+  std::shared_ptr<lumo::LumoConnections> connections_;
 };

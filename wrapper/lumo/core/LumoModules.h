@@ -15,8 +15,8 @@ constexpr int kLumoModuleKinds = 5;
 // The main module: the service's main window with its tabs.
 class LumoMainModule : public LumoCallbackImpl {
  public:
-  // 28 request types from 0x2000.
-  LumoMainModule() : LumoCallbackImpl(28, 0x2000) {}
+  // 28 request types from 0x2000; 12 events from 0x1000.
+  LumoMainModule() : LumoCallbackImpl(28, 0x2000, 12, 0x1000) {}
   virtual bool hasMainView() const = 0;
   // Builds the main window; false when it cannot be built.
   virtual bool initializeView() = 0;
@@ -30,7 +30,7 @@ class LumoMainModule : public LumoCallbackImpl {
 // The cross-promotion module: the reward text of its last reward check.
 class LumoPromotionModule : public LumoCallbackImpl {
  public:
-  LumoPromotionModule() : LumoCallbackImpl(5, 0x3000) {}
+  LumoPromotionModule() : LumoCallbackImpl(5, 0x3000, 2, 0x2000) {}
   virtual std::optional<std::string> rewardText() const = 0;
 };
 
@@ -43,7 +43,7 @@ struct LumoBackupEntry {
 // The game-data backup module.
 class LumoGameDataModule : public LumoCallbackImpl {
  public:
-  LumoGameDataModule() : LumoCallbackImpl(5, 0x5000) {}
+  LumoGameDataModule() : LumoCallbackImpl(5, 0x5000, 1, 0x4000) {}
   // The service's list; an entry may be missing.
   virtual std::vector<std::optional<LumoBackupEntry>> uploads() const = 0;
   // The bytes of the last restore, none when there are none.

@@ -1,0 +1,62 @@
+// lumofake --port N: serves the fake service on 127.0.0.1:N until it is stopped (SIGINT or
+// SIGTERM), and prints one line for each request it sees (method, path, type and field names;
+// never field values).
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "support/fake_service_server.h"
+#include "tools/lumofake/lumofake.h"
+
+namespace {
+
+std::atomic<bool> stopping{false};
+
+void onSignal(int) { stopping = true; }
+
+int usage() {
+  std::fprintf(stderr, "usage: lumofake --port N   (N from 1 to 65535; 0 takes a free port)\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long port = -1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      port = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || port < 0 || port > 65535) return usage();
+    } else {
+      return usage();
+    }
+  }
+  if (port < 0) return usage();
+
+  lumofake::Service service;
+  service.setObserver([](const lumofake::Request& request) {
+    std::printf("%s\n", lumofake::describe(request).c_str());
+    std::fflush(stdout);
+  });
+  try {
+    testing_support::LoopbackServer server(testing_support::LoopbackServer::Scheme::Http, uint16_t(port));
+    server.setDefaultHandler([&](const testing_support::RecordedRequest& r) {
+      return testing_support::toScriptedReply(service.handle(r.method, r.target, r.headers, r.body));
+    });
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::printf("lumofake listening on %s\n", server.url("").c_str());
+    std::fflush(stdout);
+    while (!stopping) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lumofake: cannot serve on port %ld (%s)\n", port, e.what());
+    return 1;
+  }
+  return 0;
+}
