@@ -3,6 +3,8 @@
 #include "platform/engine/accelerometer.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scheduler.h"
+#include "platform/engine/sprite_frame.h"
+#include "platform/engine/texture.h"
 #include "platform/engine/touch.h"
 #include "platform/engine/transition.h"
 
@@ -77,7 +79,9 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::purgeCachedData() {
-  if (purge_) purge_();
+  // Frames first: a frame the cache drops lets go of its texture, which can then go too.
+  SpriteFrameCache::shared().removeUnusedSpriteFrames();
+  TextureCache::shared().removeUnusedTextures();
 }
 
 void Director::end() {

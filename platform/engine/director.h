@@ -10,7 +10,6 @@
 // The window is 480 x 320 points with the origin at the bottom left; view coordinates (touches
 // as the window reports them) have their origin at the top left.
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "platform/engine/types.h"
@@ -69,8 +68,8 @@ class Director {
   TouchDispatcher& touchDispatcher();
   Accelerometer& accelerometer();
 
-  // What purgeCachedData() empties (the texture and frame caches register here).
-  void setPurgeCachedDataHandler(std::function<void()> handler) { purge_ = std::move(handler); }
+  // On a memory warning: drops the sprite frames and then the textures that nothing but their
+  // caches holds. What is on screen stays; what is gone is loaded again when next asked for.
   void purgeCachedData();
 
   // Ends the running scene (it leaves and is cleaned up) and drops a pending one.
@@ -93,7 +92,6 @@ class Director {
   uint64_t frames_ = 0;
   float dt_ = 0;
   float contentScale_ = 1;
-  std::function<void()> purge_;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine_test_support.h"
 #include "platform/engine/animation.h"
+#include "platform/engine/director.h"
 #include "platform/engine/label_bmfont.h"
 #include "platform/engine/label_ttf.h"
 #include "platform/engine/particle_system.h"
@@ -70,6 +71,39 @@ TEST(TextureCache, PicturesFromFilesAreHeldOnceUploaded) {
   first.reset();
   EXPECT_EQ(drawOn(*second), (Color4B{0, 0, 255, 255}));
   EXPECT_TRUE(texture->holdsPixels()) << "a picture whose pixels are read keeps them";
+}
+
+// A memory warning drops every sprite frame and texture that nothing but a cache holds, frames
+// first so that a sheet whose frames all went goes too; what is on screen stays.
+TEST(DirectorPurge, MemoryWarningDropsWhatNothingShows) {
+  TempBundle bundle;
+  bundle.png("a.png", 4, 4, {{0, 0, 4, 4, kRed}});
+  bundle.png("b.png", 4, 4, {{0, 0, 4, 4, kBlue}});
+  bundle.copyFixture("sheet.plist");
+  writeSheetAtlas(bundle);
+  auto& textures = TextureCache::shared();
+  auto& frames = SpriteFrameCache::shared();
+  textures.removeAllTextures();
+  frames.removeSpriteFrames();
+  auto shown = Sprite::create("a.png");
+  textures.addImage("b.png");
+  ASSERT_TRUE(frames.addSpriteFramesWithFile("sheet.plist"));
+  ASSERT_EQ(textures.count(), 3u);
+
+  Director::shared().purgeCachedData();
+  EXPECT_EQ(frames.count(), 0u);
+  EXPECT_EQ(textures.count(), 1u);
+  EXPECT_EQ(textures.textureForKey("a.png"), shown->texture());
+
+  // A frame on screen keeps its sheet; its neighbours go.
+  ASSERT_TRUE(frames.addSpriteFramesWithFile("sheet.plist"));
+  auto framed = Sprite::createWithSpriteFrameName("red.png");
+  Director::shared().purgeCachedData();
+  EXPECT_EQ(frames.spriteFrameByName("green_rotated.png"), nullptr);
+  EXPECT_NE(textures.textureForKey("sheet.png"), nullptr);
+  EXPECT_EQ(textures.count(), 2u);
+  frames.removeSpriteFrames();
+  textures.removeAllTextures();
 }
 
 TEST(TextureCache, MissingImageGivesPlaceholderAndLogLine) {
