@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/foundation/log.h"
@@ -34,24 +34,32 @@ bool hasWebScheme(const std::string& url) {
   return true;
 }
 
+bool& browserOn() {
+  static bool on = false;
+  return on;
+}
+
 void launchBrowser(const std::string& url) {
-  // A child that is not waited for would stay a zombie: a first child starts the browser and ends
-  // at once, and the browser is re-parented to init.
+  // Everything the child needs is made before the fork: a child of a process with threads may
+  // only make calls that take no lock (no allocation).
+  char program[] = "xdg-open";
+  std::string arg = url;
+  char* argv[] = {program, arg.data(), nullptr};
+  // A child that is not waited for would stay a zombie, and xdg-open may wait for the browser:
+  // a first child starts xdg-open and ends at once, and xdg-open is re-parented to init.
   pid_t child = fork();
   if (child < 0) {
     FLOG("cannot start the browser: %s", std::strerror(errno));
     return;
   }
   if (child == 0) {
-    pid_t browser = 0;
-    char program[] = "xdg-open";
-    std::string arg = url;
-    char* argv[] = {program, arg.data(), nullptr};
-    int rc = posix_spawnp(&browser, program, nullptr, nullptr, argv, environ);
+    pid_t opener = 0;
+    int rc = posix_spawnp(&opener, program, nullptr, nullptr, argv, environ);
     _exit(rc == 0 ? 0 : 127);
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) FLOG("the browser could not be started");
 }
 
@@ -63,10 +71,13 @@ bool openURL(const std::string& url) {
     return false;
   }
   opened().push_back(url);
-  const char* allow = std::getenv("GRULKBAND_OPEN_URLS");
-  if (allow && std::strcmp(allow, "1") == 0) launchBrowser(url);
+  if (browserOn()) launchBrowser(url);
   return true;
 }
+
+void setOpensBrowser(bool opens) { browserOn() = opens; }
+
+bool opensBrowser() { return browserOn(); }
 
 const std::vector<std::string>& openedURLs() { return opened(); }
 

@@ -1,15 +1,19 @@
 #pragma once
 // Opening an address in the system browser. Only http and https addresses are accepted. Every
-// accepted address is recorded (tests read the list); the browser itself is started only when the
-// environment says GRULKBAND_OPEN_URLS=1, through xdg-open with the address as its one argument,
-// never through a shell.
+// accepted address is recorded (tests read the list). The browser itself is started only where a
+// person sits in front of the game: the desktop window host turns that on; the headless and test
+// hosts only record. It is started through xdg-open with the address as its one argument, never
+// through a shell.
 #include <string>
 #include <vector>
 
 namespace device {
 
-// True when the address was accepted (and, with GRULKBAND_OPEN_URLS=1, handed to the browser).
+// True when the address was accepted (and, where the browser opens, handed to it).
 bool openURL(const std::string& url);
+// Whether accepted addresses are handed to the browser; off until a host turns it on.
+void setOpensBrowser(bool opens);
+bool opensBrowser();
 // The addresses accepted so far, oldest first.
 const std::vector<std::string>& openedURLs();
 void clearOpenedURLs();

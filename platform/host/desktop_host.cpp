@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/audio_engine.h"
+#include "platform/device/url_opener.h"
 #include "platform/engine/director.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/scene.h"
@@ -49,6 +50,9 @@ int DesktopHost::run(AppDelegate& delegate) {
   }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches, not also as a mouse
   audio::AudioEngine::setBackendKind(audio::AudioEngine::BackendKind::Automatic);
+  // A person sits at the window: the addresses the game opens (the review page, a banner's link)
+  // go to the browser. The headless host and the tests only record them.
+  device::setOpensBrowser(true);
   InputRouter input(delegate);
   delegate.applicationDidFinishLaunching(foundation::Dictionary{});
 
@@ -123,6 +127,7 @@ int DesktopHost::run(AppDelegate& delegate) {
   }
 
   delegate.applicationWillTerminate();
+  device::setOpensBrowser(false);
   director.end();
   audio::AudioEngine::end();
   renderer.reset();
