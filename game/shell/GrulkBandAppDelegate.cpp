@@ -6,6 +6,7 @@
 #include "game/modules/ModuleStartup.h"
 #include "game/play/GameScene.h"
 #include "game/shell/Screens.h"
+#include "game/side/SoundScene.h"
 #include "platform/device/application.h"
 #include "platform/device/profile.h"
 #include "platform/engine/director.h"
@@ -116,6 +117,9 @@ void GrulkBandAppDelegate::applicationDidFinishLaunching() {
 
   currentVersion = isGameCenterAvailable();
   checkedReviewButton = true;
+
+  // The player's volumes from the first sound on.
+  SoundScene::applySavedVolumes();
 
   director.runWithScene(makeScene(ScreenId::Logo));
 

@@ -86,6 +86,14 @@ void SoundScene::applyKnobs() {
   volumeSounds(soundMoveTo);
 }
 
+void SoundScene::applySavedVolumes() {
+  const foundation::Dictionary record = readVolumeFile();
+  if (record.empty()) return;  // never set: the engine's own volumes stand
+  const KnobPositions knobs = knobsFromRecord(record);
+  sound().setEffectsVolume(volumeForKnob(knobs.effect));
+  sound().setBackgroundMusicVolume(volumeForKnob(knobs.music));
+}
+
 void SoundScene::volumeEffects(float x) { sound().setEffectsVolume(volumeForKnob(x)); }
 void SoundScene::volumeSounds(float x) { sound().setBackgroundMusicVolume(volumeForKnob(x)); }
 

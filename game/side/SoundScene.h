@@ -2,7 +2,8 @@
 // The sound settings: two sliders, effects above and music below, whose knobs set the audio
 // engine's volumes as they are dragged. The corner at the lower right puts both back to their
 // defaults; the back arrow keeps the knob positions in "sound_volume_data.plist" and returns to the
-// options. The stored volumes take effect when this screen is made.
+// options. The stored volumes take effect at launch (applySavedVolumes) and when this screen is
+// made.
 #include <filesystem>
 #include <memory>
 
@@ -41,6 +42,9 @@ class SoundScene : public engine::Layer {
   void closeDB();
   // The volume file's full path (empty when the documents folder cannot be found).
   static std::filesystem::path dataFilePath();
+  // Sets the audio engine's volumes from the volume file, when there is one, so that a restart
+  // plays at the player's volumes before the sound screen is ever opened.
+  static void applySavedVolumes();
 
   // ---- fields ----
   engine::Size iSize;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "game/play/GameScene.h"
+#include "game/side/SideRules.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "GameTestSupport.h"
 #include "platform/audio/audio_engine.h"
@@ -61,6 +64,26 @@ TEST_F(AppDelegateTest, LaunchSetsTheGameWideStateAndRunsTheLogoScreen) {
   app.applicationWillTerminate();
   EXPECT_EQ(app.viewController, nullptr);
   EXPECT_FALSE(app.window);
+}
+
+// The volumes the player set on the sound screen hold from the launch on, not only once that
+// screen is opened again; without a volume file the engine's own volumes stand.
+TEST_F(AppDelegateTest, LaunchAppliesTheSavedVolumes) {
+  // end() replaces the engine: ask for the current one each time.
+  auto sound = []() -> audio::AudioEngine& { return audio::AudioEngine::shared(); };
+  ASSERT_TRUE(writeVolumeFile(volumeRecord(KnobPositions{200, 280})));  // a quarter, three quarters
+  ASSERT_TRUE(app.application_didFinishLaunchingWithOptions({}));
+  EXPECT_FLOAT_EQ(sound().effectsVolume(), 0.25f);
+  EXPECT_FLOAT_EQ(sound().backgroundMusicVolume(), 0.75f);
+  app.applicationWillTerminate();
+
+  audio::AudioEngine::end();  // volumes back to full
+  std::filesystem::remove(data.documents() / kVolumeFile);
+  GrulkBandAppDelegate fresh;
+  ASSERT_TRUE(fresh.application_didFinishLaunchingWithOptions({}));
+  EXPECT_FLOAT_EQ(sound().effectsVolume(), 1.0f);
+  EXPECT_FLOAT_EQ(sound().backgroundMusicVolume(), 1.0f);
+  fresh.applicationWillTerminate();
 }
 
 TEST_F(AppDelegateTest, GameCenterNeedsTheFrameworkAndSystem41) {
