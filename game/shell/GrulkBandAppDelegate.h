@@ -68,7 +68,7 @@ class GrulkBandAppDelegate : public host::AppDelegate {
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
   void applicationDidBecomeActive() override;
-  void applicationDidReceiveMemoryWarning();
+  void applicationDidReceiveMemoryWarning() override;
   void applicationSignificantTimeChange();
   void applicationWillTerminate() override;
   // The push service's answers to startPushNotification.

@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,8 +24,37 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 constexpr int kScriptTouchId = 1000;
+constexpr int kFirstDragTouchId = 2000;  // each drag has a finger of its own
 
-void deliver(const ScriptEvent& e, InputRouter& input) {
+// A drag under way: its finger moves one step each frame until it reaches the end and lifts.
+struct Drag {
+  int touchId;
+  engine::Point from, to;  // game points
+  long steps, taken = 0;
+};
+
+// Moves each drag one step; a drag that reaches its end lifts its finger there.
+void stepDrags(std::vector<Drag>& drags, InputRouter& input) {
+  auto& director = engine::Director::shared();
+  for (auto it = drags.begin(); it != drags.end();) {
+    ++it->taken;
+    const float f = float(it->taken) / float(it->steps);
+    const engine::Point at(it->from.x + (it->to.x - it->from.x) * f, it->from.y + (it->to.y - it->from.y) * f);
+    const engine::Point view = director.convertToUI(it->taken == it->steps ? it->to : at);
+    input.touch(engine::TouchPhase::Moved, it->touchId, view);
+    if (it->taken < it->steps) {
+      ++it;
+      continue;
+    }
+    input.touch(engine::TouchPhase::Ended, it->touchId, view);
+    it = drags.erase(it);
+  }
+}
+
+// Delivers an event; a drag puts its finger down and joins `drags`, a shot names a picture of
+// this frame in `shots`.
+void deliver(const ScriptEvent& e, InputRouter& input, std::vector<Drag>& drags, int& dragCount,
+             std::vector<std::string>& shots) {
   engine::Point view = engine::Director::shared().convertToUI(e.point);
   switch (e.kind) {
     case ScriptEvent::Kind::Tap:
@@ -40,6 +70,14 @@ void deliver(const ScriptEvent& e, InputRouter& input) {
     case ScriptEvent::Kind::Shake: input.shake(); break;
     case ScriptEvent::Kind::Resign: input.resignActive(); break;
     case ScriptEvent::Kind::Active: input.becomeActive(); break;
+    case ScriptEvent::Kind::Memory: input.memoryWarning(); break;
+    case ScriptEvent::Kind::Drag: {
+      Drag drag{kFirstDragTouchId + dragCount++, e.point, e.to, std::max(1L, std::lround(e.duration / kFrame))};
+      input.touch(engine::TouchPhase::Began, drag.touchId, view);
+      drags.push_back(drag);
+      break;
+    }
+    case ScriptEvent::Kind::Shot: shots.push_back(e.name); break;
   }
 }
 
@@ -75,6 +113,12 @@ int HeadlessHost::run(AppDelegate& delegate) {
       return 2;
     }
     script = std::move(*events);
+  }
+  const bool scriptTakesShots = std::any_of(script.begin(), script.end(),
+                                           [](const ScriptEvent& e) { return e.kind == ScriptEvent::Kind::Shot; });
+  if (scriptTakesShots && options_.screenshotDir.empty()) {
+    FLOG("the script takes shots: give a folder for them with --screenshots");
+    return 2;
   }
   std::filesystem::path shotDir;
   if (!options_.screenshotDir.empty()) {
@@ -114,19 +158,22 @@ int HeadlessHost::run(AppDelegate& delegate) {
   int shotNumber = 0;
   auto screenshot = [&](const std::string& label) {
     if (shotDir.empty()) return;
-    char name[160];
-    std::snprintf(name, sizeof name, "%s.png", label.c_str());
-    auto file = shotDir / name;
+    auto file = shotDir / (label + ".png");
     if (renderer->saveScreenshot(file)) shots_.push_back(file.string());
   };
 
   const long frames = options_.totalFrames();
   size_t nextEvent = 0;
+  std::vector<Drag> drags;
+  int dragCount = 0;
+  std::vector<std::string> shotsOfThisFrame;
   for (long k = 1; k <= frames; ++k) {
     clocks.advance(kFrame);
     const auto workStart = std::chrono::steady_clock::now();
     const double now = double(k) * kFrame;
-    while (nextEvent < script.size() && script[nextEvent].time <= now + 1e-9) deliver(script[nextEvent++], input);
+    stepDrags(drags, input);
+    while (nextEvent < script.size() && script[nextEvent].time <= now + 1e-9)
+      deliver(script[nextEvent++], input, drags, dragCount, shotsOfThisFrame);
     foundation::RunLoop::main().runOnce();
     director.mainLoop(float(kFrame));
 
@@ -134,6 +181,8 @@ int HeadlessHost::run(AppDelegate& delegate) {
     if (director.runningScene()) renderer->visit(*director.runningScene());
     if (overlay()) overlay()->draw(*renderer);
     const std::chrono::duration<double, std::milli> work = std::chrono::steady_clock::now() - workStart;
+    for (const std::string& name : shotsOfThisFrame) screenshot(name);
+    shotsOfThisFrame.clear();
 
     const auto& scene = director.runningScene();
     const bool fading = dynamic_cast<const engine::TransitionScene*>(scene.get()) != nullptr;

@@ -13,6 +13,7 @@
 #include "platform/engine/director.h"
 #include "platform/engine/scene.h"
 #include "platform/foundation/clock.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 
 namespace host {
@@ -139,9 +140,24 @@ std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, std
         return fail("key needs F, J or SPACE");
       }
       e.kind = ScriptEvent::Kind::Key;
-    } else if ((kind == "shake" || kind == "resign" || kind == "active") && w.size() == 2) {
-      e.kind = kind == "shake" ? ScriptEvent::Kind::Shake : kind == "resign" ? ScriptEvent::Kind::Resign
-                                                                             : ScriptEvent::Kind::Active;
+    } else if (kind == "drag") {
+      double x1, y1, x2, y2;
+      if (w.size() != 7 || !parseNumber(w[2], &x1) || !parseNumber(w[3], &y1) || !parseNumber(w[4], &x2) ||
+          !parseNumber(w[5], &y2) || !parseNumber(w[6], &e.duration) || e.duration < 0)
+        return fail("drag needs x1 y1 x2 y2 and a duration in seconds");
+      e.kind = ScriptEvent::Kind::Drag;
+      e.point = engine::Point(float(x1), float(y1));
+      e.to = engine::Point(float(x2), float(y2));
+    } else if (kind == "shot") {
+      // The name becomes a file in the screenshot folder: one plain name, nothing that leads out.
+      if (w.size() != 3 || !foundation::files::isSafeFileName(w[2])) return fail("shot needs a plain file name");
+      e.kind = ScriptEvent::Kind::Shot;
+      e.name = w[2];
+    } else if ((kind == "shake" || kind == "resign" || kind == "active" || kind == "memory") && w.size() == 2) {
+      e.kind = kind == "shake"    ? ScriptEvent::Kind::Shake
+               : kind == "resign" ? ScriptEvent::Kind::Resign
+               : kind == "active" ? ScriptEvent::Kind::Active
+                                  : ScriptEvent::Kind::Memory;
     } else {
       return fail("unknown event " + kind);
     }

@@ -7,7 +7,8 @@
 //   grulkband --headless [options] headless host: software renderer, silent audio, virtual time
 //     --seconds S | --frames N     how long to run (60 frames a second; default 10 seconds)
 //     --script FILE                timed input, one event a line (see ScriptEvent)
-//     --screenshots DIR            a PNG whenever the running screen changes, and at the end
+//     --screenshots DIR            a PNG whenever the running screen changes, at the end, and
+//                                  for each "shot" of the script
 //
 // Keys (desktop): F and J touch the left and right drum points, the space bar shakes the device;
 // losing and regaining the window's focus are the application's resign-active and become-active.
@@ -40,6 +41,8 @@ class AppDelegate {
   virtual void applicationDidEnterBackground() {}
   virtual void applicationWillEnterForeground() {}
   virtual void applicationWillTerminate() {}
+  // The system is short of memory: drop what can be loaded again.
+  virtual void applicationDidReceiveMemoryWarning() {}
 };
 
 // The view toolkit's layer above the game. It sees input first: a touch it takes at its start
@@ -76,16 +79,23 @@ struct Options {
 std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string* error);
 
 struct ScriptEvent {
-  enum class Kind { Tap, Down, Up, Key, Shake, Resign, Active };
+  enum class Kind { Tap, Down, Up, Drag, Key, Shake, Resign, Active, Memory, Shot };
   double time = 0;  // seconds from the start
   Kind kind = Kind::Tap;
-  engine::Point point;  // game points, origin bottom left (tap, down, up)
+  engine::Point point;  // game points, origin bottom left (tap, down, up; where a drag starts)
+  engine::Point to;     // where a drag ends
+  double duration = 0;  // seconds a drag takes
   char key = 0;         // 'F', 'J' or ' ' (key)
+  std::string name;     // the picture's name without ".png" (shot)
 };
 // One event a line: "<seconds> tap <x> <y>", "<seconds> down <x> <y>", "<seconds> up <x> <y>",
-// "<seconds> key F|J|SPACE", "<seconds> shake", "<seconds> resign", "<seconds> active". Blank
-// lines and lines starting with '#' are skipped. Sorted by time (stable); nullopt with `error`
-// naming the line when a line is wrong.
+// "<seconds> drag <x1> <y1> <x2> <y2> <duration>" (a finger put down at the first point and moved
+// in a straight line to the second, one step a frame over the duration, then lifted),
+// "<seconds> key F|J|SPACE", "<seconds> shake", "<seconds> resign", "<seconds> active",
+// "<seconds> memory" (a memory warning), "<seconds> shot <name>" (a PNG of that frame, <name>.png
+// in the screenshot folder; the name is a plain file name). Blank lines and lines starting with
+// '#' are skipped. Sorted by time (stable); nullopt with `error` naming the line when a line is
+// wrong.
 std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, std::string* error);
 
 // The class name of the screen a scene shows: the scene's own class, or for a plain engine scene
@@ -109,6 +119,7 @@ class InputRouter {
   void cancelEngineTouches();
   void resignActive() { delegate_.applicationWillResignActive(); }
   void becomeActive() { delegate_.applicationDidBecomeActive(); }
+  void memoryWarning() { delegate_.applicationDidReceiveMemoryWarning(); }
   AppDelegate& delegate() { return delegate_; }
 
  private:

@@ -34,6 +34,8 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 // When the song select's start button is touched: the play screen is made then.
 constexpr double kPlayStart = 15.0;
+// The same when the carousel is first turned to another song.
+constexpr double kPlayStartAfterTurns = 17.0;
 
 std::filesystem::path repoRoot() { return std::filesystem::path(GRULK_FIXTURES_DIR).parent_path().parent_path(); }
 
@@ -43,42 +45,55 @@ std::string format(double t, const char* rest) {
   return line;
 }
 
-// The first classic song's casual level record and chart, from the bundle.
-struct FirstSong {
+// A classic song's casual level record and chart, from the bundle.
+struct Song {
+  std::string name;
   Dictionary level;
   Array chart;
 };
 
-FirstSong firstSong() {
-  FirstSong song;
+Song songAt(size_t index) {
+  Song song;
   auto songs = foundation::plist::readFile(foundation::paths::bundleDir() / "songdata_pack1.plist");
   if (!songs || !songs->isArray()) return song;
-  song.level = *songs->at(0)["song_level"].at(0).asDictionary();
+  song.level = *songs->at(index)["song_level"].at(0).asDictionary();
+  song.name = Value(song.level)["title"].stringValue();
+  if (song.name.size() > 4) song.name.resize(song.name.size() - 4);  // without ".mp3"
   auto chart = foundation::plist::readFile(foundation::paths::bundleDir() / Value(song.level)["data"].stringValue());
   if (chart && chart->isArray()) song.chart = *chart->asArray();
   return song;
 }
 
-// The road's script: the front screens' touches, then a drum touch (key F or J) in the frame where
-// each note stands nearest the middle of its PERFECT window, a shake while each shake event waits,
-// and at the result screen the home button.
-std::string roadScript(int* notes, double* resultAt) {
-  FirstSong song = firstSong();
+Song firstSong() { return songAt(0); }
+
+// The road's script: the front screens' touches; for a song other than the first, one drag of the
+// carousel to the left for each song to pass and a picture of song select; then a drum touch
+// (key F or J) in the frame where each note stands nearest the middle of its PERFECT window, a
+// shake while each shake event waits, and at the result screen the home button.
+std::string roadScript(int* notes, double* resultAt, size_t songIndex = 0) {
+  Song song = songAt(songIndex);
+  const double playStart = songIndex == 0 ? kPlayStart : kPlayStartAfterTurns;
   std::ostringstream s;
-  s << "# The headless road of a first start (see the README): agreement, intro, tutorial, lobby,\n"
-       "# classic mode, song select, a play of the first song with the F and J keys, result, lobby.\n";
+  if (songIndex == 0) {
+    s << "# The headless road of a first start (see the README): agreement, intro, tutorial, lobby,\n"
+         "# classic mode, song select, a play of the first song with the F and J keys, result, lobby.\n";
+  }
   s << format(8.0, "tap 400 30");    // agree
   s << format(9.0, "tap 240 160");   // intro page: first start, the tutorial
   s << format(11.0, "tap 420 300");  // tutorial: to the lobby
   s << format(13.0, "tap 95 258");   // classic mode
-  s << format(kPlayStart, "tap 433 34");  // song select: start
+  // Song select is up by 14 s. A finger beside the centre title moved 120 points to the left
+  // turns to the next song; the next drag waits for the half-second slide to end.
+  for (size_t k = 0; k < songIndex; ++k) s << format(14.5 + double(k), "drag 400 172 280 172 0.3");
+  if (songIndex > 0) s << format(playStart - 0.5, "shot select-song");
+  s << format(playStart, "tap 433 34");  // song select: start
 
   Value level(song.level);
   const float interval = level["interval"].floatValue();
   const float duration = level["duration"].floatValue();
   const double speed = (500.0 + gametest::noteImageWidth(song.level) / 2) / duration;
   const double stepsToTarget = (500.0 - 72.5) / (speed * kFrame);
-  const long startFrame = std::lround(kPlayStart / kFrame);
+  const long startFrame = std::lround(playStart / kFrame);
   double due = game::firstDueTime(0.0, interval, song.chart);
   *notes = 0;
   for (size_t k = 0; 2 * k < song.chart.size(); ++k) {
@@ -96,12 +111,12 @@ std::string roadScript(int* notes, double* resultAt) {
       s << format(at, "key J");
       ++*notes;
     }
-    if (kind == "3") s << format(kPlayStart + due + 1.0, "shake");
+    if (kind == "3") s << format(playStart + due + 1.0, "shake");
   }
   double chartSeconds = 0;
   for (size_t i = 1; i < song.chart.size(); i += 2) chartSeconds += song.chart[i].doubleValue();
   // The result screen comes after the lead-in, the chart and the ending time.
-  *resultAt = kPlayStart + 1.0 + interval + chartSeconds + level["ending_time"].doubleValue() + 3.0;
+  *resultAt = playStart + 1.0 + interval + chartSeconds + level["ending_time"].doubleValue() + 3.0;
   s << format(std::ceil(*resultAt), "tap 88 37");  // result: home
   return s.str();
 }
@@ -189,6 +204,43 @@ TEST(LobbyRoad, FirstStartToAPlayAndBackToTheLobby) {
   EXPECT_EQ(game::readTotal(game::Leaderboard::Basic), score);
   // Song select's lock marks: nothing unlocked by one casual play.
   EXPECT_TRUE(std::filesystem::exists(docs / "check_lock.plist"));
+}
+
+// The carousel driven as a finger drives it: two drags to the left bring the third song to the
+// centre, and the start button plays that song to the end.
+TEST(LobbyRoad, DraggingTheCarouselPicksTheThirdSongAndPlaysIt) {
+  gametest::TempDataDir data;
+  int notes = 0;
+  double resultAt = 0;
+  const std::string script = roadScript(&notes, &resultAt, 2);
+  const Song third = songAt(2);
+  ASSERT_FALSE(third.chart.empty());
+  const auto scriptFile = data.path() / "third.txt";
+  std::ofstream(scriptFile) << script;
+  const auto shots = data.path() / "shots";
+
+  host::Options options;
+  options.headless = true;
+  options.seconds = std::ceil(resultAt) + 3.0;
+  options.scriptFile = scriptFile.string();
+  options.screenshotDir = shots.string();
+  host::HeadlessHost headless(options);
+  std::ostringstream out;
+  headless.setOutput(&out);
+  game::GrulkBandAppDelegate app;
+  ASSERT_EQ(headless.run(app), 0);
+
+  EXPECT_EQ(out.str(),
+            "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\nscreen SelectScene\n"
+            "screen GameScene\nscreen ResultScene\nscreen LobyScene\n");
+  EXPECT_GT(std::filesystem::file_size(shots / "select-song.png"), 1000u);
+  const auto docs = data.documents();
+  EXPECT_EQ(Value(readDictionary(docs / "selectsong.plist")), Value(third.level));
+  Value r(readDictionary(docs / "ResultData.plist"));
+  EXPECT_EQ(r["songname"].stringValue(), third.name);
+  EXPECT_EQ(r["totalNoteNumber"].intValue(), notes);
+  EXPECT_EQ(r["perfectScore"].intValue(), notes);
+  EXPECT_TRUE(std::filesystem::exists(docs / (third.name + "_High_Score.plist")));
 }
 
 }  // namespace

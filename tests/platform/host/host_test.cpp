@@ -65,18 +65,28 @@ TEST(Script, ParsesEventsInTimeOrder) {
       "1.5 key f\n"
       "1.5 key SPACE\n"
       "3 shake\n"
-      "2.0 active\n",
+      "2.0 active\n"
+      "4 drag 400 172 280.5 170 0.3\n"
+      "5 memory\n"
+      "6 shot third-song\n",
       &error);
   ASSERT_TRUE(events) << error;
-  ASSERT_EQ(events->size(), 8u);
+  ASSERT_EQ(events->size(), 11u);
   using K = ScriptEvent::Kind;
-  const K kinds[] = {K::Tap, K::Down, K::Up, K::Key, K::Key, K::Resign, K::Active, K::Shake};
-  for (size_t i = 0; i < 8; ++i) EXPECT_EQ((*events)[i].kind, kinds[i]) << i;
+  const K kinds[] = {K::Tap,   K::Down,  K::Up,   K::Key,    K::Key, K::Resign,
+                     K::Active, K::Shake, K::Drag, K::Memory, K::Shot};
+  for (size_t i = 0; i < 11; ++i) EXPECT_EQ((*events)[i].kind, kinds[i]) << i;
   EXPECT_EQ((*events)[0].point, engine::Point(100, 200));
   EXPECT_EQ((*events)[3].key, 'F');
   EXPECT_EQ((*events)[4].key, ' ');
+  EXPECT_EQ((*events)[8].point, engine::Point(400, 172));
+  EXPECT_EQ((*events)[8].to, engine::Point(280.5, 170));
+  EXPECT_DOUBLE_EQ((*events)[8].duration, 0.3);
+  EXPECT_EQ((*events)[10].name, "third-song");
 
-  for (const char* bad : {"x tap 1 2", "1 tap 1", "1 key Q", "1 jump", "-1 shake", "1 shake now"}) {
+  for (const char* bad : {"x tap 1 2", "1 tap 1", "1 key Q", "1 jump", "-1 shake", "1 shake now", "1 drag 1 2 3 4",
+                          "1 drag 1 2 3 4 -0.5", "1 drag 1 2 3 4 x", "1 memory now", "1 shot", "1 shot ../up",
+                          "1 shot a/b", "1 shot .."}) {
     EXPECT_FALSE(host::parseScript(bad, &error)) << bad;
     EXPECT_NE(error.find("line 1"), std::string::npos) << bad;
   }
@@ -90,14 +100,20 @@ struct Recorder : engine::TargetedTouchDelegate, engine::AccelerometerDelegate {
     uint64_t frame;
     engine::Point at;
   };
-  std::vector<Hit> began;
+  std::vector<Hit> began, moved, endedAt;
   int ended = 0;
   std::vector<double> jolts;
   bool touchBegan(engine::Touch& t, const engine::TouchEvent*) override {
     began.push_back({engine::Director::shared().frameCount(), t.location()});
     return true;
   }
-  void touchEnded(engine::Touch&, const engine::TouchEvent*) override { ++ended; }
+  void touchMoved(engine::Touch& t, const engine::TouchEvent*) override {
+    moved.push_back({engine::Director::shared().frameCount(), t.location()});
+  }
+  void touchEnded(engine::Touch& t, const engine::TouchEvent*) override {
+    ++ended;
+    endedAt.push_back({engine::Director::shared().frameCount(), t.location()});
+  }
   void accelerometer_didAccelerate(engine::Accelerometer*, const engine::Acceleration& a) override {
     jolts.push_back(a.x);
   }
@@ -126,12 +142,14 @@ struct TestDelegate : host::AppDelegate {
   void applicationWillResignActive() override { calls.push_back("resign"); }
   void applicationDidBecomeActive() override { calls.push_back("active"); }
   void applicationWillTerminate() override { calls.push_back("terminate"); }
+  void applicationDidReceiveMemoryWarning() override { calls.push_back("memory"); }
 };
 
 TEST(HeadlessHost, RunsScriptOnVirtualTimeAndSavesScreens) {
   fs::path dir = fs::temp_directory_path() / ("host_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "script.txt") << "0.5 tap 100 200\n0.25 key F\n1.0 resign\n1.0 active\n0.3 shake\n";
+  std::ofstream(dir / "script.txt") << "0.5 tap 100 200\n0.25 key F\n1.0 resign\n1.0 active\n0.3 shake\n"
+                                       "0.75 drag 10 20 40 50 0.05\n0.6 memory\n0.9 shot middle\n";
   Options options;
   options.headless = true;
   options.frames = 90;
@@ -148,37 +166,56 @@ TEST(HeadlessHost, RunsScriptOnVirtualTimeAndSavesScreens) {
   engine::Director::shared().reset();
 
   EXPECT_EQ(out.str(), "screen FirstScreen\nscreen SecondScreen\n");
-  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"launch", "resign", "active", "terminate"}));
+  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"launch", "memory", "resign", "active", "terminate"}));
   // Each event arrives before the first frame whose time is at or past it (frame k at k/60 s).
-  ASSERT_EQ(recorder.began.size(), 2u);
+  ASSERT_EQ(recorder.began.size(), 3u);
   EXPECT_EQ(recorder.began[0].frame, 14u);  // key F at 0.25 s: before frame 15
   EXPECT_EQ(recorder.began[0].at, host::kLeftDrumPoint);
   EXPECT_EQ(recorder.began[1].frame, 29u);  // tap at 0.5 s: before frame 30
   EXPECT_EQ(recorder.began[1].at, engine::Point(100, 200));
-  EXPECT_EQ(recorder.ended, 2);
+  // The drag: down before frame 45, then one step a frame over 0.05 s (three frames), lifted at
+  // its end.
+  EXPECT_EQ(recorder.began[2].frame, 44u);
+  EXPECT_EQ(recorder.began[2].at, engine::Point(10, 20));
+  ASSERT_EQ(recorder.moved.size(), 3u);
+  const engine::Point steps[] = {{20, 30}, {30, 40}, {40, 50}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(recorder.moved[i].frame, 45u + i) << i;
+    EXPECT_NEAR(recorder.moved[i].at.x, steps[i].x, 1e-4) << i;
+    EXPECT_NEAR(recorder.moved[i].at.y, steps[i].y, 1e-4) << i;
+  }
+  EXPECT_EQ(recorder.ended, 3);
+  EXPECT_EQ(recorder.endedAt.back().frame, 47u);
+  EXPECT_EQ(recorder.endedAt.back().at, engine::Point(40, 50));
   ASSERT_EQ(recorder.jolts.size(), 1u);
   EXPECT_GT(recorder.jolts[0], 1.0);
 
-  ASSERT_EQ(headless.screenshots().size(), 3u);
-  for (const char* name : {"screen-01-FirstScreen.png", "screen-02-SecondScreen.png", "end-SecondScreen.png"}) {
+  ASSERT_EQ(headless.screenshots().size(), 4u);
+  for (const char* name :
+       {"screen-01-FirstScreen.png", "middle.png", "screen-02-SecondScreen.png", "end-SecondScreen.png"}) {
     EXPECT_TRUE(fs::exists(dir / "shots" / name)) << name;
   }
   auto first = engine::TextureCache::shared().addImage((dir / "shots" / "screen-01-FirstScreen.png").string());
   EXPECT_EQ(first->pixelAt(10, 10), (engine::Color4B{255, 0, 0, 255}));
+  auto middle = engine::TextureCache::shared().addImage((dir / "shots" / "middle.png").string());
+  EXPECT_EQ(middle->pixelAt(10, 10), (engine::Color4B{255, 0, 0, 255}));  // at 0.9 s, still the first screen
   engine::TextureCache::shared().removeAllTextures();
   fs::remove_all(dir);
 }
 
 TEST(HeadlessHost, BadScriptFails) {
   fs::path script = fs::temp_directory_path() / ("host_bad_" + std::to_string(::getpid()) + ".txt");
-  std::ofstream(script) << "1 dance\n";
-  Options options;
-  options.headless = true;
-  options.frames = 3;
-  options.scriptFile = script.string();
-  TestDelegate delegate;
-  EXPECT_NE(host::HeadlessHost(options).run(delegate), 0);
-  EXPECT_TRUE(delegate.calls.empty());
+  // A wrong line, and shots without a folder to put them in.
+  for (const char* text : {"1 dance\n", "1 shot here\n"}) {
+    std::ofstream(script) << text;
+    Options options;
+    options.headless = true;
+    options.frames = 3;
+    options.scriptFile = script.string();
+    TestDelegate delegate;
+    EXPECT_NE(host::HeadlessHost(options).run(delegate), 0) << text;
+    EXPECT_TRUE(delegate.calls.empty()) << text;
+  }
   fs::remove(script);
 }
 
