@@ -133,6 +133,30 @@ Dictionary readDictionary(const std::filesystem::path& file) {
   return d ? *d : Dictionary{};
 }
 
+// The screens of the road, as the headless host names them.
+const char* const kRoadScreens =
+    "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\nscreen SelectScene\n"
+    "screen GameScene\nscreen ResultScene\nscreen LobyScene\n";
+
+// Runs the game headless on a road's script until 3 s past the result screen, with screenshots in
+// the "shots" folder of `data`; what the host printed, or a failure note when it did not run to
+// the end.
+std::string runRoad(const gametest::TempDataDir& data, const std::string& script, double resultAt) {
+  const auto scriptFile = data.path() / "road.txt";
+  std::ofstream(scriptFile) << script;
+  host::Options options;
+  options.headless = true;
+  options.seconds = std::ceil(resultAt) + 3.0;
+  options.scriptFile = scriptFile.string();
+  options.screenshotDir = (data.path() / "shots").string();
+  host::HeadlessHost headless(options);
+  std::ostringstream out;
+  headless.setOutput(&out);
+  game::GrulkBandAppDelegate app;
+  if (headless.run(app) != 0) return "the headless run failed";
+  return out.str();
+}
+
 TEST(LobbyRoad, ReadmeScriptFitsTheCharts) {
   int notes = 0;
   double resultAt = 0;
@@ -151,24 +175,8 @@ TEST(LobbyRoad, FirstStartToAPlayAndBackToTheLobby) {
   double resultAt = 0;
   const std::string script = roadScript(&notes, &resultAt);
   ASSERT_GT(notes, 40);
-  const auto scriptFile = data.path() / "road.txt";
-  std::ofstream(scriptFile) << script;
   const auto shots = data.path() / "shots";
-
-  host::Options options;
-  options.headless = true;
-  options.seconds = std::ceil(resultAt) + 3.0;
-  options.scriptFile = scriptFile.string();
-  options.screenshotDir = shots.string();
-  host::HeadlessHost headless(options);
-  std::ostringstream out;
-  headless.setOutput(&out);
-  game::GrulkBandAppDelegate app;
-  ASSERT_EQ(headless.run(app), 0);
-
-  EXPECT_EQ(out.str(),
-            "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\nscreen SelectScene\n"
-            "screen GameScene\nscreen ResultScene\nscreen LobyScene\n");
+  EXPECT_EQ(runRoad(data, script, resultAt), kRoadScreens);
   // One picture a screen, and one at the end.
   EXPECT_EQ(documentsFiles(shots).size(), 9u);
   for (const auto& name : documentsFiles(shots)) EXPECT_GT(std::filesystem::file_size(shots / name), 1000u) << name;
@@ -215,24 +223,8 @@ TEST(LobbyRoad, DraggingTheCarouselPicksTheThirdSongAndPlaysIt) {
   const std::string script = roadScript(&notes, &resultAt, 2);
   const Song third = songAt(2);
   ASSERT_FALSE(third.chart.empty());
-  const auto scriptFile = data.path() / "third.txt";
-  std::ofstream(scriptFile) << script;
   const auto shots = data.path() / "shots";
-
-  host::Options options;
-  options.headless = true;
-  options.seconds = std::ceil(resultAt) + 3.0;
-  options.scriptFile = scriptFile.string();
-  options.screenshotDir = shots.string();
-  host::HeadlessHost headless(options);
-  std::ostringstream out;
-  headless.setOutput(&out);
-  game::GrulkBandAppDelegate app;
-  ASSERT_EQ(headless.run(app), 0);
-
-  EXPECT_EQ(out.str(),
-            "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\nscreen SelectScene\n"
-            "screen GameScene\nscreen ResultScene\nscreen LobyScene\n");
+  EXPECT_EQ(runRoad(data, script, resultAt), kRoadScreens);
   EXPECT_GT(std::filesystem::file_size(shots / "select-song.png"), 1000u);
   const auto docs = data.documents();
   EXPECT_EQ(Value(readDictionary(docs / "selectsong.plist")), Value(third.level));
