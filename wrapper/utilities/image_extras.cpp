@@ -1,7 +1,12 @@
 #include "wrapper/utilities/image_extras.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
+
+#include "platform/engine/texture.h"
+#include "platform/ui/image.h"
 
 ImageDrawRect aspectFillRect(float w, float h, float tw, float th) {
   if (w == tw && h == th) return {0, 0, tw, th};
@@ -43,4 +48,32 @@ RgbaImage imageByScalingAndCroppingForSize(const RgbaImage& image, float targetW
     }
   }
   return out;
+}
+
+std::shared_ptr<ui::Image> imageByScalingAndCroppingForSize(const std::shared_ptr<ui::Image>& image,
+                                                            float targetWidth, float targetHeight) {
+  if (!image || !image->texture()) return nullptr;
+  const engine::Texture& texture = *image->texture();
+  RgbaImage source(texture.pixelsWide(), texture.pixelsHigh());
+  for (int y = 0; y < source.height; ++y) {
+    for (int x = 0; x < source.width; ++x) {
+      const engine::Color4B c = texture.pixelAt(x, y);
+      uint8_t* p = source.at(x, y);
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    }
+  }
+  const RgbaImage scaled = imageByScalingAndCroppingForSize(source, targetWidth, targetHeight);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(scaled.width, 1), std::max(scaled.height, 1), 32,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return nullptr;
+  SDL_FillRect(surface, nullptr, 0);
+  for (int y = 0; y < scaled.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < scaled.width; ++x) {
+      const uint8_t* p = scaled.at(x, y);
+      row[x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+    }
+  }
+  auto scaledTexture = engine::Texture::createWithSurface(surface);
+  return scaledTexture ? std::make_shared<ui::Image>(scaledTexture) : nullptr;
 }

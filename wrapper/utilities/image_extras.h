@@ -2,7 +2,12 @@
 // Aspect-fill resizing of pictures (the public avatars use it).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace ui {
+class Image;
+}
 
 // A picture in memory: width x height pixels, 4 bytes each (R, G, B, A), rows from the top.
 struct RgbaImage {
@@ -29,3 +34,7 @@ ImageDrawRect aspectFillRect(float w, float h, float tw, float th);
 // aspectFillRect; what falls outside is cut off. An empty source or target gives an empty picture
 // of the target size.
 RgbaImage imageByScalingAndCroppingForSize(const RgbaImage& image, float targetWidth, float targetHeight);
+
+// The same for a picture of the view toolkit (the public avatars' thumbnails); null for none.
+std::shared_ptr<ui::Image> imageByScalingAndCroppingForSize(const std::shared_ptr<ui::Image>& image,
+                                                            float targetWidth, float targetHeight);

@@ -35,3 +35,15 @@ class Mutex {
   int depth_ = 0;  // takes by the owner; touched only while holding lock_
   std::string name_;
 };
+
+// Holds a Mutex for one scope: a blocking take, given up when the scope ends.
+class MutexHold {
+ public:
+  explicit MutexHold(Mutex& mutex) : mutex_(mutex) { mutex_.Wait(UINT32_MAX); }
+  ~MutexHold() { mutex_.Release(); }
+  MutexHold(const MutexHold&) = delete;
+  MutexHold& operator=(const MutexHold&) = delete;
+
+ private:
+  Mutex& mutex_;
+};

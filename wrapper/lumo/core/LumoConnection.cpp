@@ -31,18 +31,6 @@ bool containsIgnoringCase(const std::string& text, const char* part) {
   return false;
 }
 
-// Holds a registry's lock for one operation.
-class Hold {
- public:
-  explicit Hold(Mutex& mutex) : mutex_(mutex) { mutex_.Wait(UINT32_MAX); }
-  ~Hold() { mutex_.Release(); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  Mutex& mutex_;
-};
-
 uintptr_t keyOf(const LumoConnection* connection) { return reinterpret_cast<uintptr_t>(connection); }
 
 }  // namespace
@@ -309,27 +297,27 @@ LumoConnections::LumoConnections() : mutex_(Mutex::create()) {}
 LumoConnections::~LumoConnections() {
   std::map<uintptr_t, std::shared_ptr<LumoConnection>> dropped;
   {
-    Hold hold(*mutex_);
+    MutexHold hold(*mutex_);
     dropped.swap(connections_);
   }
 }
 
 std::shared_ptr<LumoConnection> LumoConnections::add(const std::shared_ptr<LumoConnection>& connection) {
   if (!connection) return nullptr;
-  Hold hold(*mutex_);
+  MutexHold hold(*mutex_);
   if (!find(connection.get())) connections_[keyOf(connection.get())] = connection;
   return connection;
 }
 
 std::shared_ptr<LumoConnection> LumoConnections::find(const LumoConnection* connection) const {
   if (!connection) return nullptr;
-  Hold hold(*mutex_);
+  MutexHold hold(*mutex_);
   auto it = connections_.find(keyOf(connection));
   return it == connections_.end() ? nullptr : it->second;
 }
 
 size_t LumoConnections::count() const {
-  Hold hold(*mutex_);
+  MutexHold hold(*mutex_);
   return connections_.size();
 }
 
@@ -337,7 +325,7 @@ int LumoConnections::remove(const LumoConnection* connection) {
   if (!connection) return 0;
   std::shared_ptr<LumoConnection> dropped;  // released after the lock, outside the map
   {
-    Hold hold(*mutex_);
+    MutexHold hold(*mutex_);
     auto it = connections_.find(keyOf(connection));
     if (it != connections_.end()) {
       dropped = std::move(it->second);
@@ -349,7 +337,7 @@ int LumoConnections::remove(const LumoConnection* connection) {
 
 void LumoConnections::removeAll() {
   std::map<uintptr_t, std::shared_ptr<LumoConnection>> dropped;
-  Hold hold(*mutex_);
+  MutexHold hold(*mutex_);
   dropped.swap(connections_);
 }
 

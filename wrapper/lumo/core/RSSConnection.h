@@ -1,0 +1,90 @@
+#pragma once
+// Reads one news feed: a GET of the feed's address with a 30-second time-out (from the start, on
+// the run loop's clock), the reply cut at its first "<" and read as XML. Every child element of
+// an "item" becomes an entry of that item's dictionary (elements nested deeper count as direct
+// children; a repeated element keeps its last text); the first "title" outside the items is the
+// feed's title. Text in CDATA sections is not read.
+//
+//   auto feed = RSSConnection::initWithURLString(address);
+//   feed->requestRSS_selector(frontPage, [page = frontPage.get()](auto items, auto title) {
+//     page->ResultOfRSSFeed_title(items, title);
+//   });
+//
+// The target hears exactly once, on a later turn: the items (in document order) and the title,
+// or two nones when the feed could not be had (an HTTP status of 400 or above, a failed
+// connection, the time-out, a reply without "<", a document that is not well formed). The target
+// is held weakly; one that has gone hears nothing. The caller owns the reader; dropping it
+// (even from inside the target's call) stops it.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/runloop.h"
+#include "platform/foundation/url_connection.h"
+#include "platform/foundation/xml_parser.h"
+
+namespace lumo {
+
+class RSSConnection : public std::enable_shared_from_this<RSSConnection>,
+                      public foundation::URLConnectionDelegate,
+                      private foundation::XMLParserDelegate {
+ public:
+  using Item = std::map<std::string, std::string>;
+  using Items = std::vector<Item>;
+  using Selector = std::function<void(const std::optional<Items>& items, const std::optional<std::string>& title)>;
+  static constexpr double kTimeout = 30;
+
+  // `initWithURLString:`.
+  static std::shared_ptr<RSSConnection> initWithURLString(std::string url);
+  ~RSSConnection() override;
+  RSSConnection(const RSSConnection&) = delete;
+  RSSConnection& operator=(const RSSConnection&) = delete;
+
+  // Starts the GET; the selector is called (while the target lives) when it ends.
+  void requestRSS_selector(std::weak_ptr<void> target, Selector selector);
+  // Stops the transfer, the parse and the time-out; the target hears nothing more.
+  void cancel();
+
+  const std::optional<std::string>& title() const { return title_; }
+  void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+  const std::optional<std::string>& currentProperty() const { return currentProperty_; }
+  void setCurrentProperty(std::optional<std::string> p) { currentProperty_ = std::move(p); }
+  const std::optional<std::string>& parsedString() const { return parsedString_; }
+  void setParsedString(std::optional<std::string> s) { parsedString_ = std::move(s); }
+
+  // ---- the platform's reports
+  void connection_didReceiveResponse(foundation::URLConnection& c, const foundation::URLResponse& r) override;
+  void connection_didReceiveData(foundation::URLConnection& c, const foundation::Data& d) override;
+  void connectionDidFinishLoading(foundation::URLConnection& c) override;
+  void connection_didFailWithError(foundation::URLConnection& c, const foundation::URLError& e) override;
+
+ private:
+  explicit RSSConnection(std::string url) : url_(std::move(url)) {}
+  // Tells the target once: the items and title, or two nones for a failure.
+  void responseComplete(bool failed);
+  void errorCallback();
+
+  void parser_didStartElement_namespaceURI_qualifiedName_attributes(foundation::XMLParser& p,
+                                                                   const std::string& name, const std::string& ns,
+                                                                   const std::string& qname,
+                                                                   const foundation::XMLAttributes& attributes) override;
+  void parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser& p, const std::string& name,
+                                                       const std::string& ns, const std::string& qname) override;
+  void parser_foundCharacters(foundation::XMLParser& p, std::string_view characters) override;
+
+  std::string url_;
+  std::shared_ptr<foundation::URLConnection> connection_;
+  std::weak_ptr<void> target_;
+  Selector selector_;
+  std::optional<std::string> data_;
+  std::unique_ptr<foundation::XMLParser> parser_;
+  Items items_;
+  std::optional<std::string> title_, currentProperty_, parsedString_;
+  std::optional<Item> currentItem_;
+  foundation::TimerId timer_ = 0;
+  bool reported_ = false;
+};
+
+}  // namespace lumo
