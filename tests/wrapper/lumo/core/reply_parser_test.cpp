@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wrapper/lumo/core/LumoReplyParser.h"
+#include "wrapper/lumo/reply_test_kit.h"
+
+using namespace lumo;
+using lumo_testing::parseReply;
+
+namespace {
+
+std::string errorReply(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<orvanelumo type=\"error\" ver=\"1.0.0\" lang=\"eng\">" + body +
+         "</orvanelumo>";
+}
+
+// A family that records what reaches it, to see the parser's dispatch.
+class Recorder : public LumoReplyFamily {
+ public:
+  void didStartElement(LumoReplyParser&, LumoElement element, const foundation::XMLAttributes&) override {
+    events.push_back("start " + std::to_string(int(element)));
+  }
+  void didEndElement(LumoReplyParser& parser, LumoElement element) override {
+    events.push_back("end " + std::to_string(int(element)) + " [" + parser.text() + "]");
+  }
+  std::vector<std::string> events;
+};
+
+class TestResponse : public LumoResponse {
+ public:
+  TestResponse() : LumoResponse(0x7777) {}
+};
+
+}  // namespace
+
+TEST(ReplyParser, ResultMessages) {
+  struct Case {
+    const char* resultmsg;
+    bool succeeded;
+    const char* message;
+  } cases[] = {
+      {"OK|Welcome", true, "Welcome"},
+      {"ok|lower case counts", true, "lower case counts"},
+      {"Ok|", true, ""},
+      {"OKAY|x", true, "x"},
+      {"OK", false, "OK"},  // without a bar never a success, and the whole text is the message
+      {"|after the bar", false, "after the bar"},
+      {"FAIL|no|more", false, "no|more"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parseReply(errorReply(std::string("<resultmsg>") + c.resultmsg + "</resultmsg>"));
+    ASSERT_TRUE(parsed.response) << c.resultmsg;
+    EXPECT_EQ(parsed.response->isSucceeded(), c.succeeded) << c.resultmsg;
+    EXPECT_EQ(parsed.response->message(), c.message) << c.resultmsg;
+  }
+}
+
+TEST(ReplyParser, NumbersOfResultAndErrorCode) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  } cases[] = {
+      {"100", 100}, {"  -7", -7}, {"+12x", 12}, {"x12", 0}, {"", 0}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LumoReplyParser::integerValue(c.text), c.value) << c.text;
+  // The later of result and errorcode wins.
+  auto parsed = parseReply(errorReply("<result>100</result><errorcode> 5</errorcode><errormsg>m</errormsg>"));
+  EXPECT_EQ(parsed.response->code(), 5);
+  EXPECT_EQ(parsed.response->message(), "m");
+  EXPECT_EQ(parsed.response->type(), 1);
+  EXPECT_EQ(parsed.response->version(), "1.0.0");
+}
+
+TEST(ReplyParser, TextCollectionAndDispatch) {
+  auto recorder = std::make_shared<Recorder>();
+  LumoReplyParser::registerReplyType("test_reply", [] { return std::make_shared<TestResponse>(); }, recorder);
+  auto parsed = parseReply(
+      "<orvanelumo type=\"test_reply\">"
+      "<nickname> a &amp; <![CDATA[hidden]]>b </nickname>"  // text as it came, CDATA left out
+      "<unknown>u</unknown>"                                  // no handler
+      "<friend uid=\"1\">inside</friend>"                     // a record element collects no text
+      "<comment>c<unknown/>d</comment>"                       // any element end stops collection
+      "</orvanelumo>");
+  ASSERT_TRUE(parsed.wellFormed);
+  ASSERT_TRUE(parsed.response);
+  const std::vector<std::string> expected = {
+      "start 9",  "end 9 [ a & b ]",
+      "start 57", "end 57 [ a & b ]",  // the friend's end sees the last collected text
+      "start 50", "end 50 [c]",
+  };
+  EXPECT_EQ(recorder->events, expected);
+  EXPECT_EQ(LumoReplyParser::elementNamed("friend"), LumoElement::kFriend);
+  EXPECT_EQ(LumoReplyParser::elementNamed("Friend"), std::nullopt);  // names compare exactly
+  EXPECT_EQ(LumoReplyParser::elementNamed("datahash"), LumoElement::kDatahash);
+}
+
+TEST(ReplyParser, RepliesWithoutAResponseOrMalformed) {
+  EXPECT_FALSE(parseReply("<orvanelumo type=\"nothing_known\"><result>1</result></orvanelumo>").response);
+  EXPECT_FALSE(parseReply("<orvanelumo><result>1</result></orvanelumo>").response);
+  EXPECT_FALSE(parseReply("<result>1</result>").response);
+  auto broken = parseReply(errorReply("<result>100</result><resultmsg>OK|x</resultmsg><oops>"));
+  EXPECT_FALSE(broken.wellFormed);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Reading reply fixtures (tests/fixtures/lumo/replies) through the reply parser.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/foundation/xml_parser.h"
+#include "wrapper/lumo/core/LumoReplyParser.h"
+
+namespace lumo_testing {
+
+inline std::string replyFixture(const std::string& name) {
+  std::ifstream in(std::string(GRULK_FIXTURES_DIR) + "/lumo/replies/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct ParsedReply {
+  std::shared_ptr<lumo::LumoResponse> response;
+  bool wellFormed = false;
+  // The response as the class it should be (null when it is not one).
+  template <class R>
+  std::shared_ptr<R> as() const {
+    auto r = std::dynamic_pointer_cast<R>(response);
+    EXPECT_TRUE(r) << "the reply made another response";
+    return r;
+  }
+};
+
+// Parses a document the way a connection does.
+inline ParsedReply parseReply(const std::string& bytes) {
+  lumo::LumoReplyParser parser;
+  foundation::XMLParser xml(bytes);
+  xml.setDelegate(&parser);
+  ParsedReply parsed;
+  parsed.wellFormed = xml.parse();
+  parsed.response = parser.response();
+  return parsed;
+}
+
+inline ParsedReply parseFixture(const std::string& name) { return parseReply(replyFixture(name)); }
+
+}  // namespace lumo_testing

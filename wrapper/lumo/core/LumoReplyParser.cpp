@@ -1,0 +1,187 @@
+#include "wrapper/lumo/core/LumoReplyParser.h"
+
+#include <strings.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+namespace lumo {
+namespace {
+
+// How an element's start treats character data.
+enum class Start : uint8_t {
+  kText,     // collects its text (the table's "general" start)
+  kNoText,   // a record or list element: its own start handler, no text
+  kDataText, // `data`: collects text in every reply but the backup check
+};
+
+struct ElementEntry {
+  const char* name;
+  Start start;
+};
+
+// In the order of LumoElement.
+constexpr ElementEntry kElements[] = {
+    {"orvanelumo", Start::kNoText},     {"errorcode", Start::kText},        {"errormsg", Start::kText},
+    {"result", Start::kText},           {"resultmsg", Start::kText},        {"sessionkey", Start::kText},
+    {"uid", Start::kText},              {"did", Start::kText},              {"email", Start::kText},
+    {"nickname", Start::kText},         {"phonenumber", Start::kText},      {"country", Start::kText},
+    {"cash", Start::kText},             {"birthday", Start::kText},         {"gender", Start::kText},
+    {"bloodtype", Start::kText},        {"auth", Start::kText},             {"market", Start::kText},
+    {"avatartype", Start::kText},       {"customdata", Start::kText},       {"errors", Start::kNoText},
+    {"error", Start::kNoText},          {"tempid", Start::kText},           {"categories", Start::kNoText},
+    {"category", Start::kNoText},       {"feedurl", Start::kText},          {"newsimageurl", Start::kText},
+    {"pubavatar", Start::kText},        {"privavatar", Start::kText},       {"activefriends", Start::kText},
+    {"friendupdates", Start::kNoText},  {"friendupdate", Start::kNoText},   {"updatetype", Start::kText},
+    {"games", Start::kNoText},          {"game", Start::kNoText},           {"largelist", Start::kText},
+    {"smalllist", Start::kText},        {"gamelist", Start::kText},         {"gamename", Start::kText},
+    {"largeimageurl", Start::kText},    {"smallimageurl", Start::kText},    {"iconimageurl", Start::kText},
+    {"linkurl", Start::kText},          {"tag", Start::kText},              {"linkmobile", Start::kText},
+    {"paid", Start::kText},             {"allgame", Start::kText},          {"friendrequests", Start::kNoText},
+    {"friendrequest", Start::kNoText},  {"requestfrom", Start::kText},      {"comment", Start::kText},
+    {"status", Start::kText},           {"opponentuid", Start::kText},      {"registeredusers", Start::kNoText},
+    {"registereduser", Start::kNoText}, {"friendtype", Start::kText},       {"friends", Start::kNoText},
+    {"friend", Start::kNoText},         {"action", Start::kText},           {"publisher", Start::kText},
+    {"descriptionurl", Start::kText},   {"promotionstate", Start::kText},   {"gameindex", Start::kText},
+    {"promotionindex", Start::kText},   {"promotiontype", Start::kText},    {"promotioninfo", Start::kText},
+    {"downloadlink", Start::kText},     {"promotionreward", Start::kText},  {"promotionjoinidx", Start::kText},
+    {"gamedata", Start::kNoText},       {"data", Start::kDataText},         {"dataid", Start::kText},
+    {"date", Start::kText},             {"datahash", Start::kText},
+};
+static_assert(sizeof kElements / sizeof kElements[0] == size_t(LumoElement::kDatahash) + 1,
+              "one table entry per element");
+
+const std::unordered_map<std::string_view, LumoElement>& elementIndex() {
+  static const auto index = [] {
+    std::unordered_map<std::string_view, LumoElement> m;
+    for (size_t i = 0; i < sizeof kElements / sizeof kElements[0]; ++i)
+      m.emplace(kElements[i].name, static_cast<LumoElement>(i));
+    return m;
+  }();
+  return index;
+}
+
+struct ReplyType {
+  LumoReplyParser::Maker maker;
+  std::shared_ptr<LumoReplyFamily> family;
+};
+
+std::map<std::string, ReplyType, std::less<>>& replyTypes() {
+  static std::map<std::string, ReplyType, std::less<>> types = {
+      {"error", {[] { return std::make_shared<LumoResponseError>(); }, nullptr}},
+  };
+  return types;
+}
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+void LumoReplyParser::registerReplyType(const std::string& type, Maker maker, std::shared_ptr<LumoReplyFamily> family) {
+  replyTypes()[type] = ReplyType{std::move(maker), std::move(family)};
+}
+
+bool LumoReplyParser::isRegisteredReplyType(const std::string& type) { return replyTypes().count(type) != 0; }
+
+std::optional<LumoElement> LumoReplyParser::elementNamed(std::string_view name) {
+  const auto& index = elementIndex();
+  auto it = index.find(name);
+  if (it == index.end()) return std::nullopt;
+  return it->second;
+}
+
+int32_t LumoReplyParser::integerValue(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1) break;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return int32_t(value);
+}
+
+std::optional<std::string> LumoReplyParser::attribute(const foundation::XMLAttributes& attributes,
+                                                      std::string_view name) {
+  auto it = attributes.find(std::string(name));
+  if (it == attributes.end()) return std::nullopt;
+  return it->second;
+}
+
+void LumoReplyParser::startText() {
+  text_.clear();
+  storingCharacters_ = true;
+}
+
+void LumoReplyParser::startRoot(const foundation::XMLAttributes& attributes) {
+  replyType_ = attribute(attributes, "type").value_or("");
+  auto& types = replyTypes();
+  auto it = types.find(replyType_);
+  if (it != types.end()) {
+    response_ = it->second.maker ? it->second.maker() : nullptr;
+    family_ = response_ ? it->second.family : nullptr;
+  }
+  if (response_) {
+    response_->setVersion(attribute(attributes, "ver"));
+    response_->setLanguage(attribute(attributes, "lang"));
+  }
+}
+
+void LumoReplyParser::parser_didStartElement_namespaceURI_qualifiedName_attributes(
+    foundation::XMLParser&, const std::string& name, const std::string&, const std::string&,
+    const foundation::XMLAttributes& attributes) {
+  const auto element = elementNamed(name);
+  if (!element) return;
+  switch (kElements[size_t(*element)].start) {
+    case Start::kText: startText(); break;
+    case Start::kNoText: break;
+    case Start::kDataText:
+      if (replyType_ != "dc_backup_check") startText();
+      break;
+  }
+  if (*element == LumoElement::kOrvanelumo) {
+    startRoot(attributes);
+    return;
+  }
+  if (response_ && family_) family_->didStartElement(*this, *element, attributes);
+}
+
+void LumoReplyParser::endResultMessage() {
+  response_->succeeded(false);
+  const size_t bar = text_.find('|');
+  if (bar == std::string::npos) {
+    response_->setMessage(text_);
+    return;
+  }
+  if (text_.size() > 2 && strncasecmp(text_.c_str(), "OK", 2) == 0) response_->succeeded(true);
+  response_->setMessage(text_.substr(bar + 1));
+}
+
+void LumoReplyParser::parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser&, const std::string& name,
+                                                                      const std::string&, const std::string&) {
+  const auto element = elementNamed(name);
+  if (element && response_ && *element != LumoElement::kOrvanelumo) {
+    switch (*element) {
+      case LumoElement::kResult:
+      case LumoElement::kErrorcode: response_->setCode(integerValue(text_)); break;
+      case LumoElement::kErrormsg: response_->setMessage(text_); break;
+      case LumoElement::kResultmsg: endResultMessage(); break;
+      default: break;
+    }
+    if (family_) family_->didEndElement(*this, *element);
+  }
+  storingCharacters_ = false;
+}
+
+void LumoReplyParser::parser_foundCharacters(foundation::XMLParser&, std::string_view characters) {
+  if (storingCharacters_) text_.append(characters);
+}
+
+}  // namespace lumo
