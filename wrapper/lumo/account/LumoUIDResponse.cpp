@@ -130,25 +130,21 @@ class UIDReplies : public LumoReplyFamily {
   }
 };
 
-template <class R>
-LumoReplyParser::Maker maker() {
-  return [] { return std::make_shared<R>(); };
-}
-
 }  // namespace
 
 void registerUIDReplyTypes() {
+  using P = LumoReplyParser;
   auto family = std::make_shared<UIDReplies>();
-  LumoReplyParser::registerReplyType("join_check_info", maker<LumoUIDResponseCheckRegister>(), family);
-  LumoReplyParser::registerReplyType("join", maker<LumoUIDResponseRegister>(), family);
-  LumoReplyParser::registerReplyType("temp_join", maker<LumoUIDResponseTempRegister>(), family);
-  LumoReplyParser::registerReplyType("temp_username", maker<LumoUIDResponseTempUsername>(), family);
-  LumoReplyParser::registerReplyType("modify_option_info", maker<LumoUIDResponseModifyOptionInfo>(), family);
-  LumoReplyParser::registerReplyType("login", maker<LumoUIDResponseLogin>(), family);
-  LumoReplyParser::registerReplyType("sessionkey_login", maker<LumoUIDResponseLoginWithSessionKey>(), family);
-  LumoReplyParser::registerReplyType("logout", maker<LumoUIDResponseLogout>(), family);
-  LumoReplyParser::registerReplyType("sessionkey_refresh", maker<LumoUIDResponseRefreshSessionKey>(), family);
-  LumoReplyParser::registerReplyType("userinfo", maker<LumoUIDResponseCheckUserinfoWithUDID>(), family);
+  P::registerReplyType("join_check_info", P::makerOf<LumoUIDResponseCheckRegister>(), family);
+  P::registerReplyType("join", P::makerOf<LumoUIDResponseRegister>(), family);
+  P::registerReplyType("temp_join", P::makerOf<LumoUIDResponseTempRegister>(), family);
+  P::registerReplyType("temp_username", P::makerOf<LumoUIDResponseTempUsername>(), family);
+  P::registerReplyType("modify_option_info", P::makerOf<LumoUIDResponseModifyOptionInfo>(), family);
+  P::registerReplyType("login", P::makerOf<LumoUIDResponseLogin>(), family);
+  P::registerReplyType("sessionkey_login", P::makerOf<LumoUIDResponseLoginWithSessionKey>(), family);
+  P::registerReplyType("logout", P::makerOf<LumoUIDResponseLogout>(), family);
+  P::registerReplyType("sessionkey_refresh", P::makerOf<LumoUIDResponseRefreshSessionKey>(), family);
+  P::registerReplyType("userinfo", P::makerOf<LumoUIDResponseCheckUserinfoWithUDID>(), family);
 }
 
 }  // namespace lumo

@@ -10,7 +10,7 @@
 // `errormsg`, `resultmsg`). A family reader then acts on the elements of its own reply types; in
 // any other reply an element changes nothing.
 //
-//   LumoReplyParser::registerReplyType("login", [] { return std::make_shared<LumoUIDResponseLogin>(); }, account);
+//   LumoReplyParser::registerReplyType("login", LumoReplyParser::makerOf<LumoUIDResponseLogin>(), account);
 //   LumoReplyParser parser;
 //   foundation::XMLParser xml(bytes);
 //   xml.setDelegate(&parser);
@@ -63,6 +63,11 @@ class LumoReplyParser : public foundation::XMLParserDelegate {
   // The type "error" is registered from the start (a `LumoResponseError`, no further elements).
   static void registerReplyType(const std::string& type, Maker maker, std::shared_ptr<LumoReplyFamily> family);
   static bool isRegisteredReplyType(const std::string& type);
+  // The maker of a response class.
+  template <class R>
+  static Maker makerOf() {
+    return [] { return std::make_shared<R>(); };
+  }
   // The table entry of an element name; none for a name outside the table.
   static std::optional<LumoElement> elementNamed(std::string_view name);
 
