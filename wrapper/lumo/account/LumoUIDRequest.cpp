@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "wrapper/lumo/account/LumoUIDDevice.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/digests.h"
 #include "wrapper/utilities/plain_helpers.h"
 
@@ -42,7 +44,10 @@ std::string birthdayText(const foundation::Date& date) {
 // The unique id of the temporary account that a sign-up takes over: the stored one while the
 // manager holds a temporary account that is not locked.
 std::optional<std::string> temporaryAccountToTakeOver() {
-  return std::nullopt;  // PENDING: the manager's temporary-user attributes
+  auto manager = LumoManager::shared();
+  if (!manager || !manager->hasTempUser() || manager->isLockedTempUser()) return std::nullopt;
+  auto store = ApplicationSetting::processStore();
+  return store ? store->getAttribute("____lumoTempUserUniqueId") : std::nullopt;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "wrapper/lumo/account/LumoUIDRequest.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/utilities/application_setting.h"
 #include "wrapper/lumo/request_test_kit.h"
 #include "wrapper/utilities/plain_helpers.h"
 
@@ -228,4 +230,30 @@ TEST(UIDRequestTypes, WireTypesAndHeaders) {
   EXPECT_EQ(LumoUIDRequest::typeStringFor(kUIDLoginWithSessionKey), "sessionkey_login");
   EXPECT_EQ(LumoUIDRequest::typeStringFor(0x0FFF), std::nullopt);
   EXPECT_EQ(LumoUIDRequest::typeStringFor(0x100A), std::nullopt);
+}
+
+// A sign-up from a device that holds an unlocked temporary account takes it over: the tempuid
+// line follows the device line. A locked or missing temporary account sends none.
+TEST_F(UIDRequestTest, SignUpTakesOverAnUnlockedTemporaryAccount) {
+  auto store = ApplicationSetting::create();
+  store->initialize();
+  ApplicationSetting::setProcessStore(store);
+  auto manager = LumoManager::initWithOrientation(1);
+  ASSERT_TRUE(manager);
+  LumoManager::setShared(manager);
+
+  auto join = full<LumoUIDRequestRegister>("2.0.0");
+  const std::string plain = join->getRequestString();
+  EXPECT_EQ(plain.find("<tempuid>"), std::string::npos);
+
+  store->setAttribute_value("____lumoTempUserUniqueId", "77");
+  store->setAttribute_value("____lumoTempUserUsername", "guest77");
+  const std::string takeover = join->getRequestString();
+  EXPECT_NE(takeover.find("<device>iPhone</device>\r\n<tempuid>77</tempuid>\r\n</orvanelumo>"), std::string::npos);
+
+  manager->setLockedTempUser(true);
+  EXPECT_EQ(join->getRequestString().find("<tempuid>"), std::string::npos);
+
+  LumoManager::setShared(nullptr);
+  ApplicationSetting::setProcessStore(nullptr);
 }
