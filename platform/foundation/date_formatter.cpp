@@ -141,4 +141,26 @@ std::optional<double> dateFromCalendarFields(const CalendarFields& f, const std:
   return d / 1000.0;
 }
 
+namespace {
+
+// The service's dates are written with Western digits and the Gregorian calendar whatever the
+// device's locale, so the pattern is read in a fixed locale.
+const DateFormatter* gmtFormatter() {
+  static const std::unique_ptr<DateFormatter> formatter =
+      DateFormatter::withPattern("yyyy-MM-dd HH:mm:ss", "en_GB", "GMT");
+  return formatter.get();
+}
+
+}  // namespace
+
+std::optional<double> parseGMTDate(const std::string& text) {
+  const DateFormatter* f = gmtFormatter();
+  return f ? f->parse(text) : std::nullopt;
+}
+
+std::optional<std::string> formatGMTDate(double secondsSince1970) {
+  const DateFormatter* f = gmtFormatter();
+  return f ? f->format(secondsSince1970) : std::nullopt;
+}
+
 }  // namespace foundation

@@ -42,6 +42,11 @@ class DateFormatter {
   std::unique_ptr<Impl> impl_;
 };
 
+// The service's date form: "yyyy-MM-dd HH:mm:ss" in GMT. Parsing gives nullopt for a text that
+// does not match the whole pattern.
+std::optional<double> parseGMTDate(const std::string& text);
+std::optional<std::string> formatGMTDate(double secondsSince1970);
+
 // Calendar fields of a date in the Gregorian calendar, in a named zone (empty: the device's zone).
 struct CalendarFields {
   int year = 1970, month = 1, day = 1;  // month 1-12

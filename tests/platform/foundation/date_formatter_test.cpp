@@ -67,3 +67,19 @@ TEST(DateFormatterTest, MediumDateStyleFollowsTheLocale) {
 }
 
 }  // namespace
+
+TEST(GMTDates, TheServiceDateFormReadAndWritten) {
+  struct Case {
+    const char* text;
+    std::optional<double> seconds;
+  } cases[] = {
+      {"2011-03-13 07:06:40", 1300000000.0},
+      {"1970-01-01 00:00:00", 0.0},
+      {"2011-03-13 07:06", std::nullopt},
+      {"2011-03-13T07:06:40", std::nullopt},
+      {"2011-03-13 07:06:40 extra", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(foundation::parseGMTDate(c.text), c.seconds) << c.text;
+  EXPECT_EQ(foundation::formatGMTDate(1300000000.0), "2011-03-13 07:06:40");
+}

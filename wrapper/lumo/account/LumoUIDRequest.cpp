@@ -1,10 +1,10 @@
 #include "wrapper/lumo/account/LumoUIDRequest.h"
 
 #include <cstdio>
-#include <ctime>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/date_formatter.h"
 #include "wrapper/lumo/account/LumoUIDDevice.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/utilities/application_setting.h"
@@ -33,11 +33,9 @@ std::string loginAppId(const Text& appId) {
 
 // "%04d-%02d-%02d" of the date's day in the Gregorian calendar and the device's time zone.
 std::string birthdayText(const foundation::Date& date) {
-  const time_t t = static_cast<time_t>(date.seconds);
-  struct tm day {};
-  localtime_r(&t, &day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+  const auto day = foundation::calendarFields(date.seconds).value_or(foundation::CalendarFields{});
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
   return text;
 }
 

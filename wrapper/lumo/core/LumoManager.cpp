@@ -275,8 +275,7 @@ void LumoManager::setLockedTempUser(bool locked) {
 bool LumoManager::isLockedTempUser() const { return hasTempUser() && attribute(kTempLocked) == "YES"; }
 
 void LumoManager::setLastUpdateDateWithCurrentDate() {
-  auto formatter = foundation::DateFormatter::withPattern("yyyy-MM-dd HH:mm:ss", "en_GB", "GMT");
-  if (formatter) lastUpdateDate_ = formatter->format(foundation::Clocks::wall().now());
+  lastUpdateDate_ = foundation::formatGMTDate(foundation::Clocks::wall().now());
 }
 
 std::string LumoManager::getLastUpdateDate() {
