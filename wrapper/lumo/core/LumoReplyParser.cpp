@@ -110,9 +110,9 @@ int32_t LumoReplyParser::integerValue(std::string_view text) {
 
 std::optional<std::string> LumoReplyParser::attribute(const foundation::XMLAttributes& attributes,
                                                       std::string_view name) {
-  auto it = attributes.find(std::string(name));
-  if (it == attributes.end()) return std::nullopt;
-  return it->second;
+  auto value = attributes.find(name);
+  if (!value) return std::nullopt;
+  return std::string(*value);
 }
 
 void LumoReplyParser::startText() {
