@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "platform/foundation/text.h"
 #include "platform/foundation/xml_parser.h"
 
 namespace lumofake {
@@ -12,17 +13,6 @@ std::optional<std::string> lookup(const Fields& fields, const std::string& name,
   for (const auto& [key, value] : fields)
     if (ignoreCase ? strcasecmp(key.c_str(), name.c_str()) == 0 : key == name) return value;
   return std::nullopt;
-}
-
-std::string escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
-  }
-  return out;
 }
 
 // Collects the root's attributes and its child elements with their text.
@@ -132,8 +122,8 @@ std::string replyDocument(const std::string& type, int result, const std::string
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<orvanelumo type=\"" + type + "\" ver=\"" + version + "\" lang=\"" + language + "\">\n";
   out += "<result>" + std::to_string(result) + "</result>\n";
-  out += "<resultmsg>" + escape(resultMessage) + "</resultmsg>\n";
-  for (const auto& [name, value] : elements) out += "<" + name + ">" + escape(value) + "</" + name + ">\n";
+  out += "<resultmsg>" + foundation::markupEscaped(resultMessage) + "</resultmsg>\n";
+  for (const auto& [name, value] : elements) out += "<" + name + ">" + foundation::markupEscaped(value) + "</" + name + ">\n";
   out += "</orvanelumo>\n";
   return out;
 }

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "support/fake_service_server.h"
 #include "tools/lumofake/lumofake.h"
+#include "tools/lumofake/world.h"
 
 namespace {
 
@@ -44,8 +46,17 @@ int main(int argc, char** argv) {
     std::printf("%s\n", lumofake::describe(request).c_str());
     std::fflush(stdout);
   });
+  // The accounts, friends, games and avatars the handlers answer from; it outlives the server.
+  std::optional<lumofake::World> world;
   try {
     testing_support::LoopbackServer server(testing_support::LoopbackServer::Scheme::Http, uint16_t(port));
+    std::string base = server.url("");
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    world.emplace(base);
+    world->install(service);
+    world->addGame({"1024", "Grulk Band"});
+    world->addAvatarCategory({"animals", {{"cat", base + "/avatars/public/cat_s.png"},
+                                          {"dog", base + "/avatars/public/dog_s.png"}}});
     server.setDefaultHandler([&](const testing_support::RecordedRequest& r) {
       return testing_support::toScriptedReply(service.handle(r.method, r.target, r.headers, r.body));
     });

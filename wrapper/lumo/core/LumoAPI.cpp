@@ -8,6 +8,7 @@
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/log.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/core/LumoReplyParser.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
 
@@ -72,6 +73,8 @@ int32_t LumoInitialize(int32_t gameCode, int32_t orientation) {
     if (!version) return -17;
     ApplicationVersion::setProcessVersion(version);
   }
+  // Replies are read by the service's reply parser from now on.
+  lumo::LumoReplyParser::install();
   manager->loadCachedGames();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/random.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/text.h"
 #include "wrapper/utilities/digests.h"
 #include "wrapper/utilities/plain_helpers.h"
 
@@ -39,20 +40,6 @@ LumoRequest::KeySource& keySource() {
 }
 
 }  // namespace
-
-std::string xmlCharacterData(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // ---- LumoRequest
 
@@ -95,7 +82,7 @@ std::string LumoRequest::renderDocument(const std::vector<std::pair<std::string,
   document += *header;
   document += kLineEnd;
   for (const auto& [name, value] : fields) {
-    document += "<" + name + ">" + xmlCharacterData(value) + "</" + name + ">";
+    document += "<" + name + ">" + foundation::markupEscaped(value) + "</" + name + ">";
     document += kLineEnd;
   }
   document += getRequestFooterString();

@@ -35,10 +35,6 @@ inline constexpr const char* kRootElement = "orvanelumo";
 // The path between the service address and a command file.
 inline constexpr const char* kServicePath = "lumo/func";
 
-// Writes a field value as XML character data: "&", "<" and ">" become their entity references;
-// everything else (quotes included) stays as it is.
-std::string xmlCharacterData(const std::string& text);
-
 class LumoMessage {
  public:
   virtual ~LumoMessage() = default;

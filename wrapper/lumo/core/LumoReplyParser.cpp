@@ -1,5 +1,7 @@
 #include "wrapper/lumo/core/LumoReplyParser.h"
 
+#include "wrapper/lumo/core/LumoPromotionResponse.h"
+
 #include <strings.h>
 
 #include <cstdint>
@@ -79,6 +81,12 @@ bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
+void LumoReplyParser::install() {
+  LumoReplyReader::setFactory([](LumoConnection& c) { return std::make_unique<LumoReplyParser>(&c); });
+  registerPromotionReplyTypes();
+  registerPushReplyTypes();
+}
+
 void LumoReplyParser::registerReplyType(const std::string& type, Maker maker, std::shared_ptr<LumoReplyFamily> family) {
   replyTypes()[type] = ReplyType{std::move(maker), std::move(family)};
 }
@@ -131,6 +139,7 @@ void LumoReplyParser::startRoot(const foundation::XMLAttributes& attributes) {
   if (response_) {
     response_->setVersion(attribute(attributes, "ver"));
     response_->setLanguage(attribute(attributes, "lang"));
+    if (connection_) connection_->setResponse(response_);
   }
 }
 

@@ -17,6 +17,10 @@
 //   xml.parse();
 //   parser.response();   // null for a reply type outside the table
 //
+// Connections read their replies with it once it is installed (LumoInitialize does): the
+// connection's response is the one the parser makes. The connection itself reports the end of the
+// exchange, once, after the parse.
+//
 // Character data is used as it came: white space is not trimmed; CDATA sections are not collected.
 #include <cstdint>
 #include <functional>
@@ -26,6 +30,7 @@
 #include <string_view>
 
 #include "platform/foundation/xml_parser.h"
+#include "wrapper/lumo/core/LumoConnection.h"
 #include "wrapper/lumo/core/LumoMessage.h"
 
 namespace lumo {
@@ -55,9 +60,13 @@ class LumoReplyFamily {
   virtual void didEndElement(LumoReplyParser& parser, LumoElement element) {}
 };
 
-class LumoReplyParser : public foundation::XMLParserDelegate {
+class LumoReplyParser : public LumoReplyReader {
  public:
   using Maker = std::function<std::shared_ptr<LumoResponse>()>;
+
+  // Makes the parser the reader of every connection's reply, and registers the reply types the
+  // core's own modules need (promotion, push registration).
+  static void install();
 
   // Registers (or replaces) a reply type: the response it makes and the reader of its elements.
   // The type "error" is registered from the start (a `LumoResponseError`, no further elements).
@@ -78,7 +87,8 @@ class LumoReplyParser : public foundation::XMLParserDelegate {
   // The value of an attribute; none when the element has none.
   static std::optional<std::string> attribute(const foundation::XMLAttributes& attributes, std::string_view name);
 
-  LumoReplyParser() = default;
+  // A parser that hands the response it makes to `connection` (none: it only keeps it).
+  explicit LumoReplyParser(LumoConnection* connection = nullptr) : connection_(connection) {}
 
   // The response of the reply (null before the root element, and for a reply type outside the
   // table).
@@ -103,6 +113,7 @@ class LumoReplyParser : public foundation::XMLParserDelegate {
   void startRoot(const foundation::XMLAttributes& attributes);
   void endResultMessage();
 
+  LumoConnection* connection_;
   std::shared_ptr<LumoResponse> response_;
   std::shared_ptr<LumoReplyFamily> family_;
   std::string replyType_;

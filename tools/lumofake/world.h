@@ -1,0 +1,85 @@
+#pragma once
+// The fake service's own state for the account and main families: accounts and their sessions,
+// friends and friend requests, searches, games, public avatars, the update queues and stored data.
+// install() sets a handler for every request type of these families, so that a test (or a person
+// with the `lumofake` program) can drive whole flows: sign up, log in, find a friend, ask, accept,
+// read the friend list and the updates, change the account.
+//
+//   lumofake::Service fake;
+//   lumofake::World world;
+//   world.install(fake);
+//   auto& bo = world.addAccount("Bo", "bo@grulk.com", "secret");
+//   world.addGame({"42", "Grulk Band"});
+//
+// Passwords are kept as the digests the client sends; replies never carry them.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/lumofake/lumofake.h"
+
+namespace lumofake {
+
+struct Account {
+  std::string uid, did, nickname, email;
+  std::string passwordDigest;  // MD5 hex, as the client sends it
+  std::string sessionKey;      // empty while logged out
+  std::string udid;            // the device it signed up or last logged in on
+  std::string phonenumber, country = "KR", birthday, gender = "U", bloodtype, comment, auth = "0", cash = "0";
+  std::string pubavatar, privavatar;
+  bool temporary = false;
+  bool online = false;
+  std::vector<std::string> friends;        // unique ids, newest first
+  std::set<std::string> requestsSent;      // unique ids this account has asked
+  std::vector<std::string> games;          // game codes it plays
+  std::vector<std::pair<std::string, std::string>> updates;  // (update type, unique id) not yet fetched
+};
+
+struct Game {
+  std::string code, name;
+  std::string publisher = "Grulk Games";
+  std::string iconUrl, linkUrl, descriptionUrl;
+  std::string paid = "0", allGame = "1";
+};
+
+struct AvatarCategory {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> avatars;  // name, address
+};
+
+class World {
+ public:
+  // `baseUrl` starts the addresses of the pictures it hands out ("http://127.0.0.1:8080").
+  explicit World(std::string baseUrl = "http://127.0.0.1");
+
+  // The handlers of the 10 account and 24 main request types.
+  void install(Service& service);
+
+  Account& addAccount(const std::string& nickname, const std::string& email, const std::string& password);
+  Account* findUid(const std::string& uid);
+  Account* findLogin(const std::string& nicknameOrEmail);
+  // Makes two accounts friends (each tells the other's next update).
+  void befriend(const std::string& uidA, const std::string& uidB);
+  void addGame(Game game);
+  void addAvatarCategory(AvatarCategory category);
+
+  std::map<std::string, Account>& accounts() { return accounts_; }
+  // Bytes kept by upload_data, by unique id and data id (the Base64 text as sent).
+  std::map<std::pair<std::string, std::string>, std::string>& stored() { return stored_; }
+  std::string feedUrl, newsImageUrl, newsLinkUrl;
+
+ private:
+  Reply handle(const Request& request);
+  std::string nextUid();
+
+  std::string baseUrl_;
+  std::map<std::string, Account> accounts_;  // by unique id
+  std::vector<Game> games_;
+  std::vector<AvatarCategory> avatarCategories_;
+  std::map<std::pair<std::string, std::string>, std::string> stored_;
+  uint64_t nextUid_ = 1001, nextKey_ = 1;
+};
+
+}  // namespace lumofake
