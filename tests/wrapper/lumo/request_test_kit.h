@@ -4,12 +4,15 @@
 // are the same on every run, so tests compare them byte for byte.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/device/profile.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/core/LumoMessage.h"
+#include "wrapper/lumo/core/LumoProperty.h"
 
 namespace lumo_testing {
 
@@ -21,6 +24,27 @@ inline constexpr const char* kRequestKey = "6febceb1de37b5a7839797a1974172eb";
 inline constexpr const char* kMacDigest = "d7cc4cccc0552c048f24938ba67d3b60";
 // MD5 of "secret", the password of the tests.
 inline constexpr const char* kSecretDigest = "5ebe2294ecd0e0f08eab7690d2a6ee69";
+
+// A row of a required-field table: a request with every field set but one, which `make` sets to
+// the value it is given.
+struct RequiredField {
+  const char* name;
+  std::function<std::shared_ptr<lumo::LumoRequest>(const lumo::Text&)> make;
+};
+
+// Left unset, the field leaves the request without a document, so it is posted with an empty
+// body; set to an empty text, it renders.
+inline void expectRequiredFields(const std::vector<RequiredField>& rows) {
+  for (const auto& row : rows) {
+    auto unset = row.make(std::nullopt);
+    EXPECT_EQ(unset->getRequestString(), "") << row.name;
+    const auto& post = unset->getRequest(30);
+    EXPECT_EQ(post.method, "POST") << row.name;
+    EXPECT_EQ(post.body, "") << row.name;
+    EXPECT_EQ(post.valueForHTTPHeaderField("Content-Length"), "0") << row.name;
+    EXPECT_NE(row.make(std::string())->getRequestString(), "") << row.name;
+  }
+}
 
 class FixedEnvelopeTest : public ::testing::Test {
  protected:

@@ -146,13 +146,15 @@ TEST_F(UIDRequestTest, GoldenDocuments) {
 // Each required field, left unset, leaves the request without a document: it is then posted with
 // an empty body. An empty text counts as set.
 TEST_F(UIDRequestTest, RequiredFields) {
-  struct Row {
-    const char* name;
-    std::function<std::shared_ptr<LumoRequest>(const Text&)> make;
-  };
-#define REQUIRED(Class, setter) \
-  Row { #Class "." #setter, [](const Text& v) { auto r = full<Class>("1.0.0"); r->setter(v); return std::shared_ptr<LumoRequest>(r); } }
-  const Row rows[] = {
+#define REQUIRED(Class, setter)                     \
+  lumo_testing::RequiredField {                     \
+    #Class "." #setter, [](const Text& v) {         \
+      auto r = full<Class>("1.0.0");                \
+      r->setter(v);                                 \
+      return std::shared_ptr<LumoRequest>(r);       \
+    }                                               \
+  }
+  const std::vector<lumo_testing::RequiredField> rows = {
       REQUIRED(LumoUIDRequestCheckRegister, setIdentifier),
       REQUIRED(LumoUIDRequestRegister, setEmail),
       REQUIRED(LumoUIDRequestRegister, setPassword),
@@ -177,15 +179,7 @@ TEST_F(UIDRequestTest, RequiredFields) {
       REQUIRED(LumoUIDRequestLoginWithSessionKey, setSessionKey),
   };
 #undef REQUIRED
-  for (const auto& row : rows) {
-    auto unset = row.make(std::nullopt);
-    EXPECT_EQ(unset->getRequestString(), "") << row.name;
-    const auto& post = unset->getRequest(30);
-    EXPECT_EQ(post.method, "POST") << row.name;
-    EXPECT_EQ(post.body, "") << row.name;
-    EXPECT_EQ(post.valueForHTTPHeaderField("Content-Length"), "0") << row.name;
-    EXPECT_NE(row.make(std::string())->getRequestString(), "") << row.name;
-  }
+  lumo_testing::expectRequiredFields(rows);
   // The birthday is a date, not a text.
   auto info = full<LumoUIDRequestModifyOptionInfo>("2.0.0");
   info->setBirthday(std::nullopt);

@@ -239,12 +239,8 @@ TEST_F(MainRequestTest, GoldenDocuments) {
 // Each required field, left unset, leaves the request without a document (posted with an empty
 // body); set to an empty text it renders.
 TEST_F(MainRequestTest, RequiredFields) {
-  struct Row {
-    const char* name;
-    std::function<std::shared_ptr<LumoRequest>(const Text&)> make;
-  };
 #define REQUIRED(Class, setter)                                                 \
-  Row {                                                                         \
+  lumo_testing::RequiredField {                                                 \
     #Class "." #setter, [](const Text& v) {                                     \
       auto r = full<Class>();                                                   \
       r->setter(v);                                                             \
@@ -255,7 +251,7 @@ TEST_F(MainRequestTest, RequiredFields) {
   REQUIRED(Class, setGameCode), REQUIRED(Class, setSeqUserId), REQUIRED(Class, setSeqDeviceId), REQUIRED(Class, setSessionKey)
 #define IDS(Class) \
   REQUIRED(Class, setGameindex), REQUIRED(Class, setUid), REQUIRED(Class, setDid), REQUIRED(Class, setSessionKey)
-  const Row rows[] = {
+  const std::vector<lumo_testing::RequiredField> rows = {
       ACCOUNT_IDS(LumoMainRequestAccountInfo),
       REQUIRED(LumoMainRequestAccountInfo, setAppId),
       ACCOUNT_IDS(LumoMainRequestModifyPublicAvatar),
@@ -320,14 +316,7 @@ TEST_F(MainRequestTest, RequiredFields) {
 #undef IDS
 #undef ACCOUNT_IDS
 #undef REQUIRED
-  for (const auto& row : rows) {
-    auto unset = row.make(std::nullopt);
-    EXPECT_EQ(unset->getRequestString(), "") << row.name;
-    const auto& post = unset->getRequest(30);
-    EXPECT_EQ(post.body, "") << row.name;
-    EXPECT_EQ(post.valueForHTTPHeaderField("Content-Length"), "0") << row.name;
-    EXPECT_NE(row.make(std::string())->getRequestString(), "") << row.name;
-  }
+  lumo_testing::expectRequiredFields(rows);
 }
 
 TEST_F(MainRequestTest, PrivateAvatarPayloads) {
