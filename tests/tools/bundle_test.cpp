@@ -207,6 +207,8 @@ const std::vector<Names> kImageFiles = {
     {"about_image_scroll.png"},
     // The service's flag sheet (the flags are cut from it when no single flag picture exists).
     {"lumoResources/common_region.png"},
+    // The close button of the service's decorated boxes.
+    {"lumoResources/close_normal.png"},
 };
 
 // Sounds played by name (the drums' and the songs' come from the song lists).

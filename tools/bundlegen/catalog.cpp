@@ -201,6 +201,8 @@ std::vector<Art> images() {
   }
   v.push_back({"imgNotice_Close.png", 34, 34, S::Circle});
   v.push_back({"clear_button.png", 19, 19, S::Circle});  // the rounded text field's clear button
+  // The close button of the service's decorated boxes.
+  v.push_back({"lumoResources/close_normal.png", 29, 29, S::Circle});
   // The Facebook dialogs' title-bar icon and close button, in the social-network module's bundle.
   v.push_back({"snsResources/fb_icon.png", 16, 16, S::Round});
   v.push_back({"snsResources/fb_close.png", 29, 29, S::Circle});
