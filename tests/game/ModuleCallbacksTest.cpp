@@ -10,6 +10,7 @@
 #include "platform/foundation/log.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/utilities/aes_container.h"
 #include "wrapper/utilities/application_setting.h"
 
@@ -63,11 +64,11 @@ class LumoProcTest : public ::testing::Test {
     for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
   }
   void logIn() {
-    LumoSession& me = LumoManager::shared()->me();
-    me.isLogin = true;
-    me.uniqueId = "1234567890123";
-    me.deviceId = "42";
-    me.sessionKey = "abcdef";
+    lumo::LumoUserMe& me = *LumoManager::shared()->me();
+    me.setLogin(true);
+    me.setUniqueId(std::string("1234567890123"));
+    me.setDeviceId(std::string("42"));
+    me.setSessionKey(std::string("abcdef"));
   }
   TempDocuments docs_;
   void* account = nullptr;

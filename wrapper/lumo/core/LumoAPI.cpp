@@ -9,6 +9,7 @@
 #include "platform/foundation/log.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
 
@@ -43,8 +44,8 @@ int32_t uniqueId(void* handle, int64_t* out, IdKind kind) {
   if (!handle || handle != manager->unifiedId() || !out) return -9;
   *out = -1;
   if (!LumoIsLoggedIn(handle)) return -24;
-  const LumoSession& me = manager->me();
-  *out = decimalValue(kind == IdKind::User ? me.uniqueId : me.deviceId);
+  const lumo::LumoUserMe& me = *manager->me();
+  *out = decimalValue((kind == IdKind::User ? me.uniqueId() : me.deviceId()).value_or(""));
   return 0;
 }
 
@@ -124,7 +125,7 @@ int32_t LumoIsMainShown(void* handle) {
 
 int32_t LumoIsLoggedIn(void* accountHandle) {
   auto manager = LumoManager::shared();
-  return manager && accountHandle && accountHandle == manager->unifiedId() && manager->me().isLogin ? 1 : 0;
+  return manager && accountHandle && accountHandle == manager->unifiedId() && manager->me()->isLogin() ? 1 : 0;
 }
 
 int32_t LumoGetUniqueUserId(void* accountHandle, int64_t* out) { return uniqueId(accountHandle, out, IdKind::User); }
@@ -139,7 +140,7 @@ int32_t LumoGetSessionKey(void* accountHandle, char* buffer, int32_t size) {
   if (!accountHandle || accountHandle != manager->unifiedId() || !buffer || size <= 0) return -9;
   buffer[0] = '\0';
   if (!LumoIsLoggedIn(accountHandle)) return -24;
-  const auto& key = manager->me().sessionKey;
+  const auto& key = manager->me()->sessionKey();
   if (!key || key->empty()) return -12;
   return copyText(*key, buffer, size) ? 0 : -18;
 }

@@ -10,6 +10,8 @@
 #include "wrapper/lumo/core/LumoConnection.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/country_information.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/main/LumoUsers.h"
 
 namespace {
 
@@ -62,6 +64,8 @@ std::shared_ptr<LumoManager> LumoManager::initWithOrientation(int32_t orientatio
   if (manager->countryInformation_->initialize() == 0) return nullptr;
   manager->orientation_ = orientation;
   manager->connections_ = lumo::LumoConnections::create();
+  manager->me_ = lumo::LumoUserMe::userWithUniqueId(std::string("0"));
+  manager->users_ = lumo::LumoUsers::create();
   return manager;
 }
 
@@ -256,8 +260,8 @@ bool LumoManager::hasTempUser() const {
 }
 
 bool LumoManager::isTempUserLoggedin() const {
-  if (!hasTempUser() || !me_.isLogin) return false;
-  return me_.username == attribute(kTempUsername);
+  if (!hasTempUser() || !me_ || !me_->isLogin()) return false;
+  return me_->username() == attribute(kTempUsername);
 }
 
 void LumoManager::removeTempUser() {
@@ -281,4 +285,10 @@ void LumoManager::setLastUpdateDateWithCurrentDate() {
 std::string LumoManager::getLastUpdateDate() {
   if (!lastUpdateDate_) setLastUpdateDateWithCurrentDate();
   return lastUpdateDate_.value_or("");
+}
+
+void LumoManager::fireAccountEvent_record_param(int32_t event, void* record, void* param) {
+  LumoCallbackImpl* account = unifiedId();
+  if (!account) return;
+  (void)event, (void)record, (void)param;  // PENDING-MODULE-EVENTS
 }

@@ -20,6 +20,8 @@ class LumoConnections;
 class LumoGames;
 class LumoMoregames;
 class LumoPublicAvatars;
+class LumoUserMe;
+class LumoUsers;
 }  // namespace lumo
 
 class LumoManager {
@@ -114,9 +116,13 @@ class LumoManager {
   std::string getLastUpdateDate();
   void setLastUpdateDateWithCurrentDate();
 
-  // The logged-in user.
-  LumoSession& me() { return me_; }
-  const LumoSession& me() const { return me_; }
+  // Fires an event of the account module with its plain record: the slot's extended callback
+  // gets the record, else its plain callback is called. Nothing without the module.
+  void fireAccountEvent_record_param(int32_t event, void* record, void* param);
+
+  // The logged-in user (made with the unique id "0", not logged in) and the user registry.
+  const std::shared_ptr<lumo::LumoUserMe>& me() const { return me_; }
+  const std::shared_ptr<lumo::LumoUsers>& users() const { return users_; }
 
   // ---- shared registries ----
   // The in-flight connections; made with the manager, emptied when it goes.
@@ -136,7 +142,8 @@ class LumoManager {
   std::array<LumoCallback, kLumoModuleKinds> pending_{};
   std::array<void*, 49> params_{};
   std::array<std::shared_ptr<LumoCallbackImpl>, kLumoModuleKinds> modules_{};
-  LumoSession me_;
+  std::shared_ptr<lumo::LumoUserMe> me_;
+  std::shared_ptr<lumo::LumoUsers> users_;
   std::shared_ptr<CountryInformation> countryInformation_;
   bool mainLanguageChanged_ = false, loginLanguageChanged_ = false;
   std::optional<std::string> lastUpdateDate_;

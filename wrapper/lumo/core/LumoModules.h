@@ -3,11 +3,19 @@
 // live in the service's other libraries (account, main, backup...); each registers a maker with
 // the manager (LumoManager::setModuleMaker), so the core never depends on them.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "wrapper/lumo/core/LumoCallbackImpl.h"
+
+namespace ui {
+class ViewController;
+}
+namespace lumo {
+class LumoSearchUsers;
+}
 
 enum class LumoModuleKind : int { UnifiedId = 0, Main, Promotion, PushNotification, GameDataManager };
 constexpr int kLumoModuleKinds = 5;
@@ -25,6 +33,10 @@ class LumoMainModule : public LumoCallbackImpl {
   virtual void show() = 0;
   virtual void close() = 0;
   virtual bool hidden() const = 0;
+  // The results of the last friend search; none before one.
+  virtual std::shared_ptr<lumo::LumoSearchUsers> searchedUsers() const { return nullptr; }
+  // The screen on top of the Home tab, where the logged-in user's avatar shows; none without one.
+  virtual std::shared_ptr<ui::ViewController> homeTopViewController() const { return nullptr; }
 };
 
 // The cross-promotion module: the reward text of its last reward check.
@@ -54,14 +66,4 @@ class LumoGameDataModule : public LumoCallbackImpl {
                                               void* param) = 0;
   virtual int32_t restoreComplete_dataId_param(const std::string& uniqueUserId, const std::string& dataId,
                                                void* param) = 0;
-};
-
-// The logged-in user as the plain functions read it: kept by the manager, filled by the account
-// module after a login.
-struct LumoSession {
-  bool isLogin = false;
-  std::string uniqueId = "0";
-  std::string deviceId;
-  std::optional<std::string> sessionKey;
-  std::optional<std::string> username;
 };

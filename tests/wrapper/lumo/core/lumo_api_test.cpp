@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
 
@@ -259,10 +260,10 @@ TEST_F(LumoAccountTest, ReadersRefuseWhenNobodyIsLoggedIn) {
 }
 
 TEST_F(LumoAccountTest, ReadersGiveTheLoggedInUser) {
-  LumoSession& me = LumoManager::shared()->me();
-  me.isLogin = true;
-  me.uniqueId = "9007199254740993";
-  me.deviceId = "not a number";
+  lumo::LumoUserMe& me = *LumoManager::shared()->me();
+  me.setLogin(true);
+  me.setUniqueId(std::string("9007199254740993"));
+  me.setDeviceId(std::string("not a number"));
   int64_t id = 0;
   EXPECT_EQ(LumoIsLoggedIn(account), 1);
   EXPECT_EQ(LumoGetUniqueUserId(account, &id), 0);
@@ -272,10 +273,10 @@ TEST_F(LumoAccountTest, ReadersGiveTheLoggedInUser) {
 
   char key[32];
   EXPECT_EQ(LumoGetSessionKey(account, key, sizeof key), -12);  // no key yet
-  me.sessionKey = std::string(32, 'k');
+  me.setSessionKey(std::string(32, 'k'));
   EXPECT_EQ(LumoGetSessionKey(account, key, sizeof key), -18);  // its zero does not fit
   EXPECT_EQ(key[0], '\0');
-  me.sessionKey = std::string(31, 'k');
+  me.setSessionKey(std::string(31, 'k'));
   EXPECT_EQ(LumoGetSessionKey(account, key, sizeof key), 0);
   EXPECT_EQ(std::string(key), std::string(31, 'k'));
 }

@@ -1,0 +1,285 @@
+// Users, the user registry, search results and the logged-in user.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include "platform/ui/image.h"
+#include "support/temp_dir.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/main/LumoUsers.h"
+
+namespace {
+
+using namespace lumo;
+
+std::shared_ptr<ui::Image> picture() {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(s, nullptr, 0xFF336699u);
+  std::vector<uint8_t> bytes(4096);
+  SDL_RWops* rw = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+  IMG_SavePNG_RW(s, rw, 0);
+  bytes.resize(static_cast<size_t>(SDL_RWtell(rw)));
+  SDL_RWclose(rw);
+  SDL_FreeSurface(s);
+  return ui::Image::imageWithData(bytes);
+}
+
+class UsersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    manager_ = LumoManager::initWithOrientation(1);
+    ASSERT_TRUE(manager_);
+    LumoManager::setShared(manager_);
+    users_ = LumoUsers::sharedUsers();
+    ASSERT_TRUE(users_);
+  }
+  void TearDown() override { LumoManager::setShared(nullptr); }
+  static std::shared_ptr<LumoUser> user(const char* id) { return LumoUser::userWithUniqueId(std::string(id)); }
+
+  testing_support::TempDataDir dirs_;
+  std::shared_ptr<LumoManager> manager_;
+  std::shared_ptr<LumoUsers> users_;
+};
+
+TEST_F(UsersTest, MergeTakesWhatTheNewRecordHasAndFillsWhatItLacks) {
+  auto registered = user("42");
+  registered->setUsername(std::string("alice"));
+  registered->setEmail(std::string("old@example.com"));
+  registered->setRelationship(kRelationshipFriends);
+  registered->setOnline(kOnlineOn);
+  registered->setPubAvatarUrl(std::string("http://a/p_s.png"));
+  auto old = picture();
+  registered->setPubAvatar(old);
+  ASSERT_EQ(users_->add(registered), registered);
+
+  auto fresh = user("42");
+  fresh->setEmail(std::string("new@example.com"));
+  fresh->setComment(std::string(""));  // an empty text is a value
+  fresh->setCountry(std::string("KR"));
+  auto answer = users_->add(fresh);
+  EXPECT_EQ(answer, registered);
+  EXPECT_EQ(users_->count(), 1u);
+
+  struct Row {
+    const char* field;
+    LumoUser::Text registeredValue, freshValue, expected;
+  };
+  const Row rows[] = {
+      {"username (kept, copied back)", registered->username(), fresh->username(), "alice"},
+      {"email (taken)", registered->email(), fresh->email(), "new@example.com"},
+      {"comment (empty text taken)", registered->comment(), fresh->comment(), ""},
+      {"country (taken)", registered->country(), fresh->country(), "KR"},
+      {"public avatar address (kept)", registered->pubAvatarUrl(), fresh->pubAvatarUrl(), "http://a/p_s.png"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.registeredValue, r.expected) << r.field;
+    EXPECT_EQ(r.freshValue, r.expected) << r.field;
+  }
+  // Relationship 0 and online 0 are "not known": the registered values stay and are copied back.
+  EXPECT_EQ(registered->relationship(), kRelationshipFriends);
+  EXPECT_EQ(fresh->relationship(), kRelationshipFriends);
+  EXPECT_EQ(registered->online(), kOnlineOn);
+  EXPECT_EQ(fresh->online(), kOnlineOn);
+  EXPECT_EQ(fresh->pubAvatar(), old);
+  // The thumbnail address follows its own record's address.
+  EXPECT_EQ(fresh->pubAvatarThumbUrl(), "http://a/p_t50.png");
+
+  auto later = user("42");
+  later->setRelationship(kRelationshipRequest);
+  later->setOnline(kOnlineOff);
+  users_->add(later);
+  EXPECT_EQ(registered->relationship(), kRelationshipRequest);
+  EXPECT_EQ(registered->online(), kOnlineOff);
+}
+
+TEST_F(UsersTest, SettersReachTheRegisteredRecordOnce) {
+  auto registered = user("7");
+  users_->add(registered);
+  auto fresh = user("7");
+  fresh->setRelationship(kRelationshipRequested);
+  EXPECT_EQ(registered->relationship(), kRelationshipRequested);
+  registered->setRelationship(kRelationshipFriends);
+  fresh->setRelationship(kRelationshipRequested);  // unchanged here: nobody else hears of it
+  EXPECT_EQ(registered->relationship(), kRelationshipFriends);
+  fresh->setRelationship(0);  // ignored
+  EXPECT_EQ(fresh->relationship(), kRelationshipRequested);
+
+  auto face = picture();
+  fresh->setPrivAvatarThumb(face);
+  fresh->setGender(2);
+  fresh->setBlood(4);
+  EXPECT_EQ(registered->privAvatarThumb(), face);
+  EXPECT_EQ(registered->gender(), 2);
+  EXPECT_EQ(registered->blood(), 4);
+  fresh->setUsername(std::string("text setters stay home"));
+  EXPECT_FALSE(registered->username());
+}
+
+TEST_F(UsersTest, AvatarAddressesGiveThumbnailsAndDropTheFullPicture) {
+  auto u = user("9");
+  auto full = picture(), thumb = picture();
+  u->setPubAvatar(full);
+  u->setPubAvatarThumb(thumb);
+  u->setPubAvatarUrl(std::string("http://a/x_s.dir/y_s.png"));
+  EXPECT_EQ(u->pubAvatarThumbUrl(), "http://a/x_t50.dir/y_t50.png");
+  EXPECT_FALSE(u->pubAvatar());
+  EXPECT_EQ(u->pubAvatarThumb(), thumb);
+  u->setPrivAvatarUrl(std::string("http://a/plain.png"));
+  EXPECT_EQ(u->privAvatarThumbUrl(), "http://a/plain.png");
+  u->setPrivAvatarUrl(std::nullopt);
+  EXPECT_FALSE(u->privAvatarThumbUrl());
+}
+
+TEST_F(UsersTest, NonMembersStayApart) {
+  // Every contact who is not a member has the id "0".
+  auto first = user("0");
+  auto second = user("0");
+  EXPECT_EQ(users_->add(first), first);
+  EXPECT_EQ(users_->add(second), second);
+  EXPECT_EQ(users_->count(), 0u);
+  auto face = picture();
+  first->setPrivAvatar(face);
+  first->setRelationship(kRelationshipRequest);
+  EXPECT_FALSE(second->privAvatar());
+  EXPECT_EQ(second->relationship(), 0);
+  EXPECT_EQ(manager_->me()->relationship(), 0);  // the logged-in user starts with the id "0" too
+}
+
+TEST_F(UsersTest, EqualityIsOneWayForDerivedRecords) {
+  auto plain = user("5");
+  auto me = LumoUserMe::userWithUniqueId(std::string("5"));
+  EXPECT_TRUE(me->isEqual(*plain));
+  EXPECT_FALSE(plain->isEqual(*me));
+  EXPECT_TRUE(LumoUser::matches(*me, *plain));
+  EXPECT_FALSE(LumoUser::userWithUniqueId(std::nullopt));
+}
+
+TEST_F(UsersTest, SearchResultsSortStablyWithoutCase) {
+  auto results = LumoSearchUsers::create();
+  const char* names[] = {"bob", "Alice", "carl", "alice"};
+  for (int i = 0; i < 4; ++i) {
+    auto u = user(std::to_string(i + 1).c_str());
+    u->setUsername(std::string(names[i]));
+    EXPECT_TRUE(results->add_user("k" + std::to_string(i), u));
+  }
+  EXPECT_FALSE(results->add_user(std::nullopt, user("9")));
+  results->sortByUsername();
+  EXPECT_EQ(results->keywords(), (std::vector<std::string>{"k1", "k3", "k0", "k2"}));
+  EXPECT_EQ(*results->userAtIndex(1)->username(), "alice");
+  EXPECT_FALSE(results->userAtIndex(4));
+  EXPECT_EQ(results->remove(std::string("nobody")), LumoSearchUsers::kNotFound);
+  EXPECT_EQ(results->remove(std::string("k0")), 2u);
+  EXPECT_EQ(results->count(), 3u);
+}
+
+TEST_F(UsersTest, CachedPicturesGoExceptTheLoggedInUsers) {
+  auto other = user("3");
+  other->setPubAvatar(picture());
+  users_->add(other);
+  auto me = LumoUserMe::userWithUniqueId(std::string("4"));
+  me->setPubAvatar(picture());
+  users_->add(me);
+  EXPECT_EQ(users_->releaseAllCachedAvatarImage(), 0);
+  EXPECT_FALSE(other->pubAvatar());
+  EXPECT_TRUE(me->pubAvatar());
+}
+
+class LoggedInUserTest : public UsersTest {
+ protected:
+  std::shared_ptr<LumoUser> registeredFriend(const char* id) {
+    auto u = user(id);
+    users_->add(u);
+    return u;
+  }
+};
+
+TEST_F(LoggedInUserTest, FriendsAreFiledByTheirGame) {
+  auto me = manager_->me();
+  auto a = registeredFriend("100"), b = registeredFriend("200");
+  EXPECT_EQ(me->addFriend_hasPlayedCurrentGame(a, true), a);
+  // A fresh record of b's id: the registered record is what enters the lists.
+  EXPECT_EQ(me->addFriend_atIndex_hasPlayedCurrentGame(user("200"), 0, true), b);
+  EXPECT_EQ(me->allFriends(), (LumoUserMe::UserList{b, a}));
+  EXPECT_EQ(me->friendsWithCurrentGame(), (LumoUserMe::UserList{b, a}));
+
+  me->addFriend_hasPlayedCurrentGame(a, false);  // moves to the end of the other list
+  EXPECT_EQ(me->friendsWithCurrentGame(), (LumoUserMe::UserList{b}));
+  EXPECT_EQ(me->friendsWithOtherGame(), (LumoUserMe::UserList{a}));
+  EXPECT_EQ(me->numberOfFriends(), 2u);
+  EXPECT_FALSE(me->addFriend_atIndex_hasPlayedCurrentGame(user("300"), 9, true));
+  EXPECT_TRUE(users_->findFromUniqueId(std::string("300")));  // registered all the same
+  EXPECT_EQ(me->findFriendInOtherGameFriendsFromUniqueId(std::string("100")), 0u);
+  EXPECT_EQ(me->findFriendInCurrentGameFriendsFromUniqueId(std::string("100")), LumoUserMe::kNotFound);
+
+  a->setOnline(kOnlineOn);
+  me->resetAllFriendsOnlineStatusToOffline();
+  EXPECT_EQ(a->online(), kOnlineOff);
+  EXPECT_TRUE(me->removeFriendFromUniqueId(std::string("100")));
+  EXPECT_EQ(a->online(), kOnlineUnknown);
+  EXPECT_EQ(me->allFriends(), (LumoUserMe::UserList{b}));
+  EXPECT_TRUE(me->friendsWithOtherGame().empty());
+  EXPECT_FALSE(me->removeFriendFromUniqueId(std::string("")));
+}
+
+TEST_F(LoggedInUserTest, ResetClearsTheLoginAndKeepsTheOwnersDetails) {
+  auto me = manager_->me();
+  me->setLogin(true);
+  me->setSessionKey(std::string("secret"));
+  me->setBirthday(std::string("1988-07-14"));
+  me->setLastLoginEmail(std::string("me@example.com"));
+  me->setRelationship(kRelationshipMe);
+  me->addFriend_hasPlayedCurrentGame(registeredFriend("100"), true);
+  me->addFriendRequest(user("300"));
+  me->createUserList(0);
+  me->reset();
+  EXPECT_FALSE(me->isLogin());
+  EXPECT_EQ(me->sessionKey(), "");
+  EXPECT_EQ(me->relationship(), kRelationshipNone);
+  EXPECT_EQ(me->numberOfFriends(), 0u);
+  EXPECT_TRUE(me->friendRequests()->request().empty());
+  EXPECT_EQ(me->birthday(), "1988-07-14");
+  EXPECT_EQ(me->lastLoginEmail(), "me@example.com");
+  EXPECT_EQ(me->numberOfUsersInUserList(1), -3);
+
+  const std::pair<std::optional<std::string>, bool> cash[] = {
+      {std::nullopt, false}, {"", false}, {"NOT", false}, {"100", true}};
+  for (const auto& [text, valid] : cash) {
+    me->setCash(text);
+    EXPECT_EQ(me->isValidCash(), valid) << text.value_or("(none)");
+  }
+}
+
+TEST_F(LoggedInUserTest, UserListsHaveTheirOwnHandles) {
+  auto me = manager_->me();
+  auto a = registeredFriend("100");
+  me->addFriend_hasPlayedCurrentGame(a, true);
+  // Two snapshots with the same users: destroying one leaves the other.
+  int32_t all = me->createUserList(0);
+  int32_t current = me->createUserList(1);
+  ASSERT_NE(all, 0);
+  ASSERT_NE(current, 0);
+  EXPECT_NE(all, current);
+  EXPECT_EQ(me->destroyUserList(all), 0);
+  EXPECT_EQ(me->numberOfUsersInUserList(all), -3);
+  EXPECT_EQ(me->numberOfUsersInUserList(current), 1);
+  EXPECT_EQ(me->userAt_inUserList(0, current), a);
+  EXPECT_FALSE(me->userAt_inUserList(1, current));
+  EXPECT_EQ(me->destroyUserList(all), -3);
+  EXPECT_EQ(me->createUserList(6), 0);
+  EXPECT_EQ(me->numberOfUsersInUserList(me->createUserList(5)), 0);  // no main module: no results
+
+  EXPECT_FALSE(me->queryUser(std::string("999")));
+  LumoUser* held = me->queryUser(std::string("100"));
+  ASSERT_EQ(held, a.get());
+  users_->removeAll();
+  a.reset();
+  me->removeAllFriends();
+  EXPECT_EQ(held->uniqueId(), "100");  // still alive for the caller
+  EXPECT_EQ(me->releaseUser(held), 0);
+  EXPECT_EQ(me->releaseUser(held), -3);
+  EXPECT_EQ(me->releaseUser(nullptr), -3);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "wrapper/lumo/main/LumoUser.h"
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "platform/ui/image.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/main/LumoUsers.h"
+
+namespace lumo {
+
+std::shared_ptr<LumoUser> LumoUser::userWithUniqueId(const Text& uniqueId) {
+  if (!uniqueId) return nullptr;
+  return std::shared_ptr<LumoUser>(new LumoUser(uniqueId));
+}
+
+LumoUser::LumoUser(const Text& uniqueId) : uniqueId_(uniqueId) {}
+LumoUser::~LumoUser() = default;
+
+bool LumoUser::isEqual(const LumoUser& other) const {
+  return typeid(other) == typeid(LumoUser) && uniqueId_ == other.uniqueId_;
+}
+
+int64_t LumoUser::uniqueIdValue() const { return uniqueId_ ? std::strtoll(uniqueId_->c_str(), nullptr, 10) : 0; }
+
+std::shared_ptr<LumoUser> LumoUser::registeredTwin() const {
+  if (!uniqueId_ || *uniqueId_ == kNonMemberUniqueId) return nullptr;
+  auto users = LumoUsers::sharedUsers();
+  if (!users) return nullptr;
+  auto twin = users->find(*this);
+  return twin.get() == this ? nullptr : twin;
+}
+
+void LumoUser::setRelationship(int32_t v) {
+  if (v == 0 || v == relationship_) return;
+  relationship_ = v;
+  if (auto twin = registeredTwin()) twin->setRelationship(v);
+}
+
+void LumoUser::setOnline(int32_t v) {
+  if (v == online_) return;
+  online_ = v;
+  if (auto twin = registeredTwin()) twin->setOnline(v);
+}
+
+void LumoUser::setBlood(int32_t v) {
+  if (v == blood_) return;
+  blood_ = v;
+  if (auto twin = registeredTwin()) twin->setBlood(v);
+}
+
+void LumoUser::setGender(int32_t v) {
+  if (v == gender_) return;
+  gender_ = v;
+  if (auto twin = registeredTwin()) twin->setGender(v);
+}
+
+// The four picture setters: the same picture object (or none for none) changes nothing.
+#define LUMO_PICTURE_SETTER(setter, field)         \
+  void LumoUser::setter(const Picture& v) {        \
+    if (v == field) return;                        \
+    field = v;                                     \
+    if (auto twin = registeredTwin()) twin->setter(v); \
+  }
+LUMO_PICTURE_SETTER(setPrivAvatar, privAvatar_)
+LUMO_PICTURE_SETTER(setPrivAvatarThumb, privAvatarThumb_)
+LUMO_PICTURE_SETTER(setPubAvatar, pubAvatar_)
+LUMO_PICTURE_SETTER(setPubAvatarThumb, pubAvatarThumb_)
+#undef LUMO_PICTURE_SETTER
+
+LumoUser::Text LumoUser::thumbnailUrlOf(const Text& url) {
+  if (!url) return std::nullopt;
+  std::string out;
+  const std::string& s = *url;
+  for (size_t i = 0; i < s.size();) {
+    if (s.compare(i, 3, "_s.") == 0) {
+      out += "_t50.";
+      i += 3;
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+void LumoUser::setPrivAvatarUrl(const Text& v) {
+  if (v == privAvatarUrl_) return;  // also both missing
+  privAvatarUrl_ = v;
+  privAvatarThumbUrl_ = thumbnailUrlOf(v);
+  setPrivAvatar(nullptr);
+}
+
+void LumoUser::setPubAvatarUrl(const Text& v) {
+  if (v == pubAvatarUrl_) return;
+  pubAvatarUrl_ = v;
+  pubAvatarThumbUrl_ = thumbnailUrlOf(v);
+  setPubAvatar(nullptr);
+}
+
+void LumoUser::storeAvatar(const LumoAvatarDownload& download, const Picture& picture) {
+  if (download.isPublic) {
+    if (download.size == 0) setPubAvatar(picture);
+    else setPubAvatarThumb(picture);
+  } else {
+    if (download.size == 0) setPrivAvatar(picture);
+    else setPrivAvatarThumb(picture);
+  }
+}
+
+void LumoUser::avatarDownloadFinished(const LumoAvatarDownload& download,
+                                      const std::optional<foundation::Data>& bytes) {
+  if (!bytes) return;
+  // Bytes that are no picture replace the stored one all the same: the service said this is the
+  // user's avatar now.
+  storeAvatar(download, ui::Image::imageWithData(*bytes));
+  eventAvatarImageDownloaded_size_param(download.isPublic, download.size, download.param);
+}
+
+void LumoUser::eventAvatarImageDownloaded_size_param(bool isPublic, int32_t size, void* param) {
+  auto manager = LumoManager::shared();
+  if (!manager) return;
+  LumoAvatarEventData record{};
+  record.reserved = 0;
+  record.uniqueUserId = uniqueIdValue();
+  record.isPublic = isPublic ? 1 : 0;
+  record.size = size;
+  manager->fireAccountEvent_record_param(8, &record, param);
+}
+
+std::shared_ptr<LumoUserUpdate> LumoUserUpdate::userWithUniqueId(const Text& uniqueId) {
+  if (!uniqueId) return nullptr;
+  return std::shared_ptr<LumoUserUpdate>(new LumoUserUpdate(uniqueId));
+}
+
+}  // namespace lumo

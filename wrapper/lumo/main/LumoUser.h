@@ -1,0 +1,158 @@
+#pragma once
+// Every person the service client knows of: the people of friend lists, requests, search results,
+// profiles and update replies. The shared registry (LumoUsers) keeps one record per unique id; a
+// record built for one reply is merged into the registered one, and the setters of the often
+// changing fields hand each change on to the registered record of the same id, so that a reply's
+// temporary record still updates what every screen shows.
+//
+// The unique id "0" is every contact who is not a member: such records are never registered and
+// never hand their changes on, so one contact's avatar or relationship cannot land on another's.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/value.h"
+
+namespace ui {
+class Image;
+}
+
+namespace lumo {
+
+// Relationship to the logged-in user.
+enum : int32_t {
+  kRelationshipUnknown = 0,
+  kRelationshipNone = 1,
+  kRelationshipMe = 2,
+  kRelationshipRequest = 3,    // a request sent by the logged-in user
+  kRelationshipRequested = 4,  // a request received from this user
+  kRelationshipFriends = 5,
+};
+enum : int32_t { kOnlineUnknown = 0, kOnlineOff = 1, kOnlineOn = 2 };
+
+// The plain record that account event 8 hands to the game's extended event callback.
+struct LumoAvatarEventData {
+  int32_t reserved;
+  int64_t uniqueUserId;
+  uint8_t isPublic;
+  int32_t size;  // 0 the full picture, other values the thumbnail
+};
+
+// What an avatar download was for: the user's public or private picture, full (size 0) or the
+// thumbnail, and the parameter the request was made with.
+struct LumoAvatarDownload {
+  bool isPublic = false;
+  int32_t size = 0;
+  void* param = nullptr;
+};
+
+class LumoUser : public std::enable_shared_from_this<LumoUser> {
+ public:
+  using Text = std::optional<std::string>;
+  using Picture = std::shared_ptr<ui::Image>;
+
+  // `userWithUniqueId:` / `initWithUniqueId:`: null for a missing id.
+  static std::shared_ptr<LumoUser> userWithUniqueId(const Text& uniqueId);
+  virtual ~LumoUser();
+  LumoUser(const LumoUser&) = delete;
+  LumoUser& operator=(const LumoUser&) = delete;
+
+  // Equal when `other` is exactly a LumoUser (never a derived record) with an equal unique id.
+  bool isEqual(const LumoUser& other) const;
+  // What every list search of the data model matches: the same object, or one `searched` equals.
+  static bool matches(const LumoUser& searched, const LumoUser& element) {
+    return &searched == &element || searched.isEqual(element);
+  }
+
+  const Text& uniqueId() const { return uniqueId_; }
+  void setUniqueId(const Text& v) { uniqueId_ = v; }
+  const Text& username() const { return username_; }
+  void setUsername(const Text& v) { username_ = v; }
+  const Text& email() const { return email_; }
+  void setEmail(const Text& v) { email_ = v; }
+  const Text& comment() const { return comment_; }
+  void setComment(const Text& v) { comment_ = v; }
+  const Text& country() const { return country_; }
+  void setCountry(const Text& v) { country_ = v; }
+
+  // These reach the registered record of the same id after a real change.
+  int32_t relationship() const { return relationship_; }
+  void setRelationship(int32_t v);  // 0 is ignored
+  int32_t online() const { return online_; }
+  void setOnline(int32_t v);
+  int32_t blood() const { return blood_; }
+  void setBlood(int32_t v);
+  int32_t gender() const { return gender_; }
+  void setGender(int32_t v);
+  const Picture& privAvatar() const { return privAvatar_; }
+  void setPrivAvatar(const Picture& v);
+  const Picture& privAvatarThumb() const { return privAvatarThumb_; }
+  void setPrivAvatarThumb(const Picture& v);
+  const Picture& pubAvatar() const { return pubAvatar_; }
+  void setPubAvatar(const Picture& v);
+  const Picture& pubAvatarThumb() const { return pubAvatarThumb_; }
+  void setPubAvatarThumb(const Picture& v);
+
+  // A new address sets the thumbnail address (every "_s." becomes "_t50.") and drops the full
+  // picture of that kind; the cached thumbnail stays.
+  const Text& privAvatarUrl() const { return privAvatarUrl_; }
+  void setPrivAvatarUrl(const Text& v);
+  const Text& privAvatarThumbUrl() const { return privAvatarThumbUrl_; }
+  void setPrivAvatarThumbUrl(const Text& v) { privAvatarThumbUrl_ = v; }
+  const Text& pubAvatarUrl() const { return pubAvatarUrl_; }
+  void setPubAvatarUrl(const Text& v);
+  const Text& pubAvatarThumbUrl() const { return pubAvatarThumbUrl_; }
+  void setPubAvatarThumbUrl(const Text& v) { pubAvatarThumbUrl_ = v; }
+
+  // The thumbnail address of an avatar address.
+  static Text thumbnailUrlOf(const Text& url);
+
+  // An avatar download has ended: `bytes` are the reply's body, nullopt when the download failed
+  // (then nothing is stored and no event fired). Bytes that are no picture are stored as no
+  // picture (the cached one goes) and still fire account event 8.
+  virtual void avatarDownloadFinished(const LumoAvatarDownload& download, const std::optional<foundation::Data>& bytes);
+  // Account event 8 through the account module's event slot (nothing without either).
+  void eventAvatarImageDownloaded_size_param(bool isPublic, int32_t size, void* param);
+
+  // The unique id read as a decimal number (its leading digits; 0 when there are none).
+  int64_t uniqueIdValue() const;
+
+ protected:
+  explicit LumoUser(const Text& uniqueId);
+  // Stores the picture of the download's kind and size through its setter.
+  void storeAvatar(const LumoAvatarDownload& download, const Picture& picture);
+
+ private:
+  friend class LumoUsers;  // the merge sets a fresh record's relationship directly
+  // The registered record of this id when it is another object (and the id is not "0").
+  std::shared_ptr<LumoUser> registeredTwin() const;
+
+  Text uniqueId_, username_, email_, comment_, country_;
+  int32_t relationship_ = 0;
+  Text privAvatarUrl_, privAvatarThumbUrl_;
+  Picture privAvatar_, privAvatarThumb_;
+  Text pubAvatarUrl_, pubAvatarThumbUrl_;
+  Picture pubAvatar_, pubAvatarThumb_;
+  int32_t online_ = 0, blood_ = 0, gender_ = 0;
+};
+
+// One user entry of an update reply, with the kind of friendship it names ("game_friends": a
+// friend who plays the current game).
+class LumoUserUpdate : public LumoUser {
+ public:
+  static std::shared_ptr<LumoUserUpdate> userWithUniqueId(const Text& uniqueId);
+  const Text& friendtype() const { return friendtype_; }
+  void setFriendtype(const Text& v) { friendtype_ = v; }
+
+ protected:
+  using LumoUser::LumoUser;
+
+ private:
+  Text friendtype_;
+};
+
+// The id every non-member contact has.
+inline constexpr const char* kNonMemberUniqueId = "0";
+
+}  // namespace lumo

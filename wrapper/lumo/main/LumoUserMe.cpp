@@ -1,0 +1,398 @@
+#include "wrapper/lumo/main/LumoUserMe.h"
+
+#include <algorithm>
+
+#include "platform/ui/image.h"
+#include "platform/ui/view_controller.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/main/LumoTabScreens.h"
+
+namespace lumo {
+
+std::shared_ptr<LumoUserMe> LumoUserMe::me() {
+  auto manager = LumoManager::shared();
+  return manager ? manager->me() : nullptr;
+}
+
+std::shared_ptr<LumoUserMe> LumoUserMe::userWithUniqueId(const Text& uniqueId) {
+  if (!uniqueId) return nullptr;
+  return std::shared_ptr<LumoUserMe>(new LumoUserMe(uniqueId));
+}
+
+LumoUserMe::LumoUserMe(const Text& uniqueId) : LumoUser(uniqueId), friendRequests_(LumoFriendRequests::create()) {}
+
+bool LumoUserMe::isValidCash() const { return cash_ && !cash_->empty() && *cash_ != "NOT"; }
+
+void LumoUserMe::reset() {
+  MutexHold hold(mutex_);
+  login_ = false;
+  for (Text* t : {&sessionKey_, &deviceId_, &phonenumber_, &auth_, &cash_, &market_}) *t = std::string();
+  setUniqueId(std::string());
+  setUsername(std::string());
+  setEmail(std::string());
+  setComment(std::string());
+  setCountry(std::string());
+  setRelationship(kRelationshipNone);
+  setPrivAvatarUrl(std::string());
+  setPrivAvatar(nullptr);
+  setPubAvatarUrl(std::string());
+  setPubAvatar(nullptr);
+  setOnline(kOnlineUnknown);
+  games_.clear();
+  removeAllFriendsLocked();
+  friendRequests_->reset();
+  userLists_.clear();
+}
+
+// ---------------------------------------------------------------- games
+
+size_t LumoUserMe::numberOfGames() const {
+  MutexHold hold(mutex_);
+  return games_.size();
+}
+
+std::shared_ptr<LumoGame> LumoUserMe::gameAtIndex(uint32_t index) const {
+  MutexHold hold(mutex_);
+  return index < games_.size() ? games_[index] : nullptr;
+}
+
+void LumoUserMe::removeAllGames() {
+  MutexHold hold(mutex_);
+  games_.clear();
+}
+
+void LumoUserMe::takeGamesOf(const LumoUserMe& other) {
+  if (&other == this) return;
+  std::vector<std::shared_ptr<LumoGame>> games;
+  {
+    MutexHold hold(other.mutex_);
+    games = other.games_;
+  }
+  if (games.empty()) return;
+  MutexHold hold(mutex_);
+  games_ = std::move(games);
+}
+
+// ---------------------------------------------------------------- friends
+
+uint32_t LumoUserMe::indexIn(const UserList& list, const LumoUser* user) const {
+  if (!user) return kNotFound;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == user) return static_cast<uint32_t>(i);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (user->isEqual(*list[i])) return static_cast<uint32_t>(i);
+  return kNotFound;
+}
+
+std::shared_ptr<LumoUser> LumoUserMe::addFriend_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user,
+                                                                     bool played) {
+  return addFriend_atIndex_hasPlayedCurrentGame(user, -1, played);
+}
+
+std::shared_ptr<LumoUser> LumoUserMe::addFriendFromUniqueId_hasPlayedCurrentGame(const Text& uniqueId, bool played) {
+  return addFriendFromUniqueId_atIndex_hasPlayedCurrentGame(uniqueId, -1, played);
+}
+
+namespace {
+// The registered record of a user, or the user itself when there is no registry.
+std::shared_ptr<LumoUser> registered(const std::shared_ptr<LumoUser>& user) {
+  auto users = LumoUsers::sharedUsers();
+  return users ? users->add(user) : user;
+}
+}  // namespace
+
+std::shared_ptr<LumoUser> LumoUserMe::addFriend_atIndex_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user,
+                                                                             int32_t index, bool played) {
+  if (!user) return nullptr;
+  std::shared_ptr<LumoUser> entry = registered(user);
+  if (!entry) return nullptr;
+  {
+    MutexHold hold(mutex_);
+    if (indexIn(friends_, entry.get()) == kNotFound) {
+      const auto at = index == -1 ? static_cast<uint32_t>(friends_.size()) : static_cast<uint32_t>(index);
+      if (at > friends_.size()) return nullptr;
+      friends_.insert(friends_.begin() + at, entry);
+      index = static_cast<int32_t>(at);
+    }
+  }
+  refineGameFriendsWithUser_atIndex_hasPlayedCurrentGame(entry, index, played);
+  return entry;
+}
+
+std::shared_ptr<LumoUser> LumoUserMe::addFriendFromUniqueId_atIndex_hasPlayedCurrentGame(const Text& uniqueId,
+                                                                                         int32_t index, bool played) {
+  auto users = LumoUsers::sharedUsers();
+  auto entry = users ? users->findFromUniqueId(uniqueId) : nullptr;
+  if (!entry) return nullptr;
+  return addFriend_atIndex_hasPlayedCurrentGame(entry, index, played);
+}
+
+void LumoUserMe::refineGameFriendsWithUser_atIndex_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user,
+                                                                        int32_t index, bool played) {
+  if (!user) return;
+  MutexHold hold(mutex_);
+  UserList& target = played ? friendsWithCurrentGame_ : friendsWithOtherGame_;
+  UserList& other = played ? friendsWithOtherGame_ : friendsWithCurrentGame_;
+  const uint32_t inTarget = indexIn(target, user.get());
+  const uint32_t inOther = indexIn(other, user.get());
+  if (inOther != kNotFound) other.erase(other.begin() + inOther);
+  if (inTarget != kNotFound) return;
+  if (index == 0) target.insert(target.begin(), user);
+  else target.push_back(user);
+}
+
+std::shared_ptr<LumoUser> LumoUserMe::friendAtIndex(uint32_t index) const {
+  MutexHold hold(mutex_);
+  return index < friends_.size() ? friends_[index] : nullptr;
+}
+
+size_t LumoUserMe::numberOfFriends() const {
+  MutexHold hold(mutex_);
+  return friends_.size();
+}
+
+std::shared_ptr<LumoUser> LumoUserMe::findFriend(const LumoUser* user) const {
+  MutexHold hold(mutex_);
+  uint32_t i = indexIn(friends_, user);
+  return i == kNotFound ? nullptr : friends_[i];
+}
+
+std::shared_ptr<LumoUser> LumoUserMe::findFriendFromUniqueId(const Text& uniqueId) const {
+  if (!uniqueId || uniqueId->empty()) return nullptr;
+  auto probe = LumoUser::userWithUniqueId(uniqueId);
+  return findFriend(probe.get());
+}
+
+bool LumoUserMe::removeFriend(const LumoUser* user) {
+  if (!user) return false;
+  MutexHold hold(mutex_);
+  // The online state of the friend leaving: unknown (this reaches the registered record).
+  if (auto entry = findFriend(user)) entry->setOnline(kOnlineUnknown);
+  else const_cast<LumoUser*>(user)->setOnline(kOnlineUnknown);
+  for (UserList* list : {&friends_, &friendsWithCurrentGame_, &friendsWithOtherGame_})
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [&](const std::shared_ptr<LumoUser>& e) { return LumoUser::matches(*user, *e); }),
+                list->end());
+  return true;
+}
+
+bool LumoUserMe::removeFriendFromUniqueId(const Text& uniqueId) {
+  if (!uniqueId || uniqueId->empty()) return false;
+  auto probe = LumoUser::userWithUniqueId(uniqueId);
+  return removeFriend(probe.get());
+}
+
+void LumoUserMe::removeAllFriendsLocked() {
+  for (const auto& f : friends_) f->setOnline(kOnlineUnknown);
+  friendsWithCurrentGame_.clear();
+  friendsWithOtherGame_.clear();
+  friends_.clear();
+}
+
+void LumoUserMe::removeAllFriends() {
+  MutexHold hold(mutex_);
+  removeAllFriendsLocked();
+}
+
+void LumoUserMe::resetAllFriendsOnlineStatusToOffline() {
+  for (const auto& f : allFriends()) f->setOnline(kOnlineOff);
+}
+
+LumoUserMe::UserList LumoUserMe::allFriends() const {
+  MutexHold hold(mutex_);
+  return friends_;
+}
+
+LumoUserMe::UserList LumoUserMe::friendsWithCurrentGame() const {
+  MutexHold hold(mutex_);
+  return friendsWithCurrentGame_;
+}
+
+LumoUserMe::UserList LumoUserMe::friendsWithOtherGame() const {
+  MutexHold hold(mutex_);
+  return friendsWithOtherGame_;
+}
+
+uint32_t LumoUserMe::findFriendInCurrentGameFriends(const LumoUser* user) const {
+  MutexHold hold(mutex_);
+  return indexIn(friendsWithCurrentGame_, user);
+}
+
+uint32_t LumoUserMe::findFriendInOtherGameFriends(const LumoUser* user) const {
+  MutexHold hold(mutex_);
+  return indexIn(friendsWithOtherGame_, user);
+}
+
+uint32_t LumoUserMe::findFriendInCurrentGameFriendsFromUniqueId(const Text& uniqueId) const {
+  if (!uniqueId || uniqueId->empty()) return kNotFound;
+  auto probe = LumoUser::userWithUniqueId(uniqueId);
+  return findFriendInCurrentGameFriends(probe.get());
+}
+
+uint32_t LumoUserMe::findFriendInOtherGameFriendsFromUniqueId(const Text& uniqueId) const {
+  if (!uniqueId || uniqueId->empty()) return kNotFound;
+  auto probe = LumoUser::userWithUniqueId(uniqueId);
+  return findFriendInOtherGameFriends(probe.get());
+}
+
+// ---------------------------------------------------------------- friend requests
+
+bool LumoUserMe::setFriendRequest(const std::optional<UserList>& list) {
+  if (!list) return false;
+  MutexHold hold(mutex_);
+  friendRequests_->request() = *list;
+  return true;
+}
+
+bool LumoUserMe::setFriendRequested(const std::optional<UserList>& list) {
+  if (!list) return false;
+  MutexHold hold(mutex_);
+  friendRequests_->requested() = *list;
+  return true;
+}
+
+namespace {
+bool addTo(LumoUserMe::UserList& list, const std::shared_ptr<LumoUser>& user) {
+  if (!user) return false;
+  list.push_back(user);
+  return true;
+}
+bool removeFrom(LumoUserMe::UserList& list, const LumoUser* user) {
+  if (!user) return false;
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const std::shared_ptr<LumoUser>& e) { return LumoUser::matches(*user, *e); }),
+             list.end());
+  return true;
+}
+std::shared_ptr<LumoUser> findIn(const LumoUserMe::UserList& list, const LumoUser* user) {
+  if (!user) return nullptr;
+  for (const auto& e : list)
+    if (LumoUser::matches(*user, *e)) return e;
+  return nullptr;
+}
+}  // namespace
+
+bool LumoUserMe::addFriendRequest(const std::shared_ptr<LumoUser>& user) {
+  MutexHold hold(mutex_);
+  return addTo(friendRequests_->request(), user);
+}
+bool LumoUserMe::removeFriendRequest(const LumoUser* user) {
+  MutexHold hold(mutex_);
+  return removeFrom(friendRequests_->request(), user);
+}
+std::shared_ptr<LumoUser> LumoUserMe::findFriendRequest(const LumoUser* user) const {
+  MutexHold hold(mutex_);
+  return findIn(friendRequests_->request(), user);
+}
+bool LumoUserMe::addFriendRequested(const std::shared_ptr<LumoUser>& user) {
+  MutexHold hold(mutex_);
+  return addTo(friendRequests_->requested(), user);
+}
+bool LumoUserMe::removeFriendRequested(const LumoUser* user) {
+  MutexHold hold(mutex_);
+  return removeFrom(friendRequests_->requested(), user);
+}
+std::shared_ptr<LumoUser> LumoUserMe::findFriendRequested(const LumoUser* user) const {
+  MutexHold hold(mutex_);
+  return findIn(friendRequests_->requested(), user);
+}
+
+// ---------------------------------------------------------------- user lists, counted look-ups
+
+int32_t LumoUserMe::createUserList(int32_t kind) {
+  UserList snapshot;
+  switch (static_cast<LumoUserListKind>(kind)) {
+    case LumoUserListKind::AllFriends: snapshot = allFriends(); break;
+    case LumoUserListKind::FriendsWithCurrentGame: snapshot = friendsWithCurrentGame(); break;
+    case LumoUserListKind::FriendsWithOtherGame: snapshot = friendsWithOtherGame(); break;
+    case LumoUserListKind::RequestsSent: {
+      MutexHold hold(mutex_);
+      snapshot = friendRequests_->request();
+      break;
+    }
+    case LumoUserListKind::RequestsReceived: {
+      MutexHold hold(mutex_);
+      snapshot = friendRequests_->requested();
+      break;
+    }
+    case LumoUserListKind::SearchedUsers: {
+      auto manager = LumoManager::shared();
+      LumoMainModule* mainModule = manager ? manager->main() : nullptr;
+      auto searched = mainModule ? mainModule->searchedUsers() : nullptr;
+      if (searched) snapshot = searched->users();
+      break;
+    }
+    default: return 0;
+  }
+  MutexHold hold(mutex_);
+  // Each snapshot has its own handle, even when another holds the same users: destroying one
+  // never takes another with it.
+  const int32_t handle = nextUserList_++;
+  userLists_.emplace(handle, std::move(snapshot));
+  return handle;
+}
+
+std::shared_ptr<LumoUser> LumoUserMe::userAt_inUserList(uint32_t index, int32_t handle) const {
+  MutexHold hold(mutex_);
+  auto it = userLists_.find(handle);
+  if (it == userLists_.end() || index >= it->second.size()) return nullptr;
+  return it->second[index];
+}
+
+int32_t LumoUserMe::numberOfUsersInUserList(int32_t handle) const {
+  MutexHold hold(mutex_);
+  auto it = userLists_.find(handle);
+  return it == userLists_.end() ? -3 : static_cast<int32_t>(it->second.size());
+}
+
+int32_t LumoUserMe::destroyUserList(int32_t handle) {
+  MutexHold hold(mutex_);
+  return userLists_.erase(handle) ? 0 : -3;
+}
+
+LumoUser* LumoUserMe::queryUser(const Text& uniqueId) {
+  if (!uniqueId || uniqueId->empty()) return nullptr;
+  auto users = LumoUsers::sharedUsers();
+  auto user = users ? users->findFromUniqueId(uniqueId) : nullptr;
+  if (!user) return nullptr;
+  MutexHold hold(mutex_);
+  auto& held = queried_[user.get()];
+  held.first = user;
+  ++held.second;
+  return user.get();
+}
+
+int32_t LumoUserMe::releaseUser(const LumoUser* user) {
+  if (!user) return -3;
+  MutexHold hold(mutex_);
+  auto it = queried_.find(user);
+  if (it == queried_.end()) return -3;
+  if (--it->second.second == 0) queried_.erase(it);
+  return 0;
+}
+
+size_t LumoUserMe::numberOfQueriedUsers() const {
+  MutexHold hold(mutex_);
+  return queried_.size();
+}
+
+// ---------------------------------------------------------------- avatar downloads
+
+void LumoUserMe::avatarDownloadFinished(const LumoAvatarDownload& download,
+                                        const std::optional<foundation::Data>& bytes) {
+  if (!bytes) return;
+  storeAvatar(download, ui::Image::imageWithData(*bytes));
+  // The Home tab's top screen shows the full picture, whichever size arrived.
+  auto manager = LumoManager::shared();
+  LumoMainModule* mainModule = manager ? manager->main() : nullptr;
+  auto top = mainModule ? mainModule->homeTopViewController() : nullptr;
+  if (!download.isPublic) {
+    if (auto* front = dynamic_cast<HomeFrontPageScreen*>(top.get())) front->setAvatar(privAvatar());
+    else if (auto* info = dynamic_cast<GamerInfoScreen*>(top.get())) info->reloadPrivateAvatarContent(privAvatar());
+  } else if (auto* info = dynamic_cast<GamerInfoScreen*>(top.get())) {
+    info->reloadPublicAvatarContent(pubAvatar());
+  }
+  eventAvatarImageDownloaded_size_param(download.isPublic, download.size, download.param);
+}
+
+}  // namespace lumo

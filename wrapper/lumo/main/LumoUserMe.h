@@ -1,0 +1,164 @@
+#pragma once
+// The person logged in on this device: a user with the login state, the session key and device id
+// every main request carries, the details only the owner sees, the owner's games, the owner's
+// friends filed by whether they play the current game, and the friend requests sent and received.
+// The manager makes the one instance at its start (unique id "0", not logged in).
+//
+// For plain callers it also keeps snapshots of its lists by kind, each under its own integer
+// handle (two snapshots with the same users are still two handles), and counted look-ups of users.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/main/LumoUsers.h"
+
+namespace lumo {
+
+class LumoGame;
+
+// The requests the owner has sent (`request`) and received (`requested`).
+class LumoFriendRequests {
+ public:
+  static std::shared_ptr<LumoFriendRequests> create() { return std::make_shared<LumoFriendRequests>(); }
+  std::vector<std::shared_ptr<LumoUser>>& request() { return request_; }
+  std::vector<std::shared_ptr<LumoUser>>& requested() { return requested_; }
+  void reset() {
+    request_.clear();
+    requested_.clear();
+  }
+
+ private:
+  std::vector<std::shared_ptr<LumoUser>> request_, requested_;
+};
+
+// The kinds of createUserList.
+enum class LumoUserListKind : int32_t {
+  AllFriends = 0,
+  FriendsWithCurrentGame = 1,
+  FriendsWithOtherGame = 2,
+  RequestsSent = 3,
+  RequestsReceived = 4,
+  SearchedUsers = 5,
+};
+
+class LumoUserMe : public LumoUser {
+ public:
+  static constexpr uint32_t kNotFound = 2147483647;
+  using UserList = std::vector<std::shared_ptr<LumoUser>>;
+
+  // The manager's logged-in user; null without a manager.
+  static std::shared_ptr<LumoUserMe> me();
+  static std::shared_ptr<LumoUserMe> userWithUniqueId(const Text& uniqueId);
+
+  bool isLogin() const { return login_; }
+  void setLogin(bool l) { login_ = l; }
+  const Text& sessionKey() const { return sessionKey_; }
+  void setSessionKey(const Text& v) { sessionKey_ = v; }
+  const Text& deviceId() const { return deviceId_; }
+  void setDeviceId(const Text& v) { deviceId_ = v; }
+  const Text& phonenumber() const { return phonenumber_; }
+  void setPhonenumber(const Text& v) { phonenumber_ = v; }
+  const Text& auth() const { return auth_; }
+  void setAuth(const Text& v) { auth_ = v; }
+  const Text& birthday() const { return birthday_; }
+  void setBirthday(const Text& v) { birthday_ = v; }
+  const Text& cash() const { return cash_; }
+  void setCash(const Text& v) { cash_ = v; }
+  const Text& market() const { return market_; }
+  void setMarket(const Text& v) { market_ = v; }
+  const Text& lastLoginUsername() const { return lastLoginUsername_; }
+  void setLastLoginUsername(const Text& v) { lastLoginUsername_ = v; }
+  const Text& lastLoginEmail() const { return lastLoginEmail_; }
+  void setLastLoginEmail(const Text& v) { lastLoginEmail_ = v; }
+  // A cash text that is there, not empty and not "NOT".
+  bool isValidCash() const;
+  // Clears the login (the birthday, blood, gender, thumbnails and last-login texts stay).
+  void reset();
+
+  // ---- games ----
+  size_t numberOfGames() const;
+  std::shared_ptr<LumoGame> gameAtIndex(uint32_t index) const;
+  void removeAllGames();
+  // The registry's merge of two logged-in records: when `other` has games, mine become its games
+  // again, added by game code.
+  void takeGamesOf(const LumoUserMe& other);
+
+  // ---- friends ----
+  // Index -1 is the end; an index past the count gives null (the user stays registered). The
+  // registered record is what enters the lists and what is answered.
+  std::shared_ptr<LumoUser> addFriend_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user, bool played);
+  std::shared_ptr<LumoUser> addFriend_atIndex_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user, int32_t index,
+                                                                   bool played);
+  std::shared_ptr<LumoUser> addFriendFromUniqueId_hasPlayedCurrentGame(const Text& uniqueId, bool played);
+  std::shared_ptr<LumoUser> addFriendFromUniqueId_atIndex_hasPlayedCurrentGame(const Text& uniqueId, int32_t index,
+                                                                               bool played);
+  std::shared_ptr<LumoUser> friendAtIndex(uint32_t index) const;
+  size_t numberOfFriends() const;
+  std::shared_ptr<LumoUser> findFriend(const LumoUser* user) const;
+  std::shared_ptr<LumoUser> findFriendFromUniqueId(const Text& uniqueId) const;
+  bool removeFriend(const LumoUser* user);
+  bool removeFriendFromUniqueId(const Text& uniqueId);
+  void removeAllFriends();
+  void resetAllFriendsOnlineStatusToOffline();
+  UserList allFriends() const;
+  UserList friendsWithCurrentGame() const;
+  UserList friendsWithOtherGame() const;
+  uint32_t findFriendInCurrentGameFriends(const LumoUser* user) const;
+  uint32_t findFriendInOtherGameFriends(const LumoUser* user) const;
+  uint32_t findFriendInCurrentGameFriendsFromUniqueId(const Text& uniqueId) const;
+  uint32_t findFriendInOtherGameFriendsFromUniqueId(const Text& uniqueId) const;
+  // Files a friend in the game list the flag names: index 0 at its front, any other at its end.
+  void refineGameFriendsWithUser_atIndex_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user, int32_t index,
+                                                              bool played);
+
+  // ---- friend requests ----
+  bool setFriendRequest(const std::optional<UserList>& list);
+  bool setFriendRequested(const std::optional<UserList>& list);
+  bool addFriendRequest(const std::shared_ptr<LumoUser>& user);
+  bool removeFriendRequest(const LumoUser* user);
+  std::shared_ptr<LumoUser> findFriendRequest(const LumoUser* user) const;
+  bool addFriendRequested(const std::shared_ptr<LumoUser>& user);
+  bool removeFriendRequested(const LumoUser* user);
+  std::shared_ptr<LumoUser> findFriendRequested(const LumoUser* user) const;
+  const std::shared_ptr<LumoFriendRequests>& friendRequests() const { return friendRequests_; }
+
+  // ---- user lists and counted look-ups for plain callers ----
+  // A snapshot of the kind's list under a new handle (never 0); 0 for an unknown kind.
+  int32_t createUserList(int32_t kind);
+  std::shared_ptr<LumoUser> userAt_inUserList(uint32_t index, int32_t handle) const;
+  // The snapshot's count; -3 for no or an unknown handle.
+  int32_t numberOfUsersInUserList(int32_t handle) const;
+  // 0; -3 for no or an unknown handle.
+  int32_t destroyUserList(int32_t handle);
+  // The registered user of the id, held for the caller until releaseUser; null for a missing,
+  // empty or unregistered id.
+  LumoUser* queryUser(const Text& uniqueId);
+  // 0; -3 for no user or one that holds no query.
+  int32_t releaseUser(const LumoUser* user);
+  size_t numberOfQueriedUsers() const;
+
+  // The logged-in user's download also refreshes the Home tab's avatar.
+  void avatarDownloadFinished(const LumoAvatarDownload& download, const std::optional<foundation::Data>& bytes) override;
+
+ protected:
+  explicit LumoUserMe(const Text& uniqueId);
+
+ private:
+  friend class LumoUsers;
+  uint32_t indexIn(const UserList& list, const LumoUser* user) const;
+  void removeAllFriendsLocked();
+
+  mutable Mutex mutex_;
+  bool login_ = false;
+  Text sessionKey_, deviceId_, phonenumber_, auth_, birthday_, cash_, market_, lastLoginUsername_, lastLoginEmail_;
+  std::vector<std::shared_ptr<LumoGame>> games_;
+  UserList friends_, friendsWithCurrentGame_, friendsWithOtherGame_;
+  std::shared_ptr<LumoFriendRequests> friendRequests_;
+  std::map<int32_t, UserList> userLists_;
+  int32_t nextUserList_ = 1;
+  std::map<const LumoUser*, std::pair<std::shared_ptr<LumoUser>, int>> queried_;
+};
+
+}  // namespace lumo

@@ -1,0 +1,80 @@
+#pragma once
+// The shared user registry (one record per unique id) and the results of a friend search. Each
+// holds its own recursive lock around its collections.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/utilities/mutex.h"
+
+namespace lumo {
+
+class LumoUsers {
+ public:
+  // `init`.
+  static std::shared_ptr<LumoUsers> create();
+  // The manager's registry; null without a manager.
+  static std::shared_ptr<LumoUsers> sharedUsers();
+  ~LumoUsers();
+
+  // Registers the user, or merges it with the registered record of its id and answers that
+  // record (callers go on with the answer). A non-member (id "0") is answered as it is, unregistered.
+  std::shared_ptr<LumoUser> add(const std::shared_ptr<LumoUser>& user);
+  std::shared_ptr<LumoUser> find(const LumoUser& user) const;
+  std::shared_ptr<LumoUser> findFromUniqueId(const LumoUser::Text& uniqueId) const;
+  size_t count() const;
+  bool remove(const LumoUser* user);
+  bool removeFromUniqueId(const LumoUser::Text& uniqueId);
+  void removeAll();
+  // Drops the four cached pictures of every registered user but the logged-in user's record. 0.
+  int32_t releaseAllCachedAvatarImage();
+
+ private:
+  LumoUsers() = default;
+  mutable Mutex mutex_;
+  std::map<std::string, std::shared_ptr<LumoUser>> users_;
+};
+
+class LumoSearchUsers {
+ public:
+  static constexpr uint32_t kNotFound = 2147483647;
+
+  static std::shared_ptr<LumoSearchUsers> create();
+  ~LumoSearchUsers();
+
+  // false (nothing added) when either is missing.
+  bool add_user(const LumoUser::Text& keyword, const std::shared_ptr<LumoUser>& user);
+  std::shared_ptr<LumoUser> userAtIndex(uint32_t index) const;
+  std::shared_ptr<LumoUser> find(const LumoUser::Text& keyword) const;
+  uint32_t count() const;
+  // The former index of the first entry of the keyword; kNotFound when there is none.
+  uint32_t remove(const LumoUser::Text& keyword);
+  void reset();
+  // Ascending by user name without regard to case; equal names keep their order.
+  void sortByUsername();
+  std::vector<std::string> keywords() const;
+  std::vector<std::shared_ptr<LumoUser>> users() const;
+
+ private:
+  LumoSearchUsers() = default;
+  mutable Mutex mutex_;
+  std::vector<std::string> keywords_;
+  std::vector<std::shared_ptr<LumoUser>> users_;
+};
+
+// Holds a registry's lock for one operation.
+class MutexHold {
+ public:
+  explicit MutexHold(Mutex& m) : m_(m) { m_.Wait(0xFFFFFFFFu); }
+  ~MutexHold() { m_.Release(); }
+  MutexHold(const MutexHold&) = delete;
+  MutexHold& operator=(const MutexHold&) = delete;
+
+ private:
+  Mutex& m_;
+};
+
+}  // namespace lumo
