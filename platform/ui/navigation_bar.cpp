@@ -145,35 +145,29 @@ void NavigationBar::rebuild() {
     titleView_ = top->titleView();
     addSubview(titleView_);
   }
+  // An item shows its own view, or a button that triggers it.
+  auto place = [this](const std::shared_ptr<BarButtonItem>& item, std::shared_ptr<Button>& button,
+                      std::shared_ptr<View>& custom) {
+    if (item->customView()) {
+      custom = item->customView();
+      addSubview(custom);
+      return;
+    }
+    button = buttonFor(item, item->title());
+    std::weak_ptr<BarButtonItem> weak = item;
+    button->setAction([weak] {
+      if (auto it = weak.lock()) it->trigger();
+    });
+  };
   if (top) {
-    std::weak_ptr<BarButtonItem> weakLeft = top->leftBarButtonItem();
     if (auto left = top->leftBarButtonItem()) {
-      if (left->customView()) {
-        leftCustom_ = left->customView();
-        addSubview(leftCustom_);
-      } else {
-        leftButton_ = buttonFor(left, left->title());
-        leftButton_->setAction([weakLeft] {
-          if (auto item = weakLeft.lock()) item->trigger();
-        });
-      }
+      place(left, leftButton_, leftCustom_);
     } else if (auto below = backItem(); below && !top->hidesBackButton()) {
       const std::string title = below->backBarButtonItem() ? below->backBarButtonItem()->title() : below->title();
       leftButton_ = buttonFor(nullptr, title.empty() ? "Back" : title);
       leftButton_->setAction([this] { backPressed(); });
     }
-    std::weak_ptr<BarButtonItem> weakRight = top->rightBarButtonItem();
-    if (auto right = top->rightBarButtonItem()) {
-      if (right->customView()) {
-        rightCustom_ = right->customView();
-        addSubview(rightCustom_);
-      } else {
-        rightButton_ = buttonFor(right, right->title());
-        rightButton_->setAction([weakRight] {
-          if (auto item = weakRight.lock()) item->trigger();
-        });
-      }
-    }
+    if (auto right = top->rightBarButtonItem()) place(right, rightButton_, rightCustom_);
   }
   if (leftButton_) addSubview(leftButton_);
   if (rightButton_) addSubview(rightButton_);
