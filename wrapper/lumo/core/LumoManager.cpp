@@ -290,5 +290,6 @@ std::string LumoManager::getLastUpdateDate() {
 void LumoManager::fireAccountEvent_record_param(int32_t event, void* record, void* param) {
   LumoCallbackImpl* account = unifiedId();
   if (!account) return;
-  (void)event, (void)record, (void)param;  // PENDING-MODULE-EVENTS
+  // The module's event slots come with the module callbacks; until they do, nobody is told.
+  (void)event, (void)record, (void)param;
 }
