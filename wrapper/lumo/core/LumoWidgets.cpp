@@ -264,7 +264,7 @@ void LumoLoadingView::bounce(float scale, double seconds, std::function<void()> 
 
 void LumoLoadingView::show() {
   indicator_->startAnimating();
-  if (parentView_) parentView_->bringSubviewToFront(this);
+  if (auto parent = parentView_.lock()) parent->bringSubviewToFront(this);
   setHidden(false);
   setTransform(ui::makeScale(0.001f, 0.001f));
   // bounce1ShowAnimationStopped, then bounce2ShowAnimationStopped.

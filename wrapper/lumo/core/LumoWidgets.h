@@ -59,7 +59,8 @@ class LumoProgressView : public ui::ActivityIndicatorView {
   ui::View* currentView() const { return currentView_.get(); }
 
  private:
-  std::shared_ptr<ui::View> superView_;
+  // The spinner sits in this view, which holds it: a weak reference, or neither would go.
+  std::weak_ptr<ui::View> superView_;
   std::shared_ptr<ui::View> currentView_;
 };
 
@@ -131,7 +132,7 @@ class LumoLoadingView : public ui::View {
   // One step of a bounce: the scale, animated over the time, then the next step.
   void bounce(float scale, double seconds, std::function<void()> next);
 
-  std::shared_ptr<ui::View> parentView_;
+  std::weak_ptr<ui::View> parentView_;  // it holds this view
   std::shared_ptr<ui::View> box_;
   std::shared_ptr<ui::Label> label_;
   std::shared_ptr<ui::ActivityIndicatorView> indicator_;
