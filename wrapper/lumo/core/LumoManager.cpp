@@ -80,26 +80,152 @@ LumoManager::~LumoManager() {
   if (connections_) connections_->removeAll();
 }
 
-void LumoManager::registerCallback_type_param(LumoCallback callback, int32_t type, void* param) {
-  if (type < 2) return;
-  LumoModuleKind kind;
-  if (type <= 0x1009) kind = LumoModuleKind::UnifiedId;
-  else if (type <= 0x201B) kind = LumoModuleKind::Main;
-  else if (type <= 0x3004) kind = LumoModuleKind::Promotion;
-  else if (type <= 0x4000) kind = LumoModuleKind::PushNotification;
-  else if (type <= 0x5004) kind = LumoModuleKind::GameDataManager;
-  else return;
+namespace {
 
-  if (LumoCallbackImpl* m = module(kind)) {
+// The module a request type code belongs to; none below 2 and above 0x5004.
+std::optional<LumoModuleKind> kindOfType(int32_t type) {
+  if (type < 2) return std::nullopt;
+  if (type <= 0x1009) return LumoModuleKind::UnifiedId;
+  if (type <= 0x201B) return LumoModuleKind::Main;
+  if (type <= 0x3004) return LumoModuleKind::Promotion;
+  if (type <= 0x4000) return LumoModuleKind::PushNotification;
+  if (type <= 0x5004) return LumoModuleKind::GameDataManager;
+  return std::nullopt;
+}
+
+// The event codes of the modules and their slots in the manager's event table.
+struct EventRange {
+  LumoModuleKind kind;
+  int32_t first, last;
+  int slot;
+};
+constexpr EventRange kEventRanges[] = {
+    {LumoModuleKind::UnifiedId, 0, 8, 0},
+    {LumoModuleKind::Main, 0x1000, 0x100B, 9},
+    {LumoModuleKind::Promotion, 0x2000, 0x2001, 21},
+};
+
+const EventRange* eventRangeOf(int32_t event) {
+  for (const auto& r : kEventRanges)
+    if (event >= r.first && event <= r.last) return &r;
+  return nullptr;
+}
+
+const EventRange* eventRangeOfKind(LumoModuleKind kind) {
+  for (const auto& r : kEventRanges)
+    if (r.kind == kind) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+void LumoManager::registerCallback_type_param(LumoCallback callback, int32_t type, void* param) {
+  auto kind = kindOfType(type);
+  if (!kind) return;
+  if (LumoCallbackImpl* m = module(*kind)) {
     m->setCallback(callback);
     // The backup module's parameters stay with the manager.
-    if (kind == LumoModuleKind::GameDataManager) setCallbackParam_param(type, param);
+    if (*kind == LumoModuleKind::GameDataManager) setCallbackParam_param(type, param);
     else m->setCallbackParam_param(type, param);
     return;
   }
-  pending_[static_cast<int>(kind)] = callback;
+  pending_[static_cast<int>(*kind)] = callback;
   setCallbackParam_param(type, param);
 }
+
+void LumoManager::registerCallbackEx_type_param(LumoCallbackEx callback, int32_t type, void* param) {
+  auto kind = kindOfType(type);
+  if (!kind) return;
+  if (LumoCallbackImpl* m = module(*kind)) {
+    m->setCallbackEx(callback);
+    if (*kind == LumoModuleKind::GameDataManager) setCallbackParam_param(type, param);
+    else m->setCallbackParam_param(type, param);
+    return;
+  }
+  pendingEx_[static_cast<int>(*kind)] = callback;
+  setCallbackParam_param(type, param);
+}
+
+namespace {
+// The kind of a module object: one of the manager's current modules, or an object of one of the
+// module interfaces the core knows.
+std::optional<LumoModuleKind> kindOfModule(const LumoManager& manager, LumoCallbackImpl* module) {
+  for (int k = 0; k < kLumoModuleKinds; ++k)
+    if (manager.module(static_cast<LumoModuleKind>(k)) == module) return static_cast<LumoModuleKind>(k);
+  if (dynamic_cast<LumoMainModule*>(module)) return LumoModuleKind::Main;
+  if (dynamic_cast<LumoPromotionModule*>(module)) return LumoModuleKind::Promotion;
+  if (dynamic_cast<LumoGameDataModule*>(module)) return LumoModuleKind::GameDataManager;
+  return std::nullopt;
+}
+}  // namespace
+
+int32_t LumoManager::registerCallback_byInstance(LumoCallback callback, LumoCallbackImpl* m) {
+  if (!m) return -3;
+  auto kind = kindOfModule(*this, m);
+  if (!kind) return -4;
+  if (module(*kind) == m) m->setCallback(callback);
+  else pending_[static_cast<int>(*kind)] = callback;
+  return 0;
+}
+
+int32_t LumoManager::registerCallbackEx_byInstance(LumoCallbackEx callback, LumoCallbackImpl* m) {
+  if (!m) return -3;
+  auto kind = kindOfModule(*this, m);
+  if (!kind) return -4;
+  if (module(*kind) == m) m->setCallbackEx(callback);
+  else pendingEx_[static_cast<int>(*kind)] = callback;
+  return 0;
+}
+
+void LumoManager::registerEventCallback_type_param(LumoEventCallback callback, int32_t event, void* param) {
+  const EventRange* r = eventRangeOf(event);
+  if (!r) return;
+  if (LumoCallbackImpl* m = module(r->kind)) m->setLumoEvent_callback_param(event, callback, param);
+  else setLumoEvent_callback_param(event, callback, param);
+}
+
+void LumoManager::registerEventCallbackEx_type_param(LumoEventCallbackEx callback, int32_t event, void* param) {
+  const EventRange* r = eventRangeOf(event);
+  if (!r) return;
+  if (LumoCallbackImpl* m = module(r->kind)) m->setLumoEvent_callbackEx_param(event, callback, param);
+  else setLumoEvent_callbackEx_param(event, callback, param);
+}
+
+const LumoEvent* LumoManager::getLumoEvent(int32_t event) const {
+  const EventRange* r = eventRangeOf(event);
+  return r ? &events_[static_cast<size_t>(r->slot + (event - r->first))] : nullptr;
+}
+
+void LumoManager::setLumoEvent_callback_callbackEx_param(int32_t event, LumoEventCallback callback,
+                                                         LumoEventCallbackEx callbackEx, void* param) {
+  const EventRange* r = eventRangeOf(event);
+  if (r) events_[static_cast<size_t>(r->slot + (event - r->first))] = LumoEvent{callback, callbackEx, param};
+}
+
+LumoEventCallback LumoManager::getLumoEventCallback(int32_t event) const {
+  const LumoEvent* e = getLumoEvent(event);
+  return e ? e->callback : nullptr;
+}
+
+LumoEventCallbackEx LumoManager::getLumoEventCallbackEx(int32_t event) const {
+  const LumoEvent* e = getLumoEvent(event);
+  return e ? e->callbackEx : nullptr;
+}
+
+void* LumoManager::getLumoEventParam(int32_t event) const {
+  const LumoEvent* e = getLumoEvent(event);
+  return e ? e->param : nullptr;
+}
+
+namespace {
+// Fires an event of the manager's own table for a module (or none): the extended callback when
+// the slot has one, else the plain one, each with the slot's parameter.
+void firePending(const LumoEvent* slot, void* module, int32_t event) {
+  if (!slot) return;
+  if (slot->callbackEx) slot->callbackEx(module, event, nullptr, slot->param);
+  else if (slot->callback) slot->callback(module, event, slot->param);
+}
+}  // namespace
 
 void* LumoManager::getCallbackParam(int32_t type) const {
   int slot = paramSlot(type);
@@ -128,16 +254,47 @@ bool LumoManager::initializeModule(LumoModuleKind kind, int32_t startOption) {
     return false;
   }
   made->setCallback(pending_[k]);
+  made->setCallbackEx(pendingEx_[k]);
   const TypeRange& r = rangeOf(kind);
   for (int32_t type = r.first; type <= r.last; ++type) made->setCallbackParam_param(type, getCallbackParam(type));
-  if (auto* mainModule = dynamic_cast<LumoMainModule*>(made.get())) {
-    if (!mainModule->hasMainView() && !mainModule->initializeView()) return false;
+  // Event callbacks the game registered before the module existed.
+  if (const EventRange* e = eventRangeOfKind(kind)) {
+    for (int32_t event = e->first; event <= e->last; ++event) {
+      const LumoEvent* slot = getLumoEvent(event);
+      made->setLumoEvent_callback_callbackEx_param(event, slot->callback, slot->callbackEx, slot->param);
+    }
   }
-  modules_[k] = std::move(made);
+  modules_[k] = made;
+  // The account module announces itself with event 0, the main module with 0x1000.
+  if (kind == LumoModuleKind::UnifiedId) firePending(getLumoEvent(0), made->handle(), 0);
+  if (kind == LumoModuleKind::Main) firePending(getLumoEvent(0x1000), made->handle(), 0x1000);
+  if (auto* mainModule = dynamic_cast<LumoMainModule*>(made.get())) {
+    if (!mainModule->hasMainView() && !mainModule->initializeView()) {
+      modules_[k].reset();
+      return false;
+    }
+  }
   return true;
 }
 
-void LumoManager::uninitializeModule(LumoModuleKind kind) { modules_[static_cast<int>(kind)].reset(); }
+void LumoManager::uninitializeModule(LumoModuleKind kind) {
+  auto& slot = modules_[static_cast<int>(kind)];
+  void* handle = slot ? slot->handle() : nullptr;
+  if (kind == LumoModuleKind::UnifiedId) firePending(getLumoEvent(1), handle, 1);
+  if (kind == LumoModuleKind::Main) firePending(getLumoEvent(0x1001), handle, 0x1001);
+  slot.reset();
+}
+
+void LumoManager::uninit() {
+  for (LumoModuleKind kind : {LumoModuleKind::UnifiedId, LumoModuleKind::Promotion, LumoModuleKind::PushNotification,
+                              LumoModuleKind::GameDataManager})
+    uninitializeModule(kind);
+  me_.reset();
+  if (users_) users_->removeAll();
+  users_.reset();
+  events_ = {};
+  params_ = {};
+}
 
 LumoMainModule* LumoManager::main() const {
   return static_cast<LumoMainModule*>(module(LumoModuleKind::Main));

@@ -59,6 +59,31 @@ class LumoManager {
   void* getCallbackParam(int32_t type) const;
   void setCallbackParam_param(int32_t type, void* param);
   LumoCallback pendingCallback(LumoModuleKind kind) const { return pending_[static_cast<int>(kind)]; }
+  // The same for the extended callback.
+  void registerCallbackEx_type_param(LumoCallbackEx callback, int32_t type, void* param);
+  LumoCallbackEx pendingCallbackEx(LumoModuleKind kind) const { return pendingEx_[static_cast<int>(kind)]; }
+  // By the module object: 0; -3 without an object; -4 when it is none of the service's modules.
+  // The current module of its kind gets the callback, otherwise it waits for the next one.
+  int32_t registerCallback_byInstance(LumoCallback callback, LumoCallbackImpl* module);
+  int32_t registerCallbackEx_byInstance(LumoCallbackEx callback, LumoCallbackImpl* module);
+  // Event callbacks: codes 0-8 the account module's, 0x1000-0x100B the main module's, 0x2000-0x2001
+  // the promotion module's (others are ignored); kept here until the module exists.
+  void registerEventCallback_type_param(LumoEventCallback callback, int32_t event, void* param);
+  void registerEventCallbackEx_type_param(LumoEventCallbackEx callback, int32_t event, void* param);
+  // The manager's table of pending events (25 slots, 23 of them addressed); null for a code
+  // without a slot, and stores to such a code are ignored.
+  const LumoEvent* getLumoEvent(int32_t event) const;
+  void setLumoEvent_callback_callbackEx_param(int32_t event, LumoEventCallback callback,
+                                              LumoEventCallbackEx callbackEx, void* param);
+  void setLumoEvent_callback_param(int32_t event, LumoEventCallback callback, void* param) {
+    setLumoEvent_callback_callbackEx_param(event, callback, nullptr, param);
+  }
+  void setLumoEvent_callbackEx_param(int32_t event, LumoEventCallbackEx callbackEx, void* param) {
+    setLumoEvent_callback_callbackEx_param(event, nullptr, callbackEx, param);
+  }
+  LumoEventCallback getLumoEventCallback(int32_t event) const;
+  LumoEventCallbackEx getLumoEventCallbackEx(int32_t event) const;
+  void* getLumoEventParam(int32_t event) const;
 
   // ---- modules ----
   // True when the module exists afterwards (made now or before).
@@ -67,7 +92,17 @@ class LumoManager {
   bool initializePromotion() { return initializeModule(LumoModuleKind::Promotion, 0); }
   bool initializePushNotification() { return initializeModule(LumoModuleKind::PushNotification, 0); }
   bool initializeGameDataManager() { return initializeModule(LumoModuleKind::GameDataManager, 0); }
+  // Releases the module (the account module fires event 1 and the main module event 0x1001 from
+  // the manager's table first, with the module or none).
   void uninitializeModule(LumoModuleKind kind);
+  void uninitializeUnifiedId() { uninitializeModule(LumoModuleKind::UnifiedId); }
+  void uninitializeMain() { uninitializeModule(LumoModuleKind::Main); }
+  void uninitializePromotion() { uninitializeModule(LumoModuleKind::Promotion); }
+  void uninitializePushNotification() { uninitializeModule(LumoModuleKind::PushNotification); }
+  void uninitializeGameDataManager() { uninitializeModule(LumoModuleKind::GameDataManager); }
+  // For a host that tears the service down: releases the account, promotion, push and backup
+  // modules (with their events), the logged-in user and the registries. The main module stays.
+  void uninit();
 
   LumoCallbackImpl* module(LumoModuleKind kind) const { return modules_[static_cast<int>(kind)].get(); }
   LumoCallbackImpl* unifiedId() const { return module(LumoModuleKind::UnifiedId); }
@@ -140,6 +175,8 @@ class LumoManager {
   int32_t gameCode_ = 0;
   int32_t orientation_ = 0;
   std::array<LumoCallback, kLumoModuleKinds> pending_{};
+  std::array<LumoCallbackEx, kLumoModuleKinds> pendingEx_{};
+  std::array<LumoEvent, 25> events_{};
   std::array<void*, 49> params_{};
   std::array<std::shared_ptr<LumoCallbackImpl>, kLumoModuleKinds> modules_{};
   std::shared_ptr<lumo::LumoUserMe> me_;
