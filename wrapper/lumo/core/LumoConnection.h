@@ -146,8 +146,11 @@ class LumoConnection : public std::enable_shared_from_this<LumoConnection>,
   // The HTTP status failure of a status (0 below 400).
   static int errorNumberForStatus(int status);
 
+ protected:
+  // Kinds of connection with more to say about their exchange (an avatar download) derive.
+  explicit LumoConnection(void* param) : param_(param) {}
+
  private:
-  LumoConnection(void* param) : param_(param) {}
   // Tells every delegate, walking by index: a delegate that removes itself during its call
   // leaves its successor at the same index.
   void notifyDelegates(const std::function<void(LumoConnectionDelegate&)>& call);

@@ -447,6 +447,5 @@ std::string LumoManager::getLastUpdateDate() {
 void LumoManager::fireAccountEvent_record_param(int32_t event, void* record, void* param) {
   LumoCallbackImpl* account = unifiedId();
   if (!account) return;
-  // The module's event slots come with the module callbacks; until they do, nobody is told.
-  (void)event, (void)record, (void)param;
+  account->fireEvent(event, record, param);
 }

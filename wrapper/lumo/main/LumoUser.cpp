@@ -5,6 +5,7 @@
 
 #include "platform/ui/image.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/main/LumoAvatarConnection.h"
 #include "wrapper/lumo/main/LumoUsers.h"
 
 namespace lumo {
@@ -114,6 +115,22 @@ void LumoUser::avatarDownloadFinished(const LumoAvatarDownload& download,
   // user's avatar now.
   storeAvatar(download, ui::Image::imageWithData(*bytes));
   eventAvatarImageDownloaded_size_param(download.isPublic, download.size, download.param);
+}
+
+void LumoUser::responseComplete_error(LumoConnection& connection, const std::optional<LumoError>& error) {
+  auto* avatar = dynamic_cast<LumoAvatarConnection*>(&connection);
+  if (!avatar) return;
+  // The connection holds this user as a delegate: keep it alive until it has left.
+  auto self = shared_from_this();
+  std::optional<foundation::Data> bytes;
+  if (!error) {
+    const std::string body = connection.data().value_or("");
+    bytes = foundation::Data(body.begin(), body.end());
+  }
+  avatarDownloadFinished(LumoAvatarDownload{avatar->isPublic(), avatar->avatarSize(), avatar->param()}, bytes);
+  if (connection.removeDelegate(this) == 0) {
+    if (auto registry = LumoConnections::connectionManager()) registry->remove(&connection);
+  }
 }
 
 void LumoUser::eventAvatarImageDownloaded_size_param(bool isPublic, int32_t size, void* param) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/foundation/value.h"
+#include "wrapper/lumo/core/LumoConnection.h"
 
 namespace ui {
 class Image;
@@ -47,7 +48,7 @@ struct LumoAvatarDownload {
   void* param = nullptr;
 };
 
-class LumoUser : public std::enable_shared_from_this<LumoUser> {
+class LumoUser : public std::enable_shared_from_this<LumoUser>, public LumoConnectionDelegate {
  public:
   using Text = std::optional<std::string>;
   using Picture = std::shared_ptr<ui::Image>;
@@ -107,6 +108,11 @@ class LumoUser : public std::enable_shared_from_this<LumoUser> {
 
   // The thumbnail address of an avatar address.
   static Text thumbnailUrlOf(const Text& url);
+
+  // The end of an avatar download this user was registered on (LumoAvatarConnection; any other
+  // connection is ignored): the picture is stored and event 8 fired unless the download failed,
+  // then the user leaves the connection (the last delegate to leave drops it from the registry).
+  void responseComplete_error(LumoConnection& connection, const std::optional<LumoError>& error) override;
 
   // An avatar download has ended: `bytes` are the reply's body, nullopt when the download failed
   // (then nothing is stored and no event fired). Bytes that are no picture are stored as no

@@ -4,7 +4,15 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include "platform/engine/texture.h"
+#include "platform/foundation/reachability.h"
+#include "platform/foundation/runloop.h"
 #include "platform/ui/image.h"
+#include "support/loopback_server.h"
+#include "wrapper/lumo/core/LumoCallbackImpl.h"
+#include "platform/ui/view_controller.h"
+#include "wrapper/lumo/main/LumoAvatarConnection.h"
+#include "wrapper/lumo/main/LumoTabScreens.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
@@ -13,6 +21,18 @@
 namespace {
 
 using namespace lumo;
+
+std::string pngBytes(int width) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(s, nullptr, 0xFF336699u);
+  std::vector<char> bytes(8192);
+  SDL_RWops* rw = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+  IMG_SavePNG_RW(s, rw, 0);
+  bytes.resize(static_cast<size_t>(SDL_RWtell(rw)));
+  SDL_RWclose(rw);
+  SDL_FreeSurface(s);
+  return std::string(bytes.begin(), bytes.end());
+}
 
 std::shared_ptr<ui::Image> picture() {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -280,6 +300,144 @@ TEST_F(LoggedInUserTest, UserListsHaveTheirOwnHandles) {
   EXPECT_EQ(me->releaseUser(held), 0);
   EXPECT_EQ(me->releaseUser(held), -3);
   EXPECT_EQ(me->releaseUser(nullptr), -3);
+}
+
+// ---------------------------------------------------------------- avatar downloads
+
+std::vector<LumoAvatarEventData> avatarEvents;
+std::vector<void*> avatarParams;
+void onAvatar(void*, int32_t event, void* data, void* param) {
+  ASSERT_EQ(event, 8);
+  avatarEvents.push_back(*static_cast<LumoAvatarEventData*>(data));
+  avatarParams.push_back(param);
+}
+
+class AccountModule : public LumoCallbackImpl {
+ public:
+  AccountModule() : LumoCallbackImpl(10, 0x1000, 9, 0) {}
+};
+
+class AvatarDownloadTest : public UsersTest {
+ protected:
+  void SetUp() override {
+    UsersTest::SetUp();
+    avatarEvents.clear();
+    avatarParams.clear();
+    foundation::Reachability::setOverrideForTests(foundation::Reachability::Status::ReachableViaGateway);
+    LumoManager::setModuleMaker(LumoModuleKind::UnifiedId,
+                                [](LumoManager&, int32_t) { return std::make_shared<AccountModule>(); });
+    static int slotParam = 0;
+    manager_->registerEventCallbackEx_type_param(onAvatar, 8, &slotParam);
+    ASSERT_TRUE(manager_->initializeUnifiedId());
+    server_.route("/pub_s.png", testing_support::ScriptedReply::text(pngBytes(40), 200, "image/png"));
+    server_.route("/pub_t50.png", testing_support::ScriptedReply::text(pngBytes(20), 200, "image/png"));
+    server_.route("/priv_s.png", testing_support::ScriptedReply::text("not a picture", 200, "image/png"));
+    server_.route("/gone_s.png", testing_support::ScriptedReply::text("", 404));
+  }
+  void TearDown() override {
+    foundation::RunLoop::main().reset();
+    LumoManager::setModuleMaker(LumoModuleKind::UnifiedId, nullptr);
+    foundation::Reachability::setOverrideForTests(std::nullopt);
+    UsersTest::TearDown();
+  }
+  bool runUntil(size_t events) {
+    return foundation::RunLoop::main().runUntil(
+        [&] { return avatarEvents.size() >= events && lumo::LumoConnections::connectionManager()->count() == 0; }, 10);
+  }
+  testing_support::LoopbackServer server_;
+};
+
+TEST_F(AvatarDownloadTest, PicturesAreStoredByKindAndSizeAndEachFiresEvent8) {
+  auto registered = user("9007199254740993");
+  users_->add(registered);
+  auto fresh = user("9007199254740993");
+  fresh->setPubAvatarUrl(server_.url("/pub_s.png"));
+  int param = 0;
+  ASSERT_TRUE(LumoAvatarConnection::downloadAvatar(fresh, true, 0, &param));
+  ASSERT_TRUE(LumoAvatarConnection::downloadAvatar(fresh, true, 1, &param));
+  EXPECT_EQ(lumo::LumoConnections::connectionManager()->count(), 2u);
+  ASSERT_TRUE(runUntil(2));
+  ASSERT_TRUE(fresh->pubAvatar());
+  EXPECT_EQ(fresh->pubAvatar()->size().width, 40);
+  ASSERT_TRUE(fresh->pubAvatarThumb());
+  EXPECT_EQ(fresh->pubAvatarThumb()->size().width, 20);
+  EXPECT_EQ(registered->pubAvatar(), fresh->pubAvatar());  // the registered record has it too
+  ASSERT_EQ(avatarEvents.size(), 2u);
+  for (const auto& e : avatarEvents) {
+    EXPECT_EQ(e.uniqueUserId, 9007199254740993LL);
+    EXPECT_EQ(e.isPublic, 1);
+    EXPECT_EQ(e.reserved, 0);
+  }
+  EXPECT_EQ(avatarEvents[0].size + avatarEvents[1].size, 1);  // one full, one thumbnail
+  // The download's own parameter, not the slot's.
+  EXPECT_EQ(avatarParams[0], &param);
+}
+
+TEST_F(AvatarDownloadTest, AFailedDownloadStoresNothingAndBytesThatAreNoPictureStillCount) {
+  auto u = user("77");
+  auto old = picture();
+  u->setPrivAvatarUrl(server_.url("/gone_s.png"));
+  u->setPrivAvatar(old);
+  ASSERT_TRUE(LumoAvatarConnection::downloadAvatar(u, false, 0, nullptr));
+  EXPECT_TRUE(foundation::RunLoop::main().runUntil(
+      [&] { return lumo::LumoConnections::connectionManager()->count() == 0; }, 10));
+  EXPECT_EQ(u->privAvatar(), old);
+  EXPECT_TRUE(avatarEvents.empty());
+
+  // The service said this is the avatar now: the stored picture goes, and the game hears of it.
+  u->setPrivAvatarUrl(server_.url("/priv_s.png"));
+  u->setPrivAvatar(old);
+  ASSERT_TRUE(LumoAvatarConnection::downloadAvatar(u, false, 0, nullptr));
+  ASSERT_TRUE(runUntil(1));
+  EXPECT_FALSE(u->privAvatar());
+  EXPECT_EQ(avatarEvents[0].isPublic, 0);
+  EXPECT_EQ(avatarEvents[0].uniqueUserId, 77);
+
+  EXPECT_FALSE(LumoAvatarConnection::downloadAvatar(user("78"), true, 0, nullptr));  // no address
+  EXPECT_EQ(lumo::LumoConnections::connectionManager()->count(), 0u);
+}
+
+class FrontPage : public ui::ViewController, public HomeFrontPageScreen {
+ public:
+  void setAvatar(const std::shared_ptr<ui::Image>& picture) override { shown = picture; }
+  std::shared_ptr<ui::Image> shown;
+};
+
+class MainWithHomeTab : public LumoMainModule {
+ public:
+  bool hasMainView() const override { return true; }
+  bool initializeView() override { return true; }
+  void changeTab(int32_t) override {}
+  void show() override {}
+  void close() override {}
+  bool hidden() const override { return true; }
+  std::shared_ptr<ui::ViewController> homeTopViewController() const override { return top; }
+  std::shared_ptr<ui::ViewController> top;
+};
+
+TEST_F(AvatarDownloadTest, TheLoggedInUsersPrivateAvatarReachesTheFrontPage) {
+  auto page = std::make_shared<FrontPage>();
+  LumoManager::setModuleMaker(LumoModuleKind::Main, [page](LumoManager&, int32_t) {
+    auto m = std::make_shared<MainWithHomeTab>();
+    m->top = page;
+    return m;
+  });
+  ASSERT_TRUE(manager_->initializeMain(1));
+  auto me = manager_->me();
+  // A thumbnail arrives: the front page shows the full picture the user has.
+  auto full = picture();
+  me->setPrivAvatar(full);
+  const std::string png = pngBytes(12);
+  me->avatarDownloadFinished(LumoAvatarDownload{false, 1, nullptr}, foundation::Data(png.begin(), png.end()));
+  EXPECT_EQ(page->shown, full);
+  EXPECT_EQ(me->privAvatarThumb()->size().width, 12);
+  EXPECT_EQ(avatarEvents.size(), 1u);
+  // A failed download refreshes nothing and tells nobody.
+  page->shown.reset();
+  me->avatarDownloadFinished(LumoAvatarDownload{false, 0, nullptr}, std::nullopt);
+  EXPECT_FALSE(page->shown);
+  EXPECT_EQ(avatarEvents.size(), 1u);
+  LumoManager::setModuleMaker(LumoModuleKind::Main, nullptr);
 }
 
 }  // namespace
