@@ -10,6 +10,8 @@
 #include "wrapper/lumo/core/LumoConnection.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/country_information.h"
+#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/main/LumoPublicAvatars.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/lumo/main/LumoUsers.h"
 
@@ -292,6 +294,15 @@ void LumoManager::uninit() {
   me_.reset();
   if (users_) users_->removeAll();
   users_.reset();
+  if (games) games->removeAll();
+  games.reset();
+  if (connections_) connections_->removeAll();
+  connections_.reset();
+  if (publicAvatars) publicAvatars->removeAll();
+  publicAvatars.reset();
+  if (moregames) moregames->reset();
+  moregames.reset();
+  countryInformation_.reset();
   events_ = {};
   params_ = {};
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/view_controller.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/main/LumoGame.h"
 #include "wrapper/lumo/main/LumoTabScreens.h"
 
 namespace lumo {
@@ -61,16 +62,77 @@ void LumoUserMe::removeAllGames() {
   games_.clear();
 }
 
+namespace {
+bool sameGame(const LumoGame& searched, const LumoGame& element) {
+  return &searched == &element || searched.isEqual(&element);
+}
+}  // namespace
+
+std::shared_ptr<LumoGame> LumoUserMe::findGame(const LumoGame* game) const {
+  if (!game) return nullptr;
+  MutexHold hold(mutex_);
+  for (const auto& g : games_)
+    if (sameGame(*game, *g)) return g;
+  return nullptr;
+}
+
+std::shared_ptr<LumoGame> LumoUserMe::findGameFromCode(const Text& code) const {
+  if (!code || code->empty()) return nullptr;
+  auto probe = LumoGame::game();
+  probe->setGameCode(code);
+  return findGame(probe.get());
+}
+
+std::shared_ptr<LumoGame> LumoUserMe::addGame_atIndex(const std::shared_ptr<LumoGame>& game, int32_t index) {
+  if (!game) return nullptr;
+  auto registry = LumoGames::sharedGames();
+  if (registry && !registry->findFromCode(game->gameCode())) registry->add(game);
+  if (auto mine = findGame(game.get())) return mine;
+  MutexHold hold(mutex_);
+  const auto at = index == -1 ? static_cast<uint32_t>(games_.size()) : static_cast<uint32_t>(index);
+  if (at > games_.size()) return nullptr;
+  games_.insert(games_.begin() + at, game);
+  return game;
+}
+
+std::shared_ptr<LumoGame> LumoUserMe::addGameFromCode_atIndex(const Text& code, int32_t index) {
+  auto registry = LumoGames::sharedGames();
+  auto registered = registry ? registry->findFromCode(code) : nullptr;
+  if (!registered) return nullptr;
+  if (auto mine = findGame(registered.get())) return mine;
+  MutexHold hold(mutex_);
+  const auto at = index == -1 ? static_cast<uint32_t>(games_.size()) : static_cast<uint32_t>(index);
+  if (at > games_.size()) return nullptr;
+  games_.insert(games_.begin() + at, registered);
+  return registered;
+}
+
+bool LumoUserMe::removeGame(const LumoGame* game) {
+  if (!game) return false;
+  MutexHold hold(mutex_);
+  games_.erase(std::remove_if(games_.begin(), games_.end(),
+                              [&](const std::shared_ptr<LumoGame>& g) { return sameGame(*game, *g); }),
+               games_.end());
+  return true;
+}
+
+bool LumoUserMe::removeGameFromCode(const Text& code) {
+  if (!code || code->empty()) return false;
+  auto probe = LumoGame::game();
+  probe->setGameCode(code);
+  return removeGame(probe.get());
+}
+
 void LumoUserMe::takeGamesOf(const LumoUserMe& other) {
-  if (&other == this) return;
+  if (&other == this || other.numberOfGames() == 0) return;
   std::vector<std::shared_ptr<LumoGame>> games;
   {
     MutexHold hold(other.mutex_);
     games = other.games_;
   }
-  if (games.empty()) return;
-  MutexHold hold(mutex_);
-  games_ = std::move(games);
+  removeAllGames();
+  // Added again by code: my list holds the registered games.
+  for (const auto& g : games) addGameFromCode(g->gameCode());
 }
 
 // ---------------------------------------------------------------- friends

@@ -80,6 +80,18 @@ class LumoUserMe : public LumoUser {
   // ---- games ----
   size_t numberOfGames() const;
   std::shared_ptr<LumoGame> gameAtIndex(uint32_t index) const;
+  // Index -1 is the end; an index past the count gives null. A game the games registry lacks is
+  // registered first; when I have an equal game already, that one is answered.
+  std::shared_ptr<LumoGame> addGame(const std::shared_ptr<LumoGame>& game) { return addGame_atIndex(game, -1); }
+  std::shared_ptr<LumoGame> addGame_atIndex(const std::shared_ptr<LumoGame>& game, int32_t index);
+  // The registered game of the code (null when the registry has none).
+  std::shared_ptr<LumoGame> addGameFromCode(const Text& code) { return addGameFromCode_atIndex(code, -1); }
+  std::shared_ptr<LumoGame> addGameFromCode_atIndex(const Text& code, int32_t index);
+  std::shared_ptr<LumoGame> findGame(const LumoGame* game) const;
+  std::shared_ptr<LumoGame> findGameFromCode(const Text& code) const;
+  // Every equal game goes; false without a game (or a code).
+  bool removeGame(const LumoGame* game);
+  bool removeGameFromCode(const Text& code);
   void removeAllGames();
   // The registry's merge of two logged-in records: when `other` has games, mine become its games
   // again, added by game code.

@@ -128,4 +128,20 @@ TEST_F(ManagerEventsTest, AParameterForTheBackupModuleWaitsInItsSlot) {
   EXPECT_EQ(manager_->getCallbackParam(0x100A), nullptr);
 }
 
+TEST_F(ManagerEventsTest, UninitReleasesTheModulesWithTheirEventsAndTheRegistries) {
+  int p = 0;
+  manager_->setLumoEvent_callback_param(1, onEvent, &p);
+  ASSERT_TRUE(manager_->initializeUnifiedId());
+  void* handle = manager_->unifiedId()->handle();
+  manager_->uninit();
+  EXPECT_FALSE(manager_->unifiedId());
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].event, 1);
+  EXPECT_EQ(heard[0].handle, handle);
+  EXPECT_FALSE(manager_->me());
+  EXPECT_FALSE(manager_->users());
+  EXPECT_FALSE(manager_->connections());
+  EXPECT_EQ(manager_->getLumoEventParam(1), nullptr);
+}
+
 }  // namespace

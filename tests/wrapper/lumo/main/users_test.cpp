@@ -12,6 +12,7 @@
 #include "wrapper/lumo/core/LumoCallbackImpl.h"
 #include "platform/ui/view_controller.h"
 #include "wrapper/lumo/main/LumoAvatarConnection.h"
+#include "wrapper/lumo/main/LumoGame.h"
 #include "wrapper/lumo/main/LumoTabScreens.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/core/LumoManager.h"
@@ -269,6 +270,43 @@ TEST_F(LoggedInUserTest, ResetClearsTheLoginAndKeepsTheOwnersDetails) {
     me->setCash(text);
     EXPECT_EQ(me->isValidCash(), valid) << text.value_or("(none)");
   }
+}
+
+TEST_F(LoggedInUserTest, GamesAreTheRegisteredOnesAndAMergeOfTwoLoggedInRecordsCarriesThemOver) {
+  auto me = manager_->me();
+  auto game = [](const char* code) {
+    auto g = LumoGame::game();
+    g->setGameCode(std::string(code));
+    return g;
+  };
+  EXPECT_FALSE(me->addGameFromCode(std::string("1024")));  // the registry has no such game
+  EXPECT_EQ(me->numberOfGames(), 0u);
+  auto band = game("1024");
+  EXPECT_EQ(me->addGame(band), band);
+  EXPECT_EQ(LumoGames::sharedGames()->findFromCode(std::string("1024")), band);
+  EXPECT_EQ(me->addGame(game("1024")), band);  // I have an equal one
+  EXPECT_FALSE(me->addGame_atIndex(game("7"), 5));
+  EXPECT_EQ(me->addGameFromCode_atIndex(std::string("7"), 0)->gameCode(), "7");  // registered above
+  EXPECT_EQ(me->gameAtIndex(0)->gameCode(), "7");
+  EXPECT_EQ(me->findGameFromCode(std::string("1024")), band);
+  EXPECT_TRUE(me->removeGameFromCode(std::string("7")));
+  EXPECT_EQ(me->numberOfGames(), 1u);
+
+  // Registering another logged-in record of the same id: its games and friends replace mine,
+  // each by its registered object, friends filed by the game they play.
+  me->setUniqueId(std::string("500"));
+  users_->add(me);
+  auto other = LumoUserMe::userWithUniqueId(std::string("500"));
+  other->addGame(game("9"));
+  auto a = registeredFriend("100"), b = registeredFriend("200");
+  other->addFriend_hasPlayedCurrentGame(a, false);
+  other->addFriend_hasPlayedCurrentGame(b, true);
+  EXPECT_EQ(users_->add(other), me);
+  ASSERT_EQ(me->numberOfGames(), 1u);
+  EXPECT_EQ(me->gameAtIndex(0), LumoGames::sharedGames()->findFromCode(std::string("9")));
+  EXPECT_EQ(me->allFriends(), (LumoUserMe::UserList{a, b}));
+  EXPECT_EQ(me->friendsWithCurrentGame(), (LumoUserMe::UserList{b}));
+  EXPECT_EQ(me->friendsWithOtherGame(), (LumoUserMe::UserList{a}));
 }
 
 TEST_F(LoggedInUserTest, UserListsHaveTheirOwnHandles) {
