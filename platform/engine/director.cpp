@@ -10,6 +10,12 @@
 
 namespace engine {
 
+namespace {
+// About a millisecond or two of decoding on this game's pictures: a screen's pictures are in well
+// before the first half of its fade (when it is still hidden) is over.
+constexpr size_t kPixelsDecodedAFrame = 300000;
+}  // namespace
+
 Director& Director::shared() {
   // Never destroyed: nodes and delegates may still reach it while the process ends.
   static Director* instance = new Director;
@@ -75,6 +81,9 @@ void Director::mainLoop(float dt) {
   }
   dt_ = dt;
   engineTime_ += dt;
+  // Pictures made waiting by earlier frames (a new screen's, typically) are decoded a few a
+  // frame, before this frame's work can add more.
+  TextureCache::shared().decodeWaiting(kPixelsDecodedAFrame);
   Scheduler::shared().tick(dt);
 }
 

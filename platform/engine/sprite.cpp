@@ -68,7 +68,7 @@ void Sprite::draw(Renderer& renderer) const {
   }
   Color3B c = color();
   renderer.drawTexture(*f.texture, f.rect, f.rotated, local, world, Color4B{c.r, c.g, c.b, opacity()}, blend_,
-                       f.opaque);
+                       f.isOpaque());
 }
 
 }  // namespace engine

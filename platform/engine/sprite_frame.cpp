@@ -56,12 +56,16 @@ std::shared_ptr<SpriteFrame> SpriteFrame::create(std::shared_ptr<Texture> textur
   f->rotated = rotated;
   f->offset = offset;
   f->originalSize = (originalSize.width > 0 && originalSize.height > 0) ? originalSize : rect.size;
-  if (f->texture) {
+  return f;
+}
+
+bool SpriteFrame::isOpaque() const {
+  if (opaque_ < 0) {
     // The atlas holds a rotated frame turned, so its region there is the rectangle turned too.
     Rect region = rotated ? Rect(rect.origin.x, rect.origin.y, rect.size.height, rect.size.width) : rect;
-    f->opaque = f->texture->isOpaqueRegion(region);
+    opaque_ = texture && texture->isOpaqueRegion(region) ? 1 : 0;
   }
-  return f;
+  return opaque_ == 1;
 }
 
 std::shared_ptr<SpriteFrame> SpriteFrame::createWithTexture(std::shared_ptr<Texture> texture) {

@@ -22,14 +22,17 @@ struct SpriteFrame {
   Point offset;
   // Size of the original (untrimmed) image.
   Size originalSize;
-  // Every pixel of the rectangle is fully opaque (known when the frame is made), so it can be
-  // drawn as a plain copy.
-  bool opaque = false;
+  // Whether every pixel of the rectangle is fully opaque, so that it can be drawn as a plain copy
+  // (found out when first asked, and kept).
+  bool isOpaque() const;
 
   static std::shared_ptr<SpriteFrame> create(std::shared_ptr<Texture> texture, Rect rect, bool rotated = false,
                                              Point offset = {}, Size originalSize = {});
   // The whole texture as one frame.
   static std::shared_ptr<SpriteFrame> createWithTexture(std::shared_ptr<Texture> texture);
+
+ private:
+  mutable signed char opaque_ = -1;  // not asked yet
 };
 
 class SpriteFrameCache {

@@ -3,6 +3,10 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -46,31 +50,81 @@ SDL_Surface* toArgb(SDL_Surface* surface, const std::string& key) {
   return converted;
 }
 
-// Whether every pixel of an ARGB surface is fully opaque. The converted pixels are what gets
-// drawn, so they decide (a file without alpha converts to all-opaque pixels); most pictures with
-// transparency give up at their first corner pixel.
-bool isOpaqueArea(SDL_Surface* surface, int x0, int y0, int w, int h) {
-  if (SDL_HasColorKey(surface)) return false;
-  for (int y = y0; y < y0 + h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
-    for (int x = x0; x < x0 + w; ++x)
-      if (row[x] < 0xFF000000u) return false;
+// A magenta and black checkerboard of w x h pixels (ARGB), or null.
+SDL_Surface* checkerboard(int w, int h) {
+  constexpr int kCell = 8;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) row[x] = ((x / kCell) + (y / kCell)) % 2 == 0 ? 0xFFFF00FFu : 0xFF000000u;
   }
-  return true;
+  return s;
+}
+
+// Width and height from a PNG file's header, or nullopt when the file does not start with one.
+std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& file) {
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return std::nullopt;
+  unsigned char h[24];
+  const size_t n = std::fread(h, 1, sizeof h, f);
+  std::fclose(f);
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n != sizeof h || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return std::nullopt;
+  auto be32 = [](const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
+  const uint32_t w = be32(h + 16), hgt = be32(h + 20);
+  // Pictures beyond this are decoded at once, as they always were: a header must not make the
+  // stand-in of a picture that fails to decode larger than any picture of the game.
+  constexpr uint32_t kMostDeferred = 4096;
+  if (w == 0 || hgt == 0 || w > kMostDeferred || hgt > kMostDeferred) return std::nullopt;
+  return std::make_pair(int(w), int(hgt));
 }
 
 }  // namespace
+
+void Texture::adoptPixels(SDL_Surface* surface) const {
+  surface_ = surface;
+  rowRuns_.clear();
+  runs_.clear();
+  opaque_ = false;
+  if (SDL_HasColorKey(surface)) return;
+  // The converted pixels are what gets drawn, so they decide (a file without alpha converts to
+  // all-opaque pixels).
+  rowRuns_.assign(size_t(surface->h) + 1, 0);
+  bool all = true;
+  for (int y = 0; y < surface->h; ++y) {
+    rowRuns_[size_t(y)] = uint32_t(runs_.size());
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w;) {
+      if (row[x] < 0xFF000000u) {
+        all = false;
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < surface->w && row[x] >= 0xFF000000u) ++x;
+      runs_.emplace_back(start, x);
+    }
+  }
+  rowRuns_[size_t(surface->h)] = uint32_t(runs_.size());
+  opaque_ = all;
+  if (opaque_) {  // one answer for every region: no need for the runs
+    rowRuns_.clear();
+    runs_.clear();
+  }
+  rowRuns_.shrink_to_fit();
+  runs_.shrink_to_fit();
+}
 
 std::shared_ptr<Texture> Texture::createWithSurface(SDL_Surface* surface, std::string key) {
   if (!surface) return nullptr;
   surface = toArgb(surface, key);
   if (!surface) return nullptr;
   std::shared_ptr<Texture> t(new Texture);
-  t->surface_ = surface;
   t->width_ = surface->w;
   t->height_ = surface->h;
   t->key_ = std::move(key);
-  t->opaque_ = isOpaqueArea(surface, 0, 0, surface->w, surface->h);
+  t->adoptPixels(surface);
   return t;
 }
 
@@ -80,11 +134,36 @@ std::shared_ptr<Texture> Texture::createWithImageFile(const std::filesystem::pat
   return t;
 }
 
+std::shared_ptr<Texture> Texture::createWithPngFileDecodedLater(const std::filesystem::path& file, std::string key) {
+  auto size = pngSize(file);
+  if (!size) return nullptr;
+  std::shared_ptr<Texture> t(new Texture);
+  t->width_ = size->first;
+  t->height_ = size->second;
+  t->key_ = std::move(key);
+  t->file_ = file;
+  t->waiting_ = true;
+  return t;
+}
+
 bool Texture::restorePixels() const {
   if (surface_) return true;
   if (file_.empty()) return false;
   SDL_Surface* s = toArgb(IMG_Load(file_.c_str()), key_);
-  if (!s || s->w != width_ || s->h != height_) {
+  const bool fits = s && s->w == width_ && s->h == height_;
+  if (waiting_) {
+    waiting_ = false;
+    if (!fits) {
+      FLOG("cannot decode image %s: %s", file_.c_str(), s ? "its size differs from its header" : IMG_GetError());
+      if (s) SDL_FreeSurface(s);
+      s = checkerboard(width_, height_);
+      if (!s) return false;
+      file_.clear();  // nothing to decode again: keep the stand-in
+    }
+    adoptPixels(s);
+    return true;
+  }
+  if (!fits) {
     FLOG("cannot decode image %s again: %s", file_.c_str(), s ? "its size changed" : IMG_GetError());
     if (s) SDL_FreeSurface(s);
     return false;
@@ -93,15 +172,33 @@ bool Texture::restorePixels() const {
   return true;
 }
 
+size_t Texture::decodeIfWaiting() const {
+  if (!waiting_) return 0;
+  restorePixels();
+  return size_t(width_) * size_t(height_);
+}
+
+bool Texture::isOpaque() const {
+  decodeIfWaiting();
+  return opaque_;
+}
+
 bool Texture::isOpaqueRegion(const Rect& region) const {
-  if (opaque_) return true;
+  if (isOpaque()) return true;
   const int x = int(region.origin.x), y = int(region.origin.y);
   const int w = int(region.size.width), h = int(region.size.height);
-  if (!surface_ || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width_ || y + h > height_) return false;
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width_ || y + h > height_) return false;
   if (float(x) != region.origin.x || float(y) != region.origin.y || float(w) != region.size.width ||
       float(h) != region.size.height)
     return false;  // a fractional region samples its neighbours' pixels
-  return isOpaqueArea(surface_, x, y, w, h);
+  if (rowRuns_.empty()) return false;
+  for (int row = y; row < y + h; ++row) {
+    // The run that starts at or before x must reach past the region's right edge.
+    const auto first = runs_.begin() + rowRuns_[size_t(row)], last = runs_.begin() + rowRuns_[size_t(row) + 1];
+    auto after = std::upper_bound(first, last, x, [](int v, const std::pair<int, int>& r) { return v < r.first; });
+    if (after == first || std::prev(after)->second < x + w) return false;
+  }
+  return true;
 }
 
 SDL_Surface* Texture::surface() const {
@@ -110,17 +207,7 @@ SDL_Surface* Texture::surface() const {
 }
 
 std::shared_ptr<Texture> Texture::createPlaceholder(std::string key) {
-  const int n = 32, cell = 8;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) return nullptr;
-  for (int y = 0; y < n; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < n; ++x) {
-      bool magenta = ((x / cell) + (y / cell)) % 2 == 0;
-      row[x] = magenta ? 0xFFFF00FFu : 0xFF000000u;
-    }
-  }
-  auto t = createWithSurface(s, std::move(key));
+  auto t = createWithSurface(checkerboard(32, 32), std::move(key));
   if (t) t->placeholder_ = true;
   return t;
 }
@@ -168,14 +255,54 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
   if (it != textures_.end()) return it->second;
   std::shared_ptr<Texture> texture;
   if (auto path = resourceFile(fileName)) {
-    texture = Texture::createWithImageFile(*path, fileName);
-    if (!texture) FLOG("cannot decode image %s: %s", fileName.c_str(), IMG_GetError());
+    // The bundle does not change while the game runs, so a picture of it may be decoded later,
+    // let go of once uploaded and decoded again, and found again while a sprite shows it. A file
+    // named by its full path (a downloaded picture, say) may change: decoded now and kept.
+    const bool bundled = !std::filesystem::path(fileName).is_absolute();
+    if (bundled) {
+      if (auto alive = alive_.find(path->string()); alive != alive_.end()) texture = alive->second.lock();
+      if (!texture) {
+        texture = Texture::createWithPngFileDecodedLater(*path, fileName);
+        if (texture) waiting_.push_back(texture);
+      }
+    }
+    if (!texture) {
+      texture = Texture::createWithImageFile(*path, fileName);
+      if (!texture) FLOG("cannot decode image %s: %s", fileName.c_str(), IMG_GetError());
+    }
+    if (texture && bundled) {
+      alive_[path->string()] = texture;
+    } else if (texture) {
+      texture->keepPixels_ = true;
+    }
   } else {
     FLOG("image not found: %s", fileName.c_str());
   }
   if (!texture) texture = Texture::createPlaceholder(fileName);
   if (texture) textures_[fileName] = texture;
   return texture;
+}
+
+void TextureCache::decodeWaiting(size_t pixels) {
+  size_t done = 0;
+  bool first = true;
+  while (!waiting_.empty() && (first || done < pixels)) {
+    auto texture = waiting_.front().lock();
+    waiting_.pop_front();
+    if (!texture || !texture->isWaitingToDecode()) continue;
+    done += texture->decodeIfWaiting();
+    first = false;
+  }
+  if (waiting_.empty()) std::erase_if(alive_, [](const auto& entry) { return entry.second.expired(); });
+}
+
+size_t TextureCache::waitingCount() const {
+  size_t n = 0;
+  for (const auto& weak : waiting_) {
+    auto texture = weak.lock();
+    n += texture && texture->isWaitingToDecode() ? 1 : 0;
+  }
+  return n;
 }
 
 void TextureCache::addTexture(const std::string& key, std::shared_ptr<Texture> texture) {
@@ -195,9 +322,13 @@ void TextureCache::removeUnusedTextures() {
       ++it;
     }
   }
+  std::erase_if(alive_, [](const auto& entry) { return entry.second.expired(); });
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+  textures_.clear();
+  std::erase_if(alive_, [](const auto& entry) { return entry.second.expired(); });
+}
 
 void TextureCache::removeTexture(const std::shared_ptr<Texture>& texture) {
   for (auto it = textures_.begin(); it != textures_.end();) {

@@ -7,11 +7,14 @@
 // and every sprite that shows the texture holds another. A texture's pixels do not change once
 // it is made.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/types.h"
 
@@ -33,6 +36,11 @@ class Texture {
   static std::shared_ptr<Texture> createWithSurface(SDL_Surface* surface, std::string key = "");
   // Decodes an image file. Null when it cannot be read or decoded (the reason is in IMG_GetError).
   static std::shared_ptr<Texture> createWithImageFile(const std::filesystem::path& file, std::string key = "");
+  // A PNG file whose pixels are decoded later (see above); its size is read from the header now.
+  // Null when the file does not start with a PNG header. Should the pixels turn out not to decode,
+  // the texture shows the placeholder's checkerboard at the size the header gave.
+  static std::shared_ptr<Texture> createWithPngFileDecodedLater(const std::filesystem::path& file,
+                                                                 std::string key = "");
   // A visible stand-in (a magenta and black checkerboard) for an image that cannot be loaded.
   static std::shared_ptr<Texture> createPlaceholder(std::string key = "");
   ~Texture();
@@ -45,12 +53,16 @@ class Texture {
   Size contentSize() const { return Size(float(width_), float(height_)); }
   const std::string& key() const { return key_; }
   bool isPlaceholder() const { return placeholder_; }
-  // True when every pixel is fully opaque (known when the texture is made): such a picture draws
-  // as a plain copy, which gives the same pixels as blending at a fraction of the cost.
-  bool isOpaque() const { return opaque_; }
-  // Whether every pixel of a region (pixels, origin top-left) is fully opaque. Answered from the
-  // pixels at hand: false, to be safe, once they have been let go of or outside the texture.
+  // True when every pixel is fully opaque (known once the pixels are decoded): such a picture
+  // draws as a plain copy, which gives the same pixels as blending at a fraction of the cost.
+  bool isOpaque() const;
+  // Whether every pixel of a region (pixels, origin top-left) is fully opaque; false outside the
+  // texture or for a region that does not start and end on whole pixels.
   bool isOpaqueRegion(const Rect& region) const;
+  // Whether the pixels still wait for their turn to be decoded.
+  bool isWaitingToDecode() const { return waiting_; }
+  // Decodes the pixels now if they wait; gives their number (0 when nothing was waiting).
+  size_t decodeIfWaiting() const;
   // The pixels, for reading (null only when a file that was decoded before cannot be decoded
   // again). A texture whose pixels have been asked for keeps them in memory from then on.
   SDL_Surface* surface() const;
@@ -71,17 +83,25 @@ class Texture {
   static void rendererEnded(uint64_t rendererId);
 
  private:
+  friend class TextureCache;
   Texture() = default;
-  // Decodes the file again when the pixels were let go of; false when that fails.
+  // Decodes the file when the pixels wait or were let go of; false when that fails.
   bool restorePixels() const;
+  // Takes `surface` (32-bit ARGB) as the pixels and notes which of them are opaque.
+  void adoptPixels(SDL_Surface* surface) const;
 
   mutable SDL_Surface* surface_ = nullptr;
   int width_ = 0, height_ = 0;
   std::string key_;
-  std::filesystem::path file_;   // where the pixels can be decoded again; empty: keep them
+  mutable std::filesystem::path file_;  // where the pixels can be decoded again; empty: keep them
   mutable bool keepPixels_ = false;  // something reads the pixels
+  mutable bool waiting_ = false;     // not decoded yet
   bool placeholder_ = false;
-  bool opaque_ = false;
+  mutable bool opaque_ = false;
+  // Each row's runs of fully opaque pixels, [start, end) pairs: `runs_` from `rowRuns_[y]` up to
+  // `rowRuns_[y + 1]`. Kept when the pixels are let go of, so regions can still be asked about.
+  mutable std::vector<uint32_t> rowRuns_;
+  mutable std::vector<std::pair<int, int>> runs_;
   bool antiAliased_ = true;
   mutable SDL_Texture* uploaded_ = nullptr;
   mutable uint64_t uploadedFor_ = 0;
@@ -96,9 +116,16 @@ class TextureCache {
   static TextureCache& shared();
 
   // The texture of an image file of the bundle (a plain file name, or "folder/name"), or of an
-  // absolute path; decoded once and shared. Never null: an image that cannot be loaded gives the
-  // placeholder texture (cached under the same name) and a log line.
+  // absolute path; decoded once and shared (a PNG is decoded ahead of its first use, see above).
+  // A texture the cache has let go of but a sprite still shows is the one given again. Never null:
+  // an image that cannot be loaded gives the placeholder texture (cached under the same name) and
+  // a log line.
   std::shared_ptr<Texture> addImage(const std::string& fileName);
+  // Decodes waiting pictures, oldest first: at least one, then more while fewer than `pixels`
+  // pixels have been decoded in this call. The director calls it once a frame.
+  void decodeWaiting(size_t pixels);
+  // Pictures still waiting to be decoded.
+  size_t waitingCount() const;
   // Caches a texture made elsewhere (embedded particle images, generated pictures) under `key`.
   void addTexture(const std::string& key, std::shared_ptr<Texture> texture);
   // The cached texture, or null.
@@ -114,6 +141,10 @@ class TextureCache {
 
  private:
   std::map<std::string, std::shared_ptr<Texture>> textures_;
+  // Every picture loaded from a file that is still alive, cached or not: a screen that asks again
+  // for a picture its sprites still show gets the same one, neither decoded nor held twice.
+  std::map<std::string, std::weak_ptr<Texture>> alive_;
+  std::deque<std::weak_ptr<Texture>> waiting_;
 };
 
 }  // namespace engine

@@ -176,50 +176,48 @@ TEST(Renderer, OpaquePicturesDrawAsTheyWouldBlended) {
   TempBundle bundle;
   writeNoise(bundle, "opaque.png", 16, 16, 16);
   writeNoise(bundle, "sheet16.png", 16, 18, 16);  // a frame on an atlas with a transparent margin
-  auto whole = Sprite::create("opaque.png");
+  auto whole = TextureCache::shared().addImage("opaque.png");
   auto atlas = TextureCache::shared().addImage("sheet16.png");
-  EXPECT_TRUE(whole->texture()->isOpaque());
+  EXPECT_TRUE(whole->isOpaque());
   EXPECT_FALSE(atlas->isOpaque());
-  auto frame = SpriteFrame::create(atlas, Rect(0, 0, 16, 16));
-  EXPECT_TRUE(frame->opaque);
-  EXPECT_FALSE(SpriteFrame::create(atlas, Rect(0, 8, 16, 10))->opaque);
-  auto blended = std::make_shared<SpriteFrame>(*frame);
-  blended->opaque = false;  // the same pixels, drawn the way every picture was drawn before
+  EXPECT_TRUE(SpriteFrame::create(atlas, Rect(0, 0, 16, 16))->isOpaque());
+  EXPECT_TRUE(SpriteFrame::create(atlas, Rect(3, 2, 9, 14))->isOpaque());
+  EXPECT_FALSE(SpriteFrame::create(atlas, Rect(0, 8, 16, 10))->isOpaque());
+  EXPECT_FALSE(SpriteFrame::create(atlas, Rect(0.5f, 0, 8, 8))->isOpaque());
 
   struct Case {
     const char* what;
-    float scale, rotation;
-    bool flipX;
-    Color3B tint;
-    uint8_t opacity;
+    float scaleX, scaleY, rotation;
+    Color4B tint;
     Point at;
     bool antiAliased;
   };
   const Case cases[] = {
-      {"as it is", 1, 0, false, {255, 255, 255}, 255, {100, 100}, true},
-      {"between pixels", 1, 0, false, {255, 255, 255}, 255, {100.4f, 99.7f}, true},
-      {"scaled smoothly", 2.5f, 0, false, {255, 255, 255}, 255, {100, 100}, true},
-      {"scaled pixel by pixel", 3, 0, false, {255, 255, 255}, 255, {100, 100}, false},
-      {"mirrored", 1, 0, true, {255, 255, 255}, 255, {100, 100}, true},
-      {"tinted", 1, 0, false, {200, 100, 50}, 255, {100, 100}, true},
-      {"half transparent", 1, 0, false, {255, 255, 255}, 128, {100, 100}, true},
-      {"turned", 1.5f, 30, false, {255, 255, 255}, 255, {100, 100}, true},
+      {"as it is", 1, 1, 0, {255, 255, 255, 255}, {100, 100}, true},
+      {"between pixels", 1, 1, 0, {255, 255, 255, 255}, {100.4f, 99.7f}, true},
+      {"scaled smoothly", 2.5f, 2.5f, 0, {255, 255, 255, 255}, {100, 100}, true},
+      {"scaled pixel by pixel", 3, 3, 0, {255, 255, 255, 255}, {100, 100}, false},
+      {"mirrored", -1, 1, 0, {255, 255, 255, 255}, {100, 100}, true},
+      {"upside down", 1, -2, 0, {255, 255, 255, 255}, {100, 100}, true},
+      {"tinted", 1, 1, 0, {200, 100, 50, 255}, {100, 100}, true},
+      {"half transparent", 1, 1, 0, {255, 255, 255, 128}, {100, 100}, true},
+      {"turned", 1.5f, 1.5f, 30, {255, 255, 255, 255}, {100, 100}, true},
   };
   for (float rendererScale : {1.0f, 2.0f}) {
     for (const Case& c : cases) {
-      auto draw = [&](const std::shared_ptr<SpriteFrame>& f) {
-        auto sprite = Sprite::createWithSpriteFrame(f);
-        sprite->setPosition(c.at);
-        sprite->setScale(c.scale);
-        sprite->setRotation(c.rotation);
-        sprite->setFlipX(c.flipX);
-        sprite->setColor(c.tint);
-        sprite->setOpacity(c.opacity);
-        if (c.antiAliased) f->texture->setAntiAliasTexParameters();
-        else f->texture->setAliasTexParameters();
+      auto node = Node::create();
+      node->setPosition(c.at);
+      node->setScaleX(c.scaleX);
+      node->setScaleY(c.scaleY);
+      node->setRotation(c.rotation);
+      const AffineTransform world = node->nodeToWorldTransform();
+      auto draw = [&](const std::shared_ptr<Texture>& texture, bool opaqueSource) {
+        if (c.antiAliased) texture->setAntiAliasTexParameters();
+        else texture->setAliasTexParameters();
         auto renderer = Renderer::createSoftware(Size(200, 200), rendererScale);
         renderer->clear(kClear);
-        renderer->visit(*sprite);
+        renderer->drawTexture(*texture, Rect(0, 0, 16, 16), false, Rect(-8, -8, 16, 16), world, c.tint,
+                              BlendMode::Normal, opaqueSource);
         SDL_Surface* shot = renderer->copyFrame();
         std::vector<uint32_t> pixels(size_t(shot->w) * size_t(shot->h));
         for (int y = 0; y < shot->h; ++y)
@@ -228,10 +226,9 @@ TEST(Renderer, OpaquePicturesDrawAsTheyWouldBlended) {
         SDL_FreeSurface(shot);
         return pixels;
       };
-      auto copied = draw(frame);
-      EXPECT_EQ(copied, draw(blended)) << c.what << " at scale " << rendererScale;
-      EXPECT_EQ(draw(SpriteFrame::createWithTexture(whole->texture())), copied)
-          << c.what << " at scale " << rendererScale << ", the whole picture";
+      const auto blended = draw(atlas, false);
+      EXPECT_EQ(draw(atlas, true), blended) << c.what << " at scale " << rendererScale;
+      EXPECT_EQ(draw(whole, false), blended) << c.what << " at scale " << rendererScale << ", the whole picture";
     }
   }
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdint>
+#include <filesystem>
+
 #include "engine_test_support.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/director.h"
@@ -56,6 +59,8 @@ TEST(TextureCache, PicturesFromFilesAreHeldOnceUploaded) {
     renderer.visit(*label);
     return renderer.pixelAtPoint(Point(9.5f, 10.5f));  // the picture's pixel (1, 1)
   };
+  EXPECT_TRUE(texture->isWaitingToDecode());
+  TextureCache::shared().decodeWaiting(1);
   EXPECT_TRUE(texture->holdsPixels());
   auto first = Renderer::createSoftware(Size(20, 20));
   EXPECT_EQ(drawOn(*first), (Color4B{0, 0, 255, 255}));
@@ -104,6 +109,46 @@ TEST(DirectorPurge, MemoryWarningDropsWhatNothingShows) {
   EXPECT_EQ(textures.count(), 2u);
   frames.removeSpriteFrames();
   textures.removeAllTextures();
+}
+
+TEST(TextureCache, PicturesWaitToBeDecodedAFewAFrame) {
+  TempBundle bundle;
+  bundle.png("big.png", 300, 200, {{0, 0, 300, 200, kRed}});      // 60000 pixels
+  bundle.png("small1.png", 100, 100, {{0, 0, 100, 100, kBlue}});  // 10000 pixels each
+  bundle.png("small2.png", 100, 100, {{0, 0, 100, 100, kGreen}});
+  std::filesystem::copy_file(bundle.dir() / "big.png", bundle.dir() / "broken.png");
+  std::filesystem::resize_file(bundle.dir() / "broken.png", 60);  // the header, then nothing
+  auto& cache = TextureCache::shared();
+  cache.decodeWaiting(SIZE_MAX);  // whatever earlier tests left
+  foundation::log::Capture log;
+  std::vector<std::shared_ptr<Sprite>> shown;
+  for (const char* name : {"big.png", "small1.png", "small2.png", "broken.png"}) shown.push_back(Sprite::create(name));
+  EXPECT_EQ(shown[0]->contentSize(), Size(300, 200)) << "the size is known before the pixels";
+  EXPECT_EQ(cache.waitingCount(), 4u);
+
+  struct Step {
+    size_t pixels;
+    size_t waitingAfter;
+  };
+  const Step steps[] = {{1, 3}, {15000, 1}, {0, 0}};  // at least one; more while under the budget
+  for (const Step& step : steps) {
+    cache.decodeWaiting(step.pixels);
+    EXPECT_EQ(cache.waitingCount(), step.waitingAfter) << "after a budget of " << step.pixels;
+  }
+  EXPECT_EQ(shown[1]->texture()->pixelAt(5, 5), (Color4B{0, 0, 255, 255}));
+  // A picture that does not decode shows the checkerboard at the size its header gave.
+  EXPECT_EQ(shown[3]->contentSize(), Size(300, 200));
+  EXPECT_EQ(shown[3]->texture()->pixelAt(1, 1), (Color4B{255, 0, 255, 255}));
+  EXPECT_TRUE(log.contains("cannot decode image"));
+
+  cache.removeAllTextures();
+  auto late = Sprite::create("small2.png");
+  EXPECT_EQ(late->texture(), shown[2]->texture()) << "still shown: found again, not decoded again";
+  EXPECT_FALSE(late->texture()->isWaitingToDecode());
+  shown.clear();
+  late.reset();
+  cache.removeAllTextures();
+  EXPECT_TRUE(cache.addImage("small2.png")->isWaitingToDecode()) << "gone: loaded afresh";
 }
 
 TEST(TextureCache, MissingImageGivesPlaceholderAndLogLine) {
