@@ -303,17 +303,20 @@ void GameScene::outofRightNote() {
 
 void GameScene::checkPassingNotes(SpriteList& lane, float laneY, SpritePtr& lastHandled, int32_t& judgmentCode,
                                   void (GameScene::*record)()) {
-  // A judgment never takes a sprite out of the lane here, but index the list afresh each step in
+  // A note that leaves the screen (at the end of the lane, or off the top after its fly-away)
+  // leaves its lane's list too, so that the scans of every frame do not grow with each miss. A
+  // judgment never takes a sprite out of the lane here, but index the list afresh each step in
   // case a hook does.
-  for (size_t i = 0; i < lane.size(); ++i) {
+  for (size_t i = 0; i < lane.size();) {
     SpritePtr sprite = lane[i];
     engine::Size size = sprite->contentSize();
     engine::Point p = sprite->position();
-    if (p.x == -size.width / 2) {
+    if (p.x == -size.width / 2 || p.y == iSize.height + size.height / 2) {
       sprite->removeFromParent();
-    } else if (p.y == iSize.height + size.height / 2) {
-      sprite->removeFromParent();
-    } else if (p.x <= kPassedX && p.y == laneY && sprite != lastHandled) {
+      lane.erase(lane.begin() + std::ptrdiff_t(i));
+      continue;
+    }
+    if (p.x <= kPassedX && p.y == laneY && sprite != lastHandled) {
       lastHandled = sprite;
       if (isItemTag(sprite->tag())) {
         onMissItem(sprite.get());
@@ -325,6 +328,7 @@ void GameScene::checkPassingNotes(SpriteList& lane, float laneY, SpritePtr& last
         (this->*record)();
       }
     }
+    ++i;
   }
 }
 

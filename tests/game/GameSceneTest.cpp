@@ -196,7 +196,17 @@ TEST_F(GameSceneTest, PassingNoteIsJudgedMissOnceAndFliesAway) {
   EXPECT_EQ(layer->missScore, 1);
   host.stepSeconds(0.3);
   EXPECT_EQ(note->parent(), nullptr);  // taken off the screen at the end of its fly-away
+  EXPECT_TRUE(layer->upNoteArr.empty()) << "and out of its list, so the lists do not grow with the misses";
   EXPECT_EQ(layer->missScore, 1);
+
+  // A note at the very end of its lane goes from the screen and its list alike.
+  auto down = noteAt(0, false);
+  down->setPosition(-down->contentSize().width / 2, kLowerLaneY);
+  auto kept = noteAt(300, false);
+  host.step(1);
+  EXPECT_EQ(down->parent(), nullptr);
+  ASSERT_EQ(layer->downNoteArr.size(), 1u);
+  EXPECT_EQ(layer->downNoteArr[0], kept);
 }
 
 TEST_F(GameSceneTest, BombSuccessNotePassingIsPerfect) {
