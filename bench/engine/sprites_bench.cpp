@@ -2,6 +2,7 @@
 // scene: sprites crossing the screen with a move each, as the notes of a play do.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_main.h"
 #include "platform/engine/actions.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/testing.h"
@@ -40,4 +41,4 @@ BENCHMARK(BM_FrameOfMovingSprites)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+GRULK_BENCHMARK_MAIN();

@@ -1,10 +1,13 @@
 // Parsing a 1 MiB service reply: through the XML parser's delegate events, against expat alone
-// with the same work in its handlers (collect each element's text, count elements).
+// with the same work in its handlers (collect each element's text, count elements); and an
+// attribute-heavy 1 MiB document through a delegate that reads nothing, against expat with empty
+// handlers: the parser's own cost per element and attribute.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
 #include <string>
 
+#include "bench/bench_main.h"
 #include "platform/foundation/xml_parser.h"
 
 namespace {
@@ -85,9 +88,49 @@ void ExpatAlone(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+const std::string& attributeHeavy() {
+  static const std::string text = [] {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rows>\n";
+    for (int i = 0; s.size() < (1u << 20); ++i) {
+      const std::string n = std::to_string(i);
+      s += "<row id=\"" + n + "\" uid=\"" + std::to_string(100000 + i) + "\" name=\"player" + n +
+           "\" country=\"KR\" lang=\"ko\" level=\"12\" score=\"987654\" rank=\"" + n +
+           "\" status=\"on\" updated=\"2011-06-01 12:00:00\"/>\n";
+    }
+    s += "</rows>\n";
+    return s;
+  }();
+  return text;
+}
+
+void AttributesThroughDelegate(benchmark::State& state) {
+  const std::string& text = attributeHeavy();
+  foundation::XMLParserDelegate ignoresAll;
+  for (auto _ : state) {
+    foundation::XMLParser parser(text);
+    parser.setDelegate(&ignoresAll);
+    if (!parser.parse()) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void AttributesExpatEmptyHandlers(benchmark::State& state) {
+  const std::string& text = attributeHeavy();
+  for (auto _ : state) {
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    XML_SetElementHandler(p, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(p, [](void*, const XML_Char*, int) {});
+    if (XML_Parse(p, text.data(), int(text.size()), XML_TRUE) != XML_STATUS_OK) state.SkipWithError("parse failed");
+    XML_ParserFree(p);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
 BENCHMARK(ThroughDelegate)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExpatAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(AttributesThroughDelegate)->Unit(benchmark::kMillisecond);
+BENCHMARK(AttributesExpatEmptyHandlers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+GRULK_BENCHMARK_MAIN();

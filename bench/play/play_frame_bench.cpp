@@ -1,7 +1,8 @@
 // The cost of one play-screen frame (engine update and software draw) at the densest point of the
-// densest stand-in chart, against the frame of an empty scene in the same run. Frames are stepped
-// with a zero time step once the play stands at that point, so every iteration sees the same
-// screen: the notes on the lanes, the lists that every frame scans whole, and the layout.
+// densest stand-in chart and of a synthetic chart with about 400 notes on screen, against the frame
+// of an empty scene in the same run. Frames are stepped with a zero time step once the play stands
+// at that point, so every iteration sees the same screen: the notes on the lanes, the lists that
+// every frame scans whole, and the layout. Nobody taps, so every note that passes is a miss.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_main.h"
 #include "game/play/Chart.h"
 #include "game/play/GameScene.h"
 #include "game/shell/GrulkBandAppDelegate.h"
@@ -81,24 +83,19 @@ void useTemporaryDataFolder() {
   ::setenv("GRULKBAND_DATA", folder.c_str(), 1);
 }
 
-void BM_PlayFrameAtDensestPoint(benchmark::State& state) {
-  useTemporaryDataFolder();
+// One play frame, over and over, once the play of `level` has run `seconds`.
+void playFrame(benchmark::State& state, const foundation::Dictionary& level, double seconds, int charted) {
   foundation::log::Capture quiet;
   audio::AudioEngine::setBackendKind(audio::AudioEngine::BackendKind::Silent);
-  Densest densest = findDensest();
-  if (densest.notes == 0) {
-    state.SkipWithError("no stand-in charts in the bundle");
-    return;
-  }
   engine::TestHost host;
   game::GrulkBandAppDelegate app;
   auto handOver = foundation::paths::documentPath("selectsong.plist");
-  foundation::plist::writeFile(*handOver, foundation::Value(densest.level));
+  foundation::plist::writeFile(*handOver, foundation::Value(level));
   auto layer = game::GameScene::create();
   host.runScene(engine::sceneWith(layer));
   // Nobody taps: under shield success the misses cost no life, so the play runs on to the point.
   layer->onShieldSuccessFlag = true;
-  host.stepSeconds(densest.time + 2.0 / 60);
+  host.stepSeconds(seconds);
   if (layer->isGameOver) {
     state.SkipWithError("the play ended before the densest point");
     return;
@@ -109,18 +106,75 @@ void BM_PlayFrameAtDensestPoint(benchmark::State& state) {
     renderer->clear();
     renderer->visit(*host.runningScene());
   }
-  state.SetLabel(densest.chart);
+  state.SetLabel(foundation::Value(level)["data"].stringValue());
   int onScreen = 0;
   for (const auto* lane : {&layer->upNoteArr, &layer->downNoteArr})
     for (const auto& note : *lane) onScreen += note->parent() ? 1 : 0;
-  state.counters["notes_charted_in_window"] = densest.notes;
+  state.counters["notes_charted_in_window"] = charted;
   state.counters["notes_on_screen"] = onScreen;
   state.counters["notes_in_lists"] = double(layer->upNoteArr.size() + layer->downNoteArr.size());
   state.counters["children"] = double(layer->childrenCount());
   layer.reset();
   audio::AudioEngine::end();
 }
+
+void BM_PlayFrameAtDensestPoint(benchmark::State& state) {
+  useTemporaryDataFolder();
+  Densest densest = findDensest();
+  if (densest.notes == 0) {
+    state.SkipWithError("no stand-in charts in the bundle");
+    return;
+  }
+  playFrame(state, densest.level, densest.time + 2.0 / 60, densest.notes);
+}
 BENCHMARK(BM_PlayFrameAtDensestPoint)->Unit(benchmark::kMicrosecond);
+
+// The synthetic chart: both lanes every other frame for 20 seconds, with notes that take 8 seconds
+// to cross the screen, so that about 400 travel at once. It lives in a bundle folder of its own
+// beside links to every file of the real bundle.
+constexpr double kDenseStep = 1.0 / 30;
+constexpr double kDenseTravel = 8.0;
+constexpr double kDenseLength = 20.0;
+constexpr const char* kDenseChart = "bench_dense_chart.plist";
+
+bool useBundleWithDenseChart() {
+  static const bool ready = [] {
+    const std::filesystem::path real = foundation::paths::bundleDir();
+    std::string pattern = (std::filesystem::temp_directory_path() / "grulk-bench-bundle-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return false;
+    const std::filesystem::path dir = pattern;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(real, ec))
+      std::filesystem::create_symlink(entry.path(), dir / entry.path().filename(), ec);
+    foundation::Array chart;
+    for (double t = 0; t < kDenseLength; t += kDenseStep) {
+      chart.push_back(foundation::Value("12"));
+      chart.push_back(foundation::Value(t == 0 ? 0.0 : kDenseStep));
+    }
+    if (!foundation::plist::writeFile(dir / kDenseChart, foundation::Value(chart))) return false;
+    ::setenv("GRULKBAND_BUNDLE", dir.c_str(), 1);
+    return true;
+  }();
+  return ready;
+}
+
+void BM_PlayFrameDenseSyntheticChart(benchmark::State& state) {
+  useTemporaryDataFolder();
+  Densest densest = findDensest();  // a real level record to start from
+  if (densest.notes == 0 || !useBundleWithDenseChart()) {
+    state.SkipWithError("no stand-in level or no room for the synthetic chart");
+    return;
+  }
+  foundation::Dictionary level = densest.level;
+  level["data"] = foundation::Value(kDenseChart);
+  level["duration"] = foundation::Value(kDenseTravel);
+  level["interval"] = foundation::Value(0.0);
+  // Once the first note has crossed its share of the lanes, the lanes hold as many as they can.
+  const double onLanes = kDenseTravel * kLaneShare;
+  const int charted = 2 * int(onLanes / kDenseStep);
+  playFrame(state, level, game::kLeadIn + onLanes + 0.25, charted);
+}
+BENCHMARK(BM_PlayFrameDenseSyntheticChart)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptySceneFrame(benchmark::State& state) {
   engine::TestHost host;
@@ -136,4 +190,4 @@ BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+GRULK_BENCHMARK_MAIN();

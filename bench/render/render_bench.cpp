@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_main.h"
 #include "platform/engine/node.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/sprite.h"
@@ -126,4 +127,4 @@ BENCHMARK(BM_LoadSpriteSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+GRULK_BENCHMARK_MAIN();
