@@ -11,8 +11,8 @@
 # of a neighbour does not decide the figure. --save writes the digests of the drawn frames;
 # --against compares this run's digests with a saved file and fails when any frame was drawn
 # differently (the pictures must stay as they are when only the speed changes).
-# Builds what it needs in a release folder (GRULK_BENCH_BUILD, default build-bench), or runs
-# --program (a grulkband built elsewhere, with its bundle beside it: an earlier build to compare).
+# Builds what it needs with bench/build-release.sh, or runs --program (a grulkband built
+# elsewhere, with its bundle beside it: an earlier build to compare).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=3
@@ -33,13 +33,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if [ -z "$program" ]; then
-  build=${GRULK_BENCH_BUILD:-$root/build-bench}
-  jobs=${GRULK_JOBS:-$(nproc)}
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRULK_SANITIZE=OFF >/dev/null
-  cmake --build "$build" -j"$jobs" --target grulkband bundle >/dev/null
-  program=$build/bin/grulkband
-fi
+[ -n "$program" ] || program=$("$root/bench/build-release.sh")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -5,8 +5,8 @@
 #
 #   bench/start-memory.sh [--runs N] [--program FILE]
 #
-# Each figure is the median of N runs (default 5). Builds what it needs in a release folder
-# (GRULK_BENCH_BUILD, default build-bench), or runs --program (a grulkband built elsewhere, with its
+# Each figure is the median of N runs (default 5). Builds what it needs with
+# bench/build-release.sh, or runs --program (a grulkband built elsewhere, with its
 # bundle beside it). The last line reads "start_to_lobby=<s> peak_memory=<MB>".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,13 +19,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
-if [ -z "$program" ]; then
-  build=${GRULK_BENCH_BUILD:-$root/build-bench}
-  jobs=${GRULK_JOBS:-$(nproc)}
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRULK_SANITIZE=OFF >/dev/null
-  cmake --build "$build" -j"$jobs" --target grulkband bundle >/dev/null
-  program=$build/bin/grulkband
-fi
+[ -n "$program" ] || program=$("$root/bench/build-release.sh")
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
 
 work=$(mktemp -d)
