@@ -116,7 +116,8 @@ class LumoConnection : public std::enable_shared_from_this<LumoConnection>,
   // Starts the exchange; false when refused (no network, nothing to send). No delegate hears of
   // a refusal.
   bool sendRequest(uint32_t seconds);
-  // Stops the transfer and the parse; no delegate hears of it.
+  // Stops the transfer and the parse. The time-out stays: a cancelled exchange still ends with
+  // number 60 when it comes, so its delegates leave and the registry lets it go.
   void cancel();
 
   const std::optional<std::string>& url() const { return url_; }

@@ -186,6 +186,44 @@ TEST_F(ConnectionTest, WithoutANetworkTheStartIsRefusedAndNobodyHears) {
   EXPECT_FALSE(lumo::LumoConnection::connectionWithURL_param(std::nullopt, nullptr)->sendRequest(30));
 }
 
+TEST_F(ConnectionTest, AnUnrenderableRequestIsStillPostedEmpty) {
+  // The service answers an empty POST with its own refusal; the client does not hold it back.
+  ResultReader::install();
+  auto request = std::make_shared<KeyedRequest>();  // its required name is missing
+  Outcome o;
+  ASSERT_EQ(makeModule()->sendRequest(request, "auth.func", "1.0.0", &o, 30), 0);
+  ASSERT_TRUE(runUntilCalled(o, 20, 0.25));
+  auto seen = fake_.service().requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].body, "");
+  EXPECT_EQ(seen[0].header("Content-Length"), "0");
+  EXPECT_EQ(seen[0].header("Content-Type"), "text/xml");
+  EXPECT_EQ(o.result, -9);  // the fake's "error" reply
+}
+
+TEST_F(ConnectionTest, ACancelledExchangeStillEndsAtItsTimeOut) {
+  fake_.service().setFault("ping", Fault::NoAnswer);
+  auto module = makeModule();
+  Outcome o;
+  auto c = lumo::LumoConnection::connectionWithRequest_param(ping(), &o);
+  c->request()->setHost(module->server());
+  c->request()->setCommand(std::string("auth.func"));
+  c->addDelegate(module);
+  auto registry = lumo::LumoConnections::connectionManager();
+  registry->add(c);
+  const double start = foundation::Clocks::monotonic().now();
+  ASSERT_TRUE(c->sendRequest(30));
+  c->cancel();
+  ASSERT_TRUE(runUntilCalled(o, 40, 0.25));
+  EXPECT_EQ(o.result, -20);
+  EXPECT_NEAR(o.at - start, 30, 0.3);
+  EXPECT_EQ(registry->count(), 0u);
+  EXPECT_EQ(registry->remove(nullptr), 0);
+  EXPECT_FALSE(registry->find(nullptr));
+  EXPECT_FALSE(registry->add(nullptr));
+}
+
 TEST_F(ConnectionTest, ReachabilityNeverReportsAMobileNetwork) {
   using S = foundation::Reachability::Status;
   const std::pair<S, int> rows[] = {
