@@ -65,7 +65,7 @@ TEST_F(ConnectionTest, OutcomeTable) {
     ASSERT_TRUE(runUntilCalled(o, 40, row.fault == Fault::Trickle ? 1.0 / 60 : 0.25));
     EXPECT_EQ(o.result, row.result);
     EXPECT_EQ(o.type, 0x1001);
-    EXPECT_GE(o.at - start, row.atLeast);
+    EXPECT_GE(o.at - start, row.atLeast - 1e-3);  // virtual time adds up in small steps
     EXPECT_LE(o.at - start, row.atMost);
     if (row.errorNumber) {
       EXPECT_EQ(o.message, std::string(strerrordesc_np(row.errorNumber)));

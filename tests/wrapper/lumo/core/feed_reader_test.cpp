@@ -102,7 +102,7 @@ TEST_F(FeedReaderTest, FailuresReachTheTargetOnceWithTwoNones) {
     EXPECT_EQ(target_->calls, 1);
     EXPECT_FALSE(target_->items);
     EXPECT_FALSE(target_->title);
-    EXPECT_GE(target_->at - start_, row.atLeast);
+    EXPECT_GE(target_->at - start_, row.atLeast - 1e-3);  // virtual time adds up in small steps
     EXPECT_LE(target_->at - start_, row.atMost);
   }
 }
