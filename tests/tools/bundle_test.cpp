@@ -28,6 +28,7 @@
 #include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/strings.h"
 
 namespace fs = std::filesystem;
 using foundation::Value;
@@ -237,7 +238,11 @@ const std::vector<std::string> kSongLists = {"songdata_pack1.plist", "songdata_i
 const std::vector<std::string> kLocalizedKeys = {"SelectOpen",   "SelectRed",    "SelectGreen", "SelectBlack",
                                                  "SelectReview", "ReviewCancel", "ReviewOk"};
 
-const std::vector<std::string> kSettingsKeys = {"LeaderboardPrefix", "ReviewURL", "LikePictureURL"};
+// The service's screen texts: every language it offers besides English has a table with these keys.
+const std::vector<std::string> kServiceLanguages = {"ko", "ja", "zh-Hans", "zh-Hant", "de", "fr"};
+const std::vector<std::string> kServiceTextKeys = {"Country", "Birthday", "Done"};
+
+const std::vector<std::string> kSettingsKeys = {"LeaderboardPrefix", "ReviewURL", "LikePictureURL", "LumoMemberSiteURL"};
 // The bundle's "Info.plist" entries the code reads.
 const std::vector<std::string> kInfoKeys = {"CFBundleIdentifier", "CFBundleVersion", "CFBundleShortVersionString"};
 
@@ -502,6 +507,13 @@ TEST_F(BundleTest, LocalizedStringsAndSettings) {
   for (const auto& key : kLocalizedKeys) {
     std::regex entry("\"" + key + "\"\\s*=\\s*\"[^\"]+\"\\s*;");
     EXPECT_TRUE(std::regex_search(*strings, entry)) << key;
+  }
+  for (const auto& language : kServiceLanguages) {
+    auto table = foundation::files::read(bundle() / "lumoResources" / ("textsForUI-" + language + ".strings"));
+    ASSERT_TRUE(table) << language;
+    auto parsed = foundation::parseStringsTable(*table);
+    ASSERT_TRUE(parsed) << language;
+    for (const auto& key : kServiceTextKeys) EXPECT_TRUE(parsed->count(key)) << language << " " << key;
   }
   auto settings = foundation::plist::readDictionary(bundle() / "settings.plist", true);
   ASSERT_TRUE(settings);

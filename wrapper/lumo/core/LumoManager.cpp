@@ -68,6 +68,8 @@ std::shared_ptr<LumoManager> LumoManager::initWithOrientation(int32_t orientatio
   manager->connections_ = lumo::LumoConnections::create();
   manager->me_ = lumo::LumoUserMe::userWithUniqueId(std::string("0"));
   manager->users_ = lumo::LumoUsers::create();
+  manager->contactsFriendCache_ = AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+  if (manager->contactsFriendCache_) manager->contactsFriendCache_->initialize();
   return manager;
 }
 
@@ -303,6 +305,8 @@ void LumoManager::uninit() {
   if (moregames) moregames->reset();
   moregames.reset();
   countryInformation_.reset();
+  if (contactsFriendCache_) contactsFriendCache_->uninitialize();
+  contactsFriendCache_.reset();
   events_ = {};
   params_ = {};
 }

@@ -13,6 +13,7 @@
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoModules.h"
 
+class AdditionalInformation;
 class CountryInformation;
 
 namespace lumo {
@@ -155,6 +156,17 @@ class LumoManager {
   // gets the record, else its plain callback is called. Nothing without the module.
   void fireAccountEvent_record_param(int32_t event, void* record, void* param);
 
+  // The count of new friend requests (the reply parser sets it).
+  int32_t numberOfNewRequests() const { return numberOfNewRequests_; }
+  void setNumberOfNewRequests(int32_t n) { numberOfNewRequests_ = n; }
+  // Open the public / private avatar choice once the main window is up.
+  bool willShowChangePublicAvatarActionSheet() const { return willShowChangePublicAvatarActionSheet_; }
+  void setWillShowChangePublicAvatarActionSheet(bool w) { willShowChangePublicAvatarActionSheet_ = w; }
+  bool willShowChangePrivateAvatarActionSheet() const { return willShowChangePrivateAvatarActionSheet_; }
+  void setWillShowChangePrivateAvatarActionSheet(bool w) { willShowChangePrivateAvatarActionSheet_ = w; }
+  // The contacts cache, on its own file "contactsfriendcache.conf" in Documents.
+  const std::shared_ptr<AdditionalInformation>& contactsFriendCache() const { return contactsFriendCache_; }
+
   // The logged-in user (made with the unique id "0", not logged in) and the user registry.
   const std::shared_ptr<lumo::LumoUserMe>& me() const { return me_; }
   const std::shared_ptr<lumo::LumoUsers>& users() const { return users_; }
@@ -182,6 +194,9 @@ class LumoManager {
   std::shared_ptr<lumo::LumoUserMe> me_;
   std::shared_ptr<lumo::LumoUsers> users_;
   std::shared_ptr<CountryInformation> countryInformation_;
+  std::shared_ptr<AdditionalInformation> contactsFriendCache_;
+  int32_t numberOfNewRequests_ = 0;
+  bool willShowChangePublicAvatarActionSheet_ = false, willShowChangePrivateAvatarActionSheet_ = false;
   bool mainLanguageChanged_ = false, loginLanguageChanged_ = false;
   std::optional<std::string> lastUpdateDate_;
   std::shared_ptr<lumo::LumoConnections> connections_;

@@ -10,6 +10,35 @@
 
 namespace lumo {
 
+namespace {
+
+struct CodeText {
+  const char* text;
+  int32_t code;
+};
+
+template <size_t N>
+int32_t codeOf(const CodeText (&table)[N], const std::optional<std::string>& text) {
+  if (!text) return 0;
+  for (const CodeText& row : table)
+    if (*text == row.text) return row.code;
+  return 0;
+}
+
+constexpr CodeText kRelationships[] = {{"none", kRelationshipNone},
+                                       {"me", kRelationshipMe},
+                                       {"request", kRelationshipRequest},
+                                       {"requested", kRelationshipRequested},
+                                       {"added", kRelationshipFriends}};
+constexpr CodeText kGenders[] = {{"M", 1}, {"F", 2}};
+constexpr CodeText kBloodTypes[] = {{"A", 1}, {"B", 2}, {"O", 3}, {"AB", 4}};
+
+}  // namespace
+
+int32_t relationshipFromText(const std::optional<std::string>& text) { return codeOf(kRelationships, text); }
+int32_t genderFromText(const std::optional<std::string>& text) { return codeOf(kGenders, text); }
+int32_t bloodFromText(const std::optional<std::string>& text) { return codeOf(kBloodTypes, text); }
+
 std::shared_ptr<LumoUser> LumoUser::userWithUniqueId(const Text& uniqueId) {
   if (!uniqueId) return nullptr;
   return std::shared_ptr<LumoUser>(new LumoUser(uniqueId));

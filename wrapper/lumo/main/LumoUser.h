@@ -32,6 +32,13 @@ enum : int32_t {
 };
 enum : int32_t { kOnlineUnknown = 0, kOnlineOff = 1, kOnlineOn = 2 };
 
+// The service's texts behind the codes, as replies carry them (any other text gives 0):
+// relationship status "none" 1, "me" 2, "request" 3, "requested" 4, "added" 5; gender "M" 1,
+// "F" 2; blood type "A" 1, "B" 2, "O" 3, "AB" 4.
+int32_t relationshipFromText(const std::optional<std::string>& text);
+int32_t genderFromText(const std::optional<std::string>& text);
+int32_t bloodFromText(const std::optional<std::string>& text);
+
 // The plain record that account event 8 hands to the game's extended event callback.
 struct LumoAvatarEventData {
   int32_t reserved;

@@ -54,6 +54,15 @@ TEST_F(ManagerTextTest, TextLookupByLanguage) {
   }
 }
 
+TEST_F(ManagerTextTest, TheContactsCacheHasItsOwnFile) {
+  auto manager = managerIn("en");
+  ASSERT_TRUE(manager);
+  ASSERT_TRUE(manager->contactsFriendCache());
+  EXPECT_EQ(manager->contactsFriendCache()->fileName(), "contactsfriendcache.conf");
+  EXPECT_EQ(manager->numberOfNewRequests(), 0);
+  EXPECT_FALSE(manager->willShowChangePublicAvatarActionSheet());
+}
+
 TEST_F(ManagerTextTest, NoCountryInTheLocaleMeansNoManager) {
   ScopedEnv region("GRULKBAND_REGION", "");
   EXPECT_FALSE(LumoManager::initWithOrientation(0));

@@ -177,6 +177,25 @@ TEST_F(UsersTest, EqualityIsOneWayForDerivedRecords) {
   EXPECT_FALSE(LumoUser::userWithUniqueId(std::nullopt));
 }
 
+TEST(UserCodesTest, TheServicesTextsBehindTheCodes) {
+  struct Row {
+    int32_t (*read)(const std::optional<std::string>&);
+    std::optional<std::string> text;
+    int32_t code;
+  };
+  const Row rows[] = {
+      {relationshipFromText, "none", 1},      {relationshipFromText, "me", 2},
+      {relationshipFromText, "request", 3},   {relationshipFromText, "requested", 4},
+      {relationshipFromText, "added", 5},     {relationshipFromText, "friends", 0},
+      {relationshipFromText, std::nullopt, 0}, {genderFromText, "M", 1},
+      {genderFromText, "F", 2},               {genderFromText, "m", 0},
+      {bloodFromText, "A", 1},                {bloodFromText, "B", 2},
+      {bloodFromText, "O", 3},                {bloodFromText, "AB", 4},
+      {bloodFromText, "", 0},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.read(r.text), r.code) << r.text.value_or("(none)");
+}
+
 TEST_F(UsersTest, SearchResultsSortStablyWithoutCase) {
   auto results = LumoSearchUsers::create();
   const char* names[] = {"bob", "Alice", "carl", "alice"};
