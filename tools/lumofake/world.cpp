@@ -243,6 +243,35 @@ Reply World::handle(const Request& r) {
     return refuse(type, 204, "no account on this device");
   }
 
+  // The catalogue, the public avatars and the news need no session.
+  auto gameElements = [&](Doc& doc, const Game& g) {
+    doc.open("game", {{"gameindex", g.code}}).el("gamename", g.name).el("iconimageurl", g.iconUrl);
+    doc.el("linkurl", g.linkUrl).el("descriptionurl", g.descriptionUrl).el("paid", g.paid);
+    doc.el("allgame", g.allGame).el("publisher", g.publisher).close("game");
+  };
+  if (type == "featured_info" || type == "featured_info_game_list") {
+    Doc doc(type, 100, "OK|");
+    if (type == "featured_info") doc.el("largelist", "").el("smalllist", "").el("gamelist", "");
+    doc.open("games");
+    for (const auto& g : games_) gameElements(doc, g);
+    doc.close("games");
+    return doc.reply();
+  }
+  if (type == "public_avatar_list") {
+    Doc doc(type, 100, "OK|");
+    doc.open("categories");
+    for (const auto& c : avatarCategories_) {
+      doc.open("category", {{"name", c.name}});
+      for (const auto& [name, url] : c.avatars)
+        doc.el("pubavatar", {{"name", name}}, url);
+      doc.close("category");
+    }
+    doc.close("categories");
+    return doc.reply();
+  }
+  if (type == "portal_rss") return Doc(type, 100, "OK|").el("feedurl", feedUrl).reply();
+  if (type == "lumo_news") return Doc(type, 100, "OK|").el("newsimageurl", newsImageUrl).el("linkurl", newsLinkUrl).reply();
+
   // Everything else needs a session: the identity elements must name a logged-in account.
   Account* me = findUid(field(r, "uid"));
   if (!me || me->sessionKey.empty() || me->sessionKey != field(r, "sessionkey") || me->did != field(r, "did"))
@@ -269,11 +298,6 @@ Reply World::handle(const Request& r) {
     if (me->requestsSent.count(other.uid)) return "request";
     if (other.requestsSent.count(me->uid)) return "requested";
     return "none";
-  };
-  auto gameElements = [&](Doc& doc, const Game& g) {
-    doc.open("game", {{"gameindex", g.code}}).el("gamename", g.name).el("iconimageurl", g.iconUrl);
-    doc.el("linkurl", g.linkUrl).el("descriptionurl", g.descriptionUrl).el("paid", g.paid);
-    doc.el("allgame", g.allGame).el("publisher", g.publisher).close("game");
   };
   auto page = [&](size_t total, size_t& first, size_t& last) {
     first = std::min(total, size_t(std::max(0, number(field(r, "offset"), 0))));
@@ -315,30 +339,16 @@ Reply World::handle(const Request& r) {
     else return refuse(type, 320, "unknown modification");
     return ok(type, "changed");
   }
-  if (type == "featured_info" || type == "featured_info_game_list" || type == "game_list" ||
-      type == "user_game_list") {
+  if (type == "game_list" || type == "user_game_list") {
     std::vector<const Game*> list;
     Account* owner = type == "user_game_list" ? findUid(field(r, "opponentuid")) : nullptr;
     for (const auto& g : games_)
       if (!owner || contains(owner->games, g.code)) list.push_back(&g);
     Doc doc(type, 100, "OK|");
     if (owner) doc.el("opponentuid", owner->uid);
-    if (type == "featured_info") doc.el("largelist", "").el("smalllist", "").el("gamelist", "");
     doc.open("games", {{"count", std::to_string(list.size())}});
     for (const Game* g : list) gameElements(doc, *g);
     doc.close("games");
-    return doc.reply();
-  }
-  if (type == "public_avatar_list") {
-    Doc doc(type, 100, "OK|");
-    doc.open("categories");
-    for (const auto& c : avatarCategories_) {
-      doc.open("category", {{"name", c.name}});
-      for (const auto& [name, url] : c.avatars)
-        doc.el("pubavatar", {{"name", name}}, url);
-      doc.close("category");
-    }
-    doc.close("categories");
     return doc.reply();
   }
   if (type == "friend_request" || type == "friend_request_action") {
@@ -479,8 +489,6 @@ Reply World::handle(const Request& r) {
     if (it == stored_.end()) return refuse(type, 340, "nothing stored");
     return Doc(type, 100, "OK|").el("dataid", it->first.second).el("data", it->second).reply();
   }
-  if (type == "portal_rss") return Doc(type, 100, "OK|").el("feedurl", feedUrl).reply();
-  if (type == "lumo_news") return Doc(type, 100, "OK|").el("newsimageurl", newsImageUrl).el("linkurl", newsLinkUrl).reply();
   if (type == "update") {
     std::string active;
     for (const auto& uid : me->friends)
