@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/notifications.h"
+#include "wrapper/lumo/account/LumoUIDLogin.h"
 #include "wrapper/lumo/account/LumoUIDResponse.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/main/LumoMainResponse.h"
+#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/main/LumoUsers.h"
 #include "wrapper/lumo/reply_test_kit.h"
 
 using namespace lumo;
@@ -153,4 +159,32 @@ TEST_F(UIDReplyTest, AccountFieldsOfTheSmallReplies) {
   EXPECT_EQ(info->email(), "player@grulk.com");
   EXPECT_EQ(info->nickname(), "Grulk");
   EXPECT_EQ(parseFixture("sessionkey_refresh.xml").as<LumoUIDResponseRefreshSessionKey>()->sessionKey(), "sk-fresh");
+}
+
+TEST_F(UIDReplyTest, ALoginFillsTheLoggedInUser) {
+  LumoManager::setShared(LumoManager::initWithOrientation(0));
+  auto login = parseFixture("login.xml").as<LumoUIDResponseLogin>();
+  ASSERT_TRUE(login);
+  applyLoginToLoggedInUser(*login);
+  auto me = LumoUserMe::me();
+  ASSERT_TRUE(me);
+  EXPECT_TRUE(me->isLogin());
+  EXPECT_EQ(me->sessionKey(), "sk-abc");
+  EXPECT_EQ(me->uniqueId(), "1001");
+  EXPECT_EQ(me->deviceId(), "2002");
+  EXPECT_EQ(me->username(), "Grulk");
+  EXPECT_EQ(me->phonenumber(), "(02) 555-0199");
+  EXPECT_EQ(me->pubAvatarUrl(), "http://a.example/pub_s.png");
+  EXPECT_EQ(me->online(), kOnlineOn);
+  EXPECT_EQ(me->relationship(), kRelationshipMe);
+  EXPECT_EQ(me->gender(), 2);
+  EXPECT_EQ(me->blood(), 4);
+  EXPECT_EQ(LumoUsers::sharedUsers()->findFromUniqueId(std::string("1001")), me);
+  // The blood type's texts and their codes.
+  struct Case {
+    std::optional<std::string> text;
+    int32_t code;
+  } cases[] = {{"A", 1}, {"B", 2}, {"O", 3}, {"AB", 4}, {"ab", 0}, {"", 0}, {std::nullopt, 0}};
+  for (const auto& c : cases) EXPECT_EQ(bloodCodeOf(c.text), c.code) << c.text.value_or("none");
+  LumoManager::setShared(nullptr);
 }

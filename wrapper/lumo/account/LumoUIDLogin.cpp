@@ -1,0 +1,32 @@
+#include "wrapper/lumo/account/LumoUIDLogin.h"
+
+#include "wrapper/lumo/main/LumoMainResponse.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/main/LumoUsers.h"
+
+namespace lumo {
+
+void applyLoginToLoggedInUser(const LumoUIDResponseLogin& reply) {
+  auto me = LumoUserMe::me();
+  if (!me) return;
+  me->setLogin(true);
+  me->setSessionKey(reply.sessionKey());
+  me->setUniqueId(reply.seqUserId());
+  me->setDeviceId(reply.seqDeviceId());
+  me->setEmail(reply.email());
+  me->setUsername(reply.nickname());
+  me->setPhonenumber(reply.phoneNumber());
+  me->setCountry(reply.country());
+  me->setPrivAvatarUrl(reply.privAvatarUrl());
+  me->setPubAvatarUrl(reply.pubAvatarUrl());
+  me->setOnline(kOnlineOn);
+  me->setRelationship(kRelationshipMe);
+  me->setComment(reply.comment());
+  me->setAuth(reply.auth());
+  me->setBirthday(reply.birthday());
+  me->setGender(genderCodeOf(reply.gender()));
+  me->setBlood(bloodCodeOf(reply.bloodtype()));
+  if (auto users = LumoUsers::sharedUsers()) users->add(me);
+}
+
+}  // namespace lumo
