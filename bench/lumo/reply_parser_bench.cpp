@@ -7,6 +7,7 @@
 
 #include "platform/foundation/xml_parser.h"
 #include "wrapper/lumo/core/LumoAPI.h"
+#include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
 
@@ -32,8 +33,7 @@ const std::string& friendListReply() {
   return text;
 }
 
-void ReplyParserFriendList(benchmark::State& state) {
-  LumoInitialize(1024, 1);  // the registries live in the manager
+void parseRepeatedly(benchmark::State& state) {
   lumo::registerMainReplyTypes();
   const std::string& text = friendListReply();
   for (auto _ : state) {
@@ -44,6 +44,19 @@ void ReplyParserFriendList(benchmark::State& state) {
     benchmark::DoNotOptimize(reader.response().get());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// The goal's measure: the records registered (merged into the registered ones after the first
+// run), as a client does.
+void ReplyParserFriendList(benchmark::State& state) {
+  LumoInitialize(1024, 1);  // the registries live in the manager
+  parseRepeatedly(state);
+}
+
+// The parser's own part: without a manager there are no registries to merge into.
+void ReplyParserFriendListWithoutRegistries(benchmark::State& state) {
+  LumoManager::setShared(nullptr);
+  parseRepeatedly(state);
 }
 
 void ExpatEmptyHandlers(benchmark::State& state) {
@@ -61,5 +74,6 @@ void ExpatEmptyHandlers(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(ExpatEmptyHandlers)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplyParserFriendListWithoutRegistries)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplyParserFriendList)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,10 +4,10 @@
 
 #include <strings.h>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <unordered_map>
 
 namespace lumo {
 namespace {
@@ -55,13 +55,36 @@ constexpr ElementEntry kElements[] = {
 static_assert(sizeof kElements / sizeof kElements[0] == size_t(LumoElement::kDatahash) + 1,
               "one table entry per element");
 
-const std::unordered_map<std::string_view, LumoElement>& elementIndex() {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, LumoElement> m;
-    for (size_t i = 0; i < sizeof kElements / sizeof kElements[0]; ++i)
-      m.emplace(kElements[i].name, static_cast<LumoElement>(i));
-    return m;
-  }();
+// The element table by name, for the lookup of every element start and end: an open-addressed
+// table keyed by the name's length and first and last characters, checked against the full name.
+class ElementIndex {
+ public:
+  ElementIndex() {
+    slots_.fill(kEmpty);
+    for (size_t i = 0; i < sizeof kElements / sizeof kElements[0]; ++i) {
+      size_t at = slotOf(kElements[i].name);
+      while (slots_[at] != kEmpty) at = (at + 1) % kSlots;
+      slots_[at] = uint8_t(i);
+    }
+  }
+  std::optional<LumoElement> find(std::string_view name) const {
+    if (name.empty()) return std::nullopt;
+    for (size_t at = slotOf(name); slots_[at] != kEmpty; at = (at + 1) % kSlots)
+      if (name == kElements[slots_[at]].name) return static_cast<LumoElement>(slots_[at]);
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr size_t kSlots = 256;
+  static constexpr uint8_t kEmpty = 0xFF;
+  static size_t slotOf(std::string_view name) {
+    return (name.size() * 31 + uint8_t(name.front()) * 7 + uint8_t(name.back()) * 3) % kSlots;
+  }
+  std::array<uint8_t, kSlots> slots_;
+};
+
+const ElementIndex& elementIndex() {
+  static const ElementIndex index;
   return index;
 }
 
@@ -94,10 +117,7 @@ void LumoReplyParser::registerReplyType(const std::string& type, Maker maker, st
 bool LumoReplyParser::isRegisteredReplyType(const std::string& type) { return replyTypes().count(type) != 0; }
 
 std::optional<LumoElement> LumoReplyParser::elementNamed(std::string_view name) {
-  const auto& index = elementIndex();
-  auto it = index.find(name);
-  if (it == index.end()) return std::nullopt;
-  return it->second;
+  return elementIndex().find(name);
 }
 
 int32_t LumoReplyParser::integerValue(std::string_view text) {
