@@ -14,6 +14,7 @@
 #include "wrapper/lumo/main/LumoUser.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/reply_test_kit.h"
 #include "wrapper/lumo/service_flow_kit.h"
 
 using namespace lumo;
@@ -187,4 +188,38 @@ TEST_F(MainServiceTest, AccountChangesGamesAvatarsAndStoredData) {
   stranger->setSessionKey(std::string("made-up"));
   send<LumoResponse>(stranger);
   EXPECT_EQ(lastResult(), -1);
+}
+
+// Each main reply fixture, served by the fake at its command's address, reaches the module as the
+// response its root type names.
+TEST_F(MainServiceTest, FixtureRepliesReachTheModule) {
+  struct Row {
+    const char* fixture;
+    std::shared_ptr<LumoMainRequest> request;  // only its command matters: the fixture answers it
+    int32_t type;
+  } rows[] = {
+      {"friend_list.xml", std::make_shared<LumoMainRequestFriendList>(), kMainFriendList},
+      {"friend_profile.xml", std::make_shared<LumoMainRequestUserProfile>(), kMainUserProfile},
+      {"friend_search.xml", std::make_shared<LumoMainRequestFriendSearch>(), kMainFriendSearch},
+      {"friend_request_list.xml", std::make_shared<LumoMainRequestFriendRequestList>(), kMainFriendRequestList},
+      {"update.xml", std::make_shared<LumoMainRequestUpdate>(), kMainUpdate},
+      {"public_avatar_list.xml", std::make_shared<LumoMainRequestPublicAvatarList>(), kMainPublicAvatarList},
+      {"featured_info.xml", std::make_shared<LumoMainRequestFeaturedInfo>(), kMainFeaturedInfo},
+      {"game_list.xml", std::make_shared<LumoMainRequestGameList>(), kMainGameList},
+      {"account_info.xml", std::make_shared<LumoMainRequestAccountInfo>(), kMainAccountInfo},
+      {"download_data.xml", std::make_shared<LumoMainRequestDownloadData>(), kMainDownloadData},
+  };
+  for (const auto& row : rows) {
+    const std::string bytes = lumo_testing::replyFixture(row.fixture);
+    const auto command = LumoMainRequest::commandAndVersionFor(row.type)->first;
+    // The requests are sent without their fields, so no handler by type takes them: the page of
+    // the command's address answers.
+    fake_.service().setPathHandler("/lumo/func/" + command, [bytes](lumofake::Service&, const lumofake::Request&) {
+      return lumofake::Reply::document(bytes);
+    });
+    auto response = exchange(row.request, command, "1.0.0");
+    ASSERT_TRUE(response) << row.fixture;
+    EXPECT_EQ(response->type(), row.type) << row.fixture;
+    EXPECT_EQ(lastResult(), 0) << row.fixture;
+  }
 }
