@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/front/LobbyRules.h"
+#include "game/modules/LobbyModules.h"
 #include "game/play/PlayRules.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "game/shell/Menu.h"
@@ -17,9 +18,6 @@
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/log.h"
-#include "wrapper/lumo/core/LumoAPI.h"
-#include "wrapper/notice/OV_notice.h"
-#include "wrapper/sns/OV_sns.h"
 
 namespace game {
 
@@ -29,12 +27,6 @@ using engine::Point;
 
 constexpr const char* kMenuEffect = "menu-select-effect.mp3";
 constexpr const char* kLobbyMusic = "lobby-bg.mp3";
-
-// The service's start from the lobby.
-constexpr int32_t kLumoGameCode = 1024;
-constexpr int32_t kLumoOrientation = 1;
-constexpr int32_t kLumoTypes[] = {0x1005, 0x1007, 0x1006, 0x1008};  // login, logout, key login, key refresh
-
 
 }  // namespace
 
@@ -46,8 +38,7 @@ std::shared_ptr<LobyScene> LobyScene::create() {
 
 LobyScene::~LobyScene() {
   // The like button starts the social-network module again when it is next used.
-  OV_snsUninitialize(0);
-  OV_snsUninitialize(1);
+  modules::releaseSocialNetworks();
   if (snsHost == this) snsHost = nullptr;
   engine::TextureCache::shared().removeAllTextures();
 }
@@ -138,7 +129,7 @@ void LobyScene::makeButton() {
       item->setVisible(false);
     }
   }
-  OV_hlpNoticeModuleInitialize(1, 4, NoticeCallback, 30);
+  modules::startLobbyNotice();
 }
 
 void LobyScene::makeOption() {
@@ -194,30 +185,24 @@ void LobyScene::doFBLike() {
   if (app) app->doFBLike();
 }
 
-void LobyScene::doLumo() {
-  if (LumoInitialize(kLumoGameCode, kLumoOrientation) != 0) return;
-  for (int32_t type : kLumoTypes) LumoRegisterCallback(type, LumoProc, nullptr);
-  void* mainHandle = nullptr;
-  LumoCreateMain(&mainHandle, 1, LumoProc);
-  LumoShowMain(mainHandle);
-}
+void LobyScene::doLumo() { modules::openServiceMain(); }
 
 void LobyScene::doNotice() {
   noticeBtnHide();
-  OV_hlpNoticeModuleRequestOpen();
+  modules::requestNoticeOpen();
   noticeBtnShow();
 }
 
 void LobyScene::noticeBtnShow() {
   if (!noticeButton) return;
   noticeButton->setVisible(true);
-  OV_hlpNoticeModuleShow();
+  modules::showNotice();
 }
 
 void LobyScene::noticeBtnHide() {
   if (!noticeButton) return;
   noticeButton->setVisible(false);
-  OV_hlpNoticeModuleHide();
+  modules::hideNotice();
 }
 
 void LobyScene::alertPopup_char_message(const char* title, const char* message) {

@@ -13,6 +13,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "wrapper/lumo/core/LumoAPI.h"
+#include "wrapper/lumo/core/LumoCodes.h"
 #include "wrapper/utilities/aes_container.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/plain_helpers.h"
@@ -132,29 +133,29 @@ void SaveCompleteGameData(void* backupHandle) { confirmGameData(backupHandle, tr
 void LumoProc(void* handle, int32_t command, int32_t error, void* param) {
   const uintptr_t h = hex(handle);
   switch (command) {
-    case 0: FLOG("unknown command: 0x%08" PRIxPTR ", error: %d", h, error); break;
-    case 1: FLOG("error command: 0x%08" PRIxPTR ", error: %d", h, error); break;
-    case 0x1000: FLOG("check already register: 0x%08" PRIxPTR ", error: %d", h, error); break;
-    case 0x1001: FLOG("register: 0x%08" PRIxPTR ", error: %d", h, error); break;
-    case 0x1005:
+    case LUMO_TYPE_UNKNOWN: FLOG("unknown command: 0x%08" PRIxPTR ", error: %d", h, error); break;
+    case LUMO_TYPE_ERROR: FLOG("error command: 0x%08" PRIxPTR ", error: %d", h, error); break;
+    case LUMO_TYPE_CHECK_REGISTERED: FLOG("check already register: 0x%08" PRIxPTR ", error: %d", h, error); break;
+    case LUMO_TYPE_REGISTER: FLOG("register: 0x%08" PRIxPTR ", error: %d", h, error); break;
+    case LUMO_TYPE_LOGIN:
       FLOG("login: 0x%08" PRIxPTR ", error: %d", h, error);
       SaveLumoValues(handle);
       break;
-    case 0x1006:
+    case LUMO_TYPE_SESSION_KEY_LOGIN:
       FLOG("login with sesison key: 0x%08" PRIxPTR ", error: %d", h, error);
       SaveLumoValues(handle);
       break;
-    case 0x1007:
+    case LUMO_TYPE_LOGOUT:
       FLOG("logout: 0x%08" PRIxPTR ", error: %d", h, error);
       OV_utilAttributeRemove("sessionKey");
       break;
-    case 0x1008:
+    case LUMO_TYPE_SESSION_KEY_REFRESH:
       FLOG("refresh session key: 0x%08" PRIxPTR ", error: %d", h, error);
       SaveSessionKey(handle);
       break;
-    case 0x3000: FLOG("promotion list: 0x%08" PRIxPTR ", error: %d", h, error); break;
-    case 0x3001: FLOG("join promotion: 0x%08" PRIxPTR ", error: %d", h, error); break;
-    case 0x3002: {
+    case LUMO_TYPE_PROMOTION_LIST: FLOG("promotion list: 0x%08" PRIxPTR ", error: %d", h, error); break;
+    case LUMO_TYPE_PROMOTION_JOIN: FLOG("join promotion: 0x%08" PRIxPTR ", error: %d", h, error); break;
+    case LUMO_TYPE_PROMOTION_CHECK_REWARD: {
       FLOG("check promotion reward: 0x%08" PRIxPTR ", error: %d", h, error);
       char reward[256] = {0};
       LumoGetPromotionReward(handle, reward, sizeof reward);
@@ -162,23 +163,29 @@ void LumoProc(void* handle, int32_t command, int32_t error, void* param) {
       FLOG("reward: %s", reward);
       break;
     }
-    case 0x3003: FLOG("promotion reward received: 0x%08" PRIxPTR ", error: %d", h, error); break;
-    case 0x3004: FLOG("promotion app launch: 0x%08" PRIxPTR ", error: %d", h, error); break;
-    case 0x4000: FLOG("register push notification token: 0x%08" PRIxPTR ", error: %d", h, error); break;
-    case 0x5000:
+    case LUMO_TYPE_PROMOTION_REWARD_RECEIVED:
+      FLOG("promotion reward received: 0x%08" PRIxPTR ", error: %d", h, error);
+      break;
+    case LUMO_TYPE_PROMOTION_APP_LAUNCH: FLOG("promotion app launch: 0x%08" PRIxPTR ", error: %d", h, error); break;
+    case LUMO_TYPE_PUSH_REGISTER_TOKEN:
+      FLOG("register push notification token: 0x%08" PRIxPTR ", error: %d", h, error);
+      break;
+    case LUMO_TYPE_GAME_DATA_CHECK:
       FLOG("check game data exist: 0x%08" PRIxPTR ", error: %d", h, error);
       AfterCheckGameDataExist(handle);
       break;
-    case 0x5001:
+    case LUMO_TYPE_GAME_DATA_BACKUP:
       FLOG("game data backup command: %d, 0x%08" PRIxPTR ", error: %d", command, h, error);
       if (error == 0) UploadCompleteGameData(handle);
       break;
-    case 0x5002: FLOG("game data backup complete command: %d, 0x%08" PRIxPTR ", error: %d", command, h, error); break;
-    case 0x5003:
+    case LUMO_TYPE_GAME_DATA_BACKUP_COMPLETE:
+      FLOG("game data backup complete command: %d, 0x%08" PRIxPTR ", error: %d", command, h, error);
+      break;
+    case LUMO_TYPE_GAME_DATA_RESTORE:
       FLOG("game data restore command: %d, 0x%08" PRIxPTR ", error: %d", command, h, error);
       if (error == 0 && SaveGameData(handle) == 0) SaveCompleteGameData(handle);
       break;
-    case 0x5004:
+    case LUMO_TYPE_GAME_DATA_RESTORE_COMPLETE:
       FLOG("game data restore complete command: %d, 0x%08" PRIxPTR ", error: %d", command, h, error);
       break;
     default: FLOG("unknown lumo command: %d, 0x%08" PRIxPTR ", error: %d", command, h, error); break;

@@ -4,6 +4,9 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
+#include "wrapper/cpcv/FlurryCPCV.h"
+#include "wrapper/notice/OV_notice.h"
+#include "wrapper/utilities/launch_report.h"
 
 namespace game {
 
@@ -29,7 +32,7 @@ extern "C" {
 
 void SetSnsOrientation(int32_t provider, int32_t orientation) {
   snsProperty.orientation = orientation;
-  OV_snsSetProperty(provider, 2, snsProperty);
+  OV_snsSetProperty(provider, SNS_SET_ORIENTATION, snsProperty);
 }
 
 void SetSnsState(int32_t action) {
@@ -39,32 +42,32 @@ void SetSnsState(int32_t action) {
 
 void snsCallback(int32_t event, int32_t error, const char* message) {
   FLOG("snsCallback:%d, %d, %s", event, error, message ? message : "");
-  if (event < -3 || event > 16) return;
+  if (event < -3 || event > POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE) return;
   switch (event) {
-    case 0:  // a login finished: run what waited for it
+    case POST_SNS_FACEBOOK_SUCCESS_LOGIN:  // run what waited for the login
       if (snsPendingAction == kActionLikeFanPage) {
         snsProperty.orientation = snsOrientation;
-        OV_snsSetProperty(0, 2, snsProperty);
-        OV_snsLikeFanPage(0, kLikeTitle, likePictureUrl());
+        OV_snsSetProperty(SNS_PROVIDER_FACEBOOK, SNS_SET_ORIENTATION, snsProperty);
+        OV_snsLikeFanPage(SNS_PROVIDER_FACEBOOK, kLikeTitle, likePictureUrl());
       }
       snsPendingAction = kActionNone;
       break;
-    case 15:
+    case POST_SNS_FACEBOOK_SUCCESS_LIKE:
       if (snsHost) snsHost->alertPopup_char_message("Like", "Wow! you like this. Enjoy.");
       snsPendingAction = kActionNone;
       break;
-    case 16:
+    case POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE:
       if (snsHost) snsHost->alertPopup_char_message("Like", "You already like this. Enjoy.");
       snsPendingAction = kActionNone;
       break;
-    case -3:
-    case -2:
-    case -1:
-    case 1:
-    case 2:
-    case 6:
-    case 9:
-    case 10:
+    case -3:  // not one the module sends; it ends the wait all the same
+    case POST_SNS_TWITTER_FAIL:
+    case POST_SNS_FACEBOOK_FAIL:
+    case POST_SNS_FACEBOOK_SUCCESS_FEED:
+    case POST_SNS_FACEBOOK_SUCCESS_PHOTO:
+    case POST_SNS_TWITTER_SUCCESS_TWEET:
+    case POST_SNS_FACEBOOK_CANCEL:
+    case POST_SNS_TWITTER_CANCEL:
       snsPendingAction = kActionNone;
       break;
     default:
@@ -74,18 +77,18 @@ void snsCallback(int32_t event, int32_t error, const char* message) {
 
 void NoticeCallback(int32_t event) {
   switch (event) {
-    case 0:
-    case 2:
-      FLOG("%s", event == 0 ? "POST_NOTICE_SUCCESS_READY" : "POST_NOTICE_SUCCESS_RELOAD");
+    case POST_NOTICE_SUCCESS_READY:
+    case POST_NOTICE_SUCCESS_RELOAD:
+      FLOG("%s", event == POST_NOTICE_SUCCESS_READY ? "POST_NOTICE_SUCCESS_READY" : "POST_NOTICE_SUCCESS_RELOAD");
       if (snsHost) snsHost->noticeBtnShow();
       break;
-    case 1:
+    case POST_NOTICE_SUCCESS_CLICK:
       FLOG("Reward user for banner click");
       break;
-    case -4:
-    case -3:
-    case -2:
-    case -1:
+    case POST_NOTICE_FAIL_CLICK_REPORT:
+    case POST_NOTICE_FAIL_NETWORK:
+    case -2:  // not one the module sends
+    case POST_NOTICE_FAIL_HTTP:
       FLOG("Error is handled by the module");
       break;
     default:
@@ -94,18 +97,22 @@ void NoticeCallback(int32_t event) {
 }
 
 void DownloadCheckCallback(int32_t result) {
-  if (result == 1 || result == -1 || result == -2) FLOG("DownloadCheckCallback:%d", result);
+  if (result == OV_DOWNLOAD_CHECK_ACCEPTED || result == OV_DOWNLOAD_CHECK_NOT_ACCEPTED ||
+      result == OV_DOWNLOAD_CHECK_CONNECTION_FAILED)
+    FLOG("DownloadCheckCallback:%d", result);
 }
 
 void CpcvCallback(int32_t event, const char* text) {
   const char* t = text ? text : "";
   switch (event) {
-    case 0: FLOG("FLURRY_CPCV_VIDEO_DID_FINISH: identifier = %s", t); break;
-    case 1: FLOG("FLURRY_CPCV_DATA_AVAILABLE: CPCV module is now ready - cannot call show before this callback"); break;
-    case 4: FLOG("FLURRY_CPCV_TAKEOVER_WILL_DISLPAY: identifier = %s", t); break;
-    case 5: FLOG("FLURRY_CPCV_TAKEOVER_WILL_CLOSE"); break;
-    case -1: FLOG("FLURRY_CPCV_VIDEO_DID_NOT_FINISH: identifier = %s", t); break;
-    case -2: FLOG("FLURRY_CPCV_DATA_UNAVAILABLE"); break;
+    case FLURRY_CPCV_VIDEO_DID_FINISH: FLOG("FLURRY_CPCV_VIDEO_DID_FINISH: identifier = %s", t); break;
+    case FLURRY_CPCV_DATA_AVAILABLE:
+      FLOG("FLURRY_CPCV_DATA_AVAILABLE: CPCV module is now ready - cannot call show before this callback");
+      break;
+    case FLURRY_CPCV_TAKEOVER_WILL_DISLPAY: FLOG("FLURRY_CPCV_TAKEOVER_WILL_DISLPAY: identifier = %s", t); break;
+    case FLURRY_CPCV_TAKEOVER_WILL_CLOSE: FLOG("FLURRY_CPCV_TAKEOVER_WILL_CLOSE"); break;
+    case FLURRY_CPCV_VIDEO_DID_NOT_FINISH: FLOG("FLURRY_CPCV_VIDEO_DID_NOT_FINISH: identifier = %s", t); break;
+    case FLURRY_CPCV_DATA_UNAVAILABLE: FLOG("FLURRY_CPCV_DATA_UNAVAILABLE"); break;
     default: break;
   }
 }

@@ -13,17 +13,6 @@
 
 class BannerObject;
 
-// Event codes sent to the game's callback.
-enum NoticeEvent : int32_t {
-  POST_NOTICE_SUCCESS_READY = 0,
-  POST_NOTICE_SUCCESS_CLICK = 1,
-  POST_NOTICE_SUCCESS_RELOAD = 2,
-  POST_NOTICE_FAIL_HTTP = -1,
-  POST_NOTICE_FAIL_NETWORK = -3,
-  POST_NOTICE_FAIL_CLICK_REPORT = -4,
-  POST_NOTICE_FAIL_NO_BANNER = -5,
-};
-
 // The saved notice state, kept in "Ovn_Notice.dat" in Documents (a JSON object of texts), read
 // once when made and written whole and atomically on every save.
 class NoticeData {

@@ -5,8 +5,19 @@
 
 extern "C" {
 
-// Event callback: 0 ready, 2 reloaded (show the notice button), 1 banner clicked, negative failures.
+// Event callback: ready and reloaded (show the notice button), banner clicked, failures.
 typedef void (*NoticeEventCallback)(int32_t event);
+
+// Event codes sent to the callback.
+enum NoticeEvent : int32_t {
+  POST_NOTICE_SUCCESS_READY = 0,
+  POST_NOTICE_SUCCESS_CLICK = 1,
+  POST_NOTICE_SUCCESS_RELOAD = 2,
+  POST_NOTICE_FAIL_HTTP = -1,
+  POST_NOTICE_FAIL_NETWORK = -3,
+  POST_NOTICE_FAIL_CLICK_REPORT = -4,
+  POST_NOTICE_FAIL_NO_BANNER = -5,
+};
 
 // 0x01040003: major << 24, minor << 16, patch in the low 16 bits (1.4.3).
 uint32_t OV_hlpNoticeModuleGetVersion(void);

@@ -172,14 +172,14 @@ void StatisticDelegate::connection_didReceiveData(foundation::URLConnection&, co
 void StatisticDelegate::connectionDidFinishLoading(foundation::URLConnection&) {
   if (_statusCode == 200 && _reply == "1") {
     OV_hlpDownloadCheckMarkWrite(_type);
-    finish(1);
+    finish(OV_DOWNLOAD_CHECK_ACCEPTED);
   } else {
-    finish(-1);
+    finish(OV_DOWNLOAD_CHECK_NOT_ACCEPTED);
   }
 }
 
 void StatisticDelegate::connection_didFailWithError(foundation::URLConnection&, const foundation::URLError&) {
-  finish(-2);
+  finish(OV_DOWNLOAD_CHECK_CONNECTION_FAILED);
 }
 
 void StatisticDelegate::finish(int32_t code) {

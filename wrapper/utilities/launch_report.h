@@ -25,8 +25,14 @@ struct OV_DownloadCheckRecord {
   char dategmt[32];
 };
 
-// Result callback: 1 accepted (the mark is written), -1 not accepted, -2 connection failed.
+// Result callback: one of OV_DownloadCheckResult.
 typedef void (*OV_DownloadCheckCallback)(int32_t code);
+
+enum OV_DownloadCheckResult : int32_t {
+  OV_DOWNLOAD_CHECK_ACCEPTED = 1,          // the mark is written
+  OV_DOWNLOAD_CHECK_NOT_ACCEPTED = -1,
+  OV_DOWNLOAD_CHECK_CONNECTION_FAILED = -2,
+};
 
 // 0x02000000 (2.0.0).
 uint32_t OV_hlpDownloadCheckGetVersion(void);

@@ -1,0 +1,50 @@
+#include "game/modules/LobbyModules.h"
+
+#include <cstdint>
+
+#include "game/modules/ModuleCallbacks.h"
+#include "wrapper/lumo/core/LumoAPI.h"
+#include "wrapper/lumo/core/LumoCodes.h"
+#include "wrapper/notice/OV_notice.h"
+#include "wrapper/sns/OV_sns.h"
+
+namespace game::modules {
+
+namespace {
+
+constexpr int32_t kNoticeLandscape = 1;
+constexpr int32_t kNoticePosition = 4;
+constexpr int32_t kNoticeEdgeOffset = 30;
+
+constexpr int32_t kLumoGameCode = 1024;
+constexpr int32_t kLumoLandscapeRight = 1;
+constexpr int32_t kLumoStartOption = 1;
+constexpr int32_t kLumoAccountTypes[] = {LUMO_TYPE_LOGIN, LUMO_TYPE_LOGOUT, LUMO_TYPE_SESSION_KEY_LOGIN,
+                                         LUMO_TYPE_SESSION_KEY_REFRESH};
+
+}  // namespace
+
+void startLobbyNotice() {
+  OV_hlpNoticeModuleInitialize(kNoticeLandscape, kNoticePosition, NoticeCallback, kNoticeEdgeOffset);
+}
+
+void showNotice() { OV_hlpNoticeModuleShow(); }
+
+void hideNotice() { OV_hlpNoticeModuleHide(); }
+
+void requestNoticeOpen() { OV_hlpNoticeModuleRequestOpen(); }
+
+void releaseSocialNetworks() {
+  OV_snsUninitialize(SNS_PROVIDER_FACEBOOK);
+  OV_snsUninitialize(SNS_PROVIDER_TWITTER);
+}
+
+void openServiceMain() {
+  if (LumoInitialize(kLumoGameCode, kLumoLandscapeRight) != LUMO_OK) return;
+  for (int32_t type : kLumoAccountTypes) LumoRegisterCallback(type, LumoProc, nullptr);
+  void* mainHandle = nullptr;
+  LumoCreateMain(&mainHandle, kLumoStartOption, LumoProc);
+  LumoShowMain(mainHandle);
+}
+
+}  // namespace game::modules
