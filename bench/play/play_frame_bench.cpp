@@ -94,7 +94,7 @@ void playFrame(benchmark::State& state, const foundation::Dictionary& level, dou
   auto layer = game::GameScene::create();
   host.runScene(engine::sceneWith(layer));
   // Nobody taps: under shield success the misses cost no life, so the play runs on to the point.
-  layer->onShieldSuccessFlag = true;
+  layer->items.shieldSuccess.on = true;
   host.stepSeconds(seconds);
   if (layer->isGameOver) {
     state.SkipWithError("the play ended before the densest point");

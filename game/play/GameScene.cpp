@@ -66,39 +66,29 @@ bool GameScene::init() {
   isMakeLocalMenuFlag = false;
   isCheckPause = false;
   indexForNote = 0;
-  isCheckPercussionNumber = 0;
-  isCheckPercussionNumberShakeScore = 0;
-  isCheckPercussionNumberShakelife = 0;
-  totalNoteNumber = 0;
-  totalScore = 0;
-  totalCombo = 0;
-  personCombo = 0;
-  perfectScore = goodScore = poorScore = missScore = 0;
-  lifeScore = 100;
-  comboBonus = 1;
+  events.isCheckPercussionNumber = 0;
+  events.isCheckPercussionNumberShakeScore = 0;
+  events.isCheckPercussionNumberShakelife = 0;
+  score = ScoreKeeper();
   iSize = engine::Director::shared().winSize();
 
-  isCheckLeftPerccusion = isCheckRightPerccusion = false;
-  isCheckCoffinx8 = false;
+  events.isCheckLeftPerccusion = events.isCheckRightPerccusion = false;
 
   bool hints = std::any_of(std::begin(kHintSongs), std::end(kHintSongs),
                            [this](const char* song) { return musicTitle == song; });
-  isCheckFirstBalloon = isCheckFirstShake = hints;
+  events.isCheckFirstBalloon = events.isCheckFirstShake = hints;
 
   for (const char* list : kFrameLists) engine::SpriteFrameCache::shared().addSpriteFramesWithFile(list);
 
   initImages();
 
-  upSlotFlag = middleSlotFlag = downSlotFlag = false;
-  onBombFailFlag = onShieldFailFlag = onPsycheFailFlag = false;
-  onBombSuccessFlag = onShieldSuccessFlag = onPsycheSuccessFlag = false;
-  bombNumber = shieldNumber = psycheNumber = 0;
+  items = PlayItems();
 
   displayScore();
 
   setAccelerometerEnabled(true);
-  isCheckShakeMode = false;
-  isCheckBalloonMode = false;
+  events.isCheckShakeMode = false;
+  events.isCheckBalloonMode = false;
 
   if (app) app->activeItemStage = this;
 
@@ -113,8 +103,8 @@ void GameScene::initAlloc() {
   // The lists start empty; nothing to allocate beyond the members themselves.
   upNoteArr.clear();
   downNoteArr.clear();
-  shakeArr.clear();
-  balloonArr.clear();
+  events.shakeArr.clear();
+  events.balloonArr.clear();
 }
 
 void GameScene::openDBForSelectSong() {
@@ -201,17 +191,17 @@ void GameScene::shiftNoteTimeForResume(double resumeTime) {
 // ------------------------------------------------------------------------------------ spawning
 
 void GameScene::spawnNote(float laneY, int plainTag, SpriteList& lane) {
-  totalNoteNumber += 1;
+  score.totalNoteNumber += 1;
   isCheckNote = plainTag;
   int tag = plainTag;
   const char* format = "stage_%d_grulk_image.png";
-  if (onBombSuccessFlag) {
+  if (items.bombSuccess.on) {
     tag = kTagBombSuccessNote;
     format = "stage_%d_grulk_image_bomb.png";
-  } else if (onBombFailFlag) {
+  } else if (items.bombFail.on) {
     tag = kTagBombFailNote;
     format = "stage_%d_grulk_image_bomb_fire.png";
-  } else if (onShieldFailFlag) {
+  } else if (items.shieldFail.on) {
     tag = kTagShieldFailNote;
     format = "stage_%d_grulk_image_shield.png";
   }
@@ -248,8 +238,8 @@ void GameScene::strikeDrum(bool left) {
     flashDecisionCircleUp();
   else
     flashDecisionCircleDown();
-  if (isCheckBalloonMode) {
-    (left ? isCheckLeftPerccusion : isCheckRightPerccusion) = true;
+  if (events.isCheckBalloonMode) {
+    (left ? events.isCheckLeftPerccusion : events.isCheckRightPerccusion) = true;
     return;
   }
   const std::string& effect = left ? percussionLeftEffect : percussionRightEffect;
@@ -339,36 +329,25 @@ void GameScene::leftJudgmentAndRecord() { recordJudgment(judgmentStrLeft, true);
 void GameScene::rightJudgmentAndRecord() { recordJudgment(judgmentStrRight, false); }
 
 void GameScene::recordJudgment(int32_t code, bool upperLane) {
-  auto scored = [&](int32_t& count) {
-    if (upperLane)
-      judgmentUpEffectYellow();
-    else
-      judgmentDownEffectYellow();
-    totalScore += scoreBase(code, onPsycheSuccessFlag, onPsycheFailFlag) * comboBonus;
-    comboStep(personCombo, totalCombo);
-    count += 1;
-  };
   switch (code) {
     case kJudgePerfect:
-      scored(perfectScore);
-      if (lifeScore < 100) lifeScore += 1;
-      checkLife();
-      onJudgmentStr("perfect_image.png");
-      break;
     case kJudgeGood:
-      scored(goodScore);
-      onJudgmentStr("good_image.png");
-      break;
     case kJudgePoor:
-      scored(poorScore);
-      onJudgmentStr("poor_image.png");
+      if (upperLane)
+        judgmentUpEffectYellow();
+      else
+        judgmentDownEffectYellow();
+      score.scoreJudgment(code, items.psycheSuccess.on, items.psycheFail.on);
+      if (code == kJudgePerfect) checkLife();
+      onJudgmentStr(code == kJudgePerfect ? "perfect_image.png"
+                    : code == kJudgeGood  ? "good_image.png"
+                                          : "poor_image.png");
       break;
     case kJudgeMiss:
       onJudgmentStr("miss_image.png");
-      if (!onShieldSuccessFlag) {
+      if (!items.shieldSuccess.on) {
         withdrawMultiplier();
-        missScore += 1;
-        lifeScore -= onBombFailFlag ? 6 : 3;
+        score.countMiss(items.bombFail.on);
         checkLife();
       }
       break;
@@ -381,38 +360,37 @@ void GameScene::recordJudgment(int32_t code, bool upperLane) {
 }
 
 void GameScene::withdrawMultiplier() {
-  if (isCheckCoffinx8 && spriteForCoffinImage) {
-    spriteForCoffinImage->stopAllActions();
-    spriteForCoffinImage->setScale(1.0f);
-    spriteForCoffinImage->setVisible(false);
+  if (score.isCheckCoffinx8 && hud.spriteForCoffinImage) {
+    hud.spriteForCoffinImage->stopAllActions();
+    hud.spriteForCoffinImage->setScale(1.0f);
+    hud.spriteForCoffinImage->setVisible(false);
   }
-  isCheckCoffinx8 = false;
-  if (spriteForNozzle) spriteForNozzle->removeFromParent();
-  if (spriteForCombo) spriteForCombo->removeFromParent();
-  comboBonus = 1;
-  personCombo = 0;
+  score.isCheckCoffinx8 = false;
+  if (hud.spriteForNozzle) hud.spriteForNozzle->removeFromParent();
+  if (hud.spriteForCombo) hud.spriteForCombo->removeFromParent();
+  score.breakRun();
 }
 
 void GameScene::coffinAction() {
   const char* image = nullptr;
-  switch (multiplierStep(personCombo, comboBonus, isCheckCoffinx8)) {
+  switch (multiplierStep(score.personCombo, score.comboBonus, score.isCheckCoffinx8)) {
     case MultiplierStep::None:
       return;
     case MultiplierStep::ToX2:
-      comboBonus = 2;
+      score.comboBonus = 2;
       image = "combo_number_image_x2.png";
       break;
     case MultiplierStep::ToX4:
-      comboBonus = 4;
+      score.comboBonus = 4;
       image = "combo_number_image_x4.png";
       break;
     case MultiplierStep::OfferCoffin:
-      if (spriteForCoffinImage) {
-        spriteForCoffinImage->setVisible(true);
-        spriteForCoffinImage->runAction(engine::RepeatForever::create(engine::Sequence::create(
+      if (hud.spriteForCoffinImage) {
+        hud.spriteForCoffinImage->setVisible(true);
+        hud.spriteForCoffinImage->runAction(engine::RepeatForever::create(engine::Sequence::create(
             {engine::ScaleTo::create(0.3f, 1.6f), engine::ScaleTo::create(0.3f, 1.0f)})));
       }
-      isCheckCoffinx8 = true;
+      score.isCheckCoffinx8 = true;
       return;
   }
   setMultiplierImages(image);
@@ -422,17 +400,17 @@ void GameScene::coffinAction() {
 // ------------------------------------------------------------------------------------ life
 
 void GameScene::checkLife() {
-  LifeView view = lifeView(lifeScore);
+  LifeView view = lifeView(score.lifeScore);
   if (view.gameOver) {
     gameOver();
     return;
   }
-  if (spriteForLifeBar) spriteForLifeBar->setScaleX(view.barScaleX);
+  if (hud.spriteForLifeBar) hud.spriteForLifeBar->setScaleX(view.barScaleX);
   if (view.remakeCreature) makeMissGrulk();
-  if (spriteForEat) {
-    spriteForEat->setPosition(view.creatureX, kCreatureY);
+  if (hud.spriteForEat) {
+    hud.spriteForEat->setPosition(view.creatureX, kCreatureY);
     if (view.addBlink)
-      spriteForEat->runAction(engine::RepeatForever::create(engine::Blink::create(0.3f, 1)));
+      hud.spriteForEat->runAction(engine::RepeatForever::create(engine::Blink::create(0.3f, 1)));
   }
 }
 
@@ -449,7 +427,7 @@ void GameScene::gameOver() {
   isGameOver = true;
   stopPlayTimers();
   sound().stopBackgroundMusic();
-  for (SpriteList* list : {&downNoteArr, &upNoteArr, &shakeArr, &balloonArr})
+  for (SpriteList* list : {&downNoteArr, &upNoteArr, &events.shakeArr, &events.balloonArr})
     for (auto& sprite : *list) sprite->stopAllActions();
   sound().playEffect("E_Gameover.mp3");
   scheduleOnce("onFailed", [this](float) { onFailed(); }, kFailedDelay);
@@ -481,17 +459,7 @@ void GameScene::onResult() {
   replaceScreen(ScreenId::Result, kScreenFade);
 }
 
-PlayResult GameScene::currentResult() const {
-  PlayResult result = makePlayResult(musicTitle, musicData);
-  result.totalNoteNumber = totalNoteNumber;
-  result.totalScore = totalScore;
-  result.totalCombo = totalCombo;
-  result.perfectScore = perfectScore;
-  result.goodScore = goodScore;
-  result.poorScore = poorScore;
-  result.missScore = missScore;
-  return result;
-}
+PlayResult GameScene::currentResult() const { return score.result(musicTitle, musicData); }
 
 void GameScene::closeDB() { writeResultRecord(currentResult()); }
 

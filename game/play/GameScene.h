@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "game/play/PlayHud.h"
+#include "game/play/PlayItems.h"
+#include "game/play/ScoreKeeper.h"
+#include "game/play/SpecialEvents.h"
 #include "game/records/ResultRecord.h"
 #include "platform/engine/accelerometer.h"
 #include "platform/engine/scene.h"
@@ -21,9 +25,6 @@
 
 namespace engine {
 class Sprite;
-class Animation;
-class LabelBMFont;
-class ParticleSystem;
 }  // namespace engine
 
 namespace game {
@@ -160,86 +161,44 @@ class GameScene : public engine::Layer {
   void onRemoveShieldFail();
   void touchesBegan_withEvent(const engine::TouchSet& touches, const engine::TouchEvent* event) override;
 
-  // ---------------------------------------------------------------- fields, in their declared order
+  // ---------------------------------------------------------------- state
+  // The parts of the play's state, each readable on its own: the score keeper, the item states,
+  // the special events and the HUD. What stays here is the hand-over, the clock, the lanes and
+  // the judging of taps.
+  ScoreKeeper score;
+  PlayItems items;
+  SpecialEvents events;
+  PlayHud hud;
+
   GrulkBandAppDelegate* app = nullptr;  // not owned
+  // the hand-over ("selectsong.plist")
+  foundation::Dictionary songDataDic;
+  std::string musicSection;
+  std::string musicTitle;
+  std::string musicData;
   float addIntervalTime = 0;
   float durationNote = 0;
   float timeBalloon = 0, timeShake = 0;
   float endingTime = 0;
   float itemDurationTime = 0;
   int32_t balloonFirst = 0, balloonSecond = 0, balloonThird = 0, balloonFourth = 0;
-  std::string musicSection;
-  std::string musicTitle;
-  std::string musicData;
   std::string percussionLeftEffect, percussionRightEffect;
   int32_t changeImageNum = 0;
   engine::Size iSize;
+  // the chart and its clock
+  foundation::Array getNoteTimeArr;
   int32_t isCheckNote = 0;
   int32_t indexForNote = 0;
-  bool isCheckPause = false;
-  bool isCheckBalloonMode = false;
-  bool isCheckShakeMode = false;
-  bool isMakeLocalMenuFlag = false;
-  bool isCheckCoffinx8 = false;
-  bool isCheckFirstBalloon = false, isCheckFirstShake = false;
-  bool isCheckLeftPerccusion = false, isCheckRightPerccusion = false;
+  double nowTime = 0;   // wall clock, seconds since 1970
+  double noteTime = 0;  // wall clock, seconds since 1970
   double pauseTime = 0;
+  bool isCheckPause = false;
+  bool isMakeLocalMenuFlag = false;
+  // the lanes and their judging
+  SpriteList upNoteArr, downNoteArr;
   SpritePtr missForCompareLeft, missForCompareRight;
   SpritePtr leftSpriteForCompare, rightSpriteForCompare;
   int32_t judgmentStrLeft = 0, judgmentStrRight = 0;
-  double nowTime = 0;   // wall clock, seconds since 1970
-  double noteTime = 0;  // wall clock, seconds since 1970
-  foundation::Array getNoteTimeArr;
-  SpriteList upNoteArr, downNoteArr;
-  SpriteList shakeArr, balloonArr;
-  foundation::Dictionary songDataDic;
-  int32_t totalNoteNumber = 0;
-  int32_t totalCombo = 0;
-  int32_t personCombo = 0;
-  int32_t totalScore = 0;
-  int32_t perfectScore = 0, goodScore = 0, poorScore = 0, missScore = 0;
-  int32_t lifeScore = 0;
-  int32_t comboBonus = 1;
-  int32_t bombNumber = 0, shieldNumber = 0, psycheNumber = 0;
-  bool onBombFailFlag = false, onShieldFailFlag = false, onPsycheFailFlag = false;
-  bool onBombSuccessFlag = false, onShieldSuccessFlag = false, onPsycheSuccessFlag = false;
-
-  // special events
-  float shakeAxisX = 0, shakeAxisY = 0;
-  int32_t isCheckPercussionNumber = 0;
-  int32_t isCheckPercussionNumberShakeScore = 0;
-  int32_t isCheckPercussionNumberShakelife = 0;
-  SpritePtr spriteForComboAlert, spriteForCombo, spriteForCoffinImage;
-  SpritePtr spriteForShake, spriteForBalloon;
-  SpritePtr spriteForBalloonAni, spriteForShakeAni;
-  SpritePtr spriteForNozzle;
-  SpritePtr spriteForTutorial;
-  std::shared_ptr<engine::ParticleSystem> balloonEffect;
-  double shakeBalloonTime = 0;  // wall clock
-
-  // presentation
-  std::shared_ptr<engine::Animation> animationEat;
-  std::shared_ptr<Menu> resumeMenu, restartMenu, backMenu;
-  SpritePtr decisionCircleUp, decisionCircleDown;
-  SpritePtr judgment;
-  SpritePtr spriteForLifeBar;
-  SpritePtr spriteForEat;
-  SpritePtr bgPauseSprite;
-  std::shared_ptr<engine::ParticleSystem> pgEffectQ, pgEffectP;
-  std::shared_ptr<engine::LabelBMFont> limitTimeLabel1, limitTimeLabel2;
-
-  // items
-  bool upSlotFlag = false, middleSlotFlag = false, downSlotFlag = false;
-  float timeFailBomb = 0, timeFailShield = 0, timeFailPsyche = 0;
-  float timeSuccessBomb = 0, timeSuccessShield = 0, timeSuccessPsyche = 0;
-  double timeFailBombDate = 0, timeFailShieldDate = 0, timeFailPsycheDate = 0;
-  double timeSuccessBombDate = 0, timeSuccessShieldDate = 0, timeSuccessPsycheDate = 0;
-  std::shared_ptr<engine::LabelBMFont> itemBonusSprite;
-  SpritePtr upForSprite, middleForSprite, downForSprite;
-  SpritePtr bombForSprite, shieldForSprite, psycheForSprite;
-  std::shared_ptr<engine::ParticleSystem> bombFailParticleQuard, bombSuccessParticleQuard,
-      shieldLeftSuccessParticleQuard, shieldRightSuccessParticleQuard, shieldFailQuard, psycheFailParticleQuard,
-      psycheSuccessParticleQuard;
 
   // ---------------------------------------------------------------- beyond the original fields
   // The play has ended one way or the other: the first of the two endings to change the screen

@@ -68,10 +68,10 @@ void GameScene::makeBalloon() {
   balloon->setScale(1.5f);
   balloon->setPosition(kSpawnX, kMiddleLineY);
   addChild(balloon, 4, kTagBalloon);
-  balloonArr.push_back(balloon);
+  events.balloonArr.push_back(balloon);
   float w = balloon->contentSize().width;
   balloon->runAction(engine::MoveTo::create(durationNote, engine::Point(-w / 2, kMiddleLineY)));
-  if (isCheckFirstBalloon) balloonFirstAlertEffect();
+  if (events.isCheckFirstBalloon) balloonFirstAlertEffect();
 }
 
 void GameScene::makeShake() {
@@ -88,23 +88,23 @@ void GameScene::makeShake() {
     wobble.push_back(engine::MoveBy::create(step, engine::Point(-52, dy)));
   }
   target->runAction(engine::Sequence::create(wobble));
-  shakeArr.push_back(target);
+  events.shakeArr.push_back(target);
   addChild(target, 4, kTagShake);
-  if (isCheckFirstShake) shakeFirstAlertEffect();
+  if (events.isCheckFirstShake) shakeFirstAlertEffect();
 }
 
 // ------------------------------------------------------------------------------------ balloons
 
 bool GameScene::startBalloonInReach() {
-  for (const auto& balloon : balloonArr) {
+  for (const auto& balloon : events.balloonArr) {
     float x = balloon->position().x;
     if (!(x > kBalloonReachMinX && x <= kBalloonReachMaxX)) continue;
-    if (balloon->tag() != kTagBalloon || balloon == spriteForBalloon) continue;
+    if (balloon->tag() != kTagBalloon || balloon == events.spriteForBalloon) continue;
     balloon->stopAllActions();
     onRemoveFirstAlertEffect();
-    spriteForBalloon = balloon;
-    shakeBalloonTime = wallNow();
-    isCheckBalloonMode = true;
+    events.spriteForBalloon = balloon;
+    events.shakeBalloonTime = wallNow();
+    events.isCheckBalloonMode = true;
     schedule("onBalloon", [this](float) { onBalloon(); });
     sound().playEffect("balloon-upup-effect.mp3");
     return true;
@@ -113,58 +113,58 @@ bool GameScene::startBalloonInReach() {
 }
 
 void GameScene::onBalloon() {
-  if (wallNow() - shakeBalloonTime > timeBalloon) {
+  if (wallNow() - events.shakeBalloonTime > timeBalloon) {
     // Lost: it shrinks away; nothing is scored or lost.
     unschedule("onBalloon");
-    isCheckBalloonMode = false;
+    events.isCheckBalloonMode = false;
     sound().playEffect("balloon-failure-effect.mp3");
-    if (spriteForBalloon)
-      spriteForBalloon->runAction(engine::Sequence::create(
+    if (events.spriteForBalloon)
+      events.spriteForBalloon->runAction(engine::Sequence::create(
           {engine::ScaleTo::create(0.2f, 0.0f), engine::CallFunc::create([this] { outofShakeBalloon(); })}));
-    isCheckPercussionNumber = 0;
-    isCheckLeftPerccusion = isCheckRightPerccusion = false;
+    events.isCheckPercussionNumber = 0;
+    events.isCheckLeftPerccusion = events.isCheckRightPerccusion = false;
     return;
   }
-  if (!isCheckLeftPerccusion && !isCheckRightPerccusion) return;
+  if (!events.isCheckLeftPerccusion && !events.isCheckRightPerccusion) return;
   // One count a frame, however many taps came.
-  isCheckPercussionNumber += 1;
-  isCheckLeftPerccusion = isCheckRightPerccusion = false;
-  const int32_t n = isCheckPercussionNumber;
+  events.isCheckPercussionNumber += 1;
+  events.isCheckLeftPerccusion = events.isCheckRightPerccusion = false;
+  const int32_t n = events.isCheckPercussionNumber;
   if (n == balloonFirst || n == balloonSecond || n == balloonThird) {
-    if (spriteForBalloon) spriteForBalloon->runAction(engine::ScaleBy::create(0.5f, 1.4f));
+    if (events.spriteForBalloon) events.spriteForBalloon->runAction(engine::ScaleBy::create(0.5f, 1.4f));
   } else if (n == balloonFourth) {
     unschedule("onBalloon");
-    isCheckBalloonMode = false;
+    events.isCheckBalloonMode = false;
     outofShakeBalloon();
     sound().playEffect("balloon-blowup-effect.wav");
     sampleBalloonAni();
-    totalScore += 300;
+    score.totalScore += 300;
     displayScore();
-    isCheckPercussionNumber = 0;
+    events.isCheckPercussionNumber = 0;
   }
 }
 
 void GameScene::sampleBalloonAni() {
   device::Vibration::vibrate();
-  if (spriteForBalloonAni) spriteForBalloonAni->removeFromParent();
-  spriteForBalloonAni = engine::Sprite::createWithSpriteFrameName(numberedName("balloon_image_ani_%d.png", 1));
-  spriteForBalloonAni->setPosition(kDecisionX, kMiddleLineY);
-  addChild(spriteForBalloonAni, kAniZ, kAniTag);
-  spriteForBalloonAni->runAction(engine::Animate::create(frameAnimation("balloon_image_ani_%d.png", 1, 5, 0.1f)));
+  if (hud.spriteForBalloonAni) hud.spriteForBalloonAni->removeFromParent();
+  hud.spriteForBalloonAni = engine::Sprite::createWithSpriteFrameName(numberedName("balloon_image_ani_%d.png", 1));
+  hud.spriteForBalloonAni->setPosition(kDecisionX, kMiddleLineY);
+  addChild(hud.spriteForBalloonAni, kAniZ, kAniTag);
+  hud.spriteForBalloonAni->runAction(engine::Animate::create(frameAnimation("balloon_image_ani_%d.png", 1, 5, 0.1f)));
   balloonEffectFunc();
   after(*this, 0.5f, [this] { onRemoveBalloonAni(); });
 }
 
 void GameScene::balloonEffectFunc() {
-  if (balloonEffect) balloonEffect->removeFromParent();
-  balloonEffect = engine::ParticleSystem::create("balloon-exp.plist");
-  if (!balloonEffect) return;
-  balloonEffect->setPosition(kDecisionX, kMiddleLineY);
-  addChild(balloonEffect, kAniZ, kAniTag);
+  if (hud.balloonEffect) hud.balloonEffect->removeFromParent();
+  hud.balloonEffect = engine::ParticleSystem::create("balloon-exp.plist");
+  if (!hud.balloonEffect) return;
+  hud.balloonEffect->setPosition(kDecisionX, kMiddleLineY);
+  addChild(hud.balloonEffect, kAniZ, kAniTag);
 }
 
 void GameScene::onRemoveBalloonAni() {
-  if (spriteForBalloonAni) spriteForBalloonAni->removeFromParent();
+  if (hud.spriteForBalloonAni) hud.spriteForBalloonAni->removeFromParent();
 }
 
 // ------------------------------------------------------------------------------------ shakes
@@ -175,83 +175,83 @@ void GameScene::accelerometer_didAccelerate(engine::Accelerometer*, const engine
   bool shaking = acceleration.x > kShakeThreshold || acceleration.y > kShakeThreshold ||
                  acceleration.z > kShakeThreshold;
   if (!shaking) return;
-  if (isCheckShakeMode) {
+  if (events.isCheckShakeMode) {
     sound().playEffect("Shake_Loop.mp3");
-    isCheckPercussionNumber += 1;
+    events.isCheckPercussionNumber += 1;
     return;
   }
-  for (const auto& target : shakeArr) {
-    if (target == spriteForShake) continue;
+  for (const auto& target : events.shakeArr) {
+    if (target == events.spriteForShake) continue;
     engine::Point p = target->position();
     if (!(p.x > kShakeReachMinX && p.x <= kShakeReachMaxX)) continue;
     if (target->opacity() == 0 || target->tag() != kTagShake) continue;
     // The sample that starts the event is not counted.
     target->stopAllActions();
-    spriteForShake = target;
-    shakeAxisX = p.x;
-    shakeAxisY = p.y;
+    events.spriteForShake = target;
+    events.shakeAxisX = p.x;
+    events.shakeAxisY = p.y;
     target->runAction(engine::ScaleTo::create(timeShake, 3.0f));
-    shakeBalloonTime = wallNow();
+    events.shakeBalloonTime = wallNow();
     schedule("onShake", [this](float) { onShake(); });
-    isCheckShakeMode = true;
+    events.isCheckShakeMode = true;
     onRemoveFirstAlertEffect();
     return;
   }
 }
 
 void GameScene::onShake() {
-  if (wallNow() - shakeBalloonTime >= timeShake) {
-    isCheckShakeMode = false;
+  if (wallNow() - events.shakeBalloonTime >= timeShake) {
+    events.isCheckShakeMode = false;
     outofShakeBalloon();
     sound().playEffect("Shake_Pop.wav");
     sampleShakeAni();
     unschedule("onShake");
-    isCheckPercussionNumber = 0;
-    isCheckPercussionNumberShakeScore = 0;
-    isCheckPercussionNumberShakelife = 0;
+    events.isCheckPercussionNumber = 0;
+    events.isCheckPercussionNumberShakeScore = 0;
+    events.isCheckPercussionNumberShakelife = 0;
     return;
   }
-  const int32_t n = isCheckPercussionNumber;
-  if (lifeScore < 100) {
+  const int32_t n = events.isCheckPercussionNumber;
+  if (!score.fullLife()) {
     // Every second shake gives a life point.
-    if (n == isCheckPercussionNumberShakelife + 2) {
-      lifeScore += 1;
+    if (n == events.isCheckPercussionNumberShakelife + 2) {
+      score.lifeScore += 1;
       checkLife();
-      isCheckPercussionNumberShakelife = n;
+      events.isCheckPercussionNumberShakelife = n;
     }
-  } else if (n == isCheckPercussionNumberShakeScore + 1) {
+  } else if (n == events.isCheckPercussionNumberShakeScore + 1) {
     // At full life a frame with exactly one new shake scores.
-    totalScore += 50;
+    score.totalScore += 50;
     displayScore();
   }
-  isCheckPercussionNumberShakeScore = n;
+  events.isCheckPercussionNumberShakeScore = n;
 }
 
 void GameScene::sampleShakeAni() {
   device::Vibration::vibrate();
-  if (spriteForShakeAni) spriteForShakeAni->removeFromParent();
-  spriteForShakeAni = engine::Sprite::createWithSpriteFrameName(numberedName("shake_grulk_image_ani_7_%d.png", 1));
-  spriteForShakeAni->setPosition(shakeAxisX, shakeAxisY);
-  addChild(spriteForShakeAni, kAniZ, kAniTag);
-  spriteForShakeAni->runAction(
+  if (hud.spriteForShakeAni) hud.spriteForShakeAni->removeFromParent();
+  hud.spriteForShakeAni = engine::Sprite::createWithSpriteFrameName(numberedName("shake_grulk_image_ani_7_%d.png", 1));
+  hud.spriteForShakeAni->setPosition(events.shakeAxisX, events.shakeAxisY);
+  addChild(hud.spriteForShakeAni, kAniZ, kAniTag);
+  hud.spriteForShakeAni->runAction(
       engine::Animate::create(frameAnimation("shake_grulk_image_ani_7_%d.png", 1, 12, 0.05f)));
   after(*this, 0.6f, [this] { onRemoveShakeAni(); });
 }
 
 void GameScene::onRemoveShakeAni() {
-  if (spriteForShakeAni) spriteForShakeAni->removeFromParent();
+  if (hud.spriteForShakeAni) hud.spriteForShakeAni->removeFromParent();
 }
 
 // The end of either event takes both current targets away; the fields keep their sprites, so a
 // finished target is never started again.
 void GameScene::outofShakeBalloon() {
-  if (spriteForBalloon) {
-    removeFromList(balloonArr, spriteForBalloon);
-    spriteForBalloon->removeFromParent();
+  if (events.spriteForBalloon) {
+    removeFromList(events.balloonArr, events.spriteForBalloon);
+    events.spriteForBalloon->removeFromParent();
   }
-  if (spriteForShake) {
-    removeFromList(shakeArr, spriteForShake);
-    spriteForShake->removeFromParent();
+  if (events.spriteForShake) {
+    removeFromList(events.shakeArr, events.spriteForShake);
+    events.spriteForShake->removeFromParent();
   }
 }
 
@@ -259,31 +259,31 @@ void GameScene::outofShakeBalloon() {
 
 void GameScene::balloonFirstAlertEffect() {
   onRemoveFirstAlertEffect();
-  spriteForTutorial = engine::Sprite::createWithSpriteFrameName("ballon_finger_image.png");
-  spriteForTutorial->setPosition(iSize.width / 2, kHintY);
-  spriteForTutorial->setScale(1.4f);
-  addChild(spriteForTutorial, kHintZ, kHintTag);
-  spriteForTutorial->runAction(engine::RepeatForever::create(
+  hud.spriteForTutorial = engine::Sprite::createWithSpriteFrameName("ballon_finger_image.png");
+  hud.spriteForTutorial->setPosition(iSize.width / 2, kHintY);
+  hud.spriteForTutorial->setScale(1.4f);
+  addChild(hud.spriteForTutorial, kHintZ, kHintTag);
+  hud.spriteForTutorial->runAction(engine::RepeatForever::create(
       engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.8f), engine::ScaleTo::create(0.1f, 1.4f)})));
 }
 
 void GameScene::shakeFirstAlertEffect() {
   onRemoveFirstAlertEffect();
-  spriteForTutorial = engine::Sprite::createWithSpriteFrameName("iphone_shake_image.png");
-  spriteForTutorial->setScale(1.8f);
-  spriteForTutorial->setPosition(iSize.width / 2, kHintY);
-  addChild(spriteForTutorial, kHintZ, kHintTag);
-  spriteForTutorial->runAction(engine::RepeatForever::create(
+  hud.spriteForTutorial = engine::Sprite::createWithSpriteFrameName("iphone_shake_image.png");
+  hud.spriteForTutorial->setScale(1.8f);
+  hud.spriteForTutorial->setPosition(iSize.width / 2, kHintY);
+  addChild(hud.spriteForTutorial, kHintZ, kHintTag);
+  hud.spriteForTutorial->runAction(engine::RepeatForever::create(
       engine::Sequence::create({engine::RotateTo::create(0.1f, -30.0f), engine::RotateTo::create(0.1f, 30.0f)})));
 }
 
 void GameScene::onRemoveFirstAlertEffect() {
-  if (spriteForTutorial) spriteForTutorial->removeFromParent();
-  spriteForTutorial = nullptr;
+  if (hud.spriteForTutorial) hud.spriteForTutorial->removeFromParent();
+  hud.spriteForTutorial = nullptr;
 }
 
 void GameScene::checkFirstAlertEffect() {
-  if (!spriteForTutorial) return;
+  if (!hud.spriteForTutorial) return;
   auto passing = [](const SpriteList& list) {
     for (const auto& sprite : list) {
       float x = sprite->position().x;
@@ -291,21 +291,21 @@ void GameScene::checkFirstAlertEffect() {
     }
     return false;
   };
-  if (passing(balloonArr) || passing(shakeArr)) onRemoveFirstAlertEffect();
+  if (passing(events.balloonArr) || passing(events.shakeArr)) onRemoveFirstAlertEffect();
 }
 
 // ------------------------------------------------------------------------------------ the x8 coffin
 
 void GameScene::coffinAnix8() {
-  if (spriteForCoffinImage) {
-    spriteForCoffinImage->stopAllActions();
-    spriteForCoffinImage->setScale(1.0f);
-    spriteForCoffinImage->setVisible(false);
+  if (hud.spriteForCoffinImage) {
+    hud.spriteForCoffinImage->stopAllActions();
+    hud.spriteForCoffinImage->setScale(1.0f);
+    hud.spriteForCoffinImage->setVisible(false);
   }
-  isCheckCoffinx8 = false;
+  score.isCheckCoffinx8 = false;
   device::Vibration::vibrate();
   sound().playEffect("Basic_combo.wav");
-  comboBonus = 8;
+  score.comboBonus = 8;
 
   // The announcement and the multiplier image; the x8 step has its own sound, so not coffinAni.
   setMultiplierImages("combo_number_image_x8.png");
@@ -314,11 +314,11 @@ void GameScene::coffinAnix8() {
 }
 
 void GameScene::nozzleAnix8() {
-  if (spriteForNozzle) spriteForNozzle->removeFromParent();
-  spriteForNozzle = engine::Sprite::createWithSpriteFrameName(numberedName("combox10_image_%d.png", 1));
-  spriteForNozzle->setPosition(iSize.width / 2, kMiddleLineY);
-  addChild(spriteForNozzle, 1, 1);
-  spriteForNozzle->runAction(
+  if (hud.spriteForNozzle) hud.spriteForNozzle->removeFromParent();
+  hud.spriteForNozzle = engine::Sprite::createWithSpriteFrameName(numberedName("combox10_image_%d.png", 1));
+  hud.spriteForNozzle->setPosition(iSize.width / 2, kMiddleLineY);
+  addChild(hud.spriteForNozzle, 1, 1);
+  hud.spriteForNozzle->runAction(
       engine::RepeatForever::create(engine::Animate::create(frameAnimation("combox10_image_%d.png", 1, 2, 0.2f))));
 }
 

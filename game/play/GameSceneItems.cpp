@@ -86,29 +86,24 @@ void removeParticleLater(GameScene& scene, ParticlePtr& field, void (GameScene::
        })}));
 }
 
-// One timed state: its flag, length, start and per-frame check.
-struct TimedState {
-  bool& on;
-  float& length;
-  double& start;
-  const char* check;
-};
-
-void startState(GameScene& scene, TimedState state, float length, void (GameScene::*check)()) {
-  state.on = true;
-  state.length = length;
-  state.start = wallNow();
-  scene.unschedule(state.check);
-  scene.schedule(state.check, [&scene, check](float) { (scene.*check)(); });
+// Starts `state` for `length` seconds of wall clock, with its check every frame.
+void startState(GameScene& scene, ItemState& state, float length, void (GameScene::*check)()) {
+  state.begin(wallNow(), length);
+  scene.unschedule(state.timerKey);
+  scene.schedule(state.timerKey, [&scene, check](float) { (scene.*check)(); });
 }
 
-void endState(GameScene& scene, TimedState state) {
-  state.on = false;
-  scene.unschedule(state.check);
+void endState(GameScene& scene, ItemState& state) {
+  state.end();
+  scene.unschedule(state.timerKey);
 }
 
-// True when the state has outlasted its length (strictly) on the wall clock.
-bool expired(const TimedState& state) { return wallNow() - state.start > double(state.length); }
+// A state's per-frame check: true (and the state ended) once it has outlasted its length.
+bool endIfExpired(GameScene& scene, ItemState& state) {
+  if (!state.expired(wallNow())) return false;
+  endState(scene, state);
+  return true;
+}
 
 }  // namespace
 
@@ -118,7 +113,7 @@ namespace {
 
 // Draws an item kind (index into kItemKinds), at most three of each; none when all nine are out.
 std::optional<int> drawItemKind(GameScene& scene) {
-  int32_t* counts[] = {&scene.bombNumber, &scene.shieldNumber, &scene.psycheNumber};
+  int32_t* counts[] = {&scene.items.bombNumber, &scene.items.shieldNumber, &scene.items.psycheNumber};
   bool anyLeft = false;
   for (int32_t* count : counts) anyLeft = anyLeft || *count < kMaxDrawsPerKind;
   if (!anyLeft) return std::nullopt;
@@ -142,7 +137,7 @@ static void spawnItem(GameScene& scene, float laneY, GameScene::SpriteList& lane
     (scene.*plainNote)();
     return;
   }
-  scene.totalNoteNumber += 1;
+  scene.score.totalNoteNumber += 1;
   const ItemKind& k = kItemKinds[*kind];
   scene.isCheckNote = k.tag;
   auto item = engine::Sprite::createWithSpriteFrameName(k.image);
@@ -160,7 +155,7 @@ void GameScene::makeDownItemNote() { spawnItem(*this, kLowerLaneY, downNoteArr, 
 // ------------------------------------------------------------------------------------ catch and miss
 
 void GameScene::onPerfectItem(engine::Sprite* item) {
-  comboStep(personCombo, totalCombo);
+  score.catchItem();
   displayCombo();
   if (!item) return;
   auto shared = std::static_pointer_cast<engine::Sprite>(item->shared_from_this());
@@ -169,9 +164,9 @@ void GameScene::onPerfectItem(engine::Sprite* item) {
     SpritePtr* holder;
     engine::Point at;
   } slots[] = {
-      {&upSlotFlag, &upForSprite, engine::Point(40, 134)},
-      {&middleSlotFlag, &middleForSprite, engine::Point(40, 82)},
-      {&downSlotFlag, &downForSprite, engine::Point(40, 28)},
+      {&items.upSlotFlag, &hud.upForSprite, engine::Point(40, 134)},
+      {&items.middleSlotFlag, &hud.middleForSprite, engine::Point(40, 82)},
+      {&items.downSlotFlag, &hud.downForSprite, engine::Point(40, 28)},
   };
   for (auto& slot : slots) {
     if (*slot.full) continue;
@@ -200,84 +195,81 @@ void GameScene::onMissItem(engine::Sprite* item) {
 }
 
 void GameScene::onItemBonus() {
-  totalScore += 100;
+  score.totalScore += 100;
   displayScore();
   onRemoveItemBonus();
-  itemBonusSprite = engine::LabelBMFont::create("100", "ComboFont.fnt");
-  if (!itemBonusSprite) return;
-  itemBonusSprite->setPosition(iSize.width / 2, kMiddleLineY);
-  addChild(itemBonusSprite, 7);
-  std::weak_ptr<engine::LabelBMFont> shown = itemBonusSprite;
+  hud.itemBonusSprite = engine::LabelBMFont::create("100", "ComboFont.fnt");
+  if (!hud.itemBonusSprite) return;
+  hud.itemBonusSprite->setPosition(iSize.width / 2, kMiddleLineY);
+  addChild(hud.itemBonusSprite, 7);
+  std::weak_ptr<engine::LabelBMFont> shown = hud.itemBonusSprite;
   runAction(engine::Sequence::create({engine::DelayTime::create(0.8f), engine::CallFunc::create([this, shown] {
-                                        if (auto label = shown.lock(); label && label == itemBonusSprite)
+                                        if (auto label = shown.lock(); label && label == hud.itemBonusSprite)
                                           onRemoveItemBonus();
                                       })}));
 }
 
 void GameScene::onRemoveItemBonus() {
-  if (itemBonusSprite) itemBonusSprite->removeFromParent();
-  itemBonusSprite = nullptr;
+  if (hud.itemBonusSprite) hud.itemBonusSprite->removeFromParent();
+  hud.itemBonusSprite = nullptr;
 }
 
 // ------------------------------------------------------------------------------------ using an item
 
 void GameScene::bombSuccess() {
-  flyAway(*this, bombForSprite.get());
+  flyAway(*this, hud.bombForSprite.get());
   device::Vibration::vibrate();
   const engine::Point at(iSize.width / 2, kMiddleLineY);
-  TimedState state{onBombSuccessFlag, timeSuccessBomb, timeSuccessBombDate, "checkBombSuccess"};
-  if (onBombSuccessFlag) {
-    replaceParticle(*this, bombSuccessParticleQuard, "bomb_fail_particle.plist", &at);
-    timeSuccessBomb += itemDurationTime;
-  } else if (onShieldFailFlag) {
-    endState(*this, {onShieldFailFlag, timeFailShield, timeFailShieldDate, "checkShieldFail"});
-    removeParticle(shieldFailQuard);
-    replaceParticle(*this, bombSuccessParticleQuard, "bomb_fail_particle.plist", &at);
-    removeParticleLater(*this, bombSuccessParticleQuard, &GameScene::onRemoveBombSuccess);
+  if (items.bombSuccess.on) {
+    replaceParticle(*this, hud.bombSuccessParticleQuard, "bomb_fail_particle.plist", &at);
+    items.bombSuccess.length += itemDurationTime;
+  } else if (items.shieldFail.on) {
+    endState(*this, items.shieldFail);
+    removeParticle(hud.shieldFailQuard);
+    replaceParticle(*this, hud.bombSuccessParticleQuard, "bomb_fail_particle.plist", &at);
+    removeParticleLater(*this, hud.bombSuccessParticleQuard, &GameScene::onRemoveBombSuccess);
   } else {
-    replaceParticle(*this, bombSuccessParticleQuard, "bomb_fail_particle.plist", &at);
-    startState(*this, state, itemDurationTime, &GameScene::checkBombSuccess);
+    replaceParticle(*this, hud.bombSuccessParticleQuard, "bomb_fail_particle.plist", &at);
+    startState(*this, items.bombSuccess, itemDurationTime, &GameScene::checkBombSuccess);
   }
   sound().playEffect("Item_Bomb.mp3");
 }
 
 void GameScene::shieldSuccess() {
-  flyAway(*this, shieldForSprite.get());
+  flyAway(*this, hud.shieldForSprite.get());
   device::Vibration::vibrate();
   const engine::Point left(kShieldLeftX, kShieldY), right(kShieldRightX, kShieldY);
-  if (onShieldSuccessFlag) {
-    timeSuccessShield += itemDurationTime;
+  if (items.shieldSuccess.on) {
+    items.shieldSuccess.length += itemDurationTime;
     return;
   }
-  if (onBombFailFlag) {
-    replaceParticle(*this, shieldLeftSuccessParticleQuard, "shield_fail_particle.plist", &left);
-    replaceParticle(*this, shieldRightSuccessParticleQuard, "shield_fail_particle.plist", &right);
-    removeParticleLater(*this, shieldLeftSuccessParticleQuard, &GameScene::onRemoveShieldSuccess);
-    removeParticleLater(*this, shieldRightSuccessParticleQuard, &GameScene::onRemoveShieldSuccess);
-    endState(*this, {onBombFailFlag, timeFailBomb, timeFailBombDate, "checkBombFail"});
-    removeParticle(bombFailParticleQuard);
+  if (items.bombFail.on) {
+    replaceParticle(*this, hud.shieldLeftSuccessParticleQuard, "shield_fail_particle.plist", &left);
+    replaceParticle(*this, hud.shieldRightSuccessParticleQuard, "shield_fail_particle.plist", &right);
+    removeParticleLater(*this, hud.shieldLeftSuccessParticleQuard, &GameScene::onRemoveShieldSuccess);
+    removeParticleLater(*this, hud.shieldRightSuccessParticleQuard, &GameScene::onRemoveShieldSuccess);
+    endState(*this, items.bombFail);
+    removeParticle(hud.bombFailParticleQuard);
   } else {
-    replaceParticle(*this, shieldLeftSuccessParticleQuard, "shield_success_particle.plist", &left);
-    replaceParticle(*this, shieldRightSuccessParticleQuard, "shield_success_particle.plist", &right);
-    startState(*this, {onShieldSuccessFlag, timeSuccessShield, timeSuccessShieldDate, "checkShieldSuccess"},
-               itemDurationTime, &GameScene::checkShieldSuccess);
+    replaceParticle(*this, hud.shieldLeftSuccessParticleQuard, "shield_success_particle.plist", &left);
+    replaceParticle(*this, hud.shieldRightSuccessParticleQuard, "shield_success_particle.plist", &right);
+    startState(*this, items.shieldSuccess, itemDurationTime, &GameScene::checkShieldSuccess);
   }
   sound().playEffect("Item_Shield_Success.mp3");
 }
 
 void GameScene::psycheSuccess() {
-  flyAway(*this, psycheForSprite.get());
+  flyAway(*this, hud.psycheForSprite.get());
   device::Vibration::vibrate();
-  if (onPsycheSuccessFlag) {
-    timeSuccessPsyche += itemDurationTime;
-  } else if (onPsycheFailFlag) {
-    endState(*this, {onPsycheFailFlag, timeFailPsyche, timeFailPsycheDate, "checkPsycheFail"});
-    removeParticle(psycheFailParticleQuard);
+  if (items.psycheSuccess.on) {
+    items.psycheSuccess.length += itemDurationTime;
+  } else if (items.psycheFail.on) {
+    endState(*this, items.psycheFail);
+    removeParticle(hud.psycheFailParticleQuard);
   } else {
     // The psyche particles emit where their files say.
-    replaceParticle(*this, psycheSuccessParticleQuard, "psyche_particle_success.plist", nullptr);
-    startState(*this, {onPsycheSuccessFlag, timeSuccessPsyche, timeSuccessPsycheDate, "checkPsycheSuccess"},
-               itemDurationTime, &GameScene::checkPsycheSuccess);
+    replaceParticle(*this, hud.psycheSuccessParticleQuard, "psyche_particle_success.plist", nullptr);
+    startState(*this, items.psycheSuccess, itemDurationTime, &GameScene::checkPsycheSuccess);
     sound().playEffect("Item_Light_Success.mp3");
   }
 }
@@ -287,16 +279,15 @@ void GameScene::psycheSuccess() {
 void GameScene::bombFail() {
   device::Vibration::vibrate();
   const engine::Point at(iSize.width / 2, kShieldY);
-  replaceParticle(*this, bombFailParticleQuard, "bomb_fail_particle.plist", &at);
-  if (onShieldSuccessFlag) {
+  replaceParticle(*this, hud.bombFailParticleQuard, "bomb_fail_particle.plist", &at);
+  if (items.shieldSuccess.on) {
     // The shield takes the blow: both end.
-    removeParticleLater(*this, bombFailParticleQuard, &GameScene::onRemoveBombFail);
-    endState(*this, {onShieldSuccessFlag, timeSuccessShield, timeSuccessShieldDate, "checkShieldSuccess"});
-    removeParticle(shieldLeftSuccessParticleQuard);
-    removeParticle(shieldRightSuccessParticleQuard);
+    removeParticleLater(*this, hud.bombFailParticleQuard, &GameScene::onRemoveBombFail);
+    endState(*this, items.shieldSuccess);
+    removeParticle(hud.shieldLeftSuccessParticleQuard);
+    removeParticle(hud.shieldRightSuccessParticleQuard);
   } else {
-    startState(*this, {onBombFailFlag, timeFailBomb, timeFailBombDate, "checkBombFail"}, itemDurationTime,
-               &GameScene::checkBombFail);
+    startState(*this, items.bombFail, itemDurationTime, &GameScene::checkBombFail);
   }
   sound().playEffect("Item_Bomb.mp3");
 }
@@ -304,86 +295,72 @@ void GameScene::bombFail() {
 void GameScene::shieldFail() {
   device::Vibration::vibrate();
   const engine::Point at(iSize.width / 2, kMiddleLineY);
-  replaceParticle(*this, shieldFailQuard, "shield_fail_particle.plist", &at);
-  if (onBombSuccessFlag) {
+  replaceParticle(*this, hud.shieldFailQuard, "shield_fail_particle.plist", &at);
+  if (items.bombSuccess.on) {
     // The bomb clears the broken shield: both end.
-    removeParticleLater(*this, shieldFailQuard, &GameScene::onRemoveShieldFail);
-    endState(*this, {onBombSuccessFlag, timeSuccessBomb, timeSuccessBombDate, "checkBombSuccess"});
-    removeParticle(bombSuccessParticleQuard);
+    removeParticleLater(*this, hud.shieldFailQuard, &GameScene::onRemoveShieldFail);
+    endState(*this, items.bombSuccess);
+    removeParticle(hud.bombSuccessParticleQuard);
   } else {
-    startState(*this, {onShieldFailFlag, timeFailShield, timeFailShieldDate, "checkShieldFail"}, itemDurationTime,
-               &GameScene::checkShieldFail);
+    startState(*this, items.shieldFail, itemDurationTime, &GameScene::checkShieldFail);
   }
   sound().playEffect("Item_Shield_Fail.mp3");
 }
 
 void GameScene::psycheFail() {
   device::Vibration::vibrate();
-  if (onPsycheSuccessFlag) {
-    endState(*this, {onPsycheSuccessFlag, timeSuccessPsyche, timeSuccessPsycheDate, "checkPsycheSuccess"});
-    removeParticle(psycheSuccessParticleQuard);
+  if (items.psycheSuccess.on) {
+    endState(*this, items.psycheSuccess);
+    removeParticle(hud.psycheSuccessParticleQuard);
     return;
   }
-  replaceParticle(*this, psycheFailParticleQuard, "psyche_particle_fail.plist", nullptr);
-  startState(*this, {onPsycheFailFlag, timeFailPsyche, timeFailPsycheDate, "checkPsycheFail"}, itemDurationTime,
-             &GameScene::checkPsycheFail);
+  replaceParticle(*this, hud.psycheFailParticleQuard, "psyche_particle_fail.plist", nullptr);
+  startState(*this, items.psycheFail, itemDurationTime, &GameScene::checkPsycheFail);
   sound().playEffect("Item_Light_Fail.mp3");
 }
 
 // ------------------------------------------------------------------------------------ state checks
 
 void GameScene::checkBombSuccess() {
-  TimedState state{onBombSuccessFlag, timeSuccessBomb, timeSuccessBombDate, "checkBombSuccess"};
-  if (!expired(state)) return;
-  endState(*this, state);
-  removeParticle(bombSuccessParticleQuard);
+  if (!endIfExpired(*this, items.bombSuccess)) return;
+  removeParticle(hud.bombSuccessParticleQuard);
 }
 
 void GameScene::checkShieldSuccess() {
-  TimedState state{onShieldSuccessFlag, timeSuccessShield, timeSuccessShieldDate, "checkShieldSuccess"};
-  if (!expired(state)) return;
-  endState(*this, state);
-  if (shieldLeftSuccessParticleQuard && shieldRightSuccessParticleQuard) onRemoveShieldSuccess();
+  if (!endIfExpired(*this, items.shieldSuccess)) return;
+  if (hud.shieldLeftSuccessParticleQuard && hud.shieldRightSuccessParticleQuard) onRemoveShieldSuccess();
 }
 
 void GameScene::checkPsycheSuccess() {
-  TimedState state{onPsycheSuccessFlag, timeSuccessPsyche, timeSuccessPsycheDate, "checkPsycheSuccess"};
-  if (!expired(state)) return;
-  endState(*this, state);
-  removeParticle(psycheSuccessParticleQuard);
+  if (!endIfExpired(*this, items.psycheSuccess)) return;
+  removeParticle(hud.psycheSuccessParticleQuard);
 }
 
 void GameScene::checkBombFail() {
-  TimedState state{onBombFailFlag, timeFailBomb, timeFailBombDate, "checkBombFail"};
-  if (!expired(state)) return;
-  endState(*this, state);
-  removeParticle(bombFailParticleQuard);
+  if (!endIfExpired(*this, items.bombFail)) return;
+  removeParticle(hud.bombFailParticleQuard);
 }
 
 void GameScene::checkShieldFail() {
-  TimedState state{onShieldFailFlag, timeFailShield, timeFailShieldDate, "checkShieldFail"};
-  if (!expired(state)) return;
-  endState(*this, state);
-  removeParticle(shieldFailQuard);
+  if (!endIfExpired(*this, items.shieldFail)) return;
+  removeParticle(hud.shieldFailQuard);
 }
 
 void GameScene::checkPsycheFail() {
-  TimedState state{onPsycheFailFlag, timeFailPsyche, timeFailPsycheDate, "checkPsycheFail"};
-  if (!expired(state)) return;
-  endState(*this, state);
-  removeParticle(psycheFailParticleQuard);
+  if (!endIfExpired(*this, items.psycheFail)) return;
+  removeParticle(hud.psycheFailParticleQuard);
 }
 
-void GameScene::onRemoveBombSuccess() { removeParticle(bombSuccessParticleQuard); }
+void GameScene::onRemoveBombSuccess() { removeParticle(hud.bombSuccessParticleQuard); }
 
 void GameScene::onRemoveShieldSuccess() {
-  removeParticle(shieldLeftSuccessParticleQuard);
-  removeParticle(shieldRightSuccessParticleQuard);
+  removeParticle(hud.shieldLeftSuccessParticleQuard);
+  removeParticle(hud.shieldRightSuccessParticleQuard);
 }
 
-void GameScene::onRemoveBombFail() { removeParticle(bombFailParticleQuard); }
+void GameScene::onRemoveBombFail() { removeParticle(hud.bombFailParticleQuard); }
 
-void GameScene::onRemoveShieldFail() { removeParticle(shieldFailQuard); }
+void GameScene::onRemoveShieldFail() { removeParticle(hud.shieldFailQuard); }
 
 // ------------------------------------------------------------------------------------ touches
 
@@ -394,9 +371,9 @@ void GameScene::touchesBegan_withEvent(const engine::TouchSet& touches, const en
     SpritePtr* item;
     float y;
   } slots[] = {
-      {&upSlotFlag, &upForSprite, 134},
-      {&middleSlotFlag, &middleForSprite, 82},
-      {&downSlotFlag, &downForSprite, 28},
+      {&items.upSlotFlag, &hud.upForSprite, 134},
+      {&items.middleSlotFlag, &hud.middleForSprite, 82},
+      {&items.downSlotFlag, &hud.downForSprite, 28},
   };
   for (const auto& touch : touches) {
     if (!touch) continue;
@@ -414,15 +391,15 @@ void GameScene::touchesBegan_withEvent(const engine::TouchSet& touches, const en
       *slot.full = false;
       switch (item->tag()) {
         case kTagBombItem:
-          bombForSprite = item;
+          hud.bombForSprite = item;
           bombSuccess();
           break;
         case kTagShieldItem:
-          shieldForSprite = item;
+          hud.shieldForSprite = item;
           shieldSuccess();
           break;
         case kTagPsycheItem:
-          psycheForSprite = item;
+          hud.psycheForSprite = item;
           psycheSuccess();
           break;
         default:
@@ -431,11 +408,11 @@ void GameScene::touchesBegan_withEvent(const engine::TouchSet& touches, const en
       return;
     }
     if (inSlot) continue;
-    if (spriteForCoffinImage) {
-      engine::Size c = spriteForCoffinImage->contentSize();
+    if (hud.spriteForCoffinImage) {
+      engine::Size c = hud.spriteForCoffinImage->contentSize();
       bool onCoffin = p.x > 240 - c.width / 2 && p.x < 240 + c.width / 2 && p.y > 130 - c.height / 2 &&
                       p.y < 130 + c.height / 2;
-      if (onCoffin && isCheckCoffinx8) coffinAnix8();
+      if (onCoffin && score.isCheckCoffinx8) coffinAnix8();
     }
   }
 }

@@ -54,24 +54,24 @@ void GameScene::initImages() {
   background->runAction(
       engine::RepeatForever::create(engine::Animate::create(engine::Animation::create(frames, 0.1f))));
 
-  spriteForCoffinImage = frameSprite(stageImageName("stage_%d_coffin_image.png", stage), 240, 130);
-  spriteForCoffinImage->setVisible(false);
-  addChild(spriteForCoffinImage, 2, 2);
+  hud.spriteForCoffinImage = frameSprite(stageImageName("stage_%d_coffin_image.png", stage), 240, 130);
+  hud.spriteForCoffinImage->setVisible(false);
+  addChild(hud.spriteForCoffinImage, 2, 2);
 
   addChild(buttonMenu(stageImageName("stage_%d_pause_image_button_1.png", stage),
                       stageImageName("stage_%d_pause_image_button_2.png", stage),
                       [this](MenuItem* sender) { onPause(sender); }, engine::Point(26, 301)),
            1, 1);
 
-  decisionCircleUp = frameSprite(stageImageName("stage_%d_knot_image_1.png", stage), 70, 250);
-  addChild(decisionCircleUp, 2, 2);
-  decisionCircleDown = frameSprite(stageImageName("stage_%d_knot_image_3.png", stage), 70, 192);
-  addChild(decisionCircleDown, 2, 2);
+  hud.decisionCircleUp = frameSprite(stageImageName("stage_%d_knot_image_1.png", stage), 70, 250);
+  addChild(hud.decisionCircleUp, 2, 2);
+  hud.decisionCircleDown = frameSprite(stageImageName("stage_%d_knot_image_3.png", stage), 70, 192);
+  addChild(hud.decisionCircleDown, 2, 2);
 
-  spriteForLifeBar = engine::Sprite::createWithSpriteFrameName("stage_1_gaugebar_image.png");
-  spriteForLifeBar->setAnchorPoint(engine::Point(0, 0));
-  spriteForLifeBar->setPosition(61, 287);
-  addChild(spriteForLifeBar, 2, 2);
+  hud.spriteForLifeBar = engine::Sprite::createWithSpriteFrameName("stage_1_gaugebar_image.png");
+  hud.spriteForLifeBar->setAnchorPoint(engine::Point(0, 0));
+  hud.spriteForLifeBar->setPosition(61, 287);
+  addChild(hud.spriteForLifeBar, 2, 2);
 
   makeMissGrulk();
 
@@ -86,15 +86,15 @@ void GameScene::initImages() {
 }
 
 void GameScene::makeMissGrulk() {
-  if (spriteForEat) spriteForEat->removeFromParent();
+  if (hud.spriteForEat) hud.spriteForEat->removeFromParent();
   auto& cache = engine::SpriteFrameCache::shared();
   std::vector<std::shared_ptr<engine::SpriteFrame>> frames;
   for (const char* name : {"grulk_image_ani_3.png", "grulk_image_ani_4.png"})
     if (auto frame = cache.spriteFrameByName(name)) frames.push_back(frame);
-  animationEat = engine::Animation::create(frames, 0.2f);
-  spriteForEat = frameSprite("grulk_image_ani_3.png", 160, 303);
-  addChild(spriteForEat, 6, 6);
-  spriteForEat->runAction(engine::RepeatForever::create(engine::Animate::create(animationEat)));
+  hud.animationEat = engine::Animation::create(frames, 0.2f);
+  hud.spriteForEat = frameSprite("grulk_image_ani_3.png", 160, 303);
+  addChild(hud.spriteForEat, 6, 6);
+  hud.spriteForEat->runAction(engine::RepeatForever::create(engine::Animate::create(hud.animationEat)));
 }
 
 namespace {
@@ -109,41 +109,42 @@ void replaceCircle(GameScene& scene, std::shared_ptr<engine::Sprite>& circle, co
 }  // namespace
 
 void GameScene::flashDecisionCircleUp() {
-  replaceCircle(*this, decisionCircleUp, "stage_%d_knot_image_2.png", kUpperLaneY, engine::Node::kInvalidTag);
+  replaceCircle(*this, hud.decisionCircleUp, "stage_%d_knot_image_2.png", kUpperLaneY, engine::Node::kInvalidTag);
   runAction(engine::Sequence::create(
       {engine::DelayTime::create(0.1f), engine::CallFunc::create([this] { reactPercussionLeft(); })}));
 }
 
 void GameScene::flashDecisionCircleDown() {
-  replaceCircle(*this, decisionCircleDown, "stage_%d_knot_image_4.png", kLowerLaneY, engine::Node::kInvalidTag);
+  replaceCircle(*this, hud.decisionCircleDown, "stage_%d_knot_image_4.png", kLowerLaneY, engine::Node::kInvalidTag);
   runAction(engine::Sequence::create(
       {engine::DelayTime::create(0.1f), engine::CallFunc::create([this] { reactPercussionRight(); })}));
 }
 
 void GameScene::reactPercussionLeft() {
-  replaceCircle(*this, decisionCircleUp, "stage_%d_knot_image_1.png", kUpperLaneY, 2);
+  replaceCircle(*this, hud.decisionCircleUp, "stage_%d_knot_image_1.png", kUpperLaneY, 2);
 }
 
 void GameScene::reactPercussionRight() {
-  replaceCircle(*this, decisionCircleDown, "stage_%d_knot_image_3.png", kLowerLaneY, 2);
+  replaceCircle(*this, hud.decisionCircleDown, "stage_%d_knot_image_3.png", kLowerLaneY, 2);
 }
 
 void GameScene::onJudgmentStr(const std::string& frameName) {
-  if (judgment) judgment->removeFromParent();
-  judgment = frameSprite(frameName, 200, 222);
-  addChild(judgment, 7, 7);
+  if (hud.judgment) hud.judgment->removeFromParent();
+  hud.judgment = frameSprite(frameName, 200, 222);
+  addChild(hud.judgment, 7, 7);
   onJudgmentAniScale();
 }
 
 void GameScene::onJudgmentAniScale() {
-  if (!judgment) return;
-  judgment->setScale(0.7f);
-  judgment->runAction(engine::Sequence::create({engine::ScaleBy::create(0.1f, 1.8f), engine::DelayTime::create(0.2f),
-                                                engine::CallFunc::create([this] { onRemoveJudgment(); })}));
+  if (!hud.judgment) return;
+  hud.judgment->setScale(0.7f);
+  hud.judgment->runAction(engine::Sequence::create({engine::ScaleBy::create(0.1f, 1.8f),
+                                                    engine::DelayTime::create(0.2f),
+                                                    engine::CallFunc::create([this] { onRemoveJudgment(); })}));
 }
 
 void GameScene::onRemoveJudgment() {
-  if (judgment) judgment->removeFromParent();
+  if (hud.judgment) hud.judgment->removeFromParent();
 }
 
 namespace {
@@ -159,9 +160,9 @@ void replaceLaneParticle(GameScene& scene, std::shared_ptr<engine::ParticleSyste
 
 }  // namespace
 
-void GameScene::judgmentUpEffectYellow() { replaceLaneParticle(*this, pgEffectP, kUpperLaneY); }
+void GameScene::judgmentUpEffectYellow() { replaceLaneParticle(*this, hud.pgEffectP, kUpperLaneY); }
 
-void GameScene::judgmentDownEffectYellow() { replaceLaneParticle(*this, pgEffectQ, kLowerLaneY); }
+void GameScene::judgmentDownEffectYellow() { replaceLaneParticle(*this, hud.pgEffectQ, kLowerLaneY); }
 
 namespace {
 
@@ -179,41 +180,41 @@ void replaceLabel(GameScene& scene, std::shared_ptr<engine::LabelBMFont>& label,
 }  // namespace
 
 void GameScene::displayScore() {
-  replaceLabel(*this, limitTimeLabel1, std::to_string(totalScore), "ScoreFont.fnt", engine::Point(370, 300));
+  replaceLabel(*this, hud.limitTimeLabel1, std::to_string(score.totalScore), "ScoreFont.fnt", engine::Point(370, 300));
 }
 
 void GameScene::displayCombo() {
-  if (personCombo == 0) {
-    if (limitTimeLabel2) limitTimeLabel2->removeFromParent();
-    limitTimeLabel2 = nullptr;
+  if (score.personCombo == 0) {
+    if (hud.limitTimeLabel2) hud.limitTimeLabel2->removeFromParent();
+    hud.limitTimeLabel2 = nullptr;
     return;
   }
-  replaceLabel(*this, limitTimeLabel2, std::to_string(personCombo) + " Combo", "ComboFont.fnt",
+  replaceLabel(*this, hud.limitTimeLabel2, std::to_string(score.personCombo) + " Combo", "ComboFont.fnt",
                engine::Point(380, 220));
-  if (!limitTimeLabel2) return;
-  limitTimeLabel2->setScale(1.0f);
-  limitTimeLabel2->runAction(
+  if (!hud.limitTimeLabel2) return;
+  hud.limitTimeLabel2->setScale(1.0f);
+  hud.limitTimeLabel2->runAction(
       engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.2f), engine::ScaleTo::create(0.1f, 1.0f)}));
 }
 
 void GameScene::setMultiplierImages(const std::string& image) {
   // An announcement still growing gives way to the new one.
-  if (spriteForComboAlert) spriteForComboAlert->removeFromParent();
-  spriteForComboAlert = engine::Sprite::createWithSpriteFrameName(image);
-  if (spriteForCombo) spriteForCombo->removeFromParent();
-  spriteForCombo = frameSprite(image, 235, 300);
-  addChild(spriteForCombo, 2, 0);
+  if (hud.spriteForComboAlert) hud.spriteForComboAlert->removeFromParent();
+  hud.spriteForComboAlert = engine::Sprite::createWithSpriteFrameName(image);
+  if (hud.spriteForCombo) hud.spriteForCombo->removeFromParent();
+  hud.spriteForCombo = frameSprite(image, 235, 300);
+  addChild(hud.spriteForCombo, 2, 0);
 }
 
 void GameScene::showComboAlert() {
-  if (!spriteForComboAlert) return;
-  spriteForComboAlert->setScale(0.5f);
-  spriteForComboAlert->setPosition(iSize.width / 2, 170);
-  addChild(spriteForComboAlert, 7);
-  spriteForComboAlert->runAction(engine::ScaleTo::create(0.3f, 1.8f));
+  if (!hud.spriteForComboAlert) return;
+  hud.spriteForComboAlert->setScale(0.5f);
+  hud.spriteForComboAlert->setPosition(iSize.width / 2, 170);
+  addChild(hud.spriteForComboAlert, 7);
+  hud.spriteForComboAlert->runAction(engine::ScaleTo::create(0.3f, 1.8f));
   // The removal rides on the announcement itself, so that an earlier announcement's removal can
   // never take a later one away before its second is up.
-  spriteForComboAlert->runAction(engine::Sequence::create(
+  hud.spriteForComboAlert->runAction(engine::Sequence::create(
       {engine::DelayTime::create(1.0f), engine::CallFunc::create([this] { onRemoveCoffinBonus(); })}));
 }
 
@@ -224,7 +225,7 @@ void GameScene::coffinAni() {
 }
 
 void GameScene::onRemoveCoffinBonus() {
-  if (spriteForComboAlert) spriteForComboAlert->removeFromParent();
+  if (hud.spriteForComboAlert) hud.spriteForComboAlert->removeFromParent();
 }
 
 // ------------------------------------------------------------------------------------ menus
@@ -243,17 +244,17 @@ void GameScene::onPause(MenuItem*) {
 void GameScene::makePauseMenu() {
   onRemoveDelegateSprite();
   const float W = iSize.width, H = iSize.height;
-  bgPauseSprite = frameSprite("stone_image_1.png", W / 2, H / 2);
-  addChild(bgPauseSprite, 8);
-  resumeMenu = buttonMenu("resume_button_ani_1.png", "resume_button_ani_2.png", [this](MenuItem*) { onResume(); },
+  hud.bgPauseSprite = frameSprite("stone_image_1.png", W / 2, H / 2);
+  addChild(hud.bgPauseSprite, 8);
+  hud.resumeMenu = buttonMenu("resume_button_ani_1.png", "resume_button_ani_2.png", [this](MenuItem*) { onResume(); },
                           engine::Point(W / 2, 215));
-  restartMenu = buttonMenu("restart_button_ani_1.png", "restart_button_ani_2.png",
+  hud.restartMenu = buttonMenu("restart_button_ani_1.png", "restart_button_ani_2.png",
                            [this](MenuItem*) { onRestart(); }, engine::Point(W / 2, H / 2));
-  backMenu = buttonMenu("back_button_ani_1.png", "back_button_ani_2.png", [this](MenuItem*) { onBack(); },
+  hud.backMenu = buttonMenu("back_button_ani_1.png", "back_button_ani_2.png", [this](MenuItem*) { onBack(); },
                         engine::Point(W / 2, 105));
-  addChild(resumeMenu, 9);
-  addChild(restartMenu, 9);
-  addChild(backMenu, 9);
+  addChild(hud.resumeMenu, 9);
+  addChild(hud.restartMenu, 9);
+  addChild(hud.backMenu, 9);
 }
 
 void GameScene::onResume() {
@@ -303,11 +304,11 @@ void GameScene::onBack() {
 }
 
 void GameScene::onRemoveDelegateSprite() {
-  for (engine::Node* node : std::initializer_list<engine::Node*>{bgPauseSprite.get(), resumeMenu.get(),
-                                                                 restartMenu.get(), backMenu.get()})
+  for (engine::Node* node : std::initializer_list<engine::Node*>{hud.bgPauseSprite.get(), hud.resumeMenu.get(),
+                                                                 hud.restartMenu.get(), hud.backMenu.get()})
     if (node) node->removeFromParent();
-  bgPauseSprite = nullptr;
-  resumeMenu = restartMenu = backMenu = nullptr;
+  hud.bgPauseSprite = nullptr;
+  hud.resumeMenu = hud.restartMenu = hud.backMenu = nullptr;
 }
 
 namespace {
@@ -330,14 +331,14 @@ void GameScene::makeLocalPushMenu() {
   // menu's touches away: the menu could never be reached. The engine then pauses when the fade is over.
   if (isSettled(*this)) engine::Director::shared().pause();
   const float W = iSize.width, H = iSize.height;
-  bgPauseSprite = frameSprite("stone_image.png", W / 2, H / 2);
-  addChild(bgPauseSprite, 8);
-  restartMenu = buttonMenu("restart_button_ani_1.png", "restart_button_ani_2.png",
+  hud.bgPauseSprite = frameSprite("stone_image.png", W / 2, H / 2);
+  addChild(hud.bgPauseSprite, 8);
+  hud.restartMenu = buttonMenu("restart_button_ani_1.png", "restart_button_ani_2.png",
                            [this](MenuItem*) { onRestart(); }, engine::Point(W / 2, 190));
-  backMenu = buttonMenu("back_button_ani_1.png", "back_button_ani_2.png", [this](MenuItem*) { onBack(); },
+  hud.backMenu = buttonMenu("back_button_ani_1.png", "back_button_ani_2.png", [this](MenuItem*) { onBack(); },
                         engine::Point(W / 2, 135));
-  addChild(restartMenu, 9);
-  addChild(backMenu, 9);
+  addChild(hud.restartMenu, 9);
+  addChild(hud.backMenu, 9);
 }
 
 void GameScene::onEnter() { engine::Layer::onEnter(); }

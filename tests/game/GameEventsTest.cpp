@@ -37,8 +37,8 @@ TEST_F(GameEventsTest, BalloonStartsOnlyInsideItsWindow) {
     start();
     auto balloon = balloonAt(c.x);
     layer->actPercussionLeft();
-    EXPECT_EQ(layer->isCheckBalloonMode, c.starts) << c.x;
-    EXPECT_EQ(layer->spriteForBalloon == balloon, c.starts) << c.x;
+    EXPECT_EQ(layer->events.isCheckBalloonMode, c.starts) << c.x;
+    EXPECT_EQ(layer->events.spriteForBalloon == balloon, c.starts) << c.x;
     EXPECT_EQ(layer->isScheduled("onBalloon"), c.starts) << c.x;
     EXPECT_EQ(played("balloon-upup-effect.mp3"), c.starts) << c.x;
     EXPECT_TRUE(played("Percu_Circus_Left.wav")) << c.x;  // the drum sounds before the start
@@ -51,17 +51,17 @@ TEST_F(GameEventsTest, BalloonCountsOncePerFrameGrowsAndPops) {
   auto balloon = balloonAt(80);
   layer->actPercussionRight();  // the start: no count, no judgment
   auto note = noteAt(70);       // a note in reach is not judged while the balloon runs
-  ASSERT_TRUE(layer->isCheckBalloonMode);
+  ASSERT_TRUE(layer->events.isCheckBalloonMode);
   clearPlayed();
   uint64_t vibrations = device::Vibration::count();
 
   tapFrame(true, true);  // a left and a right tap in one frame count once
-  EXPECT_EQ(layer->isCheckPercussionNumber, 1);
+  EXPECT_EQ(layer->events.isCheckPercussionNumber, 1);
   host.step(5);  // frames without taps count nothing
-  EXPECT_EQ(layer->isCheckPercussionNumber, 1);
+  EXPECT_EQ(layer->events.isCheckPercussionNumber, 1);
   tapFrame(true, false);
   tapFrame(false, true);
-  EXPECT_EQ(layer->isCheckPercussionNumber, 3);
+  EXPECT_EQ(layer->events.isCheckPercussionNumber, 3);
   host.stepSeconds(0.55);
   EXPECT_NEAR(balloon->scale(), 1.5f * 1.4f, 1e-3f);  // grew at the third count
   for (int i = 4; i <= 6; ++i) tapFrame(true, false);
@@ -71,38 +71,38 @@ TEST_F(GameEventsTest, BalloonCountsOncePerFrameGrowsAndPops) {
   host.stepSeconds(0.55);
   EXPECT_NEAR(balloon->scale(), 1.5f * 1.4f * 1.4f * 1.4f, 1e-3f);  // and at the ninth
   EXPECT_TRUE(played("Percu_Circus_Left.wav") == false);             // taps during the event are silent
-  EXPECT_EQ(layer->perfectScore + layer->goodScore + layer->poorScore + layer->missScore, 0);
+  EXPECT_EQ(layer->score.perfectScore + layer->score.goodScore + layer->score.poorScore + layer->score.missScore, 0);
   EXPECT_EQ(note->parent(), layer.get());
 
   tapFrame(true, false);
   tapFrame(true, false);
-  EXPECT_EQ(layer->totalScore, 0);
-  EXPECT_TRUE(layer->isCheckBalloonMode);
+  EXPECT_EQ(layer->score.totalScore, 0);
+  EXPECT_TRUE(layer->events.isCheckBalloonMode);
   tapFrame(false, true);  // the twelfth: it pops
-  EXPECT_FALSE(layer->isCheckBalloonMode);
+  EXPECT_FALSE(layer->events.isCheckBalloonMode);
   EXPECT_FALSE(layer->isScheduled("onBalloon"));
-  EXPECT_EQ(layer->isCheckPercussionNumber, 0);
-  EXPECT_EQ(layer->totalScore, 300);  // not multiplied
-  EXPECT_TRUE(layer->balloonArr.empty());
+  EXPECT_EQ(layer->events.isCheckPercussionNumber, 0);
+  EXPECT_EQ(layer->score.totalScore, 300);  // not multiplied
+  EXPECT_TRUE(layer->events.balloonArr.empty());
   EXPECT_EQ(balloon->parent(), nullptr);
   EXPECT_TRUE(played("balloon-blowup-effect.wav"));
   EXPECT_EQ(device::Vibration::count(), vibrations + 1);
-  ASSERT_TRUE(layer->spriteForBalloonAni);
-  EXPECT_EQ(layer->spriteForBalloonAni->parent(), layer.get());
-  EXPECT_EQ(layer->spriteForBalloonAni->position(), engine::Point(70, 222));
-  EXPECT_EQ(layer->spriteForBalloonAni->zOrder(), 8);
-  ASSERT_TRUE(layer->balloonEffect);
-  EXPECT_EQ(layer->balloonEffect->parent(), layer.get());
+  ASSERT_TRUE(layer->hud.spriteForBalloonAni);
+  EXPECT_EQ(layer->hud.spriteForBalloonAni->parent(), layer.get());
+  EXPECT_EQ(layer->hud.spriteForBalloonAni->position(), engine::Point(70, 222));
+  EXPECT_EQ(layer->hud.spriteForBalloonAni->zOrder(), 8);
+  ASSERT_TRUE(layer->hud.balloonEffect);
+  EXPECT_EQ(layer->hud.balloonEffect->parent(), layer.get());
   host.stepSeconds(0.45);
-  EXPECT_TRUE(shows(layer->spriteForBalloonAni, "balloon_image_ani_5.png"));
+  EXPECT_TRUE(shows(layer->hud.spriteForBalloonAni, "balloon_image_ani_5.png"));
   host.stepSeconds(0.1);
-  EXPECT_EQ(layer->spriteForBalloonAni->parent(), nullptr);  // gone after 0.5 s
+  EXPECT_EQ(layer->hud.spriteForBalloonAni->parent(), nullptr);  // gone after 0.5 s
 
   // The next tap is a drum tap again.
   clearPlayed();
   layer->actPercussionLeft();
   EXPECT_TRUE(played("Percu_Circus_Left.wav"));
-  EXPECT_EQ(layer->perfectScore, 1);
+  EXPECT_EQ(layer->score.perfectScore, 1);
 }
 
 TEST_F(GameEventsTest, BalloonNotPoppedInTimeShrinksAwayWithoutCost) {
@@ -113,20 +113,20 @@ TEST_F(GameEventsTest, BalloonNotPoppedInTimeShrinksAwayWithoutCost) {
   tapFrame(true, false);
   clearPlayed();
   host.stepSeconds(3.9);
-  EXPECT_TRUE(layer->isCheckBalloonMode);
+  EXPECT_TRUE(layer->events.isCheckBalloonMode);
   host.stepSeconds(0.15);
-  EXPECT_FALSE(layer->isCheckBalloonMode);
+  EXPECT_FALSE(layer->events.isCheckBalloonMode);
   EXPECT_FALSE(layer->isScheduled("onBalloon"));
   EXPECT_TRUE(played("balloon-failure-effect.mp3"));
-  EXPECT_EQ(layer->isCheckPercussionNumber, 0);
-  EXPECT_FALSE(layer->isCheckLeftPerccusion || layer->isCheckRightPerccusion);
+  EXPECT_EQ(layer->events.isCheckPercussionNumber, 0);
+  EXPECT_FALSE(layer->events.isCheckLeftPerccusion || layer->events.isCheckRightPerccusion);
   host.stepSeconds(0.25);
   EXPECT_EQ(balloon->scale(), 0.0f);
   EXPECT_EQ(balloon->parent(), nullptr);
-  EXPECT_TRUE(layer->balloonArr.empty());
-  EXPECT_EQ(layer->totalScore, 0);
-  EXPECT_EQ(layer->lifeScore, 100);
-  EXPECT_EQ(layer->personCombo, 0);
+  EXPECT_TRUE(layer->events.balloonArr.empty());
+  EXPECT_EQ(layer->score.totalScore, 0);
+  EXPECT_EQ(layer->score.lifeScore, 100);
+  EXPECT_EQ(layer->score.personCombo, 0);
 }
 
 TEST_F(GameEventsTest, ShakingSamplesByTheirSignedComponents) {
@@ -141,8 +141,8 @@ TEST_F(GameEventsTest, ShakingSamplesByTheirSignedComponents) {
     start();
     shakeTargetAt(70);
     host.accelerate(c.x, c.y, c.z);
-    EXPECT_EQ(layer->isCheckShakeMode, c.shakes) << c.x << " " << c.y << " " << c.z;
-    EXPECT_EQ(layer->isCheckPercussionNumber, 0);  // the starting sample is not counted
+    EXPECT_EQ(layer->events.isCheckShakeMode, c.shakes) << c.x << " " << c.y << " " << c.z;
+    EXPECT_EQ(layer->events.isCheckPercussionNumber, 0);  // the starting sample is not counted
   }
 }
 
@@ -151,10 +151,10 @@ TEST_F(GameEventsTest, DesktopShakeKeyStartsAndCountsAShake) {
   shakeTargetAt(90);
   host::InputRouter input(app);
   input.key(' ', true);
-  EXPECT_TRUE(layer->isCheckShakeMode);
+  EXPECT_TRUE(layer->events.isCheckShakeMode);
   input.key(' ', false);  // the release sends nothing
   input.key(' ', true);
-  EXPECT_EQ(layer->isCheckPercussionNumber, 1);
+  EXPECT_EQ(layer->events.isCheckPercussionNumber, 1);
   EXPECT_TRUE(played("Shake_Loop.mp3"));
 }
 
@@ -169,11 +169,11 @@ TEST_F(GameEventsTest, ShakeStartsOnlyInsideItsWindowOnAVisibleTarget) {
     auto target = shakeTargetAt(c.x);
     target->setOpacity(uint8_t(c.opacity));
     host.accelerate(2, 0, 0);
-    EXPECT_EQ(layer->isCheckShakeMode, c.starts) << c.x;
-    EXPECT_EQ(layer->spriteForShake == target, c.starts) << c.x;
+    EXPECT_EQ(layer->events.isCheckShakeMode, c.starts) << c.x;
+    EXPECT_EQ(layer->events.spriteForShake == target, c.starts) << c.x;
     if (!c.starts) continue;
-    EXPECT_EQ(layer->shakeAxisX, c.x);
-    EXPECT_EQ(layer->shakeAxisY, kMiddleLineY);
+    EXPECT_EQ(layer->events.shakeAxisX, c.x);
+    EXPECT_EQ(layer->events.shakeAxisY, kMiddleLineY);
     host.stepSeconds(1.5);  // it grows to 3.0 over the event's 3 s
     EXPECT_NEAR(target->scale(), 2.0f, 0.05f);
   }
@@ -181,52 +181,52 @@ TEST_F(GameEventsTest, ShakeStartsOnlyInsideItsWindowOnAVisibleTarget) {
 
 TEST_F(GameEventsTest, ShakesGiveLifeBelowFullAndPointsAtFull) {
   start();  // shake_time 3.0
-  layer->lifeScore = 97;
+  layer->score.lifeScore = 97;
   auto target = shakeTargetAt(70);
   host.accelerate(2, 0, 0);
-  ASSERT_TRUE(layer->isCheckShakeMode);
+  ASSERT_TRUE(layer->events.isCheckShakeMode);
   clearPlayed();
   int32_t lifeAfter[] = {97, 98, 98, 99, 99, 100};  // after shakes 1..6, one a frame
   for (int32_t expected : lifeAfter) {
     host.accelerate(0, 1.3, 0);
     host.step();
-    EXPECT_EQ(layer->lifeScore, expected) << layer->isCheckPercussionNumber;
+    EXPECT_EQ(layer->score.lifeScore, expected) << layer->events.isCheckPercussionNumber;
   }
-  EXPECT_EQ(layer->totalScore, 0);
+  EXPECT_EQ(layer->score.totalScore, 0);
   EXPECT_EQ(playedCount("Shake_Loop.mp3"), 6u);
   host.accelerate(0, 1.3, 0);  // full life: a frame with one new shake scores 50
   host.step();
-  EXPECT_EQ(layer->totalScore, 50);
+  EXPECT_EQ(layer->score.totalScore, 50);
   host.step();  // no new shake
-  EXPECT_EQ(layer->totalScore, 50);
+  EXPECT_EQ(layer->score.totalScore, 50);
   host.accelerate(0, 1.3, 0);
   host.accelerate(0, 1.3, 0);  // two in one frame: nothing
   host.step();
-  EXPECT_EQ(layer->totalScore, 50);
+  EXPECT_EQ(layer->score.totalScore, 50);
   host.accelerate(0, 1.3, 0);
   host.step();
-  EXPECT_EQ(layer->totalScore, 100);
-  EXPECT_EQ(layer->lifeScore, 100);
+  EXPECT_EQ(layer->score.totalScore, 100);
+  EXPECT_EQ(layer->score.lifeScore, 100);
 
   uint64_t vibrations = device::Vibration::count();
   host.stepSeconds(3.0);  // the event ends
-  EXPECT_FALSE(layer->isCheckShakeMode);
+  EXPECT_FALSE(layer->events.isCheckShakeMode);
   EXPECT_FALSE(layer->isScheduled("onShake"));
-  EXPECT_EQ(layer->isCheckPercussionNumber, 0);
-  EXPECT_EQ(layer->isCheckPercussionNumberShakeScore, 0);
-  EXPECT_EQ(layer->isCheckPercussionNumberShakelife, 0);
-  EXPECT_TRUE(layer->shakeArr.empty());
+  EXPECT_EQ(layer->events.isCheckPercussionNumber, 0);
+  EXPECT_EQ(layer->events.isCheckPercussionNumberShakeScore, 0);
+  EXPECT_EQ(layer->events.isCheckPercussionNumberShakelife, 0);
+  EXPECT_TRUE(layer->events.shakeArr.empty());
   EXPECT_EQ(target->parent(), nullptr);
   EXPECT_TRUE(played("Shake_Pop.wav"));
   EXPECT_EQ(device::Vibration::count(), vibrations + 1);
-  ASSERT_TRUE(layer->spriteForShakeAni);
-  EXPECT_EQ(layer->spriteForShakeAni->position(), engine::Point(70, kMiddleLineY));
+  ASSERT_TRUE(layer->hud.spriteForShakeAni);
+  EXPECT_EQ(layer->hud.spriteForShakeAni->position(), engine::Point(70, kMiddleLineY));
   host.stepSeconds(0.65);
-  EXPECT_EQ(layer->spriteForShakeAni->parent(), nullptr);
+  EXPECT_EQ(layer->hud.spriteForShakeAni->parent(), nullptr);
 
   // A spent target is never started again, and later samples start nothing.
   host.accelerate(2, 0, 0);
-  EXPECT_FALSE(layer->isCheckShakeMode);
+  EXPECT_FALSE(layer->events.isCheckShakeMode);
 }
 
 TEST_F(GameEventsTest, SamplesAndBalloonEndOfAShakeAreSharedRules) {
@@ -235,18 +235,18 @@ TEST_F(GameEventsTest, SamplesAndBalloonEndOfAShakeAreSharedRules) {
   shakeTargetAt(70);
   layer->isCheckPause = true;
   host.accelerate(2, 0, 0);
-  EXPECT_FALSE(layer->isCheckShakeMode);
+  EXPECT_FALSE(layer->events.isCheckShakeMode);
   layer->isCheckPause = false;
 
   // A balloon and a shake at once: the end of the shake removes both targets.
   auto balloon = balloonAt(70);
   layer->actPercussionLeft();
   host.accelerate(2, 0, 0);
-  ASSERT_TRUE(layer->isCheckBalloonMode && layer->isCheckShakeMode);
+  ASSERT_TRUE(layer->events.isCheckBalloonMode && layer->events.isCheckShakeMode);
   host.stepSeconds(3.05);
-  EXPECT_FALSE(layer->isCheckShakeMode);
+  EXPECT_FALSE(layer->events.isCheckShakeMode);
   EXPECT_EQ(balloon->parent(), nullptr);
-  EXPECT_TRUE(layer->balloonArr.empty());
+  EXPECT_TRUE(layer->events.balloonArr.empty());
 }
 
 TEST_F(GameEventsTest, HintsShowForTheThreeHintSongsOnly) {
@@ -261,7 +261,7 @@ TEST_F(GameEventsTest, HintsShowForTheThreeHintSongsOnly) {
     layer->makeBalloon();
     EXPECT_EQ(host.findFirstByTag(9) != nullptr, c.hints) << c.title;
     if (!c.hints) continue;
-    auto hint = layer->spriteForTutorial;
+    auto hint = layer->hud.spriteForTutorial;
     ASSERT_TRUE(hint);
     EXPECT_TRUE(shows(hint, "ballon_finger_image.png"));
     EXPECT_EQ(hint->position(), engine::Point(240, 170));
@@ -273,10 +273,10 @@ TEST_F(GameEventsTest, HintsShowForTheThreeHintSongsOnly) {
     layer->makeShake();  // the shake hint replaces it
     EXPECT_EQ(hint->parent(), nullptr);
     EXPECT_EQ(host.findByTag(9).size(), 1u);
-    EXPECT_TRUE(shows(layer->spriteForTutorial, "iphone_shake_image.png"));
-    EXPECT_EQ(layer->spriteForTutorial->scale(), 1.8f);
+    EXPECT_TRUE(shows(layer->hud.spriteForTutorial, "iphone_shake_image.png"));
+    EXPECT_EQ(layer->hud.spriteForTutorial->scale(), 1.8f);
     host.stepSeconds(0.1);
-    EXPECT_NEAR(layer->spriteForTutorial->rotation(), -30.0f, 1.0f);  // it rocks
+    EXPECT_NEAR(layer->hud.spriteForTutorial->rotation(), -30.0f, 1.0f);  // it rocks
   }
 }
 
@@ -292,79 +292,79 @@ TEST_F(GameEventsTest, HintGoesWhenAnEventStartsOrATargetPassesTheCircles) {
   shakeTargetAt(300);
   host.step();
   ASSERT_TRUE(host.findFirstByTag(9));
-  holdAt(layer->shakeArr.back(), 54, kMiddleLineY);  // a target passing the circles
+  holdAt(layer->events.shakeArr.back(), 54, kMiddleLineY);  // a target passing the circles
   host.step();
   EXPECT_EQ(host.findFirstByTag(9), nullptr);
 }
 
 TEST_F(GameEventsTest, CoffinTouchGivesX8AndAMissTakesItBack) {
   start();
-  layer->personCombo = 90;
-  layer->comboBonus = 4;
+  layer->score.personCombo = 90;
+  layer->score.comboBonus = 4;
   layer->coffinAction();
-  ASSERT_TRUE(layer->isCheckCoffinx8);
-  auto coffin = layer->spriteForCoffinImage;
+  ASSERT_TRUE(layer->score.isCheckCoffinx8);
+  auto coffin = layer->hud.spriteForCoffinImage;
   EXPECT_TRUE(coffin->visible());
   host.tap(engine::Point(240, 200));  // above the coffin
-  EXPECT_EQ(layer->comboBonus, 4);
+  EXPECT_EQ(layer->score.comboBonus, 4);
   uint64_t vibrations = device::Vibration::count();
 
   host.tap(engine::Point(250, 140));
-  EXPECT_EQ(layer->comboBonus, 8);
-  EXPECT_FALSE(layer->isCheckCoffinx8);
+  EXPECT_EQ(layer->score.comboBonus, 8);
+  EXPECT_FALSE(layer->score.isCheckCoffinx8);
   EXPECT_FALSE(coffin->visible());
   EXPECT_EQ(coffin->scale(), 1.0f);
   EXPECT_EQ(coffin->numberOfRunningActions(), 0u);
   EXPECT_TRUE(played("Basic_combo.wav"));
   EXPECT_FALSE(played("Super_combo.wav"));
   EXPECT_EQ(device::Vibration::count(), vibrations + 1);
-  ASSERT_TRUE(layer->spriteForCombo && layer->spriteForNozzle && layer->spriteForComboAlert);
-  EXPECT_TRUE(shows(layer->spriteForCombo, "combo_number_image_x8.png"));
-  EXPECT_EQ(layer->spriteForCombo->position(), engine::Point(235, 300));
-  EXPECT_EQ(layer->spriteForNozzle->position(), engine::Point(240, 222));
-  EXPECT_EQ(layer->spriteForNozzle->zOrder(), 1);
-  EXPECT_TRUE(shows(layer->spriteForComboAlert, "combo_number_image_x8.png"));
+  ASSERT_TRUE(layer->hud.spriteForCombo && layer->hud.spriteForNozzle && layer->hud.spriteForComboAlert);
+  EXPECT_TRUE(shows(layer->hud.spriteForCombo, "combo_number_image_x8.png"));
+  EXPECT_EQ(layer->hud.spriteForCombo->position(), engine::Point(235, 300));
+  EXPECT_EQ(layer->hud.spriteForNozzle->position(), engine::Point(240, 222));
+  EXPECT_EQ(layer->hud.spriteForNozzle->zOrder(), 1);
+  EXPECT_TRUE(shows(layer->hud.spriteForComboAlert, "combo_number_image_x8.png"));
   host.stepSeconds(0.25);
-  EXPECT_TRUE(shows(layer->spriteForNozzle, "combox10_image_2.png"));  // the x8 animation runs
+  EXPECT_TRUE(shows(layer->hud.spriteForNozzle, "combox10_image_2.png"));  // the x8 animation runs
   host.stepSeconds(0.8);
-  EXPECT_EQ(layer->spriteForComboAlert->parent(), nullptr);  // the announcement has gone
+  EXPECT_EQ(layer->hud.spriteForComboAlert->parent(), nullptr);  // the announcement has gone
 
   host.tap(engine::Point(250, 140));  // taken once only
   EXPECT_EQ(playedCount("Basic_combo.wav"), 1u);
 
   noteAt(70);
   layer->actPercussionLeft();
-  EXPECT_EQ(layer->totalScore, 30 * 8);
+  EXPECT_EQ(layer->score.totalScore, 30 * 8);
   noteAt(110);
   layer->actPercussionLeft();  // a MISS
-  EXPECT_EQ(layer->comboBonus, 1);
-  EXPECT_EQ(layer->personCombo, 0);
-  EXPECT_EQ(layer->spriteForNozzle->parent(), nullptr);
-  EXPECT_EQ(layer->spriteForCombo->parent(), nullptr);
+  EXPECT_EQ(layer->score.comboBonus, 1);
+  EXPECT_EQ(layer->score.personCombo, 0);
+  EXPECT_EQ(layer->hud.spriteForNozzle->parent(), nullptr);
+  EXPECT_EQ(layer->hud.spriteForCombo->parent(), nullptr);
 }
 
 TEST_F(GameEventsTest, CoffinTouchIsIgnoredWhilePausedOrNotOffered) {
   start();
   host.tap(engine::Point(240, 130));
-  EXPECT_EQ(layer->comboBonus, 1);
-  layer->personCombo = 90;
+  EXPECT_EQ(layer->score.comboBonus, 1);
+  layer->score.personCombo = 90;
   layer->coffinAction();
   layer->isCheckPause = true;
   host.tap(engine::Point(240, 130));
-  EXPECT_TRUE(layer->isCheckCoffinx8);
-  EXPECT_EQ(layer->comboBonus, 1);
+  EXPECT_TRUE(layer->score.isCheckCoffinx8);
+  EXPECT_EQ(layer->score.comboBonus, 1);
 }
 
 TEST_F(GameEventsTest, ChartSpawnsTargetsThatTravelAndWobble) {
   start(Array{"3", 0.1, "4", 0.1});
   host.stepSeconds(3.25);
-  ASSERT_EQ(layer->shakeArr.size(), 1u);
-  ASSERT_EQ(layer->balloonArr.size(), 1u);
-  auto target = layer->shakeArr[0];
+  ASSERT_EQ(layer->events.shakeArr.size(), 1u);
+  ASSERT_EQ(layer->events.balloonArr.size(), 1u);
+  auto target = layer->events.shakeArr[0];
   EXPECT_EQ(target->tag(), kTagShake);
-  EXPECT_EQ(layer->balloonArr[0]->tag(), kTagBalloon);
-  EXPECT_EQ(layer->balloonArr[0]->scale(), 1.5f);
-  EXPECT_EQ(layer->totalNoteNumber, 0);  // targets are not notes
+  EXPECT_EQ(layer->events.balloonArr[0]->tag(), kTagBalloon);
+  EXPECT_EQ(layer->events.balloonArr[0]->scale(), 1.5f);
+  EXPECT_EQ(layer->score.totalNoteNumber, 0);  // targets are not notes
   // The wobble: up in the first tenth of the trip, down in the second.
   float upper = target->position().y;
   EXPECT_GT(upper, kMiddleLineY);

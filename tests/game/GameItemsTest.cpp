@@ -38,9 +38,9 @@ class GameItemsTest : public gametest::PlayTest {
   }
 
   bool onlyStates(bool bombS, bool shieldS, bool psycheS, bool bombF, bool shieldF, bool psycheF) const {
-    return layer->onBombSuccessFlag == bombS && layer->onShieldSuccessFlag == shieldS &&
-           layer->onPsycheSuccessFlag == psycheS && layer->onBombFailFlag == bombF &&
-           layer->onShieldFailFlag == shieldF && layer->onPsycheFailFlag == psycheF;
+    return layer->items.bombSuccess.on == bombS && layer->items.shieldSuccess.on == shieldS &&
+           layer->items.psycheSuccess.on == psycheS && layer->items.bombFail.on == bombF &&
+           layer->items.shieldFail.on == shieldF && layer->items.psycheFail.on == psycheF;
   }
 };
 
@@ -70,7 +70,7 @@ TEST_F(GameItemsTest, SeededDrawGivesThreeOfEachKindInTheSourcesOrder) {
     EXPECT_EQ(lane.back()->position(), engine::Point(500, i % 2 ? kLowerLaneY : kUpperLaneY));
   }
   EXPECT_EQ(drawn, expected);
-  EXPECT_EQ(layer->totalNoteNumber, 9);
+  EXPECT_EQ(layer->score.totalNoteNumber, 9);
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0), 3);
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 1), 3);
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 2), 3);
@@ -96,7 +96,7 @@ TEST_F(GameItemsTest, ATenthItemEntryBecomesAPlainNoteWithALogLine) {
   foundation::Random::setUniform(foundation::makeSeededRandom(7));
   host.stepSeconds(4.0);  // every entry has fallen due
   EXPECT_EQ(layer->indexForNote, 20);
-  EXPECT_EQ(layer->totalNoteNumber, 10);
+  EXPECT_EQ(layer->score.totalNoteNumber, 10);
   int items = 0, plain = 0;
   for (auto* lane : {&layer->upNoteArr, &layer->downNoteArr})
     for (auto& sprite : *lane) (isItemTag(sprite->tag()) ? items : plain) += 1;
@@ -112,35 +112,35 @@ TEST_F(GameItemsTest, CaughtItemsFillTheSlotsInOrderThenFlyAwayForABonus) {
   std::vector<std::shared_ptr<engine::Sprite>> caught;
   for (int i = 0; i < 3; ++i) {
     caught.push_back(catchItem(uint32_t(i)));
-    EXPECT_EQ(layer->personCombo, i + 1);
+    EXPECT_EQ(layer->score.personCombo, i + 1);
   }
-  EXPECT_TRUE(layer->upSlotFlag && layer->middleSlotFlag && layer->downSlotFlag);
-  EXPECT_EQ(layer->upForSprite, caught[0]);
-  EXPECT_EQ(layer->middleForSprite, caught[1]);
-  EXPECT_EQ(layer->downForSprite, caught[2]);
+  EXPECT_TRUE(layer->items.upSlotFlag && layer->items.middleSlotFlag && layer->items.downSlotFlag);
+  EXPECT_EQ(layer->hud.upForSprite, caught[0]);
+  EXPECT_EQ(layer->hud.middleForSprite, caught[1]);
+  EXPECT_EQ(layer->hud.downForSprite, caught[2]);
   host.stepSeconds(0.55);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(caught[size_t(i)]->position(), slots[i]) << i;
     EXPECT_EQ(caught[size_t(i)]->parent(), layer.get());  // it rests there, still in its lane list
   }
   EXPECT_EQ(layer->upNoteArr.size(), 3u);
-  EXPECT_EQ(layer->totalCombo, 2 + 1);
-  EXPECT_EQ(layer->totalScore, 0);
-  EXPECT_EQ(layer->perfectScore + layer->goodScore + layer->poorScore + layer->missScore, 0);
+  EXPECT_EQ(layer->score.totalCombo, 2 + 1);
+  EXPECT_EQ(layer->score.totalScore, 0);
+  EXPECT_EQ(layer->score.perfectScore + layer->score.goodScore + layer->score.poorScore + layer->score.missScore, 0);
 
   // A later tap passes the resting items over and judges the note.
   noteAt(75);
   layer->actPercussionLeft();
-  EXPECT_EQ(layer->perfectScore, 1);
+  EXPECT_EQ(layer->score.perfectScore, 1);
 
   // All slots full: the fourth flies away for 100 points and the "100" label.
   auto fourth = catchItem(0);
-  EXPECT_EQ(layer->totalScore, 30 + 100);
-  EXPECT_EQ(layer->personCombo, 5);
-  ASSERT_TRUE(layer->itemBonusSprite);
-  EXPECT_EQ(layer->itemBonusSprite->position(), engine::Point(240, 222));
-  EXPECT_EQ(layer->itemBonusSprite->zOrder(), 7);
-  auto label = layer->itemBonusSprite;
+  EXPECT_EQ(layer->score.totalScore, 30 + 100);
+  EXPECT_EQ(layer->score.personCombo, 5);
+  ASSERT_TRUE(layer->hud.itemBonusSprite);
+  EXPECT_EQ(layer->hud.itemBonusSprite->position(), engine::Point(240, 222));
+  EXPECT_EQ(layer->hud.itemBonusSprite->zOrder(), 7);
+  auto label = layer->hud.itemBonusSprite;
   host.stepSeconds(0.25);
   float h = fourth->contentSize().height;
   EXPECT_EQ(fourth->parent(), nullptr);  // it reached the top edge and went
@@ -148,7 +148,7 @@ TEST_F(GameItemsTest, CaughtItemsFillTheSlotsInOrderThenFlyAwayForABonus) {
   EXPECT_EQ(label->parent(), layer.get());
   host.stepSeconds(0.6);
   EXPECT_EQ(label->parent(), nullptr);  // after 0.8 s
-  EXPECT_EQ(layer->upForSprite, caught[0]);  // the slots are unchanged
+  EXPECT_EQ(layer->hud.upForSprite, caught[0]);  // the slots are unchanged
 }
 
 TEST_F(GameItemsTest, ItemsAreCaughtOrMissedByPosition) {
@@ -161,8 +161,8 @@ TEST_F(GameItemsTest, ItemsAreCaughtOrMissedByPosition) {
     nextKinds({0});
     auto item = itemAt(c.x);
     layer->actPercussionLeft();
-    EXPECT_EQ(layer->upSlotFlag, c.caught) << c.x;
-    EXPECT_EQ(layer->onBombFailFlag, !c.caught) << c.x;
+    EXPECT_EQ(layer->items.upSlotFlag, c.caught) << c.x;
+    EXPECT_EQ(layer->items.bombFail.on, !c.caught) << c.x;
     EXPECT_EQ(item->visible(), c.caught) << c.x;
   }
   // One that passes x 55 is missed by the passing check.
@@ -170,27 +170,27 @@ TEST_F(GameItemsTest, ItemsAreCaughtOrMissedByPosition) {
   nextKinds({1});
   itemAt(54);
   host.step();
-  EXPECT_TRUE(layer->onShieldFailFlag);
+  EXPECT_TRUE(layer->items.shieldFail.on);
 }
 
 TEST_F(GameItemsTest, ItemMissEndsTheRunWithoutCostingLife) {
   start();
-  layer->personCombo = 65;
-  layer->comboBonus = 2;
+  layer->score.personCombo = 65;
+  layer->score.comboBonus = 2;
   noteAt(70);
   layer->actPercussionLeft();  // multiplier 4
-  ASSERT_EQ(layer->comboBonus, 4);
-  ASSERT_TRUE(layer->spriteForCombo);
-  layer->lifeScore = 80;
+  ASSERT_EQ(layer->score.comboBonus, 4);
+  ASSERT_TRUE(layer->hud.spriteForCombo);
+  layer->score.lifeScore = 80;
   nextKinds({2});
   auto item = itemAt(100);
   layer->actPercussionLeft();
-  EXPECT_EQ(layer->comboBonus, 1);
-  EXPECT_EQ(layer->personCombo, 0);
-  EXPECT_EQ(layer->spriteForCombo->parent(), nullptr);
-  EXPECT_EQ(layer->lifeScore, 80);
-  EXPECT_EQ(layer->missScore, 0);
-  EXPECT_TRUE(layer->onPsycheFailFlag);
+  EXPECT_EQ(layer->score.comboBonus, 1);
+  EXPECT_EQ(layer->score.personCombo, 0);
+  EXPECT_EQ(layer->hud.spriteForCombo->parent(), nullptr);
+  EXPECT_EQ(layer->score.lifeScore, 80);
+  EXPECT_EQ(layer->score.missScore, 0);
+  EXPECT_TRUE(layer->items.psycheFail.on);
   EXPECT_FALSE(item->visible());
 }
 
@@ -205,11 +205,11 @@ TEST_F(GameItemsTest, TouchingAFullSlotUsesItsItem) {
   // Two touches in one event: the first uses the upper slot and ends the handling.
   host.touches(engine::TouchPhase::Began, {{1, engine::Point(45, 134)}, {2, engine::Point(40, 82)}});
   host.touches(engine::TouchPhase::Ended, {{1, engine::Point(45, 134)}, {2, engine::Point(40, 82)}});
-  EXPECT_FALSE(layer->upSlotFlag);
-  EXPECT_TRUE(layer->middleSlotFlag);
-  EXPECT_TRUE(layer->onBombSuccessFlag);
-  EXPECT_FALSE(layer->onShieldSuccessFlag);
-  EXPECT_EQ(layer->bombForSprite, bomb);
+  EXPECT_FALSE(layer->items.upSlotFlag);
+  EXPECT_TRUE(layer->items.middleSlotFlag);
+  EXPECT_TRUE(layer->items.bombSuccess.on);
+  EXPECT_FALSE(layer->items.shieldSuccess.on);
+  EXPECT_EQ(layer->hud.bombForSprite, bomb);
   EXPECT_TRUE(played("Item_Bomb.mp3"));
   EXPECT_EQ(device::Vibration::count(), vibrations + 1);
   host.stepSeconds(0.25);
@@ -217,22 +217,22 @@ TEST_F(GameItemsTest, TouchingAFullSlotUsesItsItem) {
 
   // The freed upper slot takes a touch and does nothing; the middle one is used.
   host.tap(engine::Point(40, 134));
-  EXPECT_FALSE(layer->onShieldSuccessFlag);
+  EXPECT_FALSE(layer->items.shieldSuccess.on);
   // The zone reaches a whole item width to each side (short of the drum at x 71).
   host.tap(engine::Point(40 + shield->contentSize().width * 0.75f, 82));
-  EXPECT_TRUE(layer->onShieldSuccessFlag);
-  EXPECT_FALSE(layer->middleSlotFlag);
+  EXPECT_TRUE(layer->items.shieldSuccess.on);
+  EXPECT_FALSE(layer->items.middleSlotFlag);
 
   // A caught item fills the first free slot again; touches are ignored while a menu is open.
   auto psyche = catchItem(2);
-  EXPECT_EQ(layer->upForSprite, psyche);
+  EXPECT_EQ(layer->hud.upForSprite, psyche);
   host.stepSeconds(0.55);
   layer->isCheckPause = true;
   host.tap(engine::Point(40, 134));
-  EXPECT_TRUE(layer->upSlotFlag);
+  EXPECT_TRUE(layer->items.upSlotFlag);
   layer->isCheckPause = false;
   host.tap(engine::Point(40, 134));
-  EXPECT_TRUE(layer->onPsycheSuccessFlag);
+  EXPECT_TRUE(layer->items.psycheSuccess.on);
 }
 
 // The state table: earlier uses and misses, then one more, and what is on afterwards.
@@ -288,39 +288,39 @@ TEST_F(GameItemsTest, UsesAndMissesFollowTheStateTable) {
       EXPECT_TRUE(sounds.empty()) << c.name;
     EXPECT_EQ(device::Vibration::count(), vibrations + 1) << c.name;
     // A state that is on shows its particle; one that is off shows none.
-    EXPECT_EQ(layer->psycheSuccessParticleQuard != nullptr, c.psycheS) << c.name;
-    EXPECT_EQ(layer->psycheFailParticleQuard != nullptr, c.psycheF) << c.name;
+    EXPECT_EQ(layer->hud.psycheSuccessParticleQuard != nullptr, c.psycheS) << c.name;
+    EXPECT_EQ(layer->hud.psycheFailParticleQuard != nullptr, c.psycheF) << c.name;
   }
 }
 
 TEST_F(GameItemsTest, StateParticlesAndTheirTwoSecondShow) {
   start();
   layer->bombFail();
-  ASSERT_TRUE(layer->bombFailParticleQuard);
-  EXPECT_EQ(layer->bombFailParticleQuard->position(), engine::Point(240, 76));
-  EXPECT_EQ(layer->bombFailParticleQuard->zOrder(), 8);
-  auto failParticle = layer->bombFailParticleQuard;
+  ASSERT_TRUE(layer->hud.bombFailParticleQuard);
+  EXPECT_EQ(layer->hud.bombFailParticleQuard->position(), engine::Point(240, 76));
+  EXPECT_EQ(layer->hud.bombFailParticleQuard->zOrder(), 8);
+  auto failParticle = layer->hud.bombFailParticleQuard;
   layer->shieldSuccess();  // cancels bomb fail: the shield-fail particles show for 2 s
   EXPECT_EQ(failParticle->parent(), nullptr);
-  ASSERT_TRUE(layer->shieldLeftSuccessParticleQuard && layer->shieldRightSuccessParticleQuard);
-  EXPECT_EQ(layer->shieldLeftSuccessParticleQuard->position(), engine::Point(156, 76));
-  EXPECT_EQ(layer->shieldRightSuccessParticleQuard->position(), engine::Point(329, 76));
-  auto left = layer->shieldLeftSuccessParticleQuard;
+  ASSERT_TRUE(layer->hud.shieldLeftSuccessParticleQuard && layer->hud.shieldRightSuccessParticleQuard);
+  EXPECT_EQ(layer->hud.shieldLeftSuccessParticleQuard->position(), engine::Point(156, 76));
+  EXPECT_EQ(layer->hud.shieldRightSuccessParticleQuard->position(), engine::Point(329, 76));
+  auto left = layer->hud.shieldLeftSuccessParticleQuard;
   host.stepSeconds(1.9);
   EXPECT_EQ(left->parent(), layer.get());
   host.stepSeconds(0.2);
   EXPECT_EQ(left->parent(), nullptr);
-  EXPECT_EQ(layer->shieldRightSuccessParticleQuard, nullptr);
+  EXPECT_EQ(layer->hud.shieldRightSuccessParticleQuard, nullptr);
 
   // A state started inside the 2 s keeps its own particle.
   layer->bombSuccess();
   layer->shieldFail();  // cancels bomb success, shows the shield-fail particle for 2 s
   host.stepSeconds(1.0);
   layer->shieldFail();  // a real shield fail now
-  auto own = layer->shieldFailQuard;
+  auto own = layer->hud.shieldFailQuard;
   host.stepSeconds(1.5);
-  EXPECT_TRUE(layer->onShieldFailFlag);
-  EXPECT_EQ(layer->shieldFailQuard, own);
+  EXPECT_TRUE(layer->items.shieldFail.on);
+  EXPECT_EQ(layer->hud.shieldFailQuard, own);
   EXPECT_EQ(own->parent(), layer.get());
 }
 
@@ -330,27 +330,27 @@ TEST_F(GameItemsTest, StatesEndOnTheWallClockAlsoDuringAPause) {
   layer->bombSuccess();  // a second bomb: 16 s from the first use
   layer->psycheFail();
   host.stepSeconds(7.9);
-  EXPECT_TRUE(layer->onPsycheFailFlag);
+  EXPECT_TRUE(layer->items.psycheFail.on);
   host.stepSeconds(0.2);
-  EXPECT_FALSE(layer->onPsycheFailFlag);
+  EXPECT_FALSE(layer->items.psycheFail.on);
   EXPECT_FALSE(layer->isScheduled("checkPsycheFail"));
-  EXPECT_EQ(layer->psycheFailParticleQuard, nullptr);
+  EXPECT_EQ(layer->hud.psycheFailParticleQuard, nullptr);
   host.stepSeconds(7.8);
-  EXPECT_TRUE(layer->onBombSuccessFlag);
+  EXPECT_TRUE(layer->items.bombSuccess.on);
   host.stepSeconds(0.2);
-  EXPECT_FALSE(layer->onBombSuccessFlag);
-  EXPECT_EQ(layer->bombSuccessParticleQuard, nullptr);
+  EXPECT_FALSE(layer->items.bombSuccess.on);
+  EXPECT_EQ(layer->hud.bombSuccessParticleQuard, nullptr);
 
   // A shield fail that runs out while the pause menu is open is over at the first frame after it.
   layer->shieldFail();
   host.stepSeconds(2.0);
   layer->onPause(nullptr);
   host.stepSeconds(7.0);  // wall time runs on; the engine stands still
-  EXPECT_TRUE(layer->onShieldFailFlag);
+  EXPECT_TRUE(layer->items.shieldFail.on);
   layer->onResume();
   host.step();
-  EXPECT_FALSE(layer->onShieldFailFlag);
-  EXPECT_EQ(layer->shieldFailQuard, nullptr);
+  EXPECT_FALSE(layer->items.shieldFail.on);
+  EXPECT_EQ(layer->hud.shieldFailQuard, nullptr);
   layer->makeUpNote();
   EXPECT_EQ(layer->upNoteArr.back()->tag(), kTagUpNote);  // notes spawn plain again
 }

@@ -193,12 +193,12 @@ TEST_F(GamePresentationTest, LayoutOfEachStage) {
     EXPECT_EQ(layoutRows(*layer, names), expected) << engine::TestHost::dumpTree(*layer);
     EXPECT_EQ(layer->changeImageNum, n);
     // The life bar shortens towards its left end; the background cycles its three images.
-    EXPECT_EQ(layer->spriteForLifeBar->anchorPoint(), engine::Point(0, 0));
+    EXPECT_EQ(layer->hud.spriteForLifeBar->anchorPoint(), engine::Point(0, 0));
     // The creature eats: two frames, 0.2 s each, forever.
-    ASSERT_TRUE(layer->animationEat);
-    EXPECT_EQ(layer->animationEat->frames().size(), 2u);
-    EXPECT_FLOAT_EQ(layer->animationEat->delayPerUnit(), 0.2f);
-    EXPECT_EQ(layer->spriteForEat->numberOfRunningActions(), 1u);
+    ASSERT_TRUE(layer->hud.animationEat);
+    EXPECT_EQ(layer->hud.animationEat->frames().size(), 2u);
+    EXPECT_FLOAT_EQ(layer->hud.animationEat->delayPerUnit(), 0.2f);
+    EXPECT_EQ(layer->hud.spriteForEat->numberOfRunningActions(), 1u);
     auto* background = layer->children().front().get();
     host.step(7);  // a little more than 0.1 s
     EXPECT_EQ(shownName(background, {name("stage_%d_bg_1_1.png")}), "?");
@@ -214,20 +214,20 @@ TEST_F(GamePresentationTest, LayoutOfEachStage) {
 
 TEST_F(GamePresentationTest, DrumFlashesItsCircle) {
   start(Array{});
-  auto* left = layer->decisionCircleUp.get();
+  auto* left = layer->hud.decisionCircleUp.get();
   host.tap(engine::Point(146, 76));
   const std::vector<std::string> names = {"stage_1_knot_image_2.png", "stage_1_knot_image_1.png",
                                           "stage_1_knot_image_4.png", "stage_1_knot_image_3.png"};
-  EXPECT_NE(layer->decisionCircleUp.get(), left);
-  EXPECT_EQ(shownName(layer->decisionCircleUp.get(), names), "stage_1_knot_image_2.png");
-  EXPECT_EQ(layer->decisionCircleUp->position(), engine::Point(70, 250));
-  EXPECT_EQ(layer->decisionCircleUp->zOrder(), 2);
+  EXPECT_NE(layer->hud.decisionCircleUp.get(), left);
+  EXPECT_EQ(shownName(layer->hud.decisionCircleUp.get(), names), "stage_1_knot_image_2.png");
+  EXPECT_EQ(layer->hud.decisionCircleUp->position(), engine::Point(70, 250));
+  EXPECT_EQ(layer->hud.decisionCircleUp->zOrder(), 2);
   host.tap(engine::Point(339, 76), 2);
-  EXPECT_EQ(shownName(layer->decisionCircleDown.get(), names), "stage_1_knot_image_4.png");
+  EXPECT_EQ(shownName(layer->hud.decisionCircleDown.get(), names), "stage_1_knot_image_4.png");
   host.stepSeconds(0.12);
-  EXPECT_EQ(shownName(layer->decisionCircleUp.get(), names), "stage_1_knot_image_1.png");
-  EXPECT_EQ(shownName(layer->decisionCircleDown.get(), names), "stage_1_knot_image_3.png");
-  EXPECT_EQ(layer->decisionCircleDown->tag(), 2);
+  EXPECT_EQ(shownName(layer->hud.decisionCircleUp.get(), names), "stage_1_knot_image_1.png");
+  EXPECT_EQ(shownName(layer->hud.decisionCircleDown.get(), names), "stage_1_knot_image_3.png");
+  EXPECT_EQ(layer->hud.decisionCircleDown->tag(), 2);
   // Still two circles on the screen.
   int circles = 0;
   for (const auto& child : layer->children()) circles += shownName(child.get(), names) != "?";
@@ -238,7 +238,7 @@ TEST_F(GamePresentationTest, JudgmentImageGrowsAndGoes) {
   start(Array{});
   noteAt(90);
   host.tap(engine::Point(146, 76));  // GOOD
-  auto judgment = layer->judgment;
+  auto judgment = layer->hud.judgment;
   ASSERT_TRUE(judgment);
   EXPECT_EQ(shownName(judgment.get(), {"good_image.png"}), "good_image.png");
   EXPECT_EQ(judgment->position(), engine::Point(200, 222));
@@ -252,7 +252,7 @@ TEST_F(GamePresentationTest, JudgmentImageGrowsAndGoes) {
   host.tap(engine::Point(146, 76), 2);
   EXPECT_EQ(judgment->parent(), nullptr);
   EXPECT_EQ(host.findByTag(7).size(), 1u);
-  EXPECT_EQ(shownName(layer->judgment.get(), {"perfect_image.png"}), "perfect_image.png");
+  EXPECT_EQ(shownName(layer->hud.judgment.get(), {"perfect_image.png"}), "perfect_image.png");
   host.stepSeconds(0.32);
   EXPECT_TRUE(host.findByTag(7).empty());
 }
@@ -267,11 +267,11 @@ TEST_F(GamePresentationTest, ScoreAndComboLabels) {
   for (Case c : {Case{0, 0, "0", nullptr}, Case{30, 1, "30", "1 Combo"}, Case{12345, 37, "12345", "37 Combo"},
                  Case{90, 0, "90", nullptr}}) {
     SCOPED_TRACE(c.scoreText);
-    layer->totalScore = c.score;
-    layer->personCombo = c.combo;
+    layer->score.totalScore = c.score;
+    layer->score.personCombo = c.combo;
     layer->displayScore();
     layer->displayCombo();
-    auto& score = layer->limitTimeLabel1;
+    auto& score = layer->hud.limitTimeLabel1;
     ASSERT_TRUE(score);
     EXPECT_EQ(score->string(), c.scoreText);
     EXPECT_EQ(score->position(), engine::Point(370, 300));
@@ -279,9 +279,9 @@ TEST_F(GamePresentationTest, ScoreAndComboLabels) {
     EXPECT_FALSE(score->texture()->isAntiAliased());
     EXPECT_EQ(&score->configuration(), engine::BMFontConfiguration::load("ScoreFont.fnt").get());
     if (!c.comboText) {
-      EXPECT_FALSE(layer->limitTimeLabel2);
+      EXPECT_FALSE(layer->hud.limitTimeLabel2);
     } else {
-      auto& combo = layer->limitTimeLabel2;
+      auto& combo = layer->hud.limitTimeLabel2;
       ASSERT_TRUE(combo);
       EXPECT_EQ(combo->string(), c.comboText);
       EXPECT_EQ(combo->position(), engine::Point(380, 220));
@@ -304,67 +304,67 @@ TEST_F(GamePresentationTest, LaneParticlesForScoredJudgmentsOnly) {
   start(Array{});
   noteAt(70);
   host.tap(engine::Point(146, 76));
-  ASSERT_TRUE(layer->pgEffectP);
-  EXPECT_EQ(layer->pgEffectP->parent(), layer.get());
-  EXPECT_EQ(layer->pgEffectP->position(), engine::Point(70, 250));
-  EXPECT_EQ(layer->pgEffectP->zOrder(), 3);
-  EXPECT_EQ(layer->pgEffectP->tag(), 3);
-  auto first = layer->pgEffectP;
+  ASSERT_TRUE(layer->hud.pgEffectP);
+  EXPECT_EQ(layer->hud.pgEffectP->parent(), layer.get());
+  EXPECT_EQ(layer->hud.pgEffectP->position(), engine::Point(70, 250));
+  EXPECT_EQ(layer->hud.pgEffectP->zOrder(), 3);
+  EXPECT_EQ(layer->hud.pgEffectP->tag(), 3);
+  auto first = layer->hud.pgEffectP;
   noteAt(100);  // POOR
   host.tap(engine::Point(146, 76), 2);
   EXPECT_EQ(first->parent(), nullptr);
   EXPECT_EQ(host.findByTag(3).size(), 1u);
   noteAt(72, false);
   host.tap(engine::Point(339, 76), 3);
-  ASSERT_TRUE(layer->pgEffectQ);
-  EXPECT_EQ(layer->pgEffectQ->position(), engine::Point(70, 192));
+  ASSERT_TRUE(layer->hud.pgEffectQ);
+  EXPECT_EQ(layer->hud.pgEffectQ->position(), engine::Point(70, 192));
   EXPECT_EQ(host.findByTag(3).size(), 2u);
   // A MISS shows no particle.
-  auto lower = layer->pgEffectQ;
+  auto lower = layer->hud.pgEffectQ;
   noteAt(110, false);
   host.tap(engine::Point(339, 76), 4);
-  EXPECT_EQ(layer->missScore, 1);
-  EXPECT_EQ(layer->pgEffectQ, lower);
+  EXPECT_EQ(layer->score.missScore, 1);
+  EXPECT_EQ(layer->hud.pgEffectQ, lower);
 }
 
 TEST_F(GamePresentationTest, MultiplierAnnouncement) {
   start(Array{});
-  layer->personCombo = 29;
+  layer->score.personCombo = 29;
   noteAt(70);
   host.tap(engine::Point(146, 76));
-  ASSERT_EQ(layer->comboBonus, 2);
+  ASSERT_EQ(layer->score.comboBonus, 2);
   EXPECT_EQ(device::Vibration::count(), 1u);
   EXPECT_TRUE(played("Super_combo.wav"));
-  auto alert = layer->spriteForComboAlert;
+  auto alert = layer->hud.spriteForComboAlert;
   ASSERT_TRUE(alert && alert->parent() == layer.get());
   EXPECT_EQ(shownName(alert.get(), {"combo_number_image_x2.png"}), "combo_number_image_x2.png");
   EXPECT_EQ(alert->position(), engine::Point(240, 170));
   EXPECT_EQ(alert->zOrder(), 7);
   EXPECT_FLOAT_EQ(alert->scale(), 0.5f);
-  ASSERT_TRUE(layer->spriteForCombo);
-  EXPECT_EQ(shownName(layer->spriteForCombo.get(), {"combo_number_image_x2.png"}), "combo_number_image_x2.png");
-  EXPECT_EQ(layer->spriteForCombo->position(), engine::Point(235, 300));
-  EXPECT_EQ(layer->spriteForCombo->zOrder(), 2);
-  EXPECT_EQ(layer->spriteForCombo->tag(), 0);
+  ASSERT_TRUE(layer->hud.spriteForCombo);
+  EXPECT_EQ(shownName(layer->hud.spriteForCombo.get(), {"combo_number_image_x2.png"}), "combo_number_image_x2.png");
+  EXPECT_EQ(layer->hud.spriteForCombo->position(), engine::Point(235, 300));
+  EXPECT_EQ(layer->hud.spriteForCombo->zOrder(), 2);
+  EXPECT_EQ(layer->hud.spriteForCombo->tag(), 0);
   host.stepSeconds(0.32);
   EXPECT_FLOAT_EQ(alert->scale(), 1.8f);
 
   // x4 half a second later: the x2 announcement goes at once, the x4 one stays its full second.
   host.stepSeconds(0.2);
-  layer->personCombo = 59;
+  layer->score.personCombo = 59;
   noteAt(70);
   host.tap(engine::Point(146, 76), 2);
-  ASSERT_EQ(layer->comboBonus, 4);
+  ASSERT_EQ(layer->score.comboBonus, 4);
   EXPECT_EQ(device::Vibration::count(), 2u);
   EXPECT_EQ(alert->parent(), nullptr);
-  auto x4 = layer->spriteForComboAlert;
+  auto x4 = layer->hud.spriteForComboAlert;
   EXPECT_EQ(shownName(x4.get(), {"combo_number_image_x4.png"}), "combo_number_image_x4.png");
   EXPECT_EQ(host.findByTag(0).size(), 1u);  // one multiplier image
   host.stepSeconds(0.9);
   EXPECT_EQ(x4->parent(), layer.get());
   host.stepSeconds(0.15);
   EXPECT_EQ(x4->parent(), nullptr);
-  EXPECT_EQ(layer->spriteForCombo->parent(), layer.get());  // the multiplier image stays
+  EXPECT_EQ(layer->hud.spriteForCombo->parent(), layer.get());  // the multiplier image stays
 }
 
 TEST_F(GamePresentationTest, PauseMenu) {
@@ -387,7 +387,7 @@ TEST_F(GamePresentationTest, PauseMenu) {
   noteAt(70);
   host.tap(engine::Point(146, 76), 2);
   host.tap(engine::Point(26, 301), 3);
-  EXPECT_EQ(layer->perfectScore, 0);
+  EXPECT_EQ(layer->score.perfectScore, 0);
   EXPECT_EQ(sound().playedEffects().size(), 1u);
   // Resume takes the menu away.
   host.tap(engine::Point(240, 215), 4);
@@ -395,7 +395,7 @@ TEST_F(GamePresentationTest, PauseMenu) {
   EXPECT_FALSE(host.director().isPaused());
   EXPECT_TRUE(sound().isBackgroundMusicPlaying());
   EXPECT_EQ(sound().playedEffects().size(), 2u);
-  EXPECT_FALSE(layer->bgPauseSprite);
+  EXPECT_FALSE(layer->hud.bgPauseSprite);
   for (const auto& row : layoutRows(*layer, kMenuNames))
     EXPECT_TRUE(row.rfind("stone", 0) != 0 && row.find("button_ani") == std::string::npos) << row;
 }
@@ -406,7 +406,7 @@ TEST_F(GamePresentationTest, TenSecondPauseMovesTheChartAndTheMusicStopsWhereItP
   auto record = gametest::handOver("test_chart.plist");
   record["title"] = "Win.mp3";
   const Array chart{"1", 0.5, "2", 3.0};
-  auto secondSpawn = [this] { return layer->totalNoteNumber >= 2; };
+  auto secondSpawn = [this] { return layer->score.totalNoteNumber >= 2; };
   auto musicOver = [] { return !sound().isBackgroundMusicPlaying(); };
 
   start(chart, record);
@@ -426,7 +426,7 @@ TEST_F(GamePresentationTest, TenSecondPauseMovesTheChartAndTheMusicStopsWhereItP
   host.stepSeconds(3.2);
   layer->onPause(nullptr);
   host.stepSeconds(10.0);
-  EXPECT_EQ(layer->totalNoteNumber, 0);
+  EXPECT_EQ(layer->score.totalNoteNumber, 0);
   layer->onResume();
   const double musicEndB = stepUntil(musicOver, startB + 40) - startB;
   const double spawnB = stepUntil(secondSpawn, startB + 40) - startB;
@@ -449,7 +449,7 @@ TEST_F(GamePresentationTest, BackgroundDuringAPauseGivesTheInterruptionMenu) {
   EXPECT_TRUE(host.director().isPaused());
   EXPECT_FALSE(sound().isBackgroundMusicPlaying());
   EXPECT_EQ(sound().currentBackgroundMusic(), "");  // stopped: nothing to resume
-  EXPECT_FALSE(layer->resumeMenu);
+  EXPECT_FALSE(layer->hud.resumeMenu);
   auto rows = layoutRows(*layer, kMenuNames);
   auto count = [&rows](const std::string& prefix) {
     return std::count_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
@@ -473,7 +473,7 @@ TEST_F(GamePresentationTest, RestartLeavesNothingBehind) {
   host.stepSeconds(3.0);
   noteAt(70);
   host.tap(engine::Point(146, 76));
-  ASSERT_GT(layer->totalScore, 0);
+  ASSERT_GT(layer->score.totalScore, 0);
   app.applicationDidBecomeActive();
   ASSERT_EQ(engine::Accelerometer::shared().delegate(), layer.get());
   std::weak_ptr<GameScene> old = layer;
@@ -498,9 +498,9 @@ TEST_F(GamePresentationTest, RestartLeavesNothingBehind) {
   ASSERT_TRUE(fresh);
   EXPECT_EQ(app.activeItemStage, fresh);
   EXPECT_EQ(engine::Accelerometer::shared().delegate(), fresh);
-  EXPECT_EQ(fresh->totalScore, 0);
-  EXPECT_EQ(fresh->lifeScore, 100);
-  EXPECT_EQ(fresh->limitTimeLabel1->string(), "0");
+  EXPECT_EQ(fresh->score.totalScore, 0);
+  EXPECT_EQ(fresh->score.lifeScore, 100);
+  EXPECT_EQ(fresh->hud.limitTimeLabel1->string(), "0");
   EXPECT_FALSE(fresh->isCheckPause);
   host.stepSeconds(2.0);  // the new play's own music, from its start
   EXPECT_EQ(sound().currentBackgroundMusic(), "standin01.mp3");

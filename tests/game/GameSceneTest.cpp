@@ -79,9 +79,9 @@ TEST_F(GameSceneTest, CreationReadsTheHandOverAndStartsThePlay) {
   EXPECT_FLOAT_EQ(layer->endingTime, 2.0f);
   EXPECT_EQ(layer->percussionLeftEffect, "Percu_Circus_Left.wav");
   EXPECT_EQ(layer->balloonFourth, 12);
-  EXPECT_TRUE(layer->isCheckFirstBalloon);  // a hint song
-  EXPECT_EQ(layer->lifeScore, 100);
-  EXPECT_EQ(layer->comboBonus, 1);
+  EXPECT_TRUE(layer->events.isCheckFirstBalloon);  // a hint song
+  EXPECT_EQ(layer->score.lifeScore, 100);
+  EXPECT_EQ(layer->score.comboBonus, 1);
   EXPECT_EQ(layer->getNoteTimeArr.size(), 2u);
   EXPECT_EQ(app.activeItemStage, layer.get());
   EXPECT_DOUBLE_EQ(layer->noteTime, startWall + double(float(3.0 - double(0.25f) + double(0.5f))));
@@ -102,7 +102,7 @@ TEST_F(GameSceneTest, MissingHandOverPlaysAnEmptyChart) {
 TEST_F(GameSceneTest, NotesSpawnOnTheWallClockAndTravelToTheirEnd) {
   start(Array{"1", 0.5, "12", 0.5, "", 0.25, "2", 0.25});
   host.stepSeconds(3.49);
-  EXPECT_EQ(layer->totalNoteNumber, 0);
+  EXPECT_EQ(layer->score.totalNoteNumber, 0);
   host.step(3);
   ASSERT_EQ(layer->upNoteArr.size(), 1u);
   auto note = layer->upNoteArr[0];
@@ -112,11 +112,11 @@ TEST_F(GameSceneTest, NotesSpawnOnTheWallClockAndTravelToTheirEnd) {
   EXPECT_LT(note->position().x, 500.0f);
   EXPECT_EQ(note->position().y, kUpperLaneY);
   host.stepSeconds(0.5);
-  EXPECT_EQ(layer->totalNoteNumber, 3);  // "12" spawns two notes in one frame
+  EXPECT_EQ(layer->score.totalNoteNumber, 3);  // "12" spawns two notes in one frame
   EXPECT_EQ(layer->upNoteArr.size(), 2u);
   EXPECT_EQ(layer->downNoteArr.size(), 1u);
   host.stepSeconds(0.5);
-  EXPECT_EQ(layer->totalNoteNumber, 4);
+  EXPECT_EQ(layer->score.totalNoteNumber, 4);
   EXPECT_FALSE(layer->isScheduled("makeNote"));  // the chart has ended
 }
 
@@ -135,10 +135,10 @@ TEST_F(GameSceneTest, TapJudgesTheNoteByItsPosition) {
     start(Array{});
     auto note = noteAt(c.x);
     layer->actPercussionLeft();
-    EXPECT_EQ(layer->perfectScore, c.perfect) << c.x;
-    EXPECT_EQ(layer->goodScore, c.good) << c.x;
-    EXPECT_EQ(layer->poorScore, c.poor) << c.x;
-    EXPECT_EQ(layer->missScore, c.miss) << c.x;
+    EXPECT_EQ(layer->score.perfectScore, c.perfect) << c.x;
+    EXPECT_EQ(layer->score.goodScore, c.good) << c.x;
+    EXPECT_EQ(layer->score.poorScore, c.poor) << c.x;
+    EXPECT_EQ(layer->score.missScore, c.miss) << c.x;
     EXPECT_EQ(layer->upNoteArr.size(), c.judged ? 0u : 1u) << c.x;
     EXPECT_EQ(note->parent() != nullptr, !c.judged) << c.x;
   }
@@ -150,17 +150,17 @@ TEST_F(GameSceneTest, TapJudgesTheOlderOfTwoNotesAndPassesOverLateOnes) {
   auto older = noteAt(90);
   auto newer = noteAt(70);
   layer->actPercussionLeft();
-  EXPECT_EQ(layer->goodScore, 1);
-  EXPECT_EQ(layer->perfectScore, 0);
+  EXPECT_EQ(layer->score.goodScore, 1);
+  EXPECT_EQ(layer->score.perfectScore, 0);
   ASSERT_EQ(layer->upNoteArr.size(), 2u);
   EXPECT_EQ(layer->upNoteArr[0], late);
   EXPECT_EQ(layer->upNoteArr[1], newer);
   EXPECT_EQ(older->parent(), nullptr);
   // the lower drum does not reach the upper lane
   layer->actPercussionRight();
-  EXPECT_EQ(layer->perfectScore, 0);
+  EXPECT_EQ(layer->score.perfectScore, 0);
   layer->actPercussionLeft();
-  EXPECT_EQ(layer->perfectScore, 1);
+  EXPECT_EQ(layer->score.perfectScore, 1);
 }
 
 TEST_F(GameSceneTest, TapWithNoNoteOnlyPlaysTheDrum) {
@@ -170,9 +170,9 @@ TEST_F(GameSceneTest, TapWithNoNoteOnlyPlaysTheDrum) {
   const auto& played = audio::AudioEngine::shared().playedEffects();
   ASSERT_EQ(played.size(), 1u);
   EXPECT_EQ(played[0], "Percu_Circus_Right.wav");
-  EXPECT_EQ(layer->totalScore, 0);
-  EXPECT_EQ(layer->personCombo, 0);
-  EXPECT_EQ(layer->lifeScore, 100);
+  EXPECT_EQ(layer->score.totalScore, 0);
+  EXPECT_EQ(layer->score.personCombo, 0);
+  EXPECT_EQ(layer->score.lifeScore, 100);
 }
 
 TEST_F(GameSceneTest, TapsAreIgnoredWhileAMenuIsOpen) {
@@ -180,7 +180,7 @@ TEST_F(GameSceneTest, TapsAreIgnoredWhileAMenuIsOpen) {
   noteAt(70);
   layer->isCheckPause = true;
   layer->actPercussionLeft();
-  EXPECT_EQ(layer->perfectScore, 0);
+  EXPECT_EQ(layer->score.perfectScore, 0);
   EXPECT_TRUE(audio::AudioEngine::shared().playedEffects().empty());
 }
 
@@ -188,16 +188,16 @@ TEST_F(GameSceneTest, PassingNoteIsJudgedMissOnceAndFliesAway) {
   start(Array{});
   auto note = noteAt(55);
   host.step(1);
-  EXPECT_EQ(layer->missScore, 1);
-  EXPECT_EQ(layer->lifeScore, 97);
+  EXPECT_EQ(layer->score.missScore, 1);
+  EXPECT_EQ(layer->score.lifeScore, 97);
   EXPECT_EQ(layer->missForCompareLeft, note);
   EXPECT_EQ(layer->upNoteArr.size(), 1u);  // a passed note stays in its list
   host.step(1);
-  EXPECT_EQ(layer->missScore, 1);
+  EXPECT_EQ(layer->score.missScore, 1);
   host.stepSeconds(0.3);
   EXPECT_EQ(note->parent(), nullptr);  // taken off the screen at the end of its fly-away
   EXPECT_TRUE(layer->upNoteArr.empty()) << "and out of its list, so the lists do not grow with the misses";
-  EXPECT_EQ(layer->missScore, 1);
+  EXPECT_EQ(layer->score.missScore, 1);
 
   // A note at the very end of its lane goes from the screen and its list alike.
   auto down = noteAt(0, false);
@@ -211,15 +211,15 @@ TEST_F(GameSceneTest, PassingNoteIsJudgedMissOnceAndFliesAway) {
 
 TEST_F(GameSceneTest, BombSuccessNotePassingIsPerfect) {
   start(Array{});
-  layer->onBombSuccessFlag = true;
+  layer->items.bombSuccess.on = true;
   layer->makeDownNote();
   auto note = layer->downNoteArr.back();
   EXPECT_EQ(note->tag(), kTagBombSuccessNote);
   note->stopAllActions();
   note->setPosition(40, kLowerLaneY);
   host.step(1);
-  EXPECT_EQ(layer->perfectScore, 1);
-  EXPECT_EQ(layer->missScore, 0);
+  EXPECT_EQ(layer->score.perfectScore, 1);
+  EXPECT_EQ(layer->score.missScore, 0);
 }
 
 TEST_F(GameSceneTest, SpawnTagsFollowTheItemStates) {
@@ -232,9 +232,9 @@ TEST_F(GameSceneTest, SpawnTagsFollowTheItemStates) {
                {false, true, true, kTagBombFailNote},
                {false, false, true, kTagShieldFailNote}};
   for (const auto& c : cases) {
-    layer->onBombSuccessFlag = c.bombSuccess;
-    layer->onBombFailFlag = c.bombFail;
-    layer->onShieldFailFlag = c.shieldFail;
+    layer->items.bombSuccess.on = c.bombSuccess;
+    layer->items.bombFail.on = c.bombFail;
+    layer->items.shieldFail.on = c.shieldFail;
     layer->makeUpNote();
     EXPECT_EQ(layer->upNoteArr.back()->tag(), c.tag);
   }
@@ -247,67 +247,67 @@ TEST_F(GameSceneTest, ScoresLifeAndMultiplier) {
     layer->leftJudgmentAndRecord();
   };
   for (int i = 0; i < 30; ++i) perfect();
-  EXPECT_EQ(layer->totalScore, 30 * 30);  // the 30th still scores x1
-  EXPECT_EQ(layer->comboBonus, 2);
-  EXPECT_TRUE(layer->spriteForCombo && layer->spriteForCombo->parent());
+  EXPECT_EQ(layer->score.totalScore, 30 * 30);  // the 30th still scores x1
+  EXPECT_EQ(layer->score.comboBonus, 2);
+  EXPECT_TRUE(layer->hud.spriteForCombo && layer->hud.spriteForCombo->parent());
   perfect();
-  EXPECT_EQ(layer->totalScore, 30 * 30 + 60);
+  EXPECT_EQ(layer->score.totalScore, 30 * 30 + 60);
   for (int i = 31; i < 60; ++i) perfect();
-  EXPECT_EQ(layer->comboBonus, 4);
-  EXPECT_EQ(layer->totalScore, 30 * 30 + 30 * 60);
+  EXPECT_EQ(layer->score.comboBonus, 4);
+  EXPECT_EQ(layer->score.totalScore, 30 * 30 + 30 * 60);
   for (int i = 60; i < 90; ++i) perfect();
-  EXPECT_TRUE(layer->isCheckCoffinx8);
-  EXPECT_TRUE(layer->spriteForCoffinImage->visible());
-  EXPECT_EQ(layer->comboBonus, 4);  // untaken, the coffin leaves the multiplier at 4
-  EXPECT_EQ(layer->totalCombo, 90);
-  EXPECT_EQ(layer->lifeScore, 100);
+  EXPECT_TRUE(layer->score.isCheckCoffinx8);
+  EXPECT_TRUE(layer->hud.spriteForCoffinImage->visible());
+  EXPECT_EQ(layer->score.comboBonus, 4);  // untaken, the coffin leaves the multiplier at 4
+  EXPECT_EQ(layer->score.totalCombo, 90);
+  EXPECT_EQ(layer->score.lifeScore, 100);
 
   layer->judgmentStrLeft = kJudgeMiss;
   layer->leftJudgmentAndRecord();
-  EXPECT_EQ(layer->comboBonus, 1);
-  EXPECT_EQ(layer->personCombo, 0);
-  EXPECT_FALSE(layer->isCheckCoffinx8);
-  EXPECT_FALSE(layer->spriteForCoffinImage->visible());
-  EXPECT_EQ(layer->spriteForCombo->parent(), nullptr);
-  EXPECT_EQ(layer->lifeScore, 97);
-  EXPECT_EQ(layer->missScore, 1);
+  EXPECT_EQ(layer->score.comboBonus, 1);
+  EXPECT_EQ(layer->score.personCombo, 0);
+  EXPECT_FALSE(layer->score.isCheckCoffinx8);
+  EXPECT_FALSE(layer->hud.spriteForCoffinImage->visible());
+  EXPECT_EQ(layer->hud.spriteForCombo->parent(), nullptr);
+  EXPECT_EQ(layer->score.lifeScore, 97);
+  EXPECT_EQ(layer->score.missScore, 1);
 
   // psyche success and a PERFECT at multiplier 4
-  layer->comboBonus = 4;
-  layer->onPsycheSuccessFlag = true;
-  int32_t before = layer->totalScore;
+  layer->score.comboBonus = 4;
+  layer->items.psycheSuccess.on = true;
+  int32_t before = layer->score.totalScore;
   perfect();
-  EXPECT_EQ(layer->totalScore - before, 240);
-  EXPECT_EQ(layer->lifeScore, 98);
+  EXPECT_EQ(layer->score.totalScore - before, 240);
+  EXPECT_EQ(layer->score.lifeScore, 98);
 }
 
 TEST_F(GameSceneTest, MissUnderShieldSuccessOnlyShowsTheImage) {
   start(Array{});
-  layer->onShieldSuccessFlag = true;
-  layer->personCombo = 5;
-  layer->comboBonus = 2;
+  layer->items.shieldSuccess.on = true;
+  layer->score.personCombo = 5;
+  layer->score.comboBonus = 2;
   layer->judgmentStrRight = kJudgeMiss;
   layer->rightJudgmentAndRecord();
-  EXPECT_EQ(layer->missScore, 0);
-  EXPECT_EQ(layer->personCombo, 5);
-  EXPECT_EQ(layer->comboBonus, 2);
-  EXPECT_EQ(layer->lifeScore, 100);
-  ASSERT_TRUE(layer->judgment);
-  EXPECT_EQ(layer->judgment->parent(), layer.get());
+  EXPECT_EQ(layer->score.missScore, 0);
+  EXPECT_EQ(layer->score.personCombo, 5);
+  EXPECT_EQ(layer->score.comboBonus, 2);
+  EXPECT_EQ(layer->score.lifeScore, 100);
+  ASSERT_TRUE(layer->hud.judgment);
+  EXPECT_EQ(layer->hud.judgment->parent(), layer.get());
 }
 
 TEST_F(GameSceneTest, LifeBarAndCreatureFollowLife) {
   start(Array{});
-  layer->lifeScore = 50;
+  layer->score.lifeScore = 50;
   layer->checkLife();
-  EXPECT_FLOAT_EQ(layer->spriteForLifeBar->scaleX(), 0.55f);
-  EXPECT_EQ(layer->spriteForEat->position(), engine::Point(115, 303));
-  layer->lifeScore = 1;
+  EXPECT_FLOAT_EQ(layer->hud.spriteForLifeBar->scaleX(), 0.55f);
+  EXPECT_EQ(layer->hud.spriteForEat->position(), engine::Point(115, 303));
+  layer->score.lifeScore = 1;
   layer->checkLife();
-  EXPECT_EQ(layer->spriteForEat->position(), engine::Point(65, 303));
-  layer->lifeScore = 100;
+  EXPECT_EQ(layer->hud.spriteForEat->position(), engine::Point(65, 303));
+  layer->score.lifeScore = 100;
   layer->checkLife();
-  EXPECT_EQ(layer->spriteForEat->position(), engine::Point(160, 303));
+  EXPECT_EQ(layer->hud.spriteForEat->position(), engine::Point(160, 303));
 }
 
 TEST_F(GameSceneTest, GameOverLeadsToTheFailureScreenOnce) {
@@ -317,18 +317,18 @@ TEST_F(GameSceneTest, GameOverLeadsToTheFailureScreenOnce) {
   } cases[] = {{3, false}, {6, true}};
   for (const auto& c : cases) {
     start(Array{"1", 0.5, "1", 0.5});
-    layer->lifeScore = c.life;
-    layer->onBombFailFlag = c.bombFail;
+    layer->score.lifeScore = c.life;
+    layer->items.bombFail.on = c.bombFail;
     noteAt(110);
     layer->actPercussionLeft();
-    EXPECT_EQ(layer->lifeScore, 0);
+    EXPECT_EQ(layer->score.lifeScore, 0);
     EXPECT_TRUE(layer->isGameOver);
     EXPECT_FALSE(layer->isScheduled("makeNote"));
     EXPECT_FALSE(layer->isScheduled("outofLeftNote"));
     // a later judgment does not start it again
     noteAt(110);
     layer->actPercussionLeft();
-    EXPECT_EQ(layer->missScore, 2);
+    EXPECT_EQ(layer->score.missScore, 2);
     host.stepSeconds(3.9);
     EXPECT_EQ(screen(), "GameScene");
     host.stepSeconds(1.3);
@@ -381,7 +381,7 @@ TEST_F(GameSceneTest, GameOverDuringTheEndingDelayWinsAndCancelsTheResult) {
   start(Array{"1", 0.1}, gametest::handOver("test_chart.plist", 0, 2.0f, 4.5f));
   host.stepSeconds(3.2);  // the only entry has spawned: the ending delay runs (4.5 s)
   EXPECT_TRUE(layer->isScheduled("onResult"));
-  layer->lifeScore = 3;
+  layer->score.lifeScore = 3;
   noteAt(110);
   layer->actPercussionLeft();
   ASSERT_TRUE(layer->isGameOver);
@@ -395,7 +395,7 @@ TEST_F(GameSceneTest, GameOverDuringTheEndingDelayWinsAndCancelsTheResult) {
 TEST_F(GameSceneTest, ResultBeforeTheFailureCancelsTheFailure) {
   start(Array{"1", 0.1}, gametest::handOver("test_chart.plist", 0, 2.0f, 1.0f));
   host.stepSeconds(3.2);
-  layer->lifeScore = 3;
+  layer->score.lifeScore = 3;
   noteAt(110);
   layer->actPercussionLeft();
   ASSERT_TRUE(layer->isGameOver);
@@ -414,7 +414,7 @@ TEST_F(GameSceneTest, ResumeShiftsTheRestOfTheChart) {
   EXPECT_TRUE(layer->isCheckPause);
   EXPECT_TRUE(host.director().isPaused());
   host.stepSeconds(10.0);
-  EXPECT_EQ(layer->totalNoteNumber, 0);  // the engine stood still
+  EXPECT_EQ(layer->score.totalNoteNumber, 0);  // the engine stood still
   layer->onResume();
   EXPECT_FALSE(host.director().isPaused());
   EXPECT_NEAR(layer->noteTime, due + 10.1, 1e-4);  // frames of float length
@@ -426,8 +426,8 @@ TEST_F(GameSceneTest, BecomingActiveDuringAPlayShowsTheInterruptionMenu) {
   EXPECT_TRUE(layer->isMakeLocalMenuFlag);
   EXPECT_TRUE(layer->isCheckPause);
   EXPECT_TRUE(host.director().isPaused());
-  EXPECT_FALSE(layer->resumeMenu);
-  ASSERT_TRUE(layer->restartMenu && layer->backMenu);
+  EXPECT_FALSE(layer->hud.resumeMenu);
+  ASSERT_TRUE(layer->hud.restartMenu && layer->hud.backMenu);
   // back leaves for song select and clears the running play
   host.tap(engine::Point(240, 135));
   EXPECT_EQ(app.activeItemStage, nullptr);
@@ -441,13 +441,13 @@ TEST_F(GameSceneTest, DrumsAreTouchDownButtons) {
   noteAt(72, false);
   // both drums at once with two fingers
   host.touches(engine::TouchPhase::Began, {{1, engine::Point(146, 76)}, {2, engine::Point(339, 76)}});
-  EXPECT_EQ(layer->perfectScore, 2);
+  EXPECT_EQ(layer->score.perfectScore, 2);
   // a drum whose finger is still down cannot be struck again
   noteAt(70, true);
   host.touchDown(3, engine::Point(146, 76));
-  EXPECT_EQ(layer->perfectScore, 2);
+  EXPECT_EQ(layer->score.perfectScore, 2);
   host.touchUp(1, engine::Point(146, 76));
   host.touchUp(3, engine::Point(146, 76));
   host.touchDown(4, engine::Point(146, 76));
-  EXPECT_EQ(layer->perfectScore, 3);
+  EXPECT_EQ(layer->score.perfectScore, 3);
 }

@@ -51,14 +51,14 @@ class PlayTest : public ::testing::Test {
 
   std::shared_ptr<engine::Sprite> balloonAt(float x) {
     layer->makeBalloon();
-    holdAt(layer->balloonArr.back(), x, game::kMiddleLineY);
-    return layer->balloonArr.back();
+    holdAt(layer->events.balloonArr.back(), x, game::kMiddleLineY);
+    return layer->events.balloonArr.back();
   }
 
   std::shared_ptr<engine::Sprite> shakeTargetAt(float x) {
     layer->makeShake();
-    holdAt(layer->shakeArr.back(), x, game::kMiddleLineY);
-    return layer->shakeArr.back();
+    holdAt(layer->events.shakeArr.back(), x, game::kMiddleLineY);
+    return layer->events.shakeArr.back();
   }
 
   std::shared_ptr<engine::Sprite> noteAt(float x, bool upper = true) {
