@@ -17,11 +17,7 @@ namespace {
 constexpr const char* kMenuEffect = "menu-select-effect.mp3";
 }
 
-std::shared_ptr<IntroScene> IntroScene::create() {
-  auto layer = std::make_shared<IntroScene>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::shared_ptr<IntroScene> IntroScene::create() { return initialized(std::make_shared<IntroScene>()); }
 
 IntroScene::~IntroScene() { engine::TextureCache::shared().removeAllTextures(); }
 

@@ -25,16 +25,11 @@ namespace {
 
 using engine::Point;
 
-constexpr const char* kMenuEffect = "menu-select-effect.mp3";
 constexpr const char* kLobbyMusic = "lobby-bg.mp3";
 
 }  // namespace
 
-std::shared_ptr<LobyScene> LobyScene::create() {
-  auto layer = std::make_shared<LobyScene>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::shared_ptr<LobyScene> LobyScene::create() { return initialized(std::make_shared<LobyScene>()); }
 
 LobyScene::~LobyScene() {
   // The like button starts the social-network module again when it is next used.
@@ -159,11 +154,7 @@ void LobyScene::touchesBegan_withEvent(const engine::TouchSet& touches, const en
 
 void LobyScene::leaveFor(ScreenId screen) {
   noticeBtnHide();
-  auto& sound = audio::AudioEngine::shared();
-  sound.stopBackgroundMusic();
-  engine::TextureCache::shared().removeUnusedTextures();
-  sound.playEffect(kMenuEffect);
-  replaceScreen(screen, 1.0f);
+  leaveScreen(screen);
 }
 
 void LobyScene::onClassic() {

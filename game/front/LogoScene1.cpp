@@ -2,6 +2,7 @@
 
 #include "game/front/IntroScene.h"
 #include "game/shell/GrulkBandAppDelegate.h"
+#include "game/shell/Screens.h"
 #include "platform/engine/actions.h"
 #include "platform/engine/director.h"
 #include "platform/engine/sprite.h"
@@ -9,11 +10,7 @@
 
 namespace game {
 
-std::shared_ptr<LogoScene1> LogoScene1::create() {
-  auto layer = std::make_shared<LogoScene1>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::shared_ptr<LogoScene1> LogoScene1::create() { return initialized(std::make_shared<LogoScene1>()); }
 
 LogoScene1::~LogoScene1() { engine::TextureCache::shared().removeAllTextures(); }
 

@@ -45,11 +45,7 @@ GameScene::~GameScene() {
   engine::TextureCache::shared().removeAllTextures();
 }
 
-std::shared_ptr<GameScene> GameScene::create() {
-  std::shared_ptr<GameScene> layer(new GameScene());
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::shared_ptr<GameScene> GameScene::create() { return initialized(std::shared_ptr<GameScene>(new GameScene())); }
 
 std::shared_ptr<engine::Scene> GameScene::scene() { return engine::sceneWith(create()); }
 
@@ -438,8 +434,7 @@ void GameScene::onFailed() {
   isScreenChangeDone = true;
   unschedule("onResult");
   if (app && app->activeItemStage == this) app->activeItemStage = nullptr;
-  engine::TextureCache::shared().removeUnusedTextures();
-  replaceScreen(ScreenId::Failed, kScreenFade);
+  leaveScreen(ScreenId::Failed, {.stopMusic = false, .clickSound = false, .fadeSeconds = kScreenFade});
 }
 
 void GameScene::gotoResult() {

@@ -87,22 +87,13 @@ std::vector<std::shared_ptr<MenuItem>> addButtons(S& screen) {
 }
 
 // Every button of both screens leaves the same way.
-void leaveFor(ScreenId next) {
-  sound().stopBackgroundMusic();
-  engine::TextureCache::shared().removeUnusedTextures();
-  sound().playEffect("menu-select-effect.mp3");
-  replaceScreen(next, 1.0f);
-}
+void leaveFor(ScreenId next) { leaveScreen(next); }
 
 }  // namespace
 
 // ---------------------------------------------------------------- result screen
 
-std::shared_ptr<ResultScene> ResultScene::create() {
-  auto scene = std::make_shared<ResultScene>();
-  if (!scene->init()) return nullptr;
-  return scene;
-}
+std::shared_ptr<ResultScene> ResultScene::create() { return initialized(std::make_shared<ResultScene>()); }
 
 ResultScene::~ResultScene() { engine::TextureCache::shared().removeAllTextures(); }
 
@@ -279,11 +270,7 @@ void ResultScene::reportScore_forCategory(int64_t score, const std::string& cate
 
 // ---------------------------------------------------------------- failure screen
 
-std::shared_ptr<FailedScene> FailedScene::create() {
-  auto scene = std::make_shared<FailedScene>();
-  if (!scene->init()) return nullptr;
-  return scene;
-}
+std::shared_ptr<FailedScene> FailedScene::create() { return initialized(std::make_shared<FailedScene>()); }
 
 FailedScene::~FailedScene() { engine::TextureCache::shared().removeAllTextures(); }
 

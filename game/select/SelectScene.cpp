@@ -53,11 +53,7 @@ std::shared_ptr<engine::Sprite> frameSprite(const std::string& name, Point at) {
 
 }  // namespace
 
-std::shared_ptr<SelectScene> SelectScene::create() {
-  auto layer = std::make_shared<SelectScene>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::shared_ptr<SelectScene> SelectScene::create() { return initialized(std::make_shared<SelectScene>()); }
 
 SelectScene::~SelectScene() { engine::TextureCache::shared().removeAllTextures(); }
 
@@ -434,18 +430,9 @@ void SelectScene::onStage() {
   onMoveGame();
 }
 
-void SelectScene::onMoveGame() {
-  sound().stopBackgroundMusic();
-  engine::TextureCache::shared().removeUnusedTextures();
-  replaceScreen(ScreenId::Play, 1.0f);
-}
+void SelectScene::onMoveGame() { leaveScreen(ScreenId::Play, {.clickSound = false}); }
 
-void SelectScene::onBackLobyScene() {
-  sound().stopBackgroundMusic();
-  engine::TextureCache::shared().removeUnusedTextures();
-  sound().playEffect(kMenuEffect);
-  replaceScreen(ScreenId::Lobby, 1.0f);
-}
+void SelectScene::onBackLobyScene() { leaveScreen(ScreenId::Lobby); }
 
 // ---------------------------------------------------------------- alerts
 

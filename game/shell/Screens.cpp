@@ -10,7 +10,9 @@
 #include "game/side/ScoreScene.h"
 #include "game/side/SoundScene.h"
 #include "game/side/TutorialScene.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/engine/director.h"
+#include "platform/engine/texture.h"
 #include "platform/engine/transition.h"
 #include "platform/foundation/log.h"
 
@@ -65,6 +67,14 @@ void replaceScreen(ScreenId id, float fadeSeconds) {
     director.replaceScene(engine::TransitionFade::create(fadeSeconds, scene));
   else
     director.replaceScene(scene);
+}
+
+void leaveScreen(ScreenId next, LeaveSteps steps) {
+  auto& sound = audio::AudioEngine::shared();
+  if (steps.stopMusic) sound.stopBackgroundMusic();
+  engine::TextureCache::shared().removeUnusedTextures();
+  if (steps.clickSound) sound.playEffect("menu-select-effect.mp3");
+  replaceScreen(next, steps.fadeSeconds);
 }
 
 }  // namespace game

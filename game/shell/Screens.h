@@ -34,6 +34,24 @@ std::shared_ptr<engine::Scene> makeScene(ScreenId id);
 // (0: without a transition). The change takes effect at the director's next frame.
 void replaceScreen(ScreenId id, float fadeSeconds = 1.0f);
 
+// A new screen object once its init has run: null when there is none or its init refuses. Every
+// screen's create() ends here.
+template <class Screen>
+std::shared_ptr<Screen> initialized(std::shared_ptr<Screen> screen) {
+  if (!screen || !screen->init()) return nullptr;
+  return screen;
+}
+
+// The steps of leaving a screen by one of its controls, in this order: the background music stops
+// (unless it is to go on), the pictures no screen uses any more go, the menu click sounds (when
+// asked) and `next` comes in under a fade of `fadeSeconds`.
+struct LeaveSteps {
+  bool stopMusic = true;
+  bool clickSound = true;
+  float fadeSeconds = 1.0f;
+};
+void leaveScreen(ScreenId next, LeaveSteps steps = {});
+
 // The class name of the screen a scene shows (host::screenName), for a fade the name of the screen
 // it leads to; empty for no scene.
 std::string screenNameOf(const engine::Scene* scene);

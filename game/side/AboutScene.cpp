@@ -2,6 +2,7 @@
 
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "game/shell/Menu.h"
+#include "game/shell/Screens.h"
 #include "game/side/SideScreenParts.h"
 #include "platform/engine/director.h"
 #include "platform/engine/sprite.h"
@@ -14,11 +15,7 @@
 
 namespace game {
 
-std::shared_ptr<AboutScene> AboutScene::create() {
-  auto layer = std::make_shared<AboutScene>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::shared_ptr<AboutScene> AboutScene::create() { return initialized(std::make_shared<AboutScene>()); }
 
 AboutScene::~AboutScene() {
   // However the screen goes, its scroll view does not stay over the next one.

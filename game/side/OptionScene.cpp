@@ -1,6 +1,7 @@
 #include "game/side/OptionScene.h"
 
 #include "game/shell/Menu.h"
+#include "game/shell/Screens.h"
 #include "game/side/SideScreenParts.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/sprite_frame.h"
@@ -31,11 +32,7 @@ std::shared_ptr<MenuItem> sheetItem(const char* normal, const char* pressed, std
 
 }  // namespace
 
-std::shared_ptr<OptionScene> OptionScene::create() {
-  auto scene = std::make_shared<OptionScene>();
-  if (!scene->init()) return nullptr;
-  return scene;
-}
+std::shared_ptr<OptionScene> OptionScene::create() { return initialized(std::make_shared<OptionScene>()); }
 
 OptionScene::~OptionScene() { engine::TextureCache::shared().removeAllTextures(); }
 

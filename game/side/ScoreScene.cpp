@@ -2,6 +2,7 @@
 
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "game/shell/Menu.h"
+#include "game/shell/Screens.h"
 #include "game/side/SideScreenParts.h"
 #include "platform/engine/label_ttf.h"
 #include "platform/engine/sprite.h"
@@ -15,11 +16,7 @@ namespace {
 constexpr float kBackDelay = 0.5f;
 }
 
-std::shared_ptr<ScoreScene> ScoreScene::create() {
-  auto layer = std::make_shared<ScoreScene>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::shared_ptr<ScoreScene> ScoreScene::create() { return initialized(std::make_shared<ScoreScene>()); }
 
 ScoreScene::~ScoreScene() {
   if (leaderboardController) {

@@ -9,9 +9,7 @@
 namespace game {
 
 void leaveByControl(ScreenId next, float fadeSeconds) {
-  engine::TextureCache::shared().removeUnusedTextures();
-  audio::AudioEngine::shared().playEffect("menu-select-effect.mp3");
-  replaceScreen(next, fadeSeconds);
+  leaveScreen(next, {.stopMusic = false, .fadeSeconds = fadeSeconds});
 }
 
 std::shared_ptr<engine::Sprite> backgroundSprite(const std::string& file) {

@@ -1,6 +1,7 @@
 #include "game/side/SoundScene.h"
 
 #include "game/shell/Menu.h"
+#include "game/shell/Screens.h"
 #include "game/side/SideRules.h"
 #include "game/side/SideScreenParts.h"
 #include "platform/audio/audio_engine.h"
@@ -22,11 +23,7 @@ const engine::Touch* anyTouch(const engine::TouchSet& touches) {
 
 }  // namespace
 
-std::shared_ptr<SoundScene> SoundScene::create() {
-  auto layer = std::make_shared<SoundScene>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::shared_ptr<SoundScene> SoundScene::create() { return initialized(std::make_shared<SoundScene>()); }
 
 SoundScene::~SoundScene() { engine::TextureCache::shared().removeAllTextures(); }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/shell/Screens.h"
 #include "game/side/SideRules.h"
 #include "game/side/SideScreenParts.h"
 #include "platform/audio/audio_engine.h"
@@ -11,11 +12,7 @@
 
 namespace game {
 
-std::shared_ptr<TutorialScene> TutorialScene::create() {
-  auto layer = std::make_shared<TutorialScene>();
-  if (!layer->init()) return nullptr;
-  return layer;
-}
+std::shared_ptr<TutorialScene> TutorialScene::create() { return initialized(std::make_shared<TutorialScene>()); }
 
 TutorialScene::~TutorialScene() { engine::TextureCache::shared().removeAllTextures(); }
 

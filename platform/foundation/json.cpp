@@ -1,6 +1,7 @@
 #include "platform/foundation/json.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -118,6 +119,25 @@ std::optional<Dictionary> parseObject(std::string_view text) {
 
 std::string write(const Value& value, int indent) {
   return toJson(value).dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+      out += buffer;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
 }
 
 }  // namespace foundation::json

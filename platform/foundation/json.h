@@ -20,4 +20,8 @@ std::optional<Dictionary> parseObject(std::string_view text);
 // indent < 0: compact ({"a":1}); otherwise pretty-printed with that many spaces.
 std::string write(const Value& value, int indent = -1);
 
+// The contents of a JSON string for `text` (without the quotes), for callers that fill templates
+// by hand: quotes, backslashes and control characters escaped, every other byte as it stands.
+std::string escaped(std::string_view text);
+
 }  // namespace foundation::json

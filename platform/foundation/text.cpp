@@ -1,6 +1,7 @@
 #include "platform/foundation/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace foundation {
 
@@ -85,6 +86,27 @@ std::string_view utf16Prefix(std::string_view utf8, size_t maxUnits) {
     i += step.bytes;
   }
   return utf8.substr(0, i);
+}
+
+std::string_view utf8Prefix(std::string_view utf8, size_t maxBytes) {
+  if (utf8.size() <= maxBytes) return utf8;
+  size_t n = maxBytes;
+  while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+  return utf8.substr(0, n);
+}
+
+bool copyIfFits(std::string_view text, char* buffer, size_t size) {
+  if (!buffer || text.size() >= size) return false;
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = '\0';
+  return true;
+}
+
+void copyIntoField(char* field, size_t width, std::string_view text) {
+  if (width == 0) return;
+  std::memset(field, 0, width);
+  std::string_view fitted = utf8Prefix(text, width - 1);
+  std::memcpy(field, fitted.data(), fitted.size());
 }
 
 }  // namespace foundation

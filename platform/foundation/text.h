@@ -29,4 +29,20 @@ size_t utf16Length(std::string_view utf8);
 // characters: a character of two units that would end past the limit is left out whole.
 std::string_view utf16Prefix(std::string_view utf8, size_t maxUnits);
 
+// The longest leading part of `utf8` of at most `maxBytes` bytes that does not end inside a
+// character.
+std::string_view utf8Prefix(std::string_view utf8, size_t maxBytes);
+
+// Texts handed to plain-function callers in their own buffers:
+// copies `text` with its terminating zero into `buffer` of `size` bytes when both fit; false, and
+// the buffer untouched, when they do not (or there is no buffer).
+bool copyIfFits(std::string_view text, char* buffer, size_t size);
+// Writes `text` into a fixed field of `width` bytes, cut to whole characters so that its zero
+// fits; the rest of the field is zero.
+void copyIntoField(char* field, size_t width, std::string_view text);
+template <size_t Width>
+void copyIntoField(char (&field)[Width], std::string_view text) {
+  copyIntoField(field, Width, text);
+}
+
 }  // namespace foundation

@@ -561,6 +561,18 @@ std::shared_ptr<URLConnection> URLConnection::create(const URLRequest& request,
 
 URLConnection::~URLConnection() = default;
 
+// ---------------------------------------------------------------- the reply collector
+
+void URLReplyCollector::connection_didReceiveResponse(URLConnection& connection, const URLResponse& response) {
+  if (!collectsFrom(connection)) return;
+  replyStatus_ = response.statusCode;
+  replyBody_.clear();
+}
+
+void URLReplyCollector::connection_didReceiveData(URLConnection& connection, const Data& data) {
+  if (collectsFrom(connection)) replyBody_.append(data.begin(), data.end());
+}
+
 void URLConnection::cancel() {
   if (state_ != State::Running) return;
   auto keep = shared_from_this();  // forget() may drop the last other reference

@@ -106,6 +106,35 @@ class URLConnectionDelegate {
   }
 };
 
+// A delegate that gathers a reply whole: the status of its response and the body that follows it
+// (a new response starts the body anew). The senders that read a reply only at its end derive from
+// it and answer connectionDidFinishLoading and connection_didFailWithError.
+class URLReplyCollector : public URLConnectionDelegate {
+ public:
+  void connection_didReceiveResponse(URLConnection& connection, const URLResponse& response) override;
+  void connection_didReceiveData(URLConnection& connection, const Data& data) override;
+
+  // The status of the last response (0 before one) and the body since it.
+  int replyStatus() const { return replyStatus_; }
+  const std::string& replyBody() const { return replyBody_; }
+  // Hands the body over, leaving it empty for the next request.
+  std::string takeReplyBody() { return std::exchange(replyBody_, std::string()); }
+  // Forgets status and body.
+  void resetReply() {
+    replyStatus_ = 0;
+    replyBody_.clear();
+  }
+
+ protected:
+  // Whether `connection` carries the reply being gathered; a sender that replaced its connection
+  // answers false for the one it gave up.
+  virtual bool collectsFrom(const URLConnection& connection) const { return true; }
+
+ private:
+  int replyStatus_ = 0;
+  std::string replyBody_;
+};
+
 class URLConnection : public std::enable_shared_from_this<URLConnection> {
  public:
   enum class DelegateHold { Weak, Strong };

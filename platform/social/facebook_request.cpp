@@ -102,8 +102,7 @@ void FacebookRequest::call_params(const std::string& method, const FacebookParam
   }
   method_ = method;
   params_ = params;
-  status_ = 0;
-  body_.clear();
+  resetReply();
   foundation::URLRequest request(FacebookSession::restURL());
   request.method = "POST";
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
@@ -127,13 +126,8 @@ bool FacebookRequest::end(foundation::URLConnection& connection) {
   return true;
 }
 
-void FacebookRequest::connection_didReceiveResponse(foundation::URLConnection& connection,
-                                                    const foundation::URLResponse& response) {
-  if (connection_.get() == &connection) status_ = response.statusCode;
-}
-
-void FacebookRequest::connection_didReceiveData(foundation::URLConnection& connection, const foundation::Data& data) {
-  if (connection_.get() == &connection) body_.append(data.begin(), data.end());
+bool FacebookRequest::collectsFrom(const foundation::URLConnection& connection) const {
+  return connection_.get() == &connection;
 }
 
 bool FacebookRequest::parseReply(int status, const std::string& body, foundation::Value& result,
@@ -163,8 +157,8 @@ void FacebookRequest::connectionDidFinishLoading(foundation::URLConnection& conn
   auto keep = shared_from_this();
   foundation::Value result;
   FacebookError error;
-  bool loaded = parseReply(status_, body_, result, error);
-  body_.clear();
+  const std::string body = takeReplyBody();
+  bool loaded = parseReply(replyStatus(), body, result, error);
   auto d = delegate_.lock();
   if (!loaded) FLOG("facebook: %s failed: %d %s", method_.c_str(), error.code, error.description.c_str());
   if (!d) return;

@@ -36,7 +36,7 @@ class FacebookRequestDelegate {
 
 using FacebookParams = std::map<std::string, std::string>;
 
-class FacebookRequest : public foundation::URLConnectionDelegate,
+class FacebookRequest : public foundation::URLReplyCollector,
                         public std::enable_shared_from_this<FacebookRequest> {
  public:
   static constexpr const char* kFQLMethod = "facebook.fql.query";
@@ -71,16 +71,15 @@ class FacebookRequest : public foundation::URLConnectionDelegate,
   // HTTP status or unreadable text).
   static bool parseReply(int status, const std::string& body, foundation::Value& result, FacebookError& error);
 
-  // URLConnectionDelegate
-  void connection_didReceiveResponse(foundation::URLConnection& connection,
-                                     const foundation::URLResponse& response) override;
-  void connection_didReceiveData(foundation::URLConnection& connection, const foundation::Data& data) override;
+  // URLConnectionDelegate (the reply is gathered by URLReplyCollector)
   void connectionDidFinishLoading(foundation::URLConnection& connection) override;
   void connection_didFailWithError(foundation::URLConnection& connection, const foundation::URLError& error) override;
 
  private:
   FacebookRequest(std::weak_ptr<FacebookRequestDelegate> delegate, std::shared_ptr<FacebookSession> session)
       : delegate_(std::move(delegate)), session_(std::move(session)) {}
+  // Only the running call's reply is gathered.
+  bool collectsFrom(const foundation::URLConnection& connection) const override;
   // Ends the running call (the connection is let go) and answers whether `connection` was it.
   bool end(foundation::URLConnection& connection);
 
@@ -89,8 +88,6 @@ class FacebookRequest : public foundation::URLConnectionDelegate,
   std::string method_;
   FacebookParams params_;
   std::shared_ptr<foundation::URLConnection> connection_;
-  int status_ = 0;
-  std::string body_;
 };
 
 }  // namespace social

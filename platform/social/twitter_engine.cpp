@@ -13,21 +13,13 @@ namespace social {
 
 using foundation::Value;
 
-struct TwitterEngine::Call : foundation::URLConnectionDelegate {
+struct TwitterEngine::Call : foundation::URLReplyCollector {
   TwitterEngine* engine = nullptr;
   std::string identifier;
   Kind kind = Kind::Status;
   Completion done;
-  int status = 0;
-  std::string body;
   std::shared_ptr<foundation::URLConnection> connection;
 
-  void connection_didReceiveResponse(foundation::URLConnection&, const foundation::URLResponse& r) override {
-    status = r.statusCode;
-  }
-  void connection_didReceiveData(foundation::URLConnection&, const foundation::Data& data) override {
-    body.append(data.begin(), data.end());
-  }
   void connectionDidFinishLoading(foundation::URLConnection&) override { engine->finished(identifier, nullptr); }
   void connection_didFailWithError(foundation::URLConnection&, const foundation::URLError& error) override {
     engine->finished(identifier, &error);
@@ -217,15 +209,15 @@ void TwitterEngine::finishOAuth(Call& call, const foundation::URLError* error) {
   std::string failure;
   if (error) {
     failure = error->localizedDescription();
-  } else if (call.status >= 400) {
-    failure = "HTTP status " + std::to_string(call.status);
-    if (!call.body.empty()) failure += ": " + call.body.substr(0, 200);
+  } else if (call.replyStatus() >= 400) {
+    failure = "HTTP status " + std::to_string(call.replyStatus());
+    if (!call.replyBody().empty()) failure += ": " + call.replyBody().substr(0, 200);
   } else if (call.kind == Kind::RequestToken) {
-    oauth::Params params = oauth::parseForm(call.body);
+    oauth::Params params = oauth::parseForm(call.replyBody());
     requestToken_ = {valueOf(params, "oauth_token"), valueOf(params, "oauth_token_secret")};
     ok = hasRequestToken() && !requestToken_.secret.empty();
     if (!ok) requestToken_ = {};
-  } else if (takeAccessData(call.body)) {
+  } else if (takeAccessData(call.replyBody())) {
     ok = true;
     requestToken_ = {};
   }
@@ -234,7 +226,7 @@ void TwitterEngine::finishOAuth(Call& call, const foundation::URLError* error) {
        ok ? "received" : "failed");
   Completion done = std::move(call.done);
   if (ok && call.kind == Kind::AccessToken && delegate_)
-    delegate_->storeCachedTwitterOAuthData_forUsername(call.body, username_);
+    delegate_->storeCachedTwitterOAuthData_forUsername(call.replyBody(), username_);
   if (!ok && delegate_) delegate_->twitterOAuthConnectionFailedWithData(failure);
   if (done) done(ok);
 }
@@ -245,15 +237,15 @@ void TwitterEngine::finishRest(Call& call, const foundation::URLError* error) {
     if (delegate_) delegate_->requestFailed_withError(call.identifier, {error->code, error->localizedDescription()});
     return;
   }
-  if (call.status >= 400 || call.status < 200) {
-    std::string message = replyMessage(call.body);
-    TwitterError failure{call.status, "The server answered with status " + std::to_string(call.status) +
+  if (call.replyStatus() >= 400 || call.replyStatus() < 200) {
+    std::string message = replyMessage(call.replyBody());
+    TwitterError failure{call.replyStatus(), "The server answered with status " + std::to_string(call.replyStatus()) +
                                           (message.empty() ? std::string() : " (" + message + ")")};
-    FLOG("twitter: call %s failed: status %d", call.identifier.c_str(), call.status);
+    FLOG("twitter: call %s failed: status %d", call.identifier.c_str(), call.replyStatus());
     if (delegate_) delegate_->requestFailed_withError(call.identifier, failure);
     return;
   }
-  auto reply = foundation::json::parse(call.body);
+  auto reply = foundation::json::parse(call.replyBody());
   std::optional<std::vector<TwitterUser>> users;
   if (reply && call.kind == Kind::Users) users = usersFrom(*reply);
   bool readable = reply && (call.kind != Kind::Users || users) && (call.kind != Kind::Status || reply->isDictionary());

@@ -189,16 +189,13 @@ std::string WebView::resolveURL(const std::string& base, const std::string& url)
 
 // ---------------------------------------------------------------- the view
 
-class WebView::Fetch : public foundation::URLConnectionDelegate {
+class WebView::Fetch : public foundation::URLReplyCollector {
  public:
   Fetch(std::weak_ptr<WebView> view, uint64_t generation) : view_(std::move(view)), generation_(generation) {}
-  void connection_didReceiveData(foundation::URLConnection&, const foundation::Data& data) override {
-    body_.append(data.begin(), data.end());
-  }
   void connectionDidFinishLoading(foundation::URLConnection&) override {
     auto v = view_.lock();
     if (!v || v->generation_ != generation_) return;
-    v->show(body_);
+    v->show(replyBody());
     v->finish();
   }
   void connection_didFailWithError(foundation::URLConnection&, const foundation::URLError& error) override {
@@ -209,7 +206,6 @@ class WebView::Fetch : public foundation::URLConnectionDelegate {
  private:
   std::weak_ptr<WebView> view_;
   uint64_t generation_;
-  std::string body_;
 };
 
 std::shared_ptr<WebView> WebView::create(const Rect& frame) { return std::make_shared<WebView>(frame); }

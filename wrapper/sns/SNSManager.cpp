@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/ui/window.h"
 #include "wrapper/sns/FBmodule.h"
@@ -20,26 +21,6 @@ std::array<SNSManager::ProviderFactory, 2>& factories() {
 }
 
 bool isKnownType(int32_t type) { return type == SNS_PROVIDER_FACEBOOK || type == SNS_PROVIDER_TWITTER; }
-
-// JSON string contents: quotes, backslashes and control characters escaped, the rest as it stands.
-std::string jsonEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
 
 // Builds a text from a template of fields; while it is longer than `limit`, the fields in
 // `trimOrder` are shortened (whole characters) one after the other.
@@ -72,16 +53,16 @@ SnsFacebookTexts snsBuildFacebookTexts(const _SnsProperty& r) {
       std::string(snsFieldText(r.fbInfoText)),  std::string(snsFieldText(r.fbInfoLink)),
   };
   auto attachment = [](const std::array<std::string, 8>& f) {
-    return "{\"name\":\" " + jsonEscaped(f[0]) + "\", \"href\":\"" + jsonEscaped(f[1]) + "\", \"caption\":\"" +
-           jsonEscaped(f[2]) + "\", \"description\":\"" + jsonEscaped(f[3]) +
-           "\", \"media\":[{\"type\":\"image\",\"src\":\"" + jsonEscaped(f[4]) + "\",\"href\":\"" +
-           jsonEscaped(f[5]) + "\"}],\"properties\":{\"More info\":{\"text\":\"" + jsonEscaped(f[6]) +
-           "\",\"href\":\"" + jsonEscaped(f[7]) + "\"}}}";
+    return "{\"name\":\" " + foundation::json::escaped(f[0]) + "\", \"href\":\"" + foundation::json::escaped(f[1]) + "\", \"caption\":\"" +
+           foundation::json::escaped(f[2]) + "\", \"description\":\"" + foundation::json::escaped(f[3]) +
+           "\", \"media\":[{\"type\":\"image\",\"src\":\"" + foundation::json::escaped(f[4]) + "\",\"href\":\"" +
+           foundation::json::escaped(f[5]) + "\"}],\"properties\":{\"More info\":{\"text\":\"" + foundation::json::escaped(f[6]) +
+           "\",\"href\":\"" + foundation::json::escaped(f[7]) + "\"}}}";
   };
   std::array<std::string, 2> action = {std::string(snsFieldText(r.fbActionlinksText)),
                                        std::string(snsFieldText(r.fbActionlinksUrl))};
   auto actionLinks = [](const std::array<std::string, 2>& f) {
-    return "[{\"text\": \"" + jsonEscaped(f[0]) + "\", \"href\":\"" + jsonEscaped(f[1]) + "\"}]";
+    return "[{\"text\": \"" + foundation::json::escaped(f[0]) + "\", \"href\":\"" + foundation::json::escaped(f[1]) + "\"}]";
   };
   SnsFacebookTexts texts;
   // The free texts give way first; the addresses last, as a cut address leads nowhere.

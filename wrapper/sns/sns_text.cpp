@@ -1,18 +1,12 @@
 #include "wrapper/sns/sns_text.h"
 
+#include "platform/foundation/text.h"
+
 std::string snsCutUtf8(std::string_view text, size_t maxBytes) {
-  if (text.size() <= maxBytes) return std::string(text);
-  size_t n = maxBytes;
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return std::string(text.substr(0, n));
+  return std::string(foundation::utf8Prefix(text, maxBytes));
 }
 
-void snsCopyField(char* field, size_t width, std::string_view text) {
-  std::memset(field, 0, width);
-  if (width == 0) return;
-  std::string fitted = snsCutUtf8(text, width - 1);
-  std::memcpy(field, fitted.data(), fitted.size());
-}
+void snsCopyField(char* field, size_t width, std::string_view text) { foundation::copyIntoField(field, width, text); }
 
 void snsFillFriendInfo(SnsFriendInfo& info, const std::vector<std::shared_ptr<Friend>>& list, int32_t index) {
   std::memset(&info, 0, sizeof info);

@@ -121,13 +121,6 @@ std::shared_ptr<ApplicationSetting>& processSlot() {
   return store;
 }
 
-// Copies `text` with its zero when it fits in `size` bytes.
-bool copyIfFits(char* buffer, int32_t size, const std::string& text) {
-  if (text.size() >= size_t(size)) return false;
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return true;
-}
-
 }  // namespace
 
 std::shared_ptr<ApplicationSetting> ApplicationSetting::create() {
@@ -332,14 +325,14 @@ int32_t OV_utilAttributeGet(const char* key, char* buffer, int32_t size, const c
     std::optional<std::string> identifier = bundleInfoString("CFBundleIdentifier");
     if (!identifier) return -12;
     if (identifier->size() > 255) identifier->resize(255);
-    return copyIfFits(buffer, size, *identifier) ? 0 : -18;
+    return foundation::copyIfFits(*identifier, buffer, size_t(size)) ? 0 : -18;
   }
   buffer[0] = '\0';
   std::shared_ptr<ApplicationSetting> store = ApplicationSetting::processStore();
   std::optional<std::string> value = store ? store->getAttribute(std::string(key)) : std::nullopt;
   if (!value) {
-    if (defaultValue) copyIfFits(buffer, size, defaultValue);
+    if (defaultValue) foundation::copyIfFits(defaultValue, buffer, size_t(size));
     return -12;
   }
-  return copyIfFits(buffer, size, *value) ? 0 : -18;
+  return foundation::copyIfFits(*value, buffer, size_t(size)) ? 0 : -18;
 }

@@ -3,30 +3,12 @@
 #include <cstdio>
 
 #include "platform/device/profile.h"
+#include "platform/foundation/json.h"
 #include "platform/foundation/settings.h"
 #include "wrapper/utilities/digests.h"
 #include "wrapper/utilities/plain_helpers.h"
 
 namespace backoffice {
-
-namespace {
-
-void appendEscaped(std::string& out, const std::string& value) {
-  for (unsigned char c : value) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += char(c);
-    }
-  }
-}
-
-}  // namespace
 
 std::string serverBaseURL() {
   std::string base = foundation::Settings::shared().string("BackOfficeURL");
@@ -52,7 +34,7 @@ std::string fillTemplate(std::string_view bodyTemplate, std::initializer_list<Fo
         continue;
       }
       if (kind == '@' || kind == 'd') {
-        if (next != values.end()) appendEscaped(out, (next++)->text);
+        if (next != values.end()) out += foundation::json::escaped((next++)->text);
         ++i;
         continue;
       }
@@ -81,32 +63,27 @@ BackOfficeSender::~BackOfficeSender() {
 void BackOfficeSender::sendRequest(const std::string& path, const std::string& body,
                                    foundation::URLConnection::DelegateHold hold) {
   if (_connection) _connection->cancel();
-  _thisData.reset();
+  takeReplyBody();
   _connection = foundation::URLConnection::create(makeRequest(path, body), shared_from_this(), hold);
 }
 
-void BackOfficeSender::connection_didReceiveResponse(foundation::URLConnection&,
+void BackOfficeSender::connection_didReceiveResponse(foundation::URLConnection& connection,
                                                      const foundation::URLResponse& response) {
-  _statusCode = response.statusCode;
-  didReceiveStatus(_statusCode);
-}
-
-void BackOfficeSender::connection_didReceiveData(foundation::URLConnection&, const foundation::Data& data) {
-  if (!_thisData) _thisData = std::make_unique<std::string>();
-  _thisData->append(data.begin(), data.end());
+  URLReplyCollector::connection_didReceiveResponse(connection, response);
+  didReceiveStatus(replyStatus());
 }
 
 void BackOfficeSender::connectionDidFinishLoading(foundation::URLConnection& connection) {
   // The buffer is taken first, so that a step that sends again starts from nothing.
-  std::unique_ptr<std::string> reply = std::move(_thisData);
+  const std::string reply = takeReplyBody();
   auto keep = shared_from_this();  // the step may drop the last other reference
-  didFinish(reply ? *reply : std::string());
+  didFinish(reply);
   releaseConnection(connection);
 }
 
 void BackOfficeSender::connection_didFailWithError(foundation::URLConnection& connection,
                                                    const foundation::URLError& error) {
-  _thisData.reset();
+  takeReplyBody();
   auto keep = shared_from_this();
   didFail(error);
   releaseConnection(connection);

@@ -60,7 +60,7 @@ std::string digest(std::string_view body);
 foundation::URLRequest makeRequest(const std::string& path, const std::string& body);
 
 // The state and the client callbacks common to the modules' senders.
-class BackOfficeSender : public foundation::URLConnectionDelegate,
+class BackOfficeSender : public foundation::URLReplyCollector,
                          public std::enable_shared_from_this<BackOfficeSender> {
  public:
   ~BackOfficeSender() override;  // cancels a request still in flight
@@ -69,13 +69,12 @@ class BackOfficeSender : public foundation::URLConnectionDelegate,
 
   void connection_didReceiveResponse(foundation::URLConnection& connection,
                                      const foundation::URLResponse& response) final;
-  void connection_didReceiveData(foundation::URLConnection& connection, const foundation::Data& data) final;
   void connectionDidFinishLoading(foundation::URLConnection& connection) final;
   void connection_didFailWithError(foundation::URLConnection& connection, const foundation::URLError& error) final;
 
   bool isSending() const { return _connection != nullptr; }
   uint8_t responseRet() const { return _responseRet; }
-  int32_t statusCode() const { return _statusCode; }
+  int32_t statusCode() const { return replyStatus(); }
 
  protected:
   BackOfficeSender() = default;
@@ -84,7 +83,7 @@ class BackOfficeSender : public foundation::URLConnectionDelegate,
   void sendRequest(const std::string& path, const std::string& body,
                    foundation::URLConnection::DelegateHold hold = foundation::URLConnection::DelegateHold::Weak);
 
-  // Each response's HTTP status, as it arrives (the status is already in _statusCode).
+  // Each response's HTTP status, as it arrives (statusCode() already answers it).
   virtual void didReceiveStatus(int32_t status) {}
   // The whole reply as text (empty for an empty reply), once.
   virtual void didFinish(const std::string& text) = 0;
@@ -93,8 +92,6 @@ class BackOfficeSender : public foundation::URLConnectionDelegate,
 
   std::shared_ptr<foundation::URLConnection> _connection;  // the request in flight
   uint8_t _responseRet = 0;                                // the owner's verdict on the reply
-  int32_t _statusCode = 0;                                 // HTTP status of the last response
-  std::unique_ptr<std::string> _thisData;                  // reply bytes; none before the first chunk
 
  private:
   // Drops the connection that has just ended, unless the step started another one.

@@ -11,6 +11,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/text.h"
 #include "wrapper/utilities/country_information.h"
 #include "wrapper/utilities/plain_helpers.h"
 #include "wrapper/utilities/time_texts.h"
@@ -21,16 +22,6 @@ constexpr uint32_t kVersion = 0x02000000;
 constexpr const char* kMarkFile = "statisic";
 constexpr const char* kTargetMarket = "APPLE_ITUNES";
 constexpr const char* kReportPath = "/app/boot/";
-
-// Copies `value` into a field of `Width` bytes with its terminating zero. A longer value is cut at
-// a character boundary: the server expects each value within the field's width.
-template <size_t Width>
-void fill(char (&field)[Width], const std::string& value) {
-  size_t n = std::min(value.size(), Width - 1);
-  while (n > 0 && n < value.size() && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(field, value.data(), n);
-  field[n] = '\0';
-}
 
 template <size_t Width>
 std::string text(const char (&field)[Width]) {
@@ -63,21 +54,21 @@ extern "C" int32_t OV_hlpDownloadCheck(const char* gameIndex, uint32_t appType, 
   if (indexLength == 0 || indexLength >= sizeof record->gameindex) return -3;
 
   const device::DeviceProfile& profile = device::DeviceProfile::current();
-  fill(record->gameindex, gameIndex);
-  fill(record->apptype, std::to_string(appType));
-  fill(record->appid, bundleInfoString("CFBundleIdentifier").value_or(""));
-  fill(record->udid, profile.identifier());
-  fill(record->targetmarket, kTargetMarket);
-  fill(record->handset, profile.model);
-  fill(record->ostype, profile.systemName);
-  fill(record->osversion, profile.systemVersion);
+  foundation::copyIntoField(record->gameindex, gameIndex);
+  foundation::copyIntoField(record->apptype, std::to_string(appType));
+  foundation::copyIntoField(record->appid, bundleInfoString("CFBundleIdentifier").value_or(""));
+  foundation::copyIntoField(record->udid, profile.identifier());
+  foundation::copyIntoField(record->targetmarket, kTargetMarket);
+  foundation::copyIntoField(record->handset, profile.model);
+  foundation::copyIntoField(record->ostype, profile.systemName);
+  foundation::copyIntoField(record->osversion, profile.systemVersion);
   std::optional<std::string> appVersion = bundleInfoString("CFBundleVersion");
   if (!appVersion) return -5;
-  fill(record->appversion, *appVersion);
+  foundation::copyIntoField(record->appversion, *appVersion);
   std::optional<std::string> country = CountryInformation::deviceCountryCode();
-  if (country && country->size() < sizeof record->location) fill(record->location, *country);
-  fill(record->datelocal, CTime::getLocalTime());
-  fill(record->dategmt, CTime::getGMTTime());
+  if (country && country->size() < sizeof record->location) foundation::copyIntoField(record->location, *country);
+  foundation::copyIntoField(record->datelocal, CTime::getLocalTime());
+  foundation::copyIntoField(record->dategmt, CTime::getGMTTime());
 
   OV_hlpDownloadCheckPost(record.get(), appType, callback);
   return 0;
@@ -159,18 +150,8 @@ void StatisticDelegate::Request_type_function(const foundation::URLRequest& requ
                                                   foundation::URLConnection::DelegateHold::Strong);
 }
 
-void StatisticDelegate::connection_didReceiveResponse(foundation::URLConnection&,
-                                                      const foundation::URLResponse& response) {
-  _statusCode = response.statusCode;
-  _reply.clear();
-}
-
-void StatisticDelegate::connection_didReceiveData(foundation::URLConnection&, const foundation::Data& data) {
-  _reply.append(data.begin(), data.end());
-}
-
 void StatisticDelegate::connectionDidFinishLoading(foundation::URLConnection&) {
-  if (_statusCode == 200 && _reply == "1") {
+  if (replyStatus() == 200 && replyBody() == "1") {
     OV_hlpDownloadCheckMarkWrite(_type);
     finish(OV_DOWNLOAD_CHECK_ACCEPTED);
   } else {

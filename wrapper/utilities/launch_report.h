@@ -57,16 +57,13 @@ static_assert(sizeof(OV_DownloadCheckRecord) == 623, "the record's widths are fi
 
 // The sender of one report. It keeps itself alive through its connection until the report ends,
 // then lets itself go.
-class StatisticDelegate : public foundation::URLConnectionDelegate,
+class StatisticDelegate : public foundation::URLReplyCollector,
                           public std::enable_shared_from_this<StatisticDelegate> {
  public:
   static std::shared_ptr<StatisticDelegate> create();
   // Starts the connection with this sender as its delegate; keeps the app type and callback.
   void Request_type_function(const foundation::URLRequest& request, int32_t type, OV_DownloadCheckCallback callback);
 
-  void connection_didReceiveResponse(foundation::URLConnection& connection,
-                                     const foundation::URLResponse& response) override;
-  void connection_didReceiveData(foundation::URLConnection& connection, const foundation::Data& data) override;
   void connectionDidFinishLoading(foundation::URLConnection& connection) override;
   void connection_didFailWithError(foundation::URLConnection& connection, const foundation::URLError& error) override;
 
@@ -75,8 +72,6 @@ class StatisticDelegate : public foundation::URLConnectionDelegate,
   void finish(int32_t code);
 
   std::shared_ptr<foundation::URLConnection> _connection;
-  std::string _reply;  // the whole reply text
-  int32_t _statusCode = 0;
   OV_DownloadCheckCallback _cb = nullptr;
   int32_t _type = 0;
 };

@@ -14,6 +14,7 @@
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/strings.h"
+#include "platform/foundation/text.h"
 #include "platform/services/analytics.h"
 
 namespace fs = std::filesystem;
@@ -116,8 +117,7 @@ int32_t OV_utilGetMacAddress(char* buffer, int32_t size) {
     if (!text.empty()) text += ':';
     text += hex;
   }
-  if (size < 1 || text.size() >= size_t(size)) return -18;
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  if (size < 1 || !foundation::copyIfFits(text, buffer, size_t(size))) return -18;
   return 0;
 }
 

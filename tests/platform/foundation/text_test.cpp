@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/foundation/text.h"
 
 using namespace foundation;
@@ -70,3 +72,51 @@ TEST(Utf16, PrefixNeverSplitsACharacter) {
     EXPECT_LE(utf16Length(utf16Prefix(c.text, c.maxUnits)), c.maxUnits);
   }
 }
+
+namespace {
+
+TEST(CBufferTest, CopiesOnlyWhatFitsWithItsZero) {
+  const struct {
+    std::string_view text;
+    size_t size;
+    bool copied;
+  } cases[] = {
+      {"abc", 4, true},   // exactly fits with its zero
+      {"abc", 3, false},  // the zero would not fit
+      {"", 1, true},
+      {"", 0, false},
+      {"caf\xc3\xa9", 6, true},
+  };
+  for (const auto& c : cases) {
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(foundation::copyIfFits(c.text, buffer, c.size), c.copied) << c.text << " in " << c.size;
+    if (c.copied)
+      EXPECT_EQ(std::string(buffer), c.text);
+    else
+      EXPECT_EQ(buffer[0], 'x') << "a refused copy leaves the buffer untouched";
+  }
+  EXPECT_FALSE(foundation::copyIfFits("abc", nullptr, 8));
+}
+
+TEST(CBufferTest, AFieldTakesWholeCharactersAndIsZeroFilled) {
+  const struct {
+    std::string_view text;
+    std::string field;
+  } cases[] = {
+      {"abc", "abc"},
+      {"abcdef", "abcde"},                // cut so that the zero fits in six bytes
+      {"abcd\xc3\xa9", "abcd"},           // the two-byte character would end past the field
+      {"ab\xe2\x82\xac" "cd", "ab\xe2\x82\xac"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    char field[6];
+    std::memset(field, 'x', sizeof field);
+    foundation::copyIntoField(field, c.text);
+    EXPECT_EQ(std::string(field), c.field) << c.text;
+    for (size_t i = c.field.size(); i < sizeof field; ++i) EXPECT_EQ(field[i], '\0') << c.text << " at " << i;
+  }
+}
+
+}  // namespace

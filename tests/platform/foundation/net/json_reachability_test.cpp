@@ -45,6 +45,27 @@ TEST(JSONTest, WritesAndReadsBack) {
   EXPECT_EQ(json::write(Value(Dictionary{{"a", 1}})), "{\"a\":1}");
 }
 
+TEST(JSONTest, EscapesTextForAHandWrittenString) {
+  const struct {
+    std::string_view text;
+    std::string escaped;
+  } cases[] = {
+      {"plain", "plain"},
+      {"say \"hi\"", "say \\\"hi\\\""},
+      {"a\\b", "a\\\\b"},
+      {"line\nnext\t", "line\\u000anext\\u0009"},
+      {std::string_view("\0x", 2), "\\u0000x"},
+      {"caf\xc3\xa9 / </tag>", "caf\xc3\xa9 / </tag>"},  // UTF-8 and slashes stand
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json::escaped(c.text), c.escaped) << c.text;
+    // what it makes reads back as the text
+    auto read = json::parse("\"" + json::escaped(c.text) + "\"");
+    ASSERT_TRUE(read) << c.text;
+    EXPECT_EQ(read->stringValue(), std::string(c.text));
+  }
+}
+
 TEST(ReachabilityTest, DecidesFromRoutesAndInterfaces) {
   const std::string v4Header = "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n";
   const std::string v4Default = v4Header + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n";
