@@ -1,88 +1,19 @@
 #pragma once
-// The notice module's state (one per process), its saved state "Ovn_Notice.dat", the once-a-day
-// reload decision, and what the module asks of its banner view. The plain functions the game
-// calls are in OV_notice.h; the banner records and requests in NoticeBannerList.h.
+// The notice module's state (one per process) and what it asks of its banner view. The plain
+// functions the game calls are in OV_notice.h; the saved state in NoticeData.h, the once-a-day
+// reload decision in OvnNoticeReload.h, the banner records in BannerObject.h and the requests to
+// the back office in NoticeNetModule.h.
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
+#include "wrapper/notice/NoticeBannerView.h"
+#include "wrapper/notice/NoticeData.h"
 #include "wrapper/notice/OV_notice.h"
+#include "wrapper/notice/OvnNoticeReload.h"
 
 class BannerObject;
-
-// The saved notice state, kept in "Ovn_Notice.dat" in Documents (a JSON object of texts), read
-// once when made and written whole and atomically on every save.
-class NoticeData {
- public:
-  static constexpr const char* kFileName = "Ovn_Notice.dat";
-
-  // Loads the saved file; a missing, unreadable or incomplete file gives the reset state.
-  static std::shared_ptr<NoticeData> initNoticeData();
-
-  // Writes the file; false (with a log line) when it could not be written.
-  bool saveNoticeData();
-  // Resets to no date, counts 0, shouldOpen YES, file version 1 (in memory only).
-  void invalidate();
-  // A sorted, non-empty banner list was handled: a new promotion id opens the banner once by
-  // itself; today's Seoul date is stamped; saved.
-  void loadBannerArray(const std::vector<std::shared_ptr<BannerObject>>& banners);
-  // A click on banner `bid` was acknowledged; saved.
-  void saveClicked(uint32_t bid);
-
-  const std::optional<std::string>& getDate() const { return dataDate; }
-  uint32_t getCount() const { return dataCount; }
-  uint32_t getPid() const { return dataIndex; }
-  uint32_t getClickedBid() const { return lastClick; }
-  uint32_t fileVersion() const { return saveFileVer; }
-  bool shouldOpen() const { return shouldOpen_; }
-  void setShouldOpen(bool open) { shouldOpen_ = open; }
-
- private:
-  NoticeData() = default;
-  std::optional<std::string> dataDate;  // "%4d-%02d-%02d", Asia/Seoul
-  uint32_t dataCount = 0;
-  uint32_t dataIndex = 0;  // current promotion id
-  uint32_t lastClick = 0;
-  uint32_t saveFileVer = 1;
-  bool shouldOpen_ = true;
-};
-
-// The once-a-day reload decision.
-class OvnNoticeReload {
- public:
-  // Today's date in Asia/Seoul (UTC+9 all year), "%4d-%02d-%02d", for a wall-clock time (seconds
-  // since 1970); without an argument, for the wall clock's now.
-  static std::string seoulDateText(double wallSeconds);
-  static std::string seoulDateText();
-  // YES when the saved state has no date or today's Seoul date differs from it.
-  bool shouldReloadPromotion() const;
-  void saveReloadData() const;
-};
-
-// What the module asks of its banner view. OvnNoticeView (OvnNoticeView.h) derives from it
-// publicly and is made by
-//   static std::shared_ptr<OvnNoticeView> create(const std::shared_ptr<BannerObject>& banner,
-//                                                int32_t orientation);
-// which runs its building steps; makeNoticeBannerView (NoticeViewFactory.cpp) calls that.
-class NoticeBannerView {
- public:
-  virtual ~NoticeBannerView() = default;
-  // The same view rebuilt for another banner and orientation.
-  virtual void updateWithBannerObj_orientation(const std::shared_ptr<BannerObject>& banner, int32_t orientation) = 0;
-  virtual void show() = 0;        // opens the banner
-  virtual void showTab() = 0;     // shows the closed state (tab only)
-  virtual void hideModule() = 0;  // takes everything off the screen at once
-  virtual void removeViews() = 0; // removes the subviews and the containers, ends the rotation timer
-  virtual bool _blnIsOpen() const = 0;
-};
-
-// Makes the banner view for one banner and orientation (closed; hidden unless viewVisible). The
-// module uses NoticeModule::viewFactory when a test sets one, else this.
-std::shared_ptr<NoticeBannerView> makeNoticeBannerView(const std::shared_ptr<BannerObject>& banner,
-                                                       int32_t orientation);
 
 // The module state. Main thread only; shared without locks.
 struct NoticeModule {

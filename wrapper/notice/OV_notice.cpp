@@ -5,8 +5,9 @@
 
 #include "platform/device/profile.h"
 #include "platform/foundation/log.h"
-#include "wrapper/notice/NoticeBannerList.h"
+#include "wrapper/notice/BannerObject.h"
 #include "wrapper/notice/NoticeModule.h"
+#include "wrapper/notice/NoticeNetModule.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/window.h"
-#include "wrapper/notice/NoticeBannerList.h"
+#include "wrapper/notice/BannerObject.h"
+#include "wrapper/notice/NoticeModule.h"
+#include "wrapper/notice/NoticeNetModule.h"
 #include "wrapper/utilities/widgets.h"
 
 using ui::Rect;

@@ -15,7 +15,7 @@
 
 #include "platform/foundation/runloop.h"
 #include "platform/ui/view.h"
-#include "wrapper/notice/NoticeModule.h"
+#include "wrapper/notice/NoticeBannerView.h"
 
 class BannerObject;
 class FlatButton;

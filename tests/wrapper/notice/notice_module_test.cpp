@@ -19,8 +19,9 @@
 #include "platform/ui/image.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
-#include "wrapper/notice/NoticeBannerList.h"
+#include "wrapper/notice/BannerObject.h"
 #include "wrapper/notice/NoticeModule.h"
+#include "wrapper/notice/NoticeNetModule.h"
 #include "wrapper/notice/OV_notice.h"
 #include "wrapper/utilities/backoffice_request.h"
 

@@ -26,8 +26,9 @@
 #include "platform/ui/window.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
-#include "wrapper/notice/NoticeBannerList.h"
+#include "wrapper/notice/BannerObject.h"
 #include "wrapper/notice/NoticeModule.h"
+#include "wrapper/notice/NoticeNetModule.h"
 #include "wrapper/notice/OV_notice.h"
 #include "wrapper/notice/OvnNoticeView.h"
 #include "wrapper/utilities/widgets.h"
@@ -216,7 +217,7 @@ class NoticeViewTest : public ::testing::Test {
                                    {"downurl", "https://example.org/get/" + std::to_string(10 + i)},
                                    {"imageurl_hor", server_.url("/img/" + std::to_string(i) + ".png")},
                                    {"imageurl_ver", server_.url("/img/" + std::to_string(i) + ".png")}};
-      auto banner = BannerObject::initWithDictionary(&entry);
+      auto banner = BannerObject::initWithDictionary(&entry, m.largeScreen, m.orientationCode);
       ASSERT_TRUE(banner);
       m.banners.push_back(banner);
     }

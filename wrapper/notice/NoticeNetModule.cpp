@@ -1,126 +1,17 @@
-#include "wrapper/notice/NoticeBannerList.h"
+#include "wrapper/notice/NoticeNetModule.h"
 
 #include "platform/device/url_opener.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/url_connection.h"
-#include "platform/ui/image.h"
+#include "wrapper/notice/BannerObject.h"
 #include "wrapper/notice/NoticeModule.h"
 
 namespace {
 
-bool isHorizontal(int32_t orientation) { return orientation == 1 || orientation == 4; }
-
 bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
-uint32_t unsignedValue(const foundation::Dictionary& d, const char* key) {
-  auto it = d.find(key);
-  return it == d.end() ? 0 : uint32_t(it->second.longValue());
-}
-
-std::string textValue(const foundation::Dictionary& d, const char* key) {
-  auto it = d.find(key);
-  return it == d.end() ? std::string() : it->second.stringValue();
-}
-
 }  // namespace
-
-// ---- BannerObject ------------------------------------------------------------------------------
-
-std::shared_ptr<ui::Image> BannerObject::loadImage(const std::string& url) {
-  if (url.empty()) return nullptr;
-  foundation::URLResponse response;
-  foundation::URLError error;
-  const auto bytes = foundation::URLConnection::sendSynchronousRequest(
-      foundation::URLRequest(url, backoffice::kRequestTimeout), &response, &error);
-  if (!bytes || bytes->empty()) return nullptr;
-  return ui::Image::imageWithData(*bytes);
-}
-
-std::shared_ptr<BannerObject> BannerObject::initWithDictionary(const foundation::Dictionary* entry) {
-  if (!entry) return nullptr;
-  std::shared_ptr<BannerObject> banner(new BannerObject);
-  banner->bid_ = unsignedValue(*entry, "bid");
-  banner->pid_ = unsignedValue(*entry, "pid");
-  banner->priority_ = unsignedValue(*entry, "priority");
-  banner->downURL_ = textValue(*entry, "downurl");
-
-  const auto& m = NoticeModule::shared();
-  if (m.largeScreen) {
-    banner->imagePadURL_ = textValue(*entry, "imageurl_pad");
-    banner->PadImage = loadImage(banner->imagePadURL_);
-    if (!banner->PadImage) {
-      banner->empty();
-      return nullptr;
-    }
-    return banner;
-  }
-  banner->imageVerURL_ = textValue(*entry, "imageurl_ver");
-  banner->imageHorURL_ = textValue(*entry, "imageurl_hor");
-  if (isHorizontal(m.orientationCode)) {
-    banner->HorImage = loadImage(banner->imageHorURL_);
-    if (!banner->HorImage) {
-      FLOG("Failed to initialize HorImage. Banner removed from list");
-      banner->empty();
-      return nullptr;
-    }
-  } else {
-    banner->VerImage = loadImage(banner->imageVerURL_);
-    if (!banner->VerImage) {
-      FLOG("Failed to initialize VerImage. Banner removed from list");
-      banner->empty();
-      return nullptr;
-    }
-  }
-  return banner;
-}
-
-std::shared_ptr<ui::Image> BannerObject::getImage(int32_t orientation) {
-  if (NoticeModule::shared().largeScreen) {
-    if (!PadImage) PadImage = loadImage(imagePadURL_);
-    return PadImage;
-  }
-  const bool horizontal = isHorizontal(orientation);
-  auto& wanted = horizontal ? HorImage : VerImage;
-  const auto& other = horizontal ? VerImage : HorImage;
-  if (!wanted) wanted = loadImage(horizontal ? imageHorURL_ : imageVerURL_);
-  if (wanted) return wanted;
-  if (other) {
-    FLOG(horizontal ? "Failed to initialize HorImage. Using VerImage" : "Failed to initialize VerImage. Using HorImage");
-    return other;
-  }
-  FLOG("No banner image available");
-  return nullptr;
-}
-
-void BannerObject::empty() {
-  imageVerURL_.clear();
-  imageHorURL_.clear();
-  imagePadURL_.clear();
-  downURL_.clear();
-  VerImage.reset();
-  HorImage.reset();
-  PadImage.reset();
-}
-
-std::vector<std::shared_ptr<BannerObject>> sortBanners(const std::vector<std::shared_ptr<BannerObject>>& kept) {
-  std::vector<std::shared_ptr<BannerObject>> sorted;
-  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-    const uint32_t priority = (*it)->priority();
-    auto at = sorted.begin();
-    for (; at != sorted.end(); ++at) {
-      if ((*at)->priority() > priority) break;
-      if ((*at)->priority() == priority) {
-        ++at;
-        break;
-      }
-    }
-    sorted.insert(at, *it);
-  }
-  return sorted;
-}
-
-// ---- NoticeNetModule ---------------------------------------------------------------------------
 
 std::shared_ptr<NoticeNetModule> NoticeNetModule::create() {
   return std::shared_ptr<NoticeNetModule>(new NoticeNetModule);
@@ -214,7 +105,8 @@ void NoticeNetModule::handleBannerList(const std::string& text) {
     if (entries != list->end())
       if (const auto* array = entries->second.asArray())
         for (const auto& entry : *array)
-          if (auto banner = BannerObject::initWithDictionary(entry.asDictionary())) kept.push_back(std::move(banner));
+          if (auto banner = BannerObject::initWithDictionary(entry.asDictionary(), m.largeScreen, m.orientationCode))
+            kept.push_back(std::move(banner));
     m.bannerCount = uint32_t(kept.size());
     m.banners = sortBanners(kept);
 

@@ -1,0 +1,56 @@
+#pragma once
+// The notice module's banner record: one usable banner of the back office's list, and the order
+// the list is shown in.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/value.h"
+
+namespace ui {
+class Image;
+}
+
+// One usable banner of a list: its ids, its display priority, its addresses and the pictures
+// decoded from them. Only the picture for the orientation of the moment (or the large-screen one)
+// is fetched when the banner is made; the other is fetched the first time it is asked for.
+class BannerObject {
+ public:
+  // The banner for one entry of the list's "banner" array, or null when it is unusable (no
+  // entry, or no picture could be had for the orientation code or the large screen). A banner for
+  // a large screen shows its large-screen picture in every orientation.
+  static std::shared_ptr<BannerObject> initWithDictionary(const foundation::Dictionary* entry, bool largeScreen,
+                                                          int32_t orientation);
+
+  // The picture to show for an orientation code, falling back to the other orientation's picture
+  // only when that one is already loaded; null when there is none.
+  std::shared_ptr<ui::Image> getImage(int32_t orientation);
+  // Drops the addresses and the pictures.
+  void empty();
+
+  uint32_t priority() const { return priority_; }
+  uint32_t pid() const { return pid_; }
+  uint32_t bid() const { return bid_; }
+  const std::string& downURL() const { return downURL_; }
+  const std::string& imagePadURL() const { return imagePadURL_; }
+  const std::string& imageHorURL() const { return imageHorURL_; }
+  const std::string& imageVerURL() const { return imageVerURL_; }
+
+  // Fetches the address's bytes (blocking) and decodes them as a picture; null for no address, a
+  // failed fetch or bytes that are not a picture.
+  static std::shared_ptr<ui::Image> loadImage(const std::string& url);
+
+ private:
+  BannerObject() = default;
+  bool largeScreen_ = false;
+  uint32_t bid_ = 0, pid_ = 0, priority_ = 0;
+  std::string imageVerURL_, imageHorURL_, imagePadURL_, downURL_;
+  std::shared_ptr<ui::Image> VerImage, HorImage, PadImage;
+};
+
+// Sorts banners by ascending priority the way the list has always been sorted: the banners are
+// taken from the last to the first, and each goes right after the first banner of equal priority
+// already placed (so b1, b2, b3, b4 of equal priority become b4, b1, b2, b3).
+std::vector<std::shared_ptr<BannerObject>> sortBanners(const std::vector<std::shared_ptr<BannerObject>>& kept);
