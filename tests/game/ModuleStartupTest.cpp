@@ -35,6 +35,8 @@ using foundation::Dictionary;
 using foundation::RunLoop;
 using testing_support::LoopbackServer;
 using testing_support::ScriptedReply;
+using namespace notice;
+using namespace sns;
 
 namespace game {
 namespace {

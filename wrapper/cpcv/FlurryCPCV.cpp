@@ -8,6 +8,8 @@
 #include "platform/foundation/runloop.h"
 #include "platform/ui/image.h"
 
+namespace cpcv {
+
 namespace {
 
 constexpr uint32_t kVersion = 0x01010001;
@@ -229,8 +231,6 @@ bool Ovn_adFlurryCpcvEx::isAvailable() const {
 std::string Ovn_adFlurryCpcvEx::getVersion() const { return versionText(); }
 
 // ---------------------------------------------------------------------------------------------
-
-namespace cpcv {
 
 CpcvEventCallback currentCallback() { return gCallback; }
 std::shared_ptr<FlurryCPCV> singleOffer() { return gSingleOffer; }

@@ -39,6 +39,8 @@ enum CpcvEvent : int32_t {
   FLURRY_CPCV_DATA_UNAVAILABLE = -2,
 };
 
+namespace cpcv {
+
 inline constexpr const char* kCpcvDefaultHook = "DEFAULT_ADS_HOOK";
 inline constexpr const char* kCpcvDefaultImage = "CPCV_image.png";
 
@@ -138,9 +140,9 @@ class Ovn_adFlurryCpcvEx {
 
 // Module state, for tests: the stored callback, the single offer, the offer list (nullopt before
 // the identifier form made one), and a full reset (no callback, no offers, no list).
-namespace cpcv {
 CpcvEventCallback currentCallback();
 std::shared_ptr<FlurryCPCV> singleOffer();
 std::optional<size_t> offerListSize();
 void resetForTests();
+
 }  // namespace cpcv

@@ -5,6 +5,8 @@
 #include "platform/ui/image.h"
 #include "wrapper/utilities/backoffice_request.h"
 
+namespace notice {
+
 namespace {
 
 bool isHorizontal(int32_t orientation) { return orientation == 1 || orientation == 4; }
@@ -114,3 +116,5 @@ std::vector<std::shared_ptr<BannerObject>> sortBanners(const std::vector<std::sh
   }
   return sorted;
 }
+
+}  // namespace notice

@@ -13,6 +13,8 @@ namespace ui {
 class Image;
 }
 
+namespace notice {
+
 // One usable banner of a list: its ids, its display priority, its addresses and the pictures
 // decoded from them. Only the picture for the orientation of the moment (or the large-screen one)
 // is fetched when the banner is made; the other is fetched the first time it is asked for.
@@ -54,3 +56,5 @@ class BannerObject {
 // taken from the last to the first, and each goes right after the first banner of equal priority
 // already placed (so b1, b2, b3, b4 of equal priority become b4, b1, b2, b3).
 std::vector<std::shared_ptr<BannerObject>> sortBanners(const std::vector<std::shared_ptr<BannerObject>>& kept);
+
+}  // namespace notice

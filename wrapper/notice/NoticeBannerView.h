@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace notice {
+
 class BannerObject;
 
 // What the module asks of its banner view. OvnNoticeView (OvnNoticeView.h) derives from it
@@ -26,3 +28,5 @@ class NoticeBannerView {
 // module uses NoticeModule::viewFactory when a test sets one, else this.
 std::shared_ptr<NoticeBannerView> makeNoticeBannerView(const std::shared_ptr<BannerObject>& banner,
                                                        int32_t orientation);
+
+}  // namespace notice

@@ -13,6 +13,8 @@
 #include "wrapper/notice/NoticeModule.h"
 #include "wrapper/notice/OvnNoticeReload.h"
 
+namespace notice {
+
 namespace {
 
 // Integers of the file and of the replies are unsigned 32-bit ids and counts; they are written as
@@ -106,3 +108,5 @@ void NoticeData::saveClicked(uint32_t bid) {
 bool NoticeData::isDated(const std::string& day) const {
   return dataDate && day.size() == dataDate->size() && strncasecmp(day.c_str(), dataDate->c_str(), day.size()) == 0;
 }
+
+}  // namespace notice

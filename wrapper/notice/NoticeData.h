@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace notice {
+
 class BannerObject;
 
 // The saved notice state, kept in "Ovn_Notice.dat" in Documents (a JSON object of texts), read
@@ -46,3 +48,5 @@ class NoticeData {
   uint32_t saveFileVer = 1;
   bool shouldOpen_ = true;
 };
+
+}  // namespace notice

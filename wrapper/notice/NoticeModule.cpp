@@ -8,6 +8,8 @@
 #include "platform/foundation/paths.h"
 #include "wrapper/notice/BannerObject.h"
 
+namespace notice {
+
 NoticeModule& NoticeModule::shared() {
   static NoticeModule module;
   return module;
@@ -53,3 +55,5 @@ void NoticeModule::removeMarkerFile(const char* name) {
   std::error_code ec;
   if (path) std::filesystem::remove(*path, ec);
 }
+
+}  // namespace notice

@@ -13,6 +13,8 @@
 #include "wrapper/notice/OV_notice.h"
 #include "wrapper/notice/OvnNoticeReload.h"
 
+namespace notice {
+
 class BannerObject;
 
 // The module state. Main thread only; shared without locks.
@@ -57,3 +59,5 @@ struct NoticeModule {
   static void makeMarkerFile(const char* name);    // an empty file, replacing any earlier one
   static void removeMarkerFile(const char* name);  // when it exists
 };
+
+}  // namespace notice

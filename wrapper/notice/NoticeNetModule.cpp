@@ -7,6 +7,8 @@
 #include "wrapper/notice/BannerObject.h"
 #include "wrapper/notice/NoticeModule.h"
 
+namespace notice {
+
 namespace {
 
 bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
@@ -148,3 +150,5 @@ void NoticeNetModule::didFail(const foundation::URLError& error) {
     m.reloadPending = false;
   }
 }
+
+}  // namespace notice

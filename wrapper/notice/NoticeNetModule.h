@@ -8,6 +8,8 @@
 
 #include "wrapper/utilities/backoffice_request.h"
 
+namespace notice {
+
 // One request of the notice module. Each request is a fresh object that is made and started in
 // one step and keeps itself alive until its reply or failure has been handled:
 //   NoticeNetModule::create()->requestPromo();
@@ -47,3 +49,5 @@ class NoticeNetModule final : public backoffice::BackOfficeSender {
   uint32_t clickedBid_ = 0;
   std::string clickedURL_;
 };
+
+}  // namespace notice

@@ -3,7 +3,11 @@
 #include "wrapper/notice/NoticeModule.h"
 #include "wrapper/notice/OvnNoticeView.h"
 
+namespace notice {
+
 std::shared_ptr<NoticeBannerView> makeNoticeBannerView(const std::shared_ptr<BannerObject>& banner,
                                                        int32_t orientation) {
   return OvnNoticeView::create(banner, orientation);
 }
+
+}  // namespace notice

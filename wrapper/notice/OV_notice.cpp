@@ -9,6 +9,8 @@
 #include "wrapper/notice/NoticeModule.h"
 #include "wrapper/notice/NoticeNetModule.h"
 
+namespace notice {
+
 namespace {
 
 constexpr uint32_t kVersionWord = 0x01040003;  // 1.4.3
@@ -133,3 +135,5 @@ void OV_hlpNoticeModuleFinalize(void) {
   m.noticeData.reset();
 }
 }
+
+}  // namespace notice

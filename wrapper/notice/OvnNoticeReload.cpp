@@ -8,6 +8,8 @@
 #include "wrapper/notice/NoticeData.h"
 #include "wrapper/notice/NoticeModule.h"
 
+namespace notice {
+
 namespace {
 
 constexpr int kSeoulOffsetSeconds = 9 * 3600;  // Asia/Seoul keeps UTC+9 all year
@@ -34,3 +36,4 @@ void OvnNoticeReload::saveReloadData() const {
   if (const auto& data = NoticeModule::shared().noticeData) data->saveNoticeData();
 }
 
+}  // namespace notice

@@ -2,6 +2,8 @@
 // When the notice module reloads its banner list: once a day, by the date in Seoul.
 #include <string>
 
+namespace notice {
+
 // The once-a-day reload decision.
 class OvnNoticeReload {
  public:
@@ -13,3 +15,5 @@ class OvnNoticeReload {
   bool shouldReloadPromotion() const;
   void saveReloadData() const;
 };
+
+}  // namespace notice

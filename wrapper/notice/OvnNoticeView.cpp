@@ -13,6 +13,8 @@
 #include "wrapper/notice/NoticeNetModule.h"
 #include "wrapper/utilities/widgets.h"
 
+namespace notice {
+
 using ui::Rect;
 using ui::Size;
 
@@ -475,3 +477,5 @@ void OvnNoticeView::addToGlView(const std::shared_ptr<ui::View>& view) {
   ui::installOverlay();
   ui::Window::shared().rootView()->addSubview(view);
 }
+
+}  // namespace notice

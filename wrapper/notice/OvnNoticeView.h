@@ -17,12 +17,15 @@
 #include "platform/ui/view.h"
 #include "wrapper/notice/NoticeBannerView.h"
 
-class BannerObject;
 class FlatButton;
 class ImageButton;
 namespace ui {
 class ImageView;
 }
+
+namespace notice {
+
+class BannerObject;
 
 // Sizes, in points as the user sees them (width along the upright picture's horizontal).
 struct NoticeBannerSizes {
@@ -134,3 +137,5 @@ class OvnNoticeView final : public NoticeBannerView, public std::enable_shared_f
   foundation::TimerId _bannerTimer = 0;
   uint32_t _bannerTimerCount = 0;  // generation; only a timer of the current one acts
 };
+
+}  // namespace notice

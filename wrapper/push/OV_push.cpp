@@ -6,6 +6,8 @@
 #include "platform/foundation/log.h"
 #include "wrapper/push/TokenSenderDelegate.h"
 
+namespace push {
+
 namespace {
 
 constexpr uint32_t kPushVersion = 0x01010001;
@@ -69,3 +71,5 @@ void OV_hlpPushDefaultActionOnLaunch(const foundation::Dictionary* launchOptions
 }
 
 }  // extern "C"
+
+}  // namespace push

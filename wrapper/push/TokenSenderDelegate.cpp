@@ -6,6 +6,8 @@
 #include "platform/device/remote_notifications.h"
 #include "platform/foundation/log.h"
 
+namespace push {
+
 namespace {
 
 struct DeviceEntry {
@@ -70,3 +72,5 @@ void TokenSenderDelegate::didFinish(const std::string& text) {
 void TokenSenderDelegate::didFail(const foundation::URLError& error) {
   FLOG("connection didFailWithError: [%d] %s\n", error.code, error.localizedDescription().c_str());
 }
+
+}  // namespace push

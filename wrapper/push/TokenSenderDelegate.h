@@ -8,6 +8,8 @@
 
 #include "wrapper/utilities/backoffice_request.h"
 
+namespace push {
+
 class TokenSenderDelegate final : public backoffice::BackOfficeSender {
  public:
   static std::shared_ptr<TokenSenderDelegate> create();
@@ -30,3 +32,5 @@ class TokenSenderDelegate final : public backoffice::BackOfficeSender {
   void didFinish(const std::string& text) override;
   void didFail(const foundation::URLError& error) override;
 };
+
+}  // namespace push

@@ -9,6 +9,8 @@
 #include "wrapper/sns/SNSManager.h"
 #include "wrapper/utilities/country_information.h"
 
+namespace sns {
+
 namespace {
 
 // The like texts are the module's, one set for every provider.
@@ -287,3 +289,5 @@ void FBmodule::dialogDidCancel(FacebookDialog&) { requestSNSCB(POST_SNS_FACEBOOK
 void FBmodule::dialog_didFailWithError(FacebookDialog&, const social::FacebookError& error) {
   sendEvent(POST_SNS_FACEBOOK_FAIL, error.code, error.localizedDescription().c_str());
 }
+
+}  // namespace sns

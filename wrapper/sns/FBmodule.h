@@ -17,6 +17,8 @@
 #include "wrapper/sns/SNSManager.h"
 #include "wrapper/sns/SnsProvider.h"
 
+namespace sns {
+
 class FBmodule : public SnsProvider,
                  public social::FacebookSessionDelegate,
                  public social::FacebookRequestDelegate,
@@ -107,3 +109,5 @@ class FBmodule : public SnsProvider,
   std::string apiKey_, apiSecret_;
   int32_t fqlTag_ = kTagNone;
 };
+
+}  // namespace sns

@@ -14,6 +14,8 @@
 #include "wrapper/sns/SNSImage.h"
 #include "wrapper/sns/SNSManager.h"
 
+namespace sns {
+
 namespace {
 
 using ui::InterfaceOrientation;
@@ -464,3 +466,5 @@ void FBLikeDialog::didObserveFacebookEvent(const std::string& name) {
   dismissWithSuccess_animated(true, true);
   sendModuleEvent(POST_SNS_FACEBOOK_SUCCESS_LIKE);
 }
+
+}  // namespace sns

@@ -22,11 +22,14 @@
 #include "platform/ui/label.h"
 #include "platform/ui/web_view.h"
 
-class SNSManager;
-class FacebookDialog;
 namespace social {
 class FacebookSession;
 }
+
+namespace sns {
+
+class SNSManager;
+class FacebookDialog;
 
 class FacebookDialogDelegate {
  public:
@@ -205,3 +208,5 @@ class FBLikeDialog : public FacebookLoginDialog {
   using FacebookLoginDialog::FacebookLoginDialog;
   void load() override;
 };
+
+}  // namespace sns

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace sns {
+
 class Friend {
  public:
   int64_t fuid() const { return fuid_; }
@@ -25,3 +27,5 @@ class Friend {
   int64_t fuid_ = 0;
   std::string name_, imageSource_, sex_, screenName_;
 };
+
+}  // namespace sns

@@ -5,6 +5,8 @@
 #include "wrapper/sns/SNSManager.h"
 #include "wrapper/sns/sns_text.h"
 
+namespace sns {
+
 namespace {
 
 constexpr int32_t kVersion = 0x02020001;
@@ -149,3 +151,5 @@ int32_t OV_snsLikeFanPage(int32_t type, const char* title, const char* pictureUr
   return keep ? keep->SNSLikeFanPage(type, title, pictureUrl) : noManager(type, "like fan page");
 }
 }
+
+}  // namespace sns

@@ -13,7 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace sns {
 class SNSManager;
+}
 
 extern "C" {
 
@@ -108,44 +110,44 @@ int32_t OV_snsGetVersion(void);
 // be made or started. Any type other than 0 and 1: 0, nothing else.
 int32_t OV_snsInitialize(int32_t type, SnsEventCallback callback, const char* apiKey, const char* apiSecret);
 int32_t OV_snsInitializeWithManager(int32_t type, SnsEventCallback callback, const char* apiKey,
-                                    const char* apiSecret, SNSManager* manager);
+                                    const char* apiSecret, sns::SNSManager* manager);
 // Tears the provider down. The global form then gives the global manager up; after the manager
 // form the caller drops its hold on the manager.
 void OV_snsUninitialize(int32_t type);
-void OV_snsUninitializeWithManager(int32_t type, SNSManager* manager);
+void OV_snsUninitializeWithManager(int32_t type, sns::SNSManager* manager);
 
 // Shows the login (events 0 / 5 when it ends). 0, or -17 when the login dialog cannot be made;
 // 0 with nothing shown while a provider dialog is up or the provider is already logged in.
 int32_t OV_snsLogin(int32_t type);
-int32_t OV_snsLoginWithManager(int32_t type, SNSManager* manager);
+int32_t OV_snsLoginWithManager(int32_t type, sns::SNSManager* manager);
 void OV_snsLogout(int32_t type);
-void OV_snsLogoutWithManager(int32_t type, SNSManager* manager);
+void OV_snsLogoutWithManager(int32_t type, sns::SNSManager* manager);
 // 1 when logged in, else 0.
 int32_t OV_snsIsConnected(int32_t type);
-int32_t OV_snsIsConnectedWithManager(int32_t type, SNSManager* manager);
+int32_t OV_snsIsConnectedWithManager(int32_t type, sns::SNSManager* manager);
 
 // Copies parts of the record into the manager's stored copy for the type (SnsSetType).
 void OV_snsSetProperty(int32_t type, int32_t setType, _SnsProperty property);
-void OV_snsSetPropertyWithManager(int32_t type, int32_t setType, _SnsProperty property, SNSManager* manager);
+void OV_snsSetPropertyWithManager(int32_t type, int32_t setType, _SnsProperty property, sns::SNSManager* manager);
 
 // Asks for the friend list (SnsFriendListKind); events 3 / 7 when it is ready. -1 for an unknown
 // type or kind, or Facebook not logged in; -17 when the call cannot be made.
 int32_t OV_snsRequestFriendList(int32_t type, int32_t kind);
-int32_t OV_snsRequestFriendListWithManager(int32_t type, int32_t kind, SNSManager* manager);
+int32_t OV_snsRequestFriendListWithManager(int32_t type, int32_t kind, sns::SNSManager* manager);
 // Entries of the last list reply.
 int32_t OV_snsGetNumOfFriends(int32_t type);
-int32_t OV_snsGetNumOfFriendsWithManager(int32_t type, SNSManager* manager);
+int32_t OV_snsGetNumOfFriendsWithManager(int32_t type, sns::SNSManager* manager);
 // Fills *info with entry `index` ("NO FRIEND" / "INVALID INDEX" records when there is none).
 void OV_snsGetFriend(int32_t type, int32_t index, SnsFriendInfo* info);
-void OV_snsGetFriendWithManager(int32_t type, int32_t index, SnsFriendInfo* info, SNSManager* manager);
+void OV_snsGetFriendWithManager(int32_t type, int32_t index, SnsFriendInfo* info, sns::SNSManager* manager);
 // Asks for the user's own profile (entry 0 of the list, events 4 / 8).
-int32_t OV_snsRequestUserInfoWithManager(int32_t type, SNSManager* manager);
+int32_t OV_snsRequestUserInfoWithManager(int32_t type, sns::SNSManager* manager);
 
 // Posts the stored texts: -1 while a provider dialog is up or for an unknown type.
 int32_t OV_snsPublishFeed(int32_t type);
-int32_t OV_snsPublishFeedWithManager(int32_t type, SNSManager* manager);
+int32_t OV_snsPublishFeedWithManager(int32_t type, sns::SNSManager* manager);
 // Facebook only: the feed dialog aimed at a friend's wall.
-int32_t OV_snsPublishFeedToFriendWithManager(int32_t type, int64_t friendId, SNSManager* manager);
+int32_t OV_snsPublishFeedToFriendWithManager(int32_t type, int64_t friendId, sns::SNSManager* manager);
 
 // Likes the publisher's fan page (type 0 only); the outcome arrives as events 15 and 16. Always 0.
 int32_t OV_snsLikeFanPage(int32_t type, const char* title, const char* pictureUrl);

@@ -9,6 +9,8 @@ namespace ui {
 class Image;
 }
 
+namespace sns {
+
 class SNSImage {
  public:
   static constexpr const char* kResourceBundle = "snsResources";
@@ -22,3 +24,5 @@ class SNSImage {
 
   SNSImage() = delete;
 };
+
+}  // namespace sns

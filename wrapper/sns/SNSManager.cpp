@@ -12,6 +12,8 @@
 #include "wrapper/sns/TWmodule.h"
 #include "wrapper/sns/sns_text.h"
 
+namespace sns {
+
 namespace {
 
 // The networks' providers are built in; a test may replace a factory.
@@ -286,3 +288,5 @@ int32_t SNSManager::SNSLikeFanPage(int32_t type, const char* title, const char* 
   if (auto p = provider(type, "like fan page")) p->SNSLikeFanPage_title_imgURL(type, title ? title : "", imgURL ? imgURL : "");
   return SNS_RESULT_OK;
 }
+
+}  // namespace sns

@@ -13,6 +13,8 @@
 
 #include "wrapper/sns/OV_sns.h"
 
+namespace sns {
+
 class SnsProvider;
 
 class SNSManager : public std::enable_shared_from_this<SNSManager> {
@@ -83,3 +85,5 @@ struct SnsFacebookTexts {
   std::string actionLinks;
 };
 SnsFacebookTexts snsBuildFacebookTexts(const _SnsProperty& record);
+
+}  // namespace sns

@@ -15,6 +15,8 @@
 #include "wrapper/sns/Friend.h"
 #include "wrapper/sns/OV_sns.h"
 
+namespace sns {
+
 class SnsProvider : public ui::ViewController {
  public:
   explicit SnsProvider(SNSManager* manager) : _SNSmgr(manager) {}
@@ -65,3 +67,5 @@ class SnsProvider : public ui::ViewController {
   std::vector<std::shared_ptr<Friend>> friends_;
   int32_t numOfFriends_ = 0;
 };
+
+}  // namespace sns

@@ -5,6 +5,8 @@
 #include "platform/foundation/user_defaults.h"
 #include "wrapper/sns/SNSManager.h"
 
+namespace sns {
+
 namespace {
 
 enum RequestTag : int32_t { kTagNone = 0, kTagFollowers = 1, kTagUser = 2 };
@@ -142,3 +144,5 @@ void TWmodule::twitterOAuthConnectionFailedWithData(const std::string& data) {
 
 void TWmodule::OAuthTwitterControllerFailed() { sendEvent(POST_SNS_TWITTER_CANCEL, 0, ""); }
 void TWmodule::OAuthTwitterControllerCanceled() { sendEvent(POST_SNS_TWITTER_CANCEL, 0, ""); }
+
+}  // namespace sns

@@ -14,6 +14,8 @@
 #include "wrapper/sns/SnsProvider.h"
 #include "wrapper/sns/TwitterLoginController.h"
 
+namespace sns {
+
 class TWmodule : public SnsProvider, public social::TwitterEngineDelegate, public TwitterLoginControllerDelegate {
  public:
   // The credential storage service of the cached access data.
@@ -73,3 +75,5 @@ class TWmodule : public SnsProvider, public social::TwitterEngineDelegate, publi
   int32_t requestTag_ = 0;
   std::string _name;
 };
+
+}  // namespace sns

@@ -16,6 +16,8 @@
 #include "wrapper/sns/SNSImage.h"
 #include "wrapper/sns/SNSManager.h"
 
+namespace sns {
+
 namespace {
 
 // A localized text of the main bundle, empty when the bundle has none.
@@ -303,3 +305,5 @@ void TwitterLoginController::webView_didFailLoadWithError(ui::WebView&, const fo
   setBlocking(exchanging_);
   FLOG("twitter: the login page did not load: %s", error.description.c_str());
 }
+
+}  // namespace sns

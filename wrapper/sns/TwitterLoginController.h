@@ -20,14 +20,17 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/web_view.h"
 
-class SNSManager;
-class TwitterLoginControllerDelegate;
 namespace ui {
 class ActivityIndicatorView;
 class Label;
 class TextField;
 class TextFieldDelegate;
 }  // namespace ui
+
+namespace sns {
+
+class SNSManager;
+class TwitterLoginControllerDelegate;
 
 class TwitterLoginControllerDelegate {
  public:
@@ -106,3 +109,5 @@ class TwitterLoginController : public ui::ViewController, public ui::WebViewDele
   std::optional<Outcome> pendingOutcome_;  // an outcome that came before the screen appeared
   long pasteboardSeen_ = 0;
 };
+
+}  // namespace sns

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/text.h"
 
+namespace sns {
+
 std::string snsCutUtf8(std::string_view text, size_t maxBytes) {
   return std::string(foundation::utf8Prefix(text, maxBytes));
 }
@@ -25,3 +27,5 @@ void snsFillFriendInfo(SnsFriendInfo& info, const std::vector<std::shared_ptr<Fr
   snsCopyField(info.sex, f.sex());
   snsCopyField(info.screenName, f.screenName());
 }
+
+}  // namespace sns

@@ -10,6 +10,8 @@
 #include "wrapper/sns/Friend.h"
 #include "wrapper/sns/OV_sns.h"
 
+namespace sns {
+
 // The first `maxBytes` bytes of a UTF-8 text or fewer, never ending inside a character.
 std::string snsCutUtf8(std::string_view text, size_t maxBytes);
 
@@ -30,3 +32,5 @@ void snsCopyField(char (&field)[N], std::string_view text) {
 // Fills `info` with entry `index` of a friend list, or with the "NO FRIEND" / "INVALID INDEX"
 // record.
 void snsFillFriendInfo(SnsFriendInfo& info, const std::vector<std::shared_ptr<Friend>>& list, int32_t index);
+
+}  // namespace sns

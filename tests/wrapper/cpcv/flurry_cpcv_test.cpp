@@ -11,6 +11,8 @@
 #include "support/temp_dir.h"
 #include "wrapper/cpcv/FlurryCPCV.h"
 
+using namespace cpcv;
+
 namespace {
 
 using foundation::RunLoop;

@@ -30,6 +30,7 @@ using foundation::URLConnection;
 using testing_support::LoopbackServer;
 using testing_support::ScriptedReply;
 using testing_support::TempDataDir;
+using namespace notice;
 
 namespace {
 

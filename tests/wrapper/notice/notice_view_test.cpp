@@ -41,6 +41,7 @@ using testing_support::TempDataDir;
 using ui::Point;
 using ui::Rect;
 using ui::Size;
+using namespace notice;
 
 namespace {
 

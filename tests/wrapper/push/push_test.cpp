@@ -22,6 +22,7 @@ using testing_support::LoopbackServer;
 using testing_support::ScopedEnv;
 using testing_support::ScriptedReply;
 using testing_support::TempDataDir;
+using namespace push;
 
 namespace {
 

@@ -25,6 +25,8 @@
 #include "wrapper/sns/SNSImage.h"
 #include "wrapper/sns/SNSManager.h"
 
+using namespace sns;
+
 namespace {
 
 using foundation::RunLoop;

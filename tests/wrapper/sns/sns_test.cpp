@@ -20,6 +20,8 @@
 #include "wrapper/sns/SNSManager.h"
 #include "wrapper/sns/SnsProvider.h"
 
+using namespace sns;
+
 namespace {
 
 namespace fs = std::filesystem;

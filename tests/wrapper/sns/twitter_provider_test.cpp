@@ -28,6 +28,8 @@
 #include "wrapper/sns/TWmodule.h"
 #include "wrapper/sns/TwitterLoginController.h"
 
+using namespace sns;
+
 namespace {
 
 using foundation::RunLoop;
