@@ -1,5 +1,6 @@
 #include "game/front/LobbyRules.h"
 
+#include "game/records/DocumentFiles.h"
 #include "game/result/ResultRules.h"
 
 namespace game {

@@ -4,6 +4,7 @@
 
 #include "game/play/Chart.h"
 #include "game/play/PlayRules.h"
+#include "game/records/DocumentFiles.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "game/shell/Screens.h"
 #include "platform/audio/audio_engine.h"
@@ -15,13 +16,11 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
-#include "platform/foundation/plist.h"
 
 namespace game {
 
 namespace {
 
-constexpr const char* kHandOverFile = "selectsong.plist";
 constexpr const char* kHintSongs[] = {"Acacia.mp3", "Oversleeping.mp3", "zilch.mp3"};
 constexpr const char* kFrameLists[] = {"game_scene.plist", "game_percu.plist", "Pause.plist"};
 constexpr double kMusicDelay = 2.9;
@@ -105,9 +104,8 @@ void GameScene::initAlloc() {
 
 void GameScene::openDBForSelectSong() {
   songDataDic.clear();
-  auto path = foundation::paths::documentPath(kHandOverFile);
-  if (!path) return;
-  auto record = foundation::plist::readDictionary(*path, true);
+  if (!foundation::paths::documentPath(kHandOverFile)) return;
+  auto record = readDocument(kHandOverFile, true);
   if (record)
     songDataDic = *record;
   else

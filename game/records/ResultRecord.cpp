@@ -2,9 +2,8 @@
 
 #include <cctype>
 
+#include "game/records/DocumentFiles.h"
 #include "platform/foundation/log.h"
-#include "platform/foundation/paths.h"
-#include "platform/foundation/plist.h"
 
 namespace game {
 
@@ -73,18 +72,11 @@ PlayResult playResultFromDictionary(const foundation::Dictionary& record) {
 }
 
 bool writeResultRecord(const PlayResult& result) {
-  auto path = foundation::paths::documentPath(kResultRecordFile);
-  if (!path || !foundation::plist::writeFile(*path, foundation::Value(resultRecordDictionary(result)))) {
-    FLOG("could not write %s; the earlier record stays", kResultRecordFile);
-    return false;
-  }
-  return true;
+  return writeDocumentDictionary(kResultRecordFile, resultRecordDictionary(result), "record");
 }
 
 std::optional<PlayResult> readResultRecord() {
-  auto path = foundation::paths::documentPath(kResultRecordFile);
-  if (!path) return std::nullopt;
-  auto record = foundation::plist::readDictionary(*path);
+  auto record = readDocument(kResultRecordFile);
   if (!record) return std::nullopt;
   return playResultFromDictionary(*record);
 }

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/records/DocumentFiles.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
-#include "platform/foundation/plist.h"
 #include "platform/foundation/settings.h"
 
 namespace game {
@@ -116,19 +116,6 @@ Leaderboard songCategory(int32_t songNumber) {
   if (songNumber <= 9) return Leaderboard::Basic;
   if (songNumber <= 12) return Leaderboard::Remix;
   return Leaderboard::Pack;
-}
-
-foundation::Dictionary readDocumentDictionary(const std::string& fileName) {
-  auto path = foundation::paths::documentPath(fileName);
-  if (!path) return {};
-  return foundation::plist::readDictionary(*path).value_or(foundation::Dictionary{});
-}
-
-bool writeDocumentDictionary(const std::string& fileName, const foundation::Dictionary& dictionary) {
-  auto path = foundation::paths::documentPath(fileName);
-  if (path && foundation::plist::writeFile(*path, foundation::Value(dictionary))) return true;
-  FLOG("could not write %s; the earlier file stays", fileName.c_str());
-  return false;
 }
 
 int32_t readTotal(Leaderboard board) {

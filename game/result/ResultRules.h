@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "game/records/DocumentFiles.h"
 #include "game/records/ResultRecord.h"
 #include "platform/foundation/value.h"
 
@@ -63,11 +64,6 @@ bool writeTotal(Leaderboard board, int32_t total);
 int32_t readPlayCounter();
 // Rewrites the file with "ReviewNum" alone, one higher than before (the first-run "EXE" entry goes).
 bool incrementPlayCounter();
-
-// Reads a documents dictionary; an empty one when the file is missing, broken or the name unsafe.
-foundation::Dictionary readDocumentDictionary(const std::string& fileName);
-// Writes a documents dictionary whole and atomically; false with a log line on failure.
-bool writeDocumentDictionary(const std::string& fileName, const foundation::Dictionary& dictionary);
 
 // Sends one leaderboard report (identifier, value).
 using ScoreReporter = std::function<void(const std::string& identifier, int64_t value)>;

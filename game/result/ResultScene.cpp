@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/records/DocumentFiles.h"
 #include "game/records/ResultRecord.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "game/shell/Menu.h"

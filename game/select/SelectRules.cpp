@@ -1,5 +1,6 @@
 #include "game/select/SelectRules.h"
 
+#include "game/records/DocumentFiles.h"
 #include "game/records/ResultRecord.h"
 #include "game/result/ResultRules.h"
 #include "platform/foundation/log.h"
@@ -172,10 +173,10 @@ std::string reviewAddress() { return foundation::Settings::shared().string("Revi
 
 bool writeSelectSong(const foundation::Value& levelRecord) {
   if (!levelRecord.isDictionary()) {
-    FLOG("the chosen song has no level record; %s is not written", kSelectSongFile);
+    FLOG("the chosen song has no level record; %s is not written", kHandOverFile);
     return false;
   }
-  return writeDocumentDictionary(kSelectSongFile, *levelRecord.asDictionary());
+  return writeDocumentDictionary(kHandOverFile, *levelRecord.asDictionary());
 }
 
 }  // namespace game

@@ -13,7 +13,6 @@ namespace game {
 
 inline constexpr const char* kClassicSongList = "songdata_pack1.plist";
 inline constexpr const char* kItemSongList = "songdata_item_pack1.plist";
-inline constexpr const char* kSelectSongFile = "selectsong.plist";
 inline constexpr const char* kCheckLockFile = "check_lock.plist";
 
 // Title keys of "song_images".

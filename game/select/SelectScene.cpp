@@ -1,5 +1,6 @@
 #include "game/select/SelectScene.h"
 
+#include "game/records/DocumentFiles.h"
 #include "game/result/ResultRules.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "game/shell/Menu.h"
@@ -109,7 +110,7 @@ void SelectScene::openCheckLock() { checkLock_Dic = readDocumentDictionary(kChec
 void SelectScene::closeCheckLock() { writeDocumentDictionary(kCheckLockFile, checkLock_Dic); }
 
 std::string SelectScene::dataFilePath() {
-  auto path = foundation::paths::documentPath(kSelectSongFile);
+  auto path = foundation::paths::documentPath(kHandOverFile);
   return path ? path->string() : std::string();
 }
 

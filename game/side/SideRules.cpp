@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "game/records/DocumentFiles.h"
 #include "game/result/ResultRules.h"
 #include "platform/foundation/log.h"
 

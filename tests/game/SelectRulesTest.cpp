@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/records/DocumentFiles.h"
 #include "game/result/ResultRules.h"
 #include "game/select/SelectRules.h"
 #include "GameTestSupport.h"
@@ -195,15 +196,15 @@ TEST_F(SelectFiles, HandOverFileHoldsTheLevelRecordWhole) {
       {"anything_else", Array{Value(true), Value("kept")}},
   };
   ASSERT_TRUE(writeSelectSong(level));
-  auto written = foundation::files::read((docs.documents() / kSelectSongFile));
+  auto written = foundation::files::read((docs.documents() / kHandOverFile));
   ASSERT_TRUE(written);
   EXPECT_EQ(*written, foundation::plist::toXml(Value(level)));
-  EXPECT_EQ(foundation::plist::readDictionary((docs.documents() / kSelectSongFile)), std::optional<Dictionary>(level));
+  EXPECT_EQ(foundation::plist::readDictionary((docs.documents() / kHandOverFile)), std::optional<Dictionary>(level));
 
   // a song without a level record writes nothing and keeps the earlier file
   foundation::log::Capture capture;
   EXPECT_FALSE(writeSelectSong(Value()));
-  EXPECT_EQ(*foundation::files::read((docs.documents() / kSelectSongFile)), *written);
+  EXPECT_EQ(*foundation::files::read((docs.documents() / kHandOverFile)), *written);
 }
 
 }  // namespace

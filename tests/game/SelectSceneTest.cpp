@@ -1,3 +1,4 @@
+#include "game/records/DocumentFiles.h"
 #include "game/select/SelectScene.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ TEST_F(SelectSceneTest, DragTurnsOncePerSlideAndWrapsBothWays) {
   EXPECT_EQ(app.nowSongNumber, 13);
   host.stepSeconds(0.6);
   EXPECT_EQ(nameOf(select->songTitleRight), "title0_no.png");
-  EXPECT_FALSE(std::filesystem::exists(doc(kSelectSongFile)));
+  EXPECT_FALSE(std::filesystem::exists(doc(kHandOverFile)));
 }
 
 TEST_F(SelectSceneTest, StartWritesTheLevelRecordWholeAndOpensThePlay) {
@@ -126,7 +127,7 @@ TEST_F(SelectSceneTest, StartWritesTheLevelRecordWholeAndOpensThePlay) {
   auto select = enter();
   host.touchDown(1, Point(245, 175));
   host.touchUp(1, Point(245, 175));
-  auto written = foundation::plist::readDictionary(doc(kSelectSongFile));
+  auto written = foundation::plist::readDictionary(doc(kHandOverFile));
   ASSERT_TRUE(written);
   auto list = foundation::plist::readFile(std::string(GRULK_FIXTURES_DIR) + "/game/select/songdata_pack1.plist");
   EXPECT_EQ(Value(*written), (*list).at(4)["song_level"].at(1));
@@ -139,7 +140,7 @@ TEST_F(SelectSceneTest, LockedBonusSongWritesNothingAndSaysSo) {
   auto select = enter();
   EXPECT_EQ(nameOf(select->songTitleNew), "title10_lock.png");
   select->onStage();
-  EXPECT_FALSE(std::filesystem::exists(doc(kSelectSongFile)));
+  EXPECT_FALSE(std::filesystem::exists(doc(kHandOverFile)));
   EXPECT_FALSE(host.director().nextScene());
   auto* alert = dynamic_cast<ui::AlertView*>(ui::Window::shared().frontModalView());
   ASSERT_TRUE(alert);
@@ -164,7 +165,7 @@ TEST_F(SelectSceneTest, OpenedBonusSongIsAnnouncedOncePerModeAndDifficulty) {
   app.nowSongNumber = 10;
   auto again = enter();
   again->onStage();
-  EXPECT_TRUE(std::filesystem::exists(doc(kSelectSongFile)));
+  EXPECT_TRUE(std::filesystem::exists(doc(kHandOverFile)));
 }
 
 TEST_F(SelectSceneTest, ReviewPromptFollowsTheCounterUntilAnswered) {
@@ -210,7 +211,7 @@ TEST_F(SelectSceneTest, MissingSongListShowsAnEmptyCarouselAndStartsNothing) {
   host.touchDown(1, Point(300, 100));
   host.touchMove(1, Point(100, 100));
   select->onStage();
-  EXPECT_FALSE(std::filesystem::exists(doc(kSelectSongFile)));
+  EXPECT_FALSE(std::filesystem::exists(doc(kHandOverFile)));
   EXPECT_FALSE(host.director().nextScene());
 }
 
