@@ -186,6 +186,21 @@ TEST_F(ConnectionTest, WithoutANetworkTheStartIsRefusedAndNobodyHears) {
   EXPECT_FALSE(lumo::LumoConnection::connectionWithURL_param(std::nullopt, nullptr)->sendRequest(30));
 }
 
+TEST_F(ConnectionTest, ATextReplyIsReadFromItsFirstTag) {
+  // a byte order mark and white space before the declaration; the content type in capitals with
+  // a character set
+  ResultReader::install();
+  fake_.service().setHandler("ping", [](lumofake::Service&, const lumofake::Request&) {
+    return Reply::content("\xef\xbb\xbf \r\n" + lumofake::replyDocument("ping", 100, "ok|fine"),
+                          "TEXT/XML; charset=utf-8");
+  });
+  Outcome o;
+  ASSERT_EQ(makeModule()->sendRequest(ping(), "auth.func", "1.0.0", &o, 30), 0);
+  ASSERT_TRUE(runUntilCalled(o, 20, 0.25));
+  EXPECT_EQ(o.result, 0);
+  EXPECT_EQ(o.message, "fine");
+}
+
 TEST_F(ConnectionTest, AnUnrenderableRequestIsStillPostedEmpty) {
   // The service answers an empty POST with its own refusal; the client does not hold it back.
   ResultReader::install();
