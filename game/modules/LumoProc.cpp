@@ -52,12 +52,12 @@ int32_t SaveSessionKey(void* accountHandle) {
 void SaveLumoValues(void* accountHandle) {
   int64_t id = 0;
   char text[256];
-  if (LumoGetUniqueUserId(accountHandle, &id) != 0) return;
+  if (LumoGetUniqueUserId(accountHandle, &id) != LUMO_OK) return;
   snprintf(text, sizeof text, "%lld", static_cast<long long>(id));
   FLOG("save unique user id: [%s], [%lld]", text, static_cast<long long>(id));
   OV_utilAttributeSet("uniqueUserId", text);
 
-  if (LumoGetUniqueDeviceId(accountHandle, &id) != 0) return;
+  if (LumoGetUniqueDeviceId(accountHandle, &id) != LUMO_OK) return;
   snprintf(text, sizeof text, "%lld", static_cast<long long>(id));
   FLOG("save unique device id: [%s], [%lld]", text, static_cast<long long>(id));
   OV_utilAttributeSet("uniqueDeviceId", text);
@@ -85,7 +85,7 @@ void AfterCheckGameDataExist(void* backupHandle) {
   }
   for (int32_t i = 0; i < count; ++i) {
     char dataId[100], date[100];
-    if (LumoGetBackupInfoGMT(backupHandle, i, dataId, sizeof dataId, date, sizeof date) == 0)
+    if (LumoGetBackupInfoGMT(backupHandle, i, dataId, sizeof dataId, date, sizeof date) == LUMO_OK)
       FLOG("[%d] dataId: %s, date: %s", i, dataId, date);
   }
 }

@@ -59,7 +59,7 @@ int32_t* analyticsHandle() {
 bool startSnsProvider(int32_t type, const char* keySetting, const char* secretSetting) {
   const std::string key = setting(keySetting), secret = setting(secretSetting);
   const int32_t result = OV_snsInitialize(type, snsCallback, key.c_str(), secret.c_str());
-  if (result != 0) {
+  if (result != SNS_RESULT_OK) {
     FLOG("social-network provider %d did not start (%d)", type, result);
     return false;
   }
