@@ -59,6 +59,19 @@ void ReplyParserFriendListWithoutRegistries(benchmark::State& state) {
   parseRepeatedly(state);
 }
 
+// The share of the platform's event-driven parser: its delegate events with nothing done in them.
+void XMLParserEmptyDelegate(benchmark::State& state) {
+  const std::string& text = friendListReply();
+  struct Nothing : foundation::XMLParserDelegate {};
+  for (auto _ : state) {
+    foundation::XMLParser parser(text);
+    Nothing nothing;
+    parser.setDelegate(&nothing);
+    if (!parser.parse()) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
 void ExpatEmptyHandlers(benchmark::State& state) {
   const std::string& text = friendListReply();
   for (auto _ : state) {
@@ -74,6 +87,7 @@ void ExpatEmptyHandlers(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(ExpatEmptyHandlers)->Unit(benchmark::kMillisecond);
+BENCHMARK(XMLParserEmptyDelegate)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplyParserFriendListWithoutRegistries)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplyParserFriendList)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

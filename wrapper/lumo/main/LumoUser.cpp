@@ -100,16 +100,15 @@ LUMO_PICTURE_SETTER(setPubAvatarThumb, pubAvatarThumb_)
 
 LumoUser::Text LumoUser::thumbnailUrlOf(const Text& url) {
   if (!url) return std::nullopt;
-  std::string out;
   const std::string& s = *url;
-  for (size_t i = 0; i < s.size();) {
-    if (s.compare(i, 3, "_s.") == 0) {
-      out += "_t50.";
-      i += 3;
-    } else {
-      out += s[i++];
-    }
+  std::string out;
+  out.reserve(s.size() + 8);
+  size_t from = 0;
+  for (size_t at; (at = s.find("_s.", from)) != std::string::npos; from = at + 3) {
+    out.append(s, from, at - from);
+    out += "_t50.";
   }
+  out.append(s, from, std::string::npos);
   return out;
 }
 
