@@ -85,12 +85,13 @@ void dummyBytes(const uint8_t* h, size_t n, uint8_t* out) {
 
 bool makeHeader(size_t n, uint8_t* h) {
   const size_t wanted = std::max<size_t>(12, n);
-  // The fixed part and one byte for each mask position still to draw come in one call; only
-  // bytes turned away (repeats, and values kept out for uniformity) cost another call, for as
-  // many bytes as positions are still missing. So the bytes are consumed in the order, and the
-  // number, that drawing them one at a time would consume.
-  uint8_t r[4 + kMaskPositions + kMaskPositions];
-  if (!foundation::Random::secureBytes(r, 4 + kMaskPositions + wanted)) return false;
+  // One call draws the fixed part and enough bytes for the mask positions that a further call is
+  // almost never needed (about 26 are used on average, turning away repeats and the values kept
+  // out for uniformity). They are used in the order drawn, as one byte a call would use them, so
+  // a given byte stream makes the same header; unused bytes are simply not looked at.
+  constexpr size_t kPool = 64;
+  uint8_t r[4 + kMaskPositions + kPool];
+  if (!foundation::Random::secureBytes(r, sizeof r)) return false;
   const uint8_t c = r[2], t = r[3];
   h[0] = r[0];
   h[1] = r[1];
@@ -104,25 +105,20 @@ bool makeHeader(size_t n, uint8_t* h) {
   const uint32_t fill = t & 1;
   bool drawn[kMaskPositions] = {};
   size_t count = 0;
-  const uint8_t* batch = r + 4 + kMaskPositions;
-  size_t batchSize = wanted;
+  uint8_t* pool = r + 4 + kMaskPositions;
   // A source that keeps repeating itself must not hang the writer.
-  for (size_t used = 0;;) {
-    for (size_t i = 0; i < batchSize; ++i) {
-      const uint8_t b = batch[i];
-      if (b >= 240) continue;  // keeps the positions uniform
-      const size_t p = b % kMaskPositions;
-      if (drawn[p]) continue;
-      drawn[p] = true;
-      ++count;
-    }
-    used += batchSize;
-    if (count == wanted) break;
+  for (size_t used = 0, next = 0; count < wanted; ++used, ++next) {
     if (used > 100000) return false;
-    batchSize = wanted - count;
-    uint8_t* more = r + 4 + kMaskPositions;
-    if (!foundation::Random::secureBytes(more, batchSize)) return false;
-    batch = more;
+    if (next == kPool) {
+      if (!foundation::Random::secureBytes(pool, kPool)) return false;
+      next = 0;
+    }
+    const uint8_t b = pool[next];
+    if (b >= 240) continue;  // keeps the positions uniform
+    const size_t p = b % kMaskPositions;
+    if (drawn[p]) continue;
+    drawn[p] = true;
+    ++count;
   }
   drawn[0] = true;
   uint32_t mask = uint32_t(t) << 24 | (fill ? 0x00FFFFFFu : 0u);

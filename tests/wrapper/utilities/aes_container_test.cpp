@@ -87,6 +87,8 @@ TEST(AesContainerTest, GoldenContainerFromRawBlocks) {
   std::vector<uint8_t> script = {0x34, 0x12, 0x5A, 0x00};
   for (int i = 0; i < 24; ++i) script.push_back(uint8_t(0xA0 + i));
   for (int p : {0, 1, 2, 250, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) script.push_back(uint8_t(p));
+  // The writer draws all it may need in one call; what it does not need is never looked at.
+  script.resize(4 + 24 + 64, 0xEE);
   ScriptedRandom random(script);
 
   const std::string plain = "0123456789abcdefg";  // 17 bytes: n = 15
@@ -107,6 +109,29 @@ TEST(AesContainerTest, GoldenContainerFromRawBlocks) {
                                aesBlock(key, h.substr(16, 16));
   EXPECT_EQ(*sealed, expected);
   EXPECT_EQ(AESDecryptWithPassphrase(expected, pass), plain);
+}
+
+TEST(AesContainerTest, OneCallToTheSecureSourcePerSeal) {
+  std::mt19937 engine(7);
+  int calls = 0;
+  Random::setSecureSource([&](uint8_t* out, size_t n) {
+    ++calls;
+    for (size_t i = 0; i < n; ++i) out[i] = uint8_t(engine());
+    return true;
+  });
+  for (size_t size : {size_t(0), size_t(17), size_t(1024)}) {
+    calls = 0;
+    ASSERT_TRUE(AESEncryptWithPassphrase(std::string(size, 'x'), "pass"));
+    EXPECT_EQ(calls, 1) << size << " bytes";
+  }
+  // A source that keeps giving the same byte cannot make the positions: the seal fails, it does
+  // not hang.
+  Random::setSecureSource([](uint8_t* out, size_t n) {
+    std::memset(out, 5, n);
+    return true;
+  });
+  EXPECT_EQ(AESEncryptWithPassphrase("x", "pass"), std::nullopt);
+  Random::setSecureSource({});
 }
 
 TEST(AesContainerTest, WrongPassPhraseFails) {
