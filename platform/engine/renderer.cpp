@@ -113,6 +113,10 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, bool rota
     // Blending a fully opaque picture gives exactly its own pixels: copy them, at a tenth of the cost.
     const bool copy = blend == BlendMode::Normal && tint.a == 255 && (opaqueSource || texture.isOpaque());
     SDL_SetTextureBlendMode(t, copy ? SDL_BLENDMODE_NONE : sdlBlend(blend));
+    if (!copy && blend == BlendMode::Normal && tint.a == 255 && flip == SDL_FLIP_NONE &&
+        copyOpaqueRows(texture, t, src, dst)) {
+      return;
+    }
     if (flip == SDL_FLIP_NONE) {
       SDL_RenderCopyF(renderer_, t, &src, &dst);
     } else {
@@ -155,6 +159,31 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, bool rota
   SDL_SetTextureAlphaMod(t, 255);
   SDL_SetTextureBlendMode(t, sdlBlend(blend));
   SDL_RenderGeometry(renderer_, t, v, 4, indices, 6);
+}
+
+bool Renderer::copyOpaqueRows(const Texture& texture, SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst) {
+  // Blending costs by the pixel: small pictures are not worth looking at row by row.
+  constexpr int kLeastPixels = 128 * 128;
+  if (src.w * src.h < kLeastPixels) return false;
+  // Only a draw pixel for pixel can be cut into bands that give the same pixels as one draw.
+  if (dst.w != float(src.w) || dst.h != float(src.h) || dst.x != std::floor(dst.x) || dst.y != std::floor(dst.y))
+    return false;
+  if (src.x < 0 || src.y < 0 || src.x + src.w > texture.pixelsWide() || src.y + src.h > texture.pixelsHigh()) return false;
+  int opaqueRows = 0;
+  for (int y = src.y; y < src.y + src.h; ++y) opaqueRows += texture.isOpaqueRow(y, src.x, src.w) ? 1 : 0;
+  if (opaqueRows < src.h / 4) return false;  // not worth the extra draws
+  // Bands of rows that are all opaque are copied, the others blended.
+  for (int y = src.y; y < src.y + src.h;) {
+    const bool opaque = texture.isOpaqueRow(y, src.x, src.w);
+    int end = y + 1;
+    while (end < src.y + src.h && texture.isOpaqueRow(end, src.x, src.w) == opaque) ++end;
+    const SDL_Rect bandSrc{src.x, y, src.w, end - y};
+    const SDL_Rect bandDst{int(dst.x), int(dst.y) + (y - src.y), src.w, end - y};
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(renderer_, t, &bandSrc, &bandDst);
+    y = end;
+  }
+  return true;
 }
 
 void Renderer::fillRect(const Rect& local, const AffineTransform& world, Color4B color) {

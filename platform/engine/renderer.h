@@ -14,6 +14,9 @@
 #include "platform/engine/types.h"
 
 struct SDL_Renderer;
+struct SDL_Rect;
+struct SDL_FRect;
+struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Window;
 
@@ -70,6 +73,10 @@ class Renderer {
 
  private:
   Renderer() = default;
+  // A picture with some transparency drawn pixel for pixel: its rows that are wholly opaque are
+  // copied and only the others blended, which gives the same pixels. False (nothing drawn) when
+  // the draw does not qualify.
+  bool copyOpaqueRows(const Texture& texture, SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst);
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;  // the memory frame (software renderer only)
   SDL_Window* window_ = nullptr;

@@ -191,14 +191,18 @@ bool Texture::isOpaqueRegion(const Rect& region) const {
   if (float(x) != region.origin.x || float(y) != region.origin.y || float(w) != region.size.width ||
       float(h) != region.size.height)
     return false;  // a fractional region samples its neighbours' pixels
-  if (rowRuns_.empty()) return false;
-  for (int row = y; row < y + h; ++row) {
-    // The run that starts at or before x must reach past the region's right edge.
-    const auto first = runs_.begin() + rowRuns_[size_t(row)], last = runs_.begin() + rowRuns_[size_t(row) + 1];
-    auto after = std::upper_bound(first, last, x, [](int v, const std::pair<int, int>& r) { return v < r.first; });
-    if (after == first || std::prev(after)->second < x + w) return false;
-  }
+  for (int row = y; row < y + h; ++row)
+    if (!isOpaqueRow(row, x, w)) return false;
   return true;
+}
+
+bool Texture::isOpaqueRow(int y, int x, int width) const {
+  if (isOpaque()) return true;
+  if (rowRuns_.empty()) return false;
+  // The run that starts at or before x must reach past the row's right end.
+  const auto first = runs_.begin() + rowRuns_[size_t(y)], last = runs_.begin() + rowRuns_[size_t(y) + 1];
+  auto after = std::upper_bound(first, last, x, [](int v, const std::pair<int, int>& r) { return v < r.first; });
+  return after != first && std::prev(after)->second >= x + width;
 }
 
 SDL_Surface* Texture::surface() const {

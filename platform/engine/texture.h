@@ -59,6 +59,9 @@ class Texture {
   // Whether every pixel of a region (pixels, origin top-left) is fully opaque; false outside the
   // texture or for a region that does not start and end on whole pixels.
   bool isOpaqueRegion(const Rect& region) const;
+  // Whether the `width` pixels of row `y` from `x` on are all fully opaque (pixels, origin
+  // top-left; the caller keeps them inside the texture).
+  bool isOpaqueRow(int y, int x, int width) const;
   // Whether the pixels still wait for their turn to be decoded.
   bool isWaitingToDecode() const { return waiting_; }
   // Decodes the pixels now if they wait; gives their number (0 when nothing was waiting).

@@ -232,3 +232,48 @@ TEST(Renderer, OpaquePicturesDrawAsTheyWouldBlended) {
     }
   }
 }
+
+TEST(Renderer, RowsThatAreOpaqueCopyAsTheyWouldBlend) {
+  TempBundle bundle;
+  // Mostly opaque, with rows that are not: half transparent ones, and one pixel just short of opaque.
+  std::vector<FillRect> fills;
+  uint32_t v = 99;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 160; ++x) {
+      v = v * 1103515245u + 12345u;
+      uint32_t alpha = (y >= 40 && y < 50) ? 0x80u : (y == 100 && x == 7) ? 0xFEu : 0xFFu;
+      fills.push_back({x, y, 1, 1, alpha << 24 | (v >> 8 & 0xFFFFFFu)});
+    }
+  bundle.png("rows.png", 160, 160, fills);
+  auto texture = TextureCache::shared().addImage("rows.png");
+  EXPECT_FALSE(texture->isOpaque());
+  EXPECT_TRUE(texture->isOpaqueRow(0, 0, 160));
+  EXPECT_FALSE(texture->isOpaqueRow(45, 0, 160));
+  EXPECT_FALSE(texture->isOpaqueRow(100, 0, 160));
+  EXPECT_TRUE(texture->isOpaqueRow(100, 8, 152));
+
+  auto frameOf = [](Renderer& r) {
+    SDL_Surface* shot = r.copyFrame();
+    std::vector<uint32_t> pixels(size_t(shot->w) * size_t(shot->h));
+    for (int y = 0; y < shot->h; ++y)
+      std::memcpy(&pixels[size_t(y) * size_t(shot->w)], static_cast<uint8_t*>(shot->pixels) + y * shot->pitch,
+                  size_t(shot->w) * 4);
+    SDL_FreeSurface(shot);
+    return pixels;
+  };
+  auto sprite = Sprite::createWithTexture(texture);
+  sprite->setPosition(100, 100);  // pixel for pixel: 20..180 both ways
+  auto drawn = Renderer::createSoftware(Size(200, 200));
+  drawn->clear(kClear);
+  drawn->visit(*sprite);
+
+  // The same picture blended in one piece, straight through SDL.
+  auto plain = Renderer::createSoftware(Size(200, 200));
+  plain->clear(kClear);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(plain->sdlRenderer(), texture->surface());
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_Rect src{0, 0, 160, 160}, dst{20, 20, 160, 160};
+  SDL_RenderCopy(plain->sdlRenderer(), t, &src, &dst);
+  SDL_DestroyTexture(t);
+  EXPECT_EQ(frameOf(*drawn), frameOf(*plain));
+}
