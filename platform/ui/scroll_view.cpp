@@ -31,6 +31,7 @@ void ScrollView::setContentOffset(Point offset) {
   Rect b = bounds();
   if (b.origin == offset) return;
   setBounds(Rect(offset, b.size));
+  contentOffsetDidChange();
   if (auto d = delegate_.lock()) d->scrollViewDidScroll(*this);
 }
 

@@ -75,6 +75,11 @@ class ScrollView : public View {
   void touchCancelled() override;
   void drawRect(const DrawContext& context, const Rect& rect) const override;
 
+ protected:
+  // Called after the content offset changed (before the delegate hears of it): views that lay out
+  // their content by what shows (tables) do it here.
+  virtual void contentOffsetDidChange() {}
+
  private:
   Point clamp(Point offset) const;
   void finishDrag();

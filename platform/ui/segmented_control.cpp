@@ -24,6 +24,17 @@ void SegmentView::drawRect(const DrawContext& c, const Rect& rect) const {
   c.strokeRect(rect, Color{90, 90, 96, 255});
   Color text = textColor_;
   if (!enabled_) text.a = uint8_t(text.a / 2);
+  if (image_) {
+    Size is = image_->size();
+    float k = std::min({1.0f, is.width > 0 ? (rect.size.width - 4) / is.width : 1.0f,
+                        is.height > 0 ? (rect.size.height - 4) / is.height : 1.0f});
+    k = std::max(k, 0.0f);
+    Size shown(is.width * k, is.height * k);
+    Rect r(rect.midX() - shown.width / 2, rect.midY() - shown.height / 2, shown.width, shown.height);
+    // A disabled image segment shows its picture faded, as the arrows do at the ends of the history.
+    c.drawImage(*image_, r, Color{255, 255, 255, uint8_t(enabled_ ? 255 : 100)});
+    return;
+  }
   drawTextLine(c, title_, font_, Rect(rect.minX() + 4, rect.minY(), rect.size.width - 8, rect.size.height), text,
                TextAlignment::Center);
 }
@@ -32,8 +43,19 @@ std::shared_ptr<SegmentedControl> SegmentedControl::create(const std::vector<std
   return std::make_shared<SegmentedControl>(items);
 }
 
+std::shared_ptr<SegmentedControl> SegmentedControl::createWithImages(const std::vector<std::shared_ptr<Image>>& images) {
+  auto control = std::make_shared<SegmentedControl>(std::vector<std::string>(images.size()));
+  control->images_ = images;
+  control->rebuild();
+  return control;
+}
+
 SegmentedControl::SegmentedControl(const std::vector<std::string>& items)
-    : Control(Rect(0, 0, 0, 44)), titles_(items), widths_(items.size(), 0), enabled_(items.size(), true) {
+    : Control(Rect(0, 0, 0, 44)),
+      titles_(items),
+      images_(items.size()),
+      widths_(items.size(), 0),
+      enabled_(items.size(), true) {
   rebuild();
 }
 
@@ -42,6 +64,7 @@ void SegmentedControl::rebuild() {
   // Held in reverse order, as the platform holds them.
   for (int i = numberOfSegments() - 1; i >= 0; --i) {
     auto seg = std::make_shared<SegmentView>(titles_[i], Rect());
+    seg->setImage(images_[i]);
     seg->setTintColor(tint_);
     seg->setEnabled(enabled_[i]);
     addSubview(seg);
@@ -99,12 +122,36 @@ std::string SegmentedControl::titleForSegmentAtIndex(int index) const {
 void SegmentedControl::setTitle_forSegmentAtIndex(const std::string& title, int index) {
   if (index < 0 || index >= numberOfSegments()) return;
   titles_[index] = title;
-  if (auto seg = segmentViewAtIndex(index)) seg->setTitle(title);
+  images_[index] = nullptr;
+  if (auto seg = segmentViewAtIndex(index)) {
+    seg->setTitle(title);
+    seg->setImage(nullptr);
+  }
+}
+
+std::shared_ptr<Image> SegmentedControl::imageForSegmentAtIndex(int index) const {
+  return index >= 0 && index < numberOfSegments() ? images_[index] : nullptr;
+}
+
+void SegmentedControl::setImage_forSegmentAtIndex(std::shared_ptr<Image> image, int index) {
+  if (index < 0 || index >= numberOfSegments()) return;
+  titles_[index].clear();
+  images_[index] = image;
+  if (auto seg = segmentViewAtIndex(index)) {
+    seg->setTitle("");
+    seg->setImage(std::move(image));
+  }
+}
+
+void SegmentedControl::insertSegmentWithImage_atIndex_animated(std::shared_ptr<Image> image, int index, bool animated) {
+  insertSegmentWithTitle_atIndex_animated("", index, animated);
+  setImage_forSegmentAtIndex(std::move(image), std::clamp(index, 0, numberOfSegments() - 1));
 }
 
 void SegmentedControl::insertSegmentWithTitle_atIndex_animated(const std::string& title, int index, bool) {
   index = std::clamp(index, 0, numberOfSegments());
   titles_.insert(titles_.begin() + index, title);
+  images_.insert(images_.begin() + index, nullptr);
   widths_.insert(widths_.begin() + index, 0);
   enabled_.insert(enabled_.begin() + index, true);
   if (selected_ >= index) ++selected_;
@@ -114,6 +161,7 @@ void SegmentedControl::insertSegmentWithTitle_atIndex_animated(const std::string
 void SegmentedControl::removeSegmentAtIndex_animated(int index, bool) {
   if (index < 0 || index >= numberOfSegments()) return;
   titles_.erase(titles_.begin() + index);
+  images_.erase(images_.begin() + index);
   widths_.erase(widths_.begin() + index);
   enabled_.erase(enabled_.begin() + index);
   if (selected_ == index) selected_ = kSegmentedControlNoSegment;
@@ -123,6 +171,7 @@ void SegmentedControl::removeSegmentAtIndex_animated(int index, bool) {
 
 void SegmentedControl::removeAllSegments() {
   titles_.clear();
+  images_.clear();
   widths_.clear();
   enabled_.clear();
   selected_ = kSegmentedControlNoSegment;

@@ -4,6 +4,9 @@
 // segment in selectedSegmentIndex()). Selecting from the program does not send value-changed on
 // system version 5.0 and later; the older platform did, and the device profile's version decides.
 //
+// A segment shows a title or an image (an image segment shows the picture centred in its own size,
+// scaled down when it is larger than the segment), as the web page's back and forward arrows do.
+//
 // The segment views are subviews of the control in reverse order: segment i is subview
 // (count - 1 - i), as the platform holds them; each has a tint.
 #include <memory>
@@ -12,6 +15,7 @@
 
 #include "platform/ui/control.h"
 #include "platform/ui/font.h"
+#include "platform/ui/image.h"
 
 namespace ui {
 
@@ -25,6 +29,8 @@ class SegmentView : public View {
   SegmentView(const std::string& title, const Rect& frame);
   const std::string& title() const { return title_; }
   void setTitle(const std::string& t) { title_ = t; }
+  const std::shared_ptr<Image>& image() const { return image_; }
+  void setImage(std::shared_ptr<Image> image) { image_ = std::move(image); }
   Color tintColor() const { return tint_; }
   void setTintColor(Color c) { tint_ = c; }
   bool isSelected() const { return selected_; }
@@ -40,6 +46,7 @@ class SegmentView : public View {
 
  private:
   std::string title_;
+  std::shared_ptr<Image> image_;
   Color tint_{180, 180, 186, 255};
   Color textColor_{255, 255, 255, 255};
   Font font_ = Font::boldSystemFontOfSize(13);
@@ -49,6 +56,8 @@ class SegmentView : public View {
 class SegmentedControl : public Control {
  public:
   static std::shared_ptr<SegmentedControl> create(const std::vector<std::string>& items);
+  // One image segment for each picture (a null picture gives an empty segment).
+  static std::shared_ptr<SegmentedControl> createWithImages(const std::vector<std::shared_ptr<Image>>& images);
   explicit SegmentedControl(const std::vector<std::string>& items = {});
 
   int numberOfSegments() const { return int(titles_.size()); }
@@ -57,6 +66,11 @@ class SegmentedControl : public Control {
   std::string titleForSegmentAtIndex(int index) const;
   void setTitle_forSegmentAtIndex(const std::string& title, int index);
   void insertSegmentWithTitle_atIndex_animated(const std::string& title, int index, bool animated);
+  // A segment's image, or null for a title segment. Setting an image makes the segment an image
+  // segment (its title is dropped); setting a title makes it a title segment again.
+  std::shared_ptr<Image> imageForSegmentAtIndex(int index) const;
+  void setImage_forSegmentAtIndex(std::shared_ptr<Image> image, int index);
+  void insertSegmentWithImage_atIndex_animated(std::shared_ptr<Image> image, int index, bool animated);
   void removeSegmentAtIndex_animated(int index, bool animated);
   void removeAllSegments();
   void setEnabled_forSegmentAtIndex(bool enabled, int index);
@@ -86,6 +100,7 @@ class SegmentedControl : public Control {
   void refreshSelection();
 
   std::vector<std::string> titles_;
+  std::vector<std::shared_ptr<Image>> images_;
   std::vector<float> widths_;
   std::vector<bool> enabled_;
   int selected_ = kSegmentedControlNoSegment;
