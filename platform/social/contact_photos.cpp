@@ -59,11 +59,8 @@ void FakeContactsService::schedule(const std::shared_ptr<Fetch>& fetch) {
   std::shared_ptr<foundation::Data> data =
       photo == photos_.end() ? nullptr : std::make_shared<foundation::Data>(photo->second);
   int code = failureCode_;
-  // The fetch is held by the call only weakly: a fetcher its owner dropped reports nothing.
-  std::weak_ptr<Fetch> weak = fetch;
-  foundation::RunLoop::main().post([weak, data, code] {
-    if (auto f = weak.lock()) f->finish(data.get(), code);
-  });
+  // A running fetch lives until it ends, like a connection; only its delegate is held weakly.
+  foundation::RunLoop::main().post([fetch, data, code] { fetch->finish(data.get(), code); });
 }
 
 void FakeContactsService::release() {

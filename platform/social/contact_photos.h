@@ -3,7 +3,8 @@
 // of an address-book contact. The contacts service (the signed-in account's client) makes the
 // photo request and runs the fetch; the row keeps the fetcher to stop it when the row is reused.
 // A fetch reports once, on a later turn of the main run loop, to a delegate held weakly (a row
-// that went away hears nothing), and nothing after stopFetching().
+// that went away hears nothing), and nothing after stopFetching(). A running fetch keeps itself
+// alive until it ends, so a caller may drop the fetcher.
 //
 // FakeContactsService answers from photos it was given, for tests and for screens run without the
 // service.

@@ -429,7 +429,7 @@ TEST_F(TableViewTest, RowStylesLayOutTheirLabelsAndImage) {
       {TableViewCellStyle::Value1, true, false},
       {TableViewCellStyle::Value2, true, false},
   };
-  auto picture = Image::imageWithTexture(nullptr);
+  auto picture = solidPicture(30, 30, engine::Color4B{0, 128, 0, 255});
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.style));
     auto cell = TableViewCell::create(c.style, "x");
@@ -437,6 +437,7 @@ TEST_F(TableViewTest, RowStylesLayOutTheirLabelsAndImage) {
     cell->textLabel()->setText("Name");
     EXPECT_EQ(cell->detailTextLabel() != nullptr, c.hasDetail);
     EXPECT_EQ(cell->imageView() != nullptr, c.hasImage);
+    if (c.hasImage) cell->imageView()->setImage(picture);
     if (c.hasDetail) cell->detailTextLabel()->setText("Detail");
     cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
     cell->setFrame(Rect(0, 0, 320, 44));
@@ -444,7 +445,10 @@ TEST_F(TableViewTest, RowStylesLayOutTheirLabelsAndImage) {
     Rect content = cell->contentView()->frame();
     EXPECT_EQ(content.size.width, 320 - kTableViewCellAccessoryWidth - 10);
     Rect text = cell->textLabel()->frame();
-    EXPECT_GE(text.minX(), 10);
+    EXPECT_GE(text.minX(), c.hasImage ? 10 + 30 + 10 : 10);
+    if (c.hasImage) {
+      EXPECT_EQ(cell->imageView()->frame(), Rect(10, 7, 30, 30));
+    }
     EXPECT_LE(text.maxX(), content.size.width);
     if (c.hasDetail) {
       Rect detail = cell->detailTextLabel()->frame();

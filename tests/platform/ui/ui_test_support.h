@@ -1,10 +1,15 @@
 #pragma once
 // A clean window, manual clocks and an empty run loop for each test.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/runloop.h"
+#include "platform/engine/texture.h"
+#include "platform/ui/image.h"
 #include "platform/ui/window.h"
 
 class UiTest : public ::testing::Test {
@@ -29,3 +34,11 @@ class UiTest : public ::testing::Test {
   ui::Window& window() { return ui::Window::shared(); }
   foundation::Clocks::ManualPair clocks_;
 };
+
+// A picture of one colour, for views that show images.
+inline std::shared_ptr<ui::Image> solidPicture(int width, int height, engine::Color4B c) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return nullptr;
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a));
+  return ui::Image::imageWithTexture(engine::Texture::createWithSurface(surface));
+}

@@ -14,6 +14,7 @@
 #include "platform/device/profile.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/button.h"
+#include "platform/ui/page_control.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/segmented_control.h"
@@ -268,6 +269,71 @@ TEST_F(WidgetTest, FindingViewsByTagAndText) {
   EXPECT_EQ(testkit::findViewsContainingText("cor").size(), 1u);
   panel->setHidden(true);
   EXPECT_EQ(testkit::findViewWithText("Score"), nullptr);  // hidden views are not found
+}
+
+TEST_F(WidgetTest, PageControlTurnsOnePageATapAndClampsItsPages) {
+  auto dots = PageControl::create(Rect(0, 0, 200, 20));
+  window().presentationLayer()->addSubview(dots);
+  std::vector<int> changes;
+  dots->addTarget_action_forControlEvents(this, [&](Control& c) { changes.push_back(static_cast<PageControl&>(c).currentPage()); },
+                                          ControlEvent::ValueChanged);
+  struct Case {
+    int pages, set, expected;
+  };
+  for (const Case& c : std::vector<Case>{{5, 3, 3}, {5, 7, 4}, {5, -2, 0}, {-3, 2, 0}, {0, 0, 0}}) {
+    dots->setNumberOfPages(c.pages);
+    dots->setCurrentPage(c.set);
+    EXPECT_EQ(dots->currentPage(), c.expected) << c.pages << " pages, page " << c.set;
+    EXPECT_GE(dots->numberOfPages(), 0);
+  }
+  EXPECT_TRUE(changes.empty());  // the program's changes send nothing
+
+  dots->setNumberOfPages(3);
+  dots->setCurrentPage(1);
+  EXPECT_EQ(dots->dotRect(1).midX(), 100);  // the dots are centred
+  testkit::tapAt(testkit::framePointOf(*dots, Point(180, 10)));
+  testkit::tapAt(testkit::framePointOf(*dots, Point(180, 10)));  // no page after the last
+  EXPECT_EQ(changes, std::vector<int>{2});
+  dots->setDefersCurrentPageDisplay(true);
+  testkit::tapAt(testkit::framePointOf(*dots, Point(20, 10)));
+  EXPECT_EQ(dots->currentPage(), 1);
+  EXPECT_EQ(dots->displayedPage(), 2);  // until the owner has scrolled
+  dots->updateCurrentPageDisplay();
+  EXPECT_EQ(dots->displayedPage(), 1);
+}
+
+TEST_F(WidgetTest, ImageSegmentsActAsTheWebPageArrows) {
+  auto back = solidPicture(19, 19, engine::Color4B{255, 255, 255, 255});
+  auto forward = solidPicture(19, 19, engine::Color4B{200, 200, 200, 255});
+  ASSERT_TRUE(back && forward);
+  auto arrows = SegmentedControl::createWithImages({back, forward});
+  arrows->setFrame(Rect(0, 6, 90, 30));
+  arrows->setMomentary(true);
+  window().presentationLayer()->addSubview(arrows);
+  ASSERT_EQ(arrows->numberOfSegments(), 2);
+  EXPECT_EQ(arrows->imageForSegmentAtIndex(0), back);
+  EXPECT_EQ(arrows->segmentViewAtIndex(1)->image(), forward);
+  EXPECT_EQ(arrows->titleForSegmentAtIndex(0), "");
+  int pressed = -1;
+  arrows->addTarget_action_forControlEvents(this, [&](Control& c) { pressed = static_cast<SegmentedControl&>(c).selectedSegmentIndex(); },
+                                            ControlEvent::ValueChanged);
+  arrows->setEnabled_forSegmentAtIndex(false, 0);  // nothing to go back to
+  testkit::tap(arrows->segmentViewAtIndex(0).get());
+  EXPECT_EQ(pressed, -1);
+  testkit::tap(arrows->segmentViewAtIndex(1).get());
+  EXPECT_EQ(pressed, 1);
+  EXPECT_FALSE(arrows->segmentViewAtIndex(1)->isSelected());  // momentary
+
+  // Titles and images replace each other; inserting keeps the other segments' pictures.
+  arrows->setTitle_forSegmentAtIndex("Back", 0);
+  EXPECT_EQ(arrows->imageForSegmentAtIndex(0), nullptr);
+  auto home = solidPicture(20, 20, engine::Color4B{255, 0, 0, 255});
+  arrows->insertSegmentWithImage_atIndex_animated(home, 1, false);
+  EXPECT_EQ(arrows->imageForSegmentAtIndex(1), home);
+  EXPECT_EQ(arrows->imageForSegmentAtIndex(2), forward);
+  EXPECT_EQ(arrows->titleForSegmentAtIndex(0), "Back");
+  arrows->removeSegmentAtIndex_animated(1, false);
+  EXPECT_EQ(arrows->imageForSegmentAtIndex(1), forward);
 }
 
 }  // namespace
