@@ -13,6 +13,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/segmented_control.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
 #include "ui_test_support.h"
 
@@ -100,6 +101,67 @@ TEST_F(ScreenshotTest, WidgetsOverAGameFrame) {
 
   EXPECT_TRUE(renderer->saveScreenshot(folder / "ui_alert.png"));
   std::printf("saved ui_widgets.png and ui_alert.png in %s\n", std::filesystem::absolute(folder).c_str());
+}
+
+// Rows of two lists: settings in the grouped style, friends in the plain style.
+struct SampleRows : TableViewDataSource, TableViewDelegate {
+  bool grouped = false;
+  std::shared_ptr<Image> avatar = solidPicture(30, 30, engine::Color4B{60, 140, 220, 255});
+  int numberOfSectionsInTableView(TableView&) override { return 2; }
+  int tableView_numberOfRowsInSection(TableView&, int s) override { return grouped ? (s == 0 ? 2 : 3) : 6; }
+  std::optional<std::string> tableView_titleForHeaderInSection(TableView&, int s) override {
+    if (grouped) return s == 0 ? std::optional<std::string>("Account") : std::nullopt;
+    return s == 0 ? "Friends who play" : "Other Friends";
+  }
+  std::shared_ptr<TableViewCell> tableView_cellForRowAtIndexPath(TableView& t, const IndexPath& p) override {
+    const std::string id = grouped ? "setting" : "friend";
+    auto cell = t.dequeueReusableCellWithIdentifier(id);
+    if (!cell) cell = TableViewCell::create(grouped ? TableViewCellStyle::Value1 : TableViewCellStyle::Subtitle, id);
+    if (grouped) {
+      static const char* names[] = {"Nickname", "E-mail", "Country", "Birthday", "Privacy"};
+      cell->textLabel()->setText(names[p.section * 2 + p.row]);
+      cell->detailTextLabel()->setText(p.section == 0 ? "grulk" : "JP");
+      cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+    } else {
+      cell->textLabel()->setText("Player " + std::to_string(p.section * 6 + p.row + 1));
+      cell->detailTextLabel()->setText("Playing Grulk Band");
+      cell->imageView()->setImage(avatar);
+      if (p.row == 1) cell->setAccessoryType(TableViewCellAccessoryType::Checkmark);
+    }
+    return cell;
+  }
+};
+
+TEST_F(ScreenshotTest, PlainAndGroupedTablesLookLikeTables) {
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  auto plainRows = std::make_shared<SampleRows>();
+  auto groupedRows = std::make_shared<SampleRows>();
+  groupedRows->grouped = true;
+  auto plain = TableView::create(Rect(0, 0, 240, 320), TableViewStyle::Plain);
+  plain->setDataSource(plainRows);
+  plain->setTableDelegate(plainRows);
+  auto grouped = TableView::create(Rect(240, 0, 240, 320), TableViewStyle::Grouped);
+  grouped->setDataSource(groupedRows);
+  grouped->setTableDelegate(groupedRows);
+  window().presentationLayer()->addSubview(plain);
+  window().presentationLayer()->addSubview(grouped);
+  plain->setContentOffset(Point(0, 60));  // the first header stays at the top
+  plain->selectRowAtIndexPath_animated_scrollPosition(IndexPath{0, 3}, false, TableViewScrollPosition::None);
+
+  drawGameFrame(*renderer);
+  window().draw(*renderer);
+  auto at = [&](float x, float y) { return renderer->pixelAtPoint(Point(x, 320 - y)); };
+  EXPECT_GT(at(200, 5).b, at(200, 5).r);  // the plain header's grey-blue bar
+  Rect selected = plain->convertRect_toView(plain->rectForRowAtIndexPath(IndexPath{0, 3}), nullptr);
+  EXPECT_LT(at(200, selected.midY()).r, 40);  // the selected row in blue
+  EXPECT_GT(at(200, selected.midY()).b, 200);
+  EXPECT_EQ(at(245, 30), (engine::Color4B{197, 204, 212, 255}));  // the grouped background
+  EXPECT_EQ(at(300, 46 + 30), (engine::Color4B{255, 255, 255, 255}));  // inside a section's box
+
+  const char* dir = std::getenv("GRULK_SCREENSHOTS");
+  const std::filesystem::path folder = dir && *dir ? dir : ".";
+  EXPECT_TRUE(renderer->saveScreenshot(folder / "ui_tables.png"));
 }
 
 }  // namespace
