@@ -72,9 +72,11 @@ TableView::TableView(const Rect& frame, TableViewStyle style)
 
 TableView::~TableView() {
   // Rows kept elsewhere (a screen's own rows) must not call back into a table that is gone.
-  for (auto& [path, cell] : visible_) cell->table_ = nullptr;
   for (auto& [id, cells] : pool_)
     for (auto& cell : cells) cell->table_ = nullptr;
+  // Rows on screen, and rows still sliding out after a deletion.
+  for (const auto& v : subviews())
+    if (auto* cell = dynamic_cast<TableViewCell*>(v.get())) cell->table_ = nullptr;
 }
 
 void TableView::setTableDelegate(std::weak_ptr<TableViewDelegate> d) {
@@ -499,39 +501,43 @@ void TableView::reloadData() {
 void TableView::reloadSections_withRowAnimation(const std::vector<int>& sections, TableViewRowAnimation animation) {
   pending_.reloadedSections.insert(pending_.reloadedSections.end(), sections.begin(), sections.end());
   pending_.reloadAnimation = animation;
-  if (updateDepth_ == 0) applyUpdates(std::exchange(pending_, Pending{}));
+  applyUnlessBatched();
 }
 
 void TableView::reloadRowsAtIndexPaths_withRowAnimation(const std::vector<IndexPath>& paths,
                                                         TableViewRowAnimation animation) {
   pending_.reloadedRows.insert(pending_.reloadedRows.end(), paths.begin(), paths.end());
   pending_.reloadAnimation = animation;
-  if (updateDepth_ == 0) applyUpdates(std::exchange(pending_, Pending{}));
+  applyUnlessBatched();
 }
 
 void TableView::deleteRowsAtIndexPaths_withRowAnimation(const std::vector<IndexPath>& paths,
                                                         TableViewRowAnimation animation) {
   pending_.deletedRows.insert(pending_.deletedRows.end(), paths.begin(), paths.end());
   pending_.deleteAnimation = animation;
-  if (updateDepth_ == 0) applyUpdates(std::exchange(pending_, Pending{}));
+  applyUnlessBatched();
 }
 
 void TableView::insertRowsAtIndexPaths_withRowAnimation(const std::vector<IndexPath>& paths,
                                                         TableViewRowAnimation animation) {
   pending_.insertedRows.insert(pending_.insertedRows.end(), paths.begin(), paths.end());
   pending_.insertAnimation = animation;
-  if (updateDepth_ == 0) applyUpdates(std::exchange(pending_, Pending{}));
+  applyUnlessBatched();
 }
 
 void TableView::deleteSections_withRowAnimation(const std::vector<int>& sections, TableViewRowAnimation animation) {
   pending_.deletedSections.insert(pending_.deletedSections.end(), sections.begin(), sections.end());
   pending_.deleteAnimation = animation;
-  if (updateDepth_ == 0) applyUpdates(std::exchange(pending_, Pending{}));
+  applyUnlessBatched();
 }
 
 void TableView::insertSections_withRowAnimation(const std::vector<int>& sections, TableViewRowAnimation animation) {
   pending_.insertedSections.insert(pending_.insertedSections.end(), sections.begin(), sections.end());
   pending_.insertAnimation = animation;
+  applyUnlessBatched();
+}
+
+void TableView::applyUnlessBatched() {
   if (updateDepth_ == 0) applyUpdates(std::exchange(pending_, Pending{}));
 }
 

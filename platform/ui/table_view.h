@@ -275,6 +275,7 @@ class TableView : public ScrollView {
   void placeSupplement(Supplement& s) const;
   void layoutTableHeaderAndFooter();
   void applyUpdates(Pending updates);
+  void applyUnlessBatched();
   void checkCounts(const std::vector<int>& oldCounts, const Pending& updates);
   void setCellState(TableViewCell& cell, const IndexPath& path);
   void selectByUser(const IndexPath& path);

@@ -179,26 +179,22 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> v) {
   layoutSubviews();
 }
 
-void TableViewCell::setBackgroundView(std::shared_ptr<View> v) {
-  if (backgroundView_) backgroundView_->removeFromSuperview();
-  backgroundView_ = std::move(v);
-  if (backgroundView_) {
-    backgroundView_->setFrame(bounds());
-    backgroundView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-    insertSubview_atIndex(backgroundView_, 0);
+void TableViewCell::installBackground(std::shared_ptr<View>& slot, std::shared_ptr<View> v, size_t index) {
+  if (slot) slot->removeFromSuperview();
+  slot = std::move(v);
+  if (slot) {
+    slot->setFrame(bounds());
+    slot->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    insertSubview_atIndex(slot, index);
   }
   refreshHighlight();
 }
 
+void TableViewCell::setBackgroundView(std::shared_ptr<View> v) { installBackground(backgroundView_, std::move(v), 0); }
+
 void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> v) {
-  if (selectedBackgroundView_) selectedBackgroundView_->removeFromSuperview();
-  selectedBackgroundView_ = std::move(v);
-  if (selectedBackgroundView_) {
-    selectedBackgroundView_->setFrame(bounds());
-    selectedBackgroundView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-    insertSubview_atIndex(selectedBackgroundView_, backgroundView_ ? 1 : 0);
-  }
-  refreshHighlight();
+  // Above the background, below the content.
+  installBackground(selectedBackgroundView_, std::move(v), backgroundView_ ? 1 : 0);
 }
 
 void TableViewCell::setSelected_animated(bool selected, bool) {

@@ -136,6 +136,7 @@ class TableViewCell : public View {
   void setState(TableViewCellStateMask state);
   void setDeleteButtonTitle(const std::string& title);
   void refreshHighlight();
+  void installBackground(std::shared_ptr<View>& slot, std::shared_ptr<View> v, size_t index);
   Rect accessoryRect() const;
 
   TableViewCellStyle style_;
