@@ -2,8 +2,12 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
@@ -14,6 +18,60 @@ namespace {
 
 // Seconds between 1970-01-01 and 2001-01-01, the property lists' own epoch.
 constexpr double kEpoch2001 = 978307200.0;
+
+uint64_t bigEndian(const unsigned char* p, size_t n) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// True when a string object of a binary property list holds a NUL character. The property-list
+// library stops with an assertion on such a dictionary key, so the objects are looked at before
+// it builds its tree. An object this scan cannot make sense of is left to the library to refuse.
+bool binaryHasNulString(const unsigned char* data, size_t size) {
+  constexpr size_t kHeader = 8, kTrailer = 32;
+  if (size < kHeader + kTrailer) return false;
+  const unsigned char* trailer = data + size - kTrailer;
+  const size_t offsetSize = trailer[6];
+  const uint64_t objects = bigEndian(trailer + 8, 8);
+  const uint64_t tableAt = bigEndian(trailer + 24, 8);
+  const size_t end = size - kTrailer;
+  if (offsetSize < 1 || offsetSize > 8 || tableAt > end || objects > (end - tableAt) / offsetSize) return false;
+  // Each object once, however often the table names it.
+  std::vector<uint64_t> offsets;
+  offsets.reserve(objects);
+  for (uint64_t i = 0; i < objects; ++i) offsets.push_back(bigEndian(data + tableAt + i * offsetSize, offsetSize));
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  for (const uint64_t at : offsets) {
+    if (at < kHeader || at >= end) continue;
+    const unsigned char marker = data[at];
+    const unsigned kind = marker >> 4;
+    if (kind != 0x5 && kind != 0x6 && kind != 0x7) continue;  // ASCII, UTF-16 and UTF-8 strings
+    uint64_t count = marker & 0x0F;
+    uint64_t start = at + 1;
+    if (count == 0x0F) {  // the length follows as an integer object
+      if (start >= end || (data[start] >> 4) != 0x1) continue;
+      const size_t bytes = size_t(1) << (data[start] & 0x0F);
+      if (bytes > 16 || end - start - 1 < bytes) continue;
+      // a 16-byte integer counts by its low 8 bytes, as the library reads it
+      count = bigEndian(data + start + 1 + (bytes > 8 ? 8 : 0), bytes > 8 ? 8 : bytes);
+      start += 1 + bytes;
+    }
+    const uint64_t unit = kind == 0x6 ? 2 : 1;
+    const uint64_t n = std::min<uint64_t>(count, (end - start) / unit);
+    if (unit == 1) {
+      if (std::memchr(data + start, 0, n)) return true;
+      continue;
+    }
+    for (uint64_t k = 0; k < n; ++k)
+      if (data[start + 2 * k] == 0 && data[start + 2 * k + 1] == 0) return true;
+  }
+  return false;
+}
+
+// Strings and keys with a NUL inside cannot be told from cut ones: the file is damaged.
+struct Damaged {};
 
 Value fromNode(plist_t node, int depth = 0) {
   if (!node || depth > 512) return Value();
@@ -35,11 +93,12 @@ Value fromNode(plist_t node, int depth = 0) {
       return Value(d);
     }
     case PLIST_STRING: {
-      char* s = nullptr;
-      plist_get_string_val(node, &s);
-      std::string out = s ? s : "";
-      free(s);
-      return Value(std::move(out));
+      // By pointer and length: the library's copying read aborts on a NUL inside.
+      uint64_t length = 0;
+      const char* s = plist_get_string_ptr(node, &length);
+      if (!s) return Value(std::string());
+      if (std::memchr(s, 0, length)) throw Damaged{};
+      return Value(std::string(s, length));
     }
     case PLIST_DATA: {
       char* d = nullptr;
@@ -92,7 +151,11 @@ plist_t toNode(const Value& v) {
       return plist_new_data(reinterpret_cast<const char*>(d->data()), d->size());
     }
     case Value::Type::Date: {
+      // The library keeps whole seconds in 32 bits: a date outside 1933-2069 is written as the
+      // nearest one it can hold, and a date that is not a number as the epoch.
       double s = v.asDate()->seconds - kEpoch2001;
+      if (std::isnan(s)) s = 0;
+      s = std::clamp(s, double(INT32_MIN), double(INT32_MAX));
       double whole = std::floor(s);
       return plist_new_date(int32_t(whole), int32_t((s - whole) * 1e6 + 0.5));
     }
@@ -114,14 +177,25 @@ plist_t toNode(const Value& v) {
 
 std::optional<Value> parse(const std::string& bytes) {
   if (bytes.empty()) return std::nullopt;
+  if (bytes.size() > UINT32_MAX) return std::nullopt;
   plist_t root = nullptr;
   if (plist_is_binary(bytes.data(), uint32_t(bytes.size()))) {
+    if (binaryHasNulString(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) return std::nullopt;
     plist_from_bin(bytes.data(), uint32_t(bytes.size()), &root);
   } else {
-    plist_from_xml(bytes.data(), uint32_t(bytes.size()), &root);
+    // XML has no NUL character (the library refuses "&#0;"), so a NUL byte inside the document is
+    // damage; NULs after its end are padding the library has always ignored.
+    const size_t length = bytes.find_last_not_of('\0') + 1;
+    if (length == 0 || std::memchr(bytes.data(), 0, length)) return std::nullopt;
+    plist_from_xml(bytes.data(), uint32_t(length), &root);
   }
   if (!root) return std::nullopt;
-  Value v = fromNode(root);
+  std::optional<Value> v;
+  try {
+    v = fromNode(root);
+  } catch (const Damaged&) {
+    v.reset();
+  }
   plist_free(root);
   return v;
 }

@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -136,6 +137,36 @@ TEST(Plist, BadFilesReadAsNothingWithALogLine) {
   EXPECT_TRUE(capture.lines().empty());
   EXPECT_FALSE(plist::readDictionary(dir.data() / "missing.plist", /*logMissing=*/true));
   EXPECT_TRUE(capture.contains("missing"));
+}
+
+// A NUL inside a string or key (XML, binary ASCII and binary UTF-16) marks the file as damaged:
+// it reads as nothing, like any other malformed file, instead of stopping the process.
+TEST(Plist, NulInsideAStringOrKeyIsADamagedFile) {
+  for (const char* name : {"plist_nul_string.plist", "plist_nul_key.plist", "plist_nul_key_binary.plist",
+                           "plist_nul_key_utf16.plist"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = fs::path(GRULK_FIXTURES_DIR) / "foundation" / name;
+    log::Capture capture;
+    EXPECT_FALSE(plist::readFile(path));
+    EXPECT_TRUE(capture.contains("malformed"));
+  }
+  // NUL bytes after the end of an XML document are padding, as before.
+  auto padded = plist::parse(plist::toXml(Value(Dictionary{{"a", "b"}})) + std::string(3, '\0'));
+  ASSERT_TRUE(padded);
+  EXPECT_EQ((*padded)["a"].stringValue(), "b");
+}
+
+TEST(Plist, DatesTheFormatCannotHoldAreWrittenAsTheNearestItCan) {
+  const double first = 978307200.0 + double(INT32_MIN), last = 978307200.0 + double(INT32_MAX);
+  struct Case {
+    double seconds, expected;
+  } cases[] = {{1e300, last}, {-1e300, first}, {std::nan(""), 978307200.0}, {1000.5, 1000.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    auto back = plist::parse(plist::toXml(Value(Date{c.seconds})));
+    ASSERT_TRUE(back && back->asDate());
+    EXPECT_NEAR(back->asDate()->seconds, c.expected, 1.0);
+  }
 }
 
 TEST(Plist, AFailedAtomicWriteKeepsTheOldFile) {
