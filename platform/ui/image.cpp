@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/engine/picture_decoder.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
@@ -68,8 +69,8 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
 
 std::shared_ptr<Image> Image::imageWithData(const foundation::Data& data) {
   if (data.empty()) return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
-  SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  // Bytes come from downloads: the header's size is checked before anything is decoded.
+  SDL_Surface* surface = engine::decodePicture(data.data(), data.size(), "a picture from data");
   if (!surface) return nullptr;
   auto texture = engine::Texture::createWithSurface(surface, "");
   return texture ? std::make_shared<Image>(texture) : nullptr;

@@ -27,7 +27,8 @@ class Image {
   // The sub-bundle's file is read uncached; when it has none, the application's picture of the
   // whole name. Null for an empty name or when neither has it.
   static std::shared_ptr<Image> imageNamedInResourceBundle(const std::string& name, const std::string& bundle);
-  // A picture from bytes (PNG, JPEG, GIF, BMP); null when they are not one.
+  // A picture from bytes (PNG, JPEG, GIF, BMP); null when they are not one, or when a side is
+  // larger than engine::kMaxPictureSide (checked in the header, before decoding).
   static std::shared_ptr<Image> imageWithData(const foundation::Data& data);
   // An image of a texture made elsewhere.
   static std::shared_ptr<Image> imageWithTexture(std::shared_ptr<engine::Texture> texture);

@@ -12,6 +12,7 @@
 #include "platform/ui/label.h"
 
 #include "platform/device/profile.h"
+#include "platform/foundation/files.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/button.h"
 #include "platform/ui/page_control.h"
@@ -244,6 +245,10 @@ TEST_F(WidgetTest, ImagesByFileAndStretchedWithTheirCaps) {
   EXPECT_EQ(Image::imageNamed(""), nullptr);
   EXPECT_EQ(Image::imageNamed("no_such_picture.png"), nullptr);
   EXPECT_EQ(Image::imageWithData(foundation::Data{1, 2, 3}), nullptr);
+  // a downloaded picture larger than the screen can use is refused like a failed one
+  const auto huge = foundation::files::read(std::filesystem::path(GRULK_FIXTURES_DIR) / "engine" / "picture_12000x12000.png");
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(Image::imageWithData(foundation::Data(huge->begin(), huge->end())), nullptr);
 
   auto stretched = ImageView::create(Rect(10, 10, 100, 40), image->stretchableImageWithLeftCapWidth_topCapHeight(2, 2));
   window().presentationLayer()->addSubview(stretched);
