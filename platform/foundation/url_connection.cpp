@@ -52,6 +52,7 @@ const char* describe(int code) {
     case URLError::CannotConnectToHost: return "Could not connect to the server.";
     case URLError::NetworkConnectionLost: return "The network connection was lost.";
     case URLError::HTTPTooManyRedirects: return "There were too many redirects.";
+    case URLError::DataLengthExceedsMaximum: return "The reply is larger than this request accepts.";
     case URLError::BadServerResponse: return "The server's reply could not be understood.";
     case URLError::SecureConnectionFailed: return "A secure connection to the server could not be made.";
     case URLError::ServerCertificateUntrusted: return "The server's certificate is not trusted.";
@@ -132,6 +133,7 @@ struct URLConnection::Impl {
   std::optional<URLResponse> lastBlock;
   bool responseQueued = false;
   std::optional<URLError> abortError;  // why a callback stopped the transfer
+  size_t received = 0;                 // body bytes of the reply being read
 
   // a 401 that asks for credentials: its reply is held until the delegate has answered
   bool challengePending = false;
@@ -256,6 +258,7 @@ struct URLConnection::Impl {
     lastBlock.reset();
     responseQueued = false;
     abortError.reset();
+    received = 0;
     challengePending = false;
     heldBody.clear();
   }
@@ -275,6 +278,12 @@ struct URLConnection::Impl {
       }
     } else if (line.empty()) {
       if (self->blockStatus >= 100 && self->blockStatus < 200) return n;  // interim reply
+      auto length = findHeader(self->blockHeaders, "Content-Length", false);
+      if (length && self->request.method != "HEAD") {
+        // refused before the body comes, when the server says how long it is
+        const unsigned long long announced = strtoull(length->c_str(), nullptr, 10);
+        if (announced > self->request.maximumReplySize) return self->tooLong(announced);
+      }
       URLResponse r;
       r.statusCode = self->blockStatus;
       r.headers = self->blockHeaders;
@@ -323,9 +332,17 @@ struct URLConnection::Impl {
     events.push_back(std::move(e));
   }
 
+  size_t tooLong(unsigned long long length) {
+    abortError = makeError(URLError::DataLengthExceedsMaximum,
+                           std::to_string(length) + " bytes, at most " + std::to_string(request.maximumReplySize));
+    return 0;  // stops the transfer
+  }
+
   static size_t onBody(char* buffer, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     size_t n = size * count;
+    self->received += n;
+    if (self->received > self->request.maximumReplySize) return self->tooLong(self->received);
     if (self->challengePending) {
       self->heldBody.insert(self->heldBody.end(), buffer, buffer + n);
       return n;

@@ -29,6 +29,10 @@ namespace foundation {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// Reply sizes a use accepts: a service or module reply, and a picture.
+inline constexpr size_t kReplySizeLimit = size_t(4) << 20;
+inline constexpr size_t kPictureSizeLimit = size_t(16) << 20;
+
 struct URLRequest {
   std::string url;
   std::string method = "GET";
@@ -38,6 +42,9 @@ struct URLRequest {
   // fails with URLError::TimedOut. Measured on the run loop's clock. 0 or less: 60 seconds.
   double timeoutInterval = 60;
   bool followRedirects = false;
+  // The most body bytes the reply may have: a longer one (by its Content-Length, or as it
+  // arrives) fails with URLError::DataLengthExceedsMaximum, so a server cannot fill the memory.
+  size_t maximumReplySize = kReplySizeLimit;
 
   URLRequest() = default;
   explicit URLRequest(std::string u, double timeout = 60) : url(std::move(u)), timeoutInterval(timeout) {}
@@ -69,6 +76,7 @@ struct URLError {
     CannotConnectToHost = -1004,
     NetworkConnectionLost = -1005,  // closed before the reply was complete (or without one)
     HTTPTooManyRedirects = -1007,
+    DataLengthExceedsMaximum = -1103,  // the reply is longer than the request's maximumReplySize
     BadServerResponse = -1011,  // malformed reply, or a status outside 100-599
     SecureConnectionFailed = -1200,
     ServerCertificateUntrusted = -1202,  // certificate or host name check failed

@@ -27,8 +27,9 @@ std::shared_ptr<ui::Image> BannerObject::loadImage(const std::string& url) {
   if (url.empty()) return nullptr;
   foundation::URLResponse response;
   foundation::URLError error;
-  const auto bytes = foundation::URLConnection::sendSynchronousRequest(
-      foundation::URLRequest(url, backoffice::kRequestTimeout), &response, &error);
+  foundation::URLRequest request(url, backoffice::kRequestTimeout);
+  request.maximumReplySize = foundation::kPictureSizeLimit;
+  const auto bytes = foundation::URLConnection::sendSynchronousRequest(request, &response, &error);
   if (!bytes || bytes->empty()) return nullptr;
   return ui::Image::imageWithData(*bytes);
 }

@@ -369,6 +369,43 @@ TEST_F(URLConnectionTest, HttpsChecksTheCertificate) {
   EXPECT_EQ(server.requestCount(), 1u);
 }
 
+// A reply longer than the request accepts fails (a server cannot fill the memory), whether its
+// length is announced or only shows as it arrives; one of exactly that length is whole.
+TEST_F(URLConnectionTest, RepliesLongerThanTheRequestAcceptsFail) {
+  struct Case {
+    const char* name;
+    std::function<ScriptedReply()> reply;
+    bool fails;
+  } cases[] = {
+      {"announced", [] { return ScriptedReply::text(std::string(101, 'a')); }, true},
+      {"chunked", [] { ScriptedReply r; r.chunks = {std::string(60, 'a'), std::string(60, 'b')}; return r; }, true},
+      {"exactly the limit", [] { return ScriptedReply::text(std::string(100, 'a')); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server;
+    server.reply(c.reply());
+    server.reply(c.reply());
+    URLRequest request(server.url("/"), 10);
+    request.maximumReplySize = 100;
+
+    auto rec = std::make_shared<Recorder>();
+    auto connection = URLConnection::create(request, rec);
+    ASSERT_TRUE(runUntilEnded(*rec));
+    settle();
+    EXPECT_EQ(rec->ends, 1);
+    EXPECT_EQ(rec->events.back(), c.fails ? "fail -1103" : "finish");
+    EXPECT_LE(rec->body.size(), 100u);
+
+    URLError error;
+    auto body = URLConnection::sendSynchronousRequest(request, nullptr, &error);
+    EXPECT_EQ(!body, c.fails);
+    if (c.fails) {
+      EXPECT_EQ(error.code, URLError::DataLengthExceedsMaximum) << error.description;
+    }
+  }
+}
+
 TEST_F(URLConnectionTest, SynchronousFetch) {
   LoopbackServer server;
   server.route("/img.png", ScriptedReply::text("PNGDATA", 200, "image/png"));
