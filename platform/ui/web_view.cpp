@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/strings.h"
@@ -31,8 +32,8 @@ std::string decodeEntities(const std::string& s) {
       out += s[i];
       continue;
     }
-    size_t semi = s.find(';', i);
-    if (semi == std::string::npos || semi - i > 10) {
+    size_t semi = std::string_view(s).substr(0, std::min(s.size(), i + 11)).find(';', i);
+    if (semi == std::string::npos) {
       out += '&';
       continue;
     }
@@ -106,6 +107,7 @@ std::string attribute(const std::string& tag, const std::string& name) {
 
 WebView::Page WebView::parseHTML(const std::string& html) {
   Page page;
+  const std::string lowered = lower(html);  // once: end tags are searched in it, page after page
   std::vector<std::string> lines(1);
   std::string linkText, linkHref;
   bool inLink = false, inTitle = false;
@@ -139,7 +141,7 @@ WebView::Page WebView::parseHTML(const std::string& html) {
     name = name.substr(0, name.find_first_of(" \t\r\n/"));
     if (!ending && (name == "script" || name == "style")) {
       // Script and style contents are not text.
-      size_t end = lower(html).find("</" + name, i);
+      size_t end = lowered.find("</" + name, i);
       i = end == std::string::npos ? html.size() : html.find('>', end) + 1;
       if (i == 0) i = html.size();
       continue;

@@ -48,6 +48,18 @@ TEST_F(WebViewTest, PageTextTitleAndLinks) {
     EXPECT_EQ(WebView::resolveURL(c.base, c.url), c.resolved) << c.url;
 }
 
+// Pages from servers can be large: a page of many scripts, or of '&' without entities, reads in
+// one pass (it used to take minutes); what they hide stays hidden and what they show stays.
+TEST_F(WebViewTest, LargePagesOfScriptsAndAmpersandsReadWhole) {
+  std::string scripts;
+  for (int i = 0; i < 40000; ++i) scripts += "<SCRIPT>x</script>";
+  auto page = WebView::parseHTML("<p>top</p>" + scripts + "<p>bottom</p>");
+  EXPECT_EQ(page.text, "top\nbottom");
+
+  page = WebView::parseHTML("<p>" + std::string(1 << 20, '&') + "amp;</p>");
+  EXPECT_EQ(page.text, std::string((1 << 20) - 1, '&') + "&");
+}
+
 TEST_F(WebViewTest, HTMLTextLoadsOnLaterTurnsAndLinksAskTheDelegate) {
   auto web = WebView::create(Rect(0, 0, 300, 200));
   auto recorder = std::make_shared<Recorder>();
