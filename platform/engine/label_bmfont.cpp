@@ -42,6 +42,13 @@ float num(const std::map<std::string, std::string>& p, const char* key) {
   return it == p.end() ? 0.0f : float(std::atof(it->second.c_str()));
 }
 
+// A character number (glyph or kerning pair); nullopt for one no text can hold.
+std::optional<uint32_t> character(const std::map<std::string, std::string>& p, const char* key) {
+  const float v = num(p, key);
+  if (!(v >= 0 && v <= 0x10FFFF)) return std::nullopt;
+  return uint32_t(v);
+}
+
 // Next code point of UTF-8 text; malformed bytes read as themselves.
 uint32_t nextCodePoint(const std::string& s, size_t& i) {
   auto c = static_cast<unsigned char>(s[i++]);
@@ -74,10 +81,10 @@ std::optional<BMFontConfiguration> BMFontConfiguration::parse(const std::string&
       g.xOffset = num(p, "xoffset");
       g.yOffset = num(p, "yoffset");
       g.xAdvance = num(p, "xadvance");
-      config.glyphs[uint32_t(num(p, "id"))] = g;
+      if (auto id = character(p, "id")) config.glyphs[*id] = g;
     } else if (tag == "kerning") {
-      uint64_t key = (uint64_t(uint32_t(num(p, "first"))) << 32) | uint32_t(num(p, "second"));
-      config.kernings[key] = num(p, "amount");
+      auto first = character(p, "first"), second = character(p, "second");
+      if (first && second) config.kernings[(uint64_t(*first) << 32) | *second] = num(p, "amount");
     }
   }
   if (!haveCommon || config.atlasFile.empty()) return std::nullopt;

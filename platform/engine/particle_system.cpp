@@ -5,8 +5,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "platform/engine/picture_decoder.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
@@ -68,8 +70,7 @@ std::shared_ptr<Texture> textureFromEmbedded(const std::string& base64, const st
   auto packed = base64Decode(base64);
   auto png = packed ? inflateAny(*packed) : std::nullopt;
   if (!png) return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(png->data(), int(png->size()));
-  return Texture::createWithSurface(IMG_Load_RW(rw, 1), key);
+  return Texture::createWithSurface(decodePicture(png->data(), png->size(), "a particle file's picture"), key);
 }
 
 float f(const foundation::Dictionary& d, const char* key, float fallback) {
@@ -78,13 +79,22 @@ float f(const foundation::Dictionary& d, const char* key, float fallback) {
   return it->second.floatValue();
 }
 
+// Whole numbers (counts, kinds, blend factors) read as numbers, clamped rather than converted.
+int whole(const foundation::Dictionary& d, const char* key, int fallback) {
+  return int(foundation::clampedInteger(f(d, key, float(fallback)), INT32_MIN, INT32_MAX));
+}
+
+// A colour channel of 0-1 as a byte of 0-`full`.
+uint8_t channel(float v, float full = 255) { return uint8_t(foundation::clampedInteger(v * full, 0, 255)); }
+
 }  // namespace
 
 ParticleConfig ParticleConfig::fromDictionary(const foundation::Dictionary& d) {
   ParticleConfig c;
-  c.maxParticles = std::max(0, int(f(d, "maxParticles", 0)));
+  // More than a screen can show only costs frames and memory.
+  c.maxParticles = std::clamp(whole(d, "maxParticles", 0), 0, ParticleConfig::kMostParticles);
   c.duration = f(d, "duration", -1);
-  c.mode = int(f(d, "emitterType", 0)) == 1 ? Mode::Radius : Mode::Gravity;
+  c.mode = whole(d, "emitterType", 0) == 1 ? Mode::Radius : Mode::Gravity;
   c.angle = f(d, "angle", 0);
   c.angleVar = f(d, "angleVariance", 0);
   c.life = f(d, "particleLifespan", 0);
@@ -120,7 +130,7 @@ ParticleConfig ParticleConfig::fromDictionary(const foundation::Dictionary& d) {
   c.endRadiusVar = f(d, "minRadiusVariance", 0);
   c.rotatePerSecond = f(d, "rotatePerSecond", 0);
   c.rotatePerSecondVar = f(d, "rotatePerSecondVariance", 0);
-  int src = int(f(d, "blendFuncSource", 770)), dst = int(f(d, "blendFuncDestination", 771));
+  int src = whole(d, "blendFuncSource", 770), dst = whole(d, "blendFuncDestination", 771);
   c.blend = (dst == 1 && (src == 770 || src == 1)) ? BlendMode::Additive : BlendMode::Normal;
   auto tex = d.find("textureFileName");
   if (tex != d.end()) c.textureFileName = tex->second.stringValue();
@@ -149,7 +159,7 @@ std::shared_ptr<ParticleSystem> ParticleSystem::createWithDictionary(const found
 
 bool ParticleSystem::init(const foundation::Dictionary& d, const std::string& name) {
   config_ = ParticleConfig::fromDictionary(d);
-  particles_.reserve(size_t(std::min(config_.maxParticles, 4096)));
+  particles_.reserve(size_t(config_.maxParticles));
   emissionRate_ = config_.life > 0 ? float(config_.maxParticles) / config_.life : 0;
   setPosition(config_.sourcePosition);
 
@@ -288,8 +298,8 @@ void ParticleSystem::draw(Renderer& renderer) const {
     // Each particle: its texture scaled to its size, turned clockwise by its rotation.
     float r = -radians(p.rotation), cs = std::cos(r), sn = std::sin(r);
     AffineTransform local{cs, sn, -sn, cs, p.pos.x, p.pos.y};
-    Color4B tint{uint8_t(p.color[0] * 255), uint8_t(p.color[1] * 255), uint8_t(p.color[2] * 255),
-                 uint8_t(p.color[3] * float(nodeAlpha))};
+    Color4B tint{channel(p.color[0]), channel(p.color[1]), channel(p.color[2]),
+                 channel(p.color[3], float(nodeAlpha))};
     renderer.drawTexture(*texture_, source, false, Rect(-half, -half, p.size, p.size), local.then(world), tint,
                          config_.blend);
   }

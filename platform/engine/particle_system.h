@@ -20,6 +20,8 @@ class Texture;
 
 struct ParticleConfig {
   enum class Mode { Gravity = 0, Radius = 1 };
+  // At most kMostParticles: a file may ask for more than a screen can show.
+  static constexpr int kMostParticles = 4096;
   int maxParticles = 0;
   float duration = -1;  // -1: forever
   Mode mode = Mode::Gravity;

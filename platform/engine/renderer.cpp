@@ -8,6 +8,7 @@
 #include "platform/engine/node.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/value.h"
 
 namespace engine {
 namespace {
@@ -106,7 +107,11 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, bool rota
       std::swap(yTop, yBottom);
       flip |= SDL_FLIP_VERTICAL;
     }
-    SDL_Rect src{int(source.origin.x), int(source.origin.y), int(source.size.width), int(source.size.height)};
+    // Rectangles come from sprite sheets: far-out values are clamped, not converted; the drawing
+    // library clips the rectangle to the texture anyway.
+    auto pixels = [](float v) { return int(foundation::clampedInteger(v, -(1 << 24), 1 << 24)); };
+    SDL_Rect src{pixels(source.origin.x), pixels(source.origin.y), pixels(source.size.width),
+                 pixels(source.size.height)};
     SDL_FRect dst{x0 * s, (h - yTop) * s, (x1 - x0) * s, (yTop - yBottom) * s};
     SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t, tint.a);

@@ -45,6 +45,13 @@ int64_t saturate64(double d) {
 
 }  // namespace
 
+int64_t clampedInteger(double value, int64_t lo, int64_t hi, int64_t nan) {
+  if (std::isnan(value)) return nan;
+  if (value <= double(lo)) return lo;
+  if (value >= double(hi)) return hi;
+  return int64_t(value);
+}
+
 int64_t longValueOf(const std::string& text) { return parseLeadingInteger(text, nullptr); }
 int32_t intValueOf(const std::string& text) { return saturate32(parseLeadingInteger(text, nullptr)); }
 

@@ -94,6 +94,10 @@ class Value {
       v_;
 };
 
+// A number read from outside data, as an integer in [lo, hi]: out-of-range values are clamped
+// (converting them would be undefined) and a value that is not a number gives `nan`.
+int64_t clampedInteger(double value, int64_t lo, int64_t hi, int64_t nan = 0);
+
 // The lenient text-to-number readers used by Value, for text that is not in a Value.
 int32_t intValueOf(const std::string& text);
 int64_t longValueOf(const std::string& text);

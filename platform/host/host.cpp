@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -30,11 +31,13 @@ std::string demangledName(const std::type_info& type) {
   return colon == std::string::npos ? out : out.substr(colon + 2);
 }
 
+// Script times, points and run lengths: "nan", "inf" and numbers past a billion are refused, so
+// that every later conversion and comparison means what it says.
 bool parseNumber(const std::string& text, double* out) {
   if (text.empty()) return false;
   char* end = nullptr;
   *out = std::strtod(text.c_str(), &end);
-  return end && *end == '\0';
+  return end && *end == '\0' && std::isfinite(*out) && std::fabs(*out) <= 1e9;
 }
 
 // Touch ids of input that has no finger of its own.

@@ -12,6 +12,7 @@
 #include "platform/engine/label_ttf.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/renderer.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
@@ -344,6 +345,48 @@ TEST(ParticleSystem, BrokenEmbeddedDataFallsBackToPlaceholder) {
   EXPECT_TRUE(system->texture()->isPlaceholder());
   EXPECT_TRUE(log.contains("embedded texture"));
   EXPECT_EQ(ParticleSystem::create("missing.plist"), nullptr);
+}
+
+// Numbers in fonts, sprite sheets and particle files that no integer can hold are clamped or the
+// entry is refused; drawing what is left works.
+TEST(OddNumbers, FontsSheetsAndParticlesClampOrRefuseThem) {
+  TempBundle bundle;
+  bundle.copyFixture("font_odd_numbers.fnt");
+  bundle.copyFixture("sheet_odd_numbers.plist");
+  bundle.copyFixture("particle_too_many.plist");
+  bundle.png("digits.png", 64, 32, {{0, 0, 8, 14, kWhite}});
+  bundle.png("sheet.png", 64, 64, {{0, 0, 64, 64, kRed}});
+  bundle.png("dot.png", 4, 4, {{0, 0, 4, 4, kWhite}});
+  auto renderer = Renderer::createSoftware(Size(480, 320), 1.0f);
+  ASSERT_NE(renderer, nullptr);
+  auto scene = Scene::create();
+
+  auto font = BMFontConfiguration::load("font_odd_numbers.fnt");
+  ASSERT_NE(font, nullptr);
+  ASSERT_EQ(font->glyphs.size(), 1u);  // only the glyph with a character number
+  EXPECT_EQ(font->glyphs.count(49), 1u);
+  ASSERT_EQ(font->kernings.size(), 1u);
+  EXPECT_EQ(font->kerning(49, 49), -1);
+  scene->addChild(LabelBMFont::create("11", "font_odd_numbers.fnt"));
+
+  ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet_odd_numbers.plist"));
+  for (const char* frame : {"far.png", "nan.png"}) {
+    auto sprite = Sprite::createWithSpriteFrameName(frame);
+    ASSERT_NE(sprite, nullptr) << frame;
+    sprite->setPosition(Point(100, 100));
+    scene->addChild(sprite);
+  }
+
+  auto particles = ParticleSystem::create("particle_too_many.plist");
+  ASSERT_NE(particles, nullptr);
+  EXPECT_EQ(particles->config().maxParticles, ParticleConfig::kMostParticles);
+  for (int i = 0; i < 3; ++i) particles->update(1.0f / 60);
+  EXPECT_GT(particles->particleCount(), 0u);
+  EXPECT_LE(particles->particleCount(), size_t(ParticleConfig::kMostParticles));
+  scene->addChild(particles);
+
+  renderer->clear();
+  renderer->visit(*scene);
 }
 
 TEST(Animate, ShowsFramesOnASprite) {

@@ -37,6 +37,10 @@ TEST(CommandLine, Table) {
       {{"grulkband", "--headless", "--seconds"}, false, false, 0, "", ""},
       {{"grulkband", "--seconds", "3"}, false, false, 0, "", ""},
       {{"grulkband", "--bogus"}, false, false, 0, "", ""},
+      // numbers that are not numbers, or that no run length can hold
+      {{"grulkband", "--headless", "--seconds", "nan"}, false, false, 0, "", ""},
+      {{"grulkband", "--headless", "--seconds", "1e300"}, false, false, 0, "", ""},
+      {{"grulkband", "--headless", "--frames", "1e300"}, false, false, 0, "", ""},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -86,10 +90,14 @@ TEST(Script, ParsesEventsInTimeOrder) {
 
   for (const char* bad : {"x tap 1 2", "1 tap 1", "1 key Q", "1 jump", "-1 shake", "1 shake now", "1 drag 1 2 3 4",
                           "1 drag 1 2 3 4 -0.5", "1 drag 1 2 3 4 x", "1 memory now", "1 shot", "1 shot ../up",
-                          "1 shot a/b", "1 shot .."}) {
+                          "1 shot a/b", "1 shot ..", "nan shake", "inf shake", "1e400 shake", "1 tap nan 2",
+                          "1 tap 1 -inf", "1 down 1e300 2", "1 drag 1 2 3 4 nan"}) {
     EXPECT_FALSE(host::parseScript(bad, &error)) << bad;
     EXPECT_NE(error.find("line 1"), std::string::npos) << bad;
   }
+  // a time that is not a number would hold back every later event: the line is refused by number
+  EXPECT_FALSE(host::parseScript("1 shake\n2 resign\nNAN tap 1 2\n3 active\n", &error));
+  EXPECT_NE(error.find("script line 3"), std::string::npos) << error;
 }
 
 class FirstScreen : public engine::Layer {};
