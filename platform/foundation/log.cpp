@@ -1,7 +1,9 @@
 #include "platform/foundation/log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace foundation::log {
@@ -15,20 +17,31 @@ std::mutex& sinkMutex() {
   static std::mutex m;
   return m;
 }
-std::string vformat(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int n = vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n < 0) return format;
-  std::string out(size_t(n) + 1, '\0');
-  vsnprintf(out.data(), out.size(), format, args);
-  out.resize(size_t(n));
+
+// Cuts a line to kLongestLine bytes (at a character boundary), saying how much was cut.
+std::string cut(std::string line, size_t fullLength) {
+  if (fullLength <= kLongestLine) return line;
+  size_t keep = std::min(line.size(), kLongestLine);
+  while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80) --keep;
+  line.resize(keep);
+  return line + "... (" + std::to_string(fullLength - keep) + " more bytes)";
+}
+
+// Formatted into a bounded buffer: a message quoting a whole reply costs no more than the cut.
+// `full` is the length the whole message would have.
+std::string vformat(const char* format, va_list args, size_t* full) {
+  std::string out(kLongestLine + 1, '\0');
+  int n = vsnprintf(out.data(), out.size(), format, args);
+  if (n < 0) {
+    *full = strlen(format);
+    return format;
+  }
+  *full = size_t(n);
+  out.resize(std::min(size_t(n), kLongestLine + 1));
   return out;
 }
-}  // namespace
 
-void write(const std::string& line) {
+void emit(const std::string& line) {
   Sink sink;
   {
     std::lock_guard<std::mutex> lock(sinkMutex());
@@ -41,22 +54,30 @@ void write(const std::string& line) {
   }
 }
 
+}  // namespace
+
+void write(const std::string& line) { emit(cut(line.substr(0, kLongestLine + 1), line.size())); }
+
 void logf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string line = vformat(format, args);
+  size_t full = 0;
+  std::string line = vformat(format, args, &full);
   va_end(args);
-  write(line);
+  emit(cut(std::move(line), full));
 }
 
 void modulef(const char* file, const char* function, int line, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string message = vformat(format, args);
+  size_t full = 0;
+  std::string message = vformat(format, args, &full);
   va_end(args);
   char prefix[64];
   snprintf(prefix, sizeof prefix, ":%d] ", line);
-  write(std::string("[") + (file ? file : "") + " " + (function ? function : "") + prefix + message);
+  std::string head = std::string("[") + (file ? file : "") + " " + (function ? function : "") + prefix;
+  full += head.size();
+  emit(cut(head + message, full));
 }
 
 Sink setSink(Sink sink) {

@@ -1,5 +1,6 @@
 #pragma once
 // Diagnostics go to standard error by default; tests can capture them.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,10 @@
 namespace foundation::log {
 
 using Sink = std::function<void(const std::string& line)>;
+
+// Lines longer than this are cut (with a note of how much), so that a message quoting a server's
+// reply cannot flood the log.
+inline constexpr size_t kLongestLine = 4096;
 
 // Writes one line (without a trailing newline) to the current sink.
 void write(const std::string& line);

@@ -201,3 +201,24 @@ TEST(Plist, AFailedAtomicWriteKeepsTheOldFile) {
   EXPECT_FALSE(plist::writeFile(dir.data() / "no-such-folder" / "x.plist", Value(1)));
   EXPECT_TRUE(capture.contains("cannot write"));
 }
+
+// A message quoting a whole server reply is cut, at a character boundary, with how much was cut.
+TEST(Log, LongLinesAreCut) {
+  const std::string reply = "\xC3\xA9" + std::string(1 << 20, 'x');  // starts with a two-byte character
+  log::Capture capture;
+  FLOG("reply: %s", reply.c_str());
+  log::logf("%s", reply.c_str());
+  log::write(std::string(log::kLongestLine - 1, 'y') + "\xC3\xA9");
+  log::logf("short %d", 1);
+  ASSERT_EQ(capture.lines().size(), 4u);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string& line = capture.lines()[i];
+    SCOPED_TRACE(i);
+    EXPECT_LE(line.size(), log::kLongestLine + 40);
+    EXPECT_NE(line.find("more bytes)"), std::string::npos);
+    const size_t cutAt = line.find("... (");
+    EXPECT_NE(static_cast<unsigned char>(line[cutAt - 1]), 0xC3);  // no half character
+  }
+  EXPECT_NE(capture.lines()[2].find("... (2 more bytes)"), std::string::npos);
+  EXPECT_EQ(capture.lines()[3], "short 1");
+}
