@@ -10,6 +10,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/texture.h"
 #include "platform/engine/touch.h"
+#include "platform/foundation/files.h"
 #include "platform/host/host.h"
 
 namespace fs = std::filesystem;
@@ -96,7 +97,9 @@ TEST(Script, ParsesEventsInTimeOrder) {
     EXPECT_NE(error.find("line 1"), std::string::npos) << bad;
   }
   // a time that is not a number would hold back every later event: the line is refused by number
-  EXPECT_FALSE(host::parseScript("1 shake\n2 resign\nNAN tap 1 2\n3 active\n", &error));
+  const auto reproducer = foundation::files::read(std::filesystem::path(GRULK_FIXTURES_DIR) / "host" / "script_nan_time.txt");
+  ASSERT_TRUE(reproducer);
+  EXPECT_FALSE(host::parseScript(*reproducer, &error));
   EXPECT_NE(error.find("script line 3"), std::string::npos) << error;
 }
 
