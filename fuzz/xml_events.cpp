@@ -11,7 +11,11 @@ struct Collector : foundation::XMLParserDelegate {
                                                                    const std::string&, const std::string&,
                                                                    const foundation::XMLAttributes& attributes) override {
     ++depth;
-    for (const auto& [name, value] : attributes) text += name + value;
+    for (const auto attribute : attributes) {
+      text += attribute.name;
+      text += attribute.value;
+    }
+    attributes.find("id");
   }
   void parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser& parser, const std::string&,
                                                        const std::string&, const std::string&) override {
