@@ -3,6 +3,11 @@
 // atomically, so a failed write keeps the earlier file. Every screen reads and writes its files
 // through these; a name that would not be a single file name in Documents reads as nothing and is
 // never written.
+//
+// A full or read-only data folder must not stop the game: what could not be written is kept in
+// memory for the rest of the run, so later reads (the play screen's hand-over, scores, unlocks,
+// volumes) see it and play goes on, and the player is told once a run, in an alert, that the game
+// cannot save.
 #include <optional>
 #include <string>
 
@@ -14,13 +19,22 @@ namespace game {
 // read by the play screen when it starts.
 inline constexpr const char* kHandOverFile = "selectsong.plist";
 
-// The dictionary of a documents file; nullopt when it is missing, broken or the name unsafe
-// (`logMissing`: a missing file is logged too).
+inline constexpr const char* kCannotSaveTitle = "Cannot save";
+inline constexpr const char* kCannotSaveMessage =
+    "The game cannot write to its data folder (it may be full or read-only). You can go on playing, "
+    "but scores and settings are kept only until the game ends.";
+
+// The dictionary of a documents file (the copy kept in memory when its last write failed); nullopt
+// when it is missing, broken or the name unsafe (`logMissing`: a missing file is logged too).
 std::optional<foundation::Dictionary> readDocument(const std::string& fileName, bool logMissing = false);
 // The same, with an empty dictionary for nothing.
 foundation::Dictionary readDocumentDictionary(const std::string& fileName);
-// Writes a documents dictionary; false with a log line ("the earlier <what> stays") on failure.
+// Writes a documents dictionary; false with a log line ("the earlier <what> stays") on failure:
+// the dictionary is then kept in memory in the file's place, and the first such failure of the
+// run shows the alert.
 bool writeDocumentDictionary(const std::string& fileName, const foundation::Dictionary& dictionary,
                              const char* what = "file");
+// Forgets what was kept in memory and that the player was told (a new run; tests).
+void resetUnsavedDocuments();
 
 }  // namespace game

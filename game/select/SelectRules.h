@@ -83,7 +83,8 @@ bool reviewPromptDue(int32_t reviewNum);
 // The review address (setting "ReviewURL").
 std::string reviewAddress();
 
-// Writes the level record, whole and unchanged, to Documents/"selectsong.plist".
+// Writes the level record, whole and unchanged, to Documents/"selectsong.plist" (kept in memory for
+// the play when the folder cannot take it). False only when there is no level record.
 bool writeSelectSong(const foundation::Value& levelRecord);
 
 }  // namespace game

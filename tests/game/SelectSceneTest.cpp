@@ -14,6 +14,7 @@
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/testing.h"
 #include "platform/engine/texture.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/settings.h"
@@ -146,6 +147,36 @@ TEST_F(SelectSceneTest, LockedBonusSongWritesNothingAndSaysSo) {
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->message(), "SelectRed");  // no strings table in this bundle: the key itself
   EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
+}
+
+// A data folder that cannot be written (here Documents is a file where the folder should be: the
+// tests run as root, whom permissions do not stop) does not stop a play: the chosen level goes to
+// the play in memory, later reads see what could not be written, and the player is told once a
+// run, in an alert, that the game cannot save.
+TEST_F(SelectSceneTest, AFolderThatCannotBeWrittenStillPlaysAndSaysSoOnce) {
+  resetUnsavedDocuments();
+  std::filesystem::remove_all(data.documents());
+  ASSERT_TRUE(foundation::files::writeAtomically(data.documents(), "a file where the folder should be"));
+  app.nowSongNumber = 4;
+  app.levelFlag = 1;
+  auto select = enter();
+  select->onStage();
+  EXPECT_TRUE(host.director().nextScene());  // the play opens
+  auto handedOver = readDocument(kHandOverFile);
+  ASSERT_TRUE(handedOver);
+  auto list = foundation::plist::readFile(std::string(GRULK_FIXTURES_DIR) + "/game/select/songdata_pack1.plist");
+  EXPECT_EQ(Value(*handedOver), (*list).at(4)["song_level"].at(1));
+
+  auto* alert = dynamic_cast<ui::AlertView*>(ui::Window::shared().frontModalView());
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message(), kCannotSaveMessage);
+  alert->dismissWithClickedButtonIndex(0, false);
+  host.step();
+  EXPECT_FALSE(writeDocumentDictionary(kPlayCounterFile, {{"ReviewNum", "6"}}));
+  EXPECT_EQ(Value(readDocumentDictionary(kPlayCounterFile))["ReviewNum"].stringValue(), "6");
+  EXPECT_FALSE(ui::Window::shared().frontModalView());  // once a run
+  EXPECT_TRUE(std::filesystem::is_regular_file(data.documents()));  // nothing was broken to get there
+  resetUnsavedDocuments();
 }
 
 TEST_F(SelectSceneTest, OpenedBonusSongIsAnnouncedOncePerModeAndDifficulty) {
