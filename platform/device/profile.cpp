@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -67,6 +68,10 @@ DeviceProfile& currentSlot() {
 
 std::string DeviceProfile::identifier() const {
   const fs::path path = paths::dataDir() / "device_id";
+  // An identifier that could not be kept stays the same for the rest of the run, so keys derived
+  // from it hold until the end (one per data folder, as tests change folders).
+  static std::map<fs::path, std::string> unkept;
+  if (auto it = unkept.find(path); it != unkept.end()) return it->second;
   std::error_code ec;
   if (fs::exists(path, ec)) {
     std::string kept = readTrimmed(path);
@@ -80,8 +85,10 @@ std::string DeviceProfile::identifier() const {
     for (auto& b : bytes) b = uint8_t(rd());
   }
   std::string id = hex(bytes, sizeof bytes);
-  if (!files::writeAtomically(path, id + "\n"))
+  if (!files::writeAtomically(path, id + "\n")) {
     log::logf("device identifier could not be kept in %s; it will change on the next run", path.string().c_str());
+    unkept[path] = id;
+  }
   return id;
 }
 

@@ -19,7 +19,8 @@ struct DeviceProfile {
 
   // A stable identifier: 40 lowercase hex digits, made once from the secure random source and
   // kept in the data folder ("device_id"); the same on every later run. A damaged file is
-  // replaced by a new identifier, with a log line.
+  // replaced by a new identifier, with a log line. When the folder cannot keep it (full or
+  // read-only), the identifier made is the same for the rest of the run.
   std::string identifier() const;
   // Six bytes of the first Ethernet interface with a permanent, universally administered address;
   // the profile's pinned value when set (or GRULKBAND_MAC, "aa:bb:cc:dd:ee:ff"), else a fixed

@@ -41,6 +41,19 @@ TEST(DeviceProfile, ADamagedIdentifierFileIsReplacedWithALogLine) {
   }
 }
 
+// A data folder that cannot keep the identifier (its path runs through a file: the tests run as
+// root, whom permissions do not stop) still gives one identifier for the whole run, with a log line.
+TEST(DeviceProfile, AnIdentifierThatCannotBeKeptStaysTheSameForTheRun) {
+  TempDataDir dir;
+  dir.write("blocker", "a file where a folder should be");
+  ScopedEnv data("GRULKBAND_DATA", (dir.data() / "blocker" / "data").string());
+  log::Capture capture;
+  const std::string id = DeviceProfile().identifier();
+  EXPECT_EQ(id.size(), 40u);
+  EXPECT_TRUE(capture.contains("could not be kept"));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(DeviceProfile().identifier(), id);
+}
+
 TEST(DeviceProfile, HardwareAddressComesFromThePinThenTheMachine) {
   DeviceProfile profile;
   profile.pinnedHardwareAddress = "00:1A:2b:3c:4d:5e";
