@@ -267,7 +267,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
       if (auto alive = alive_.find(path->string()); alive != alive_.end()) texture = alive->second.lock();
       if (!texture) {
         texture = Texture::createWithPngFileDecodedLater(*path, fileName);
-        if (texture) waiting_.push_back(texture);
+        if (texture) waiting_.push_back(Waiting{texture, turn_});
       }
     }
     if (!texture) {
@@ -290,20 +290,21 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
 void TextureCache::decodeWaiting(size_t pixels) {
   size_t done = 0;
   bool first = true;
-  while (!waiting_.empty() && (first || done < pixels)) {
-    auto texture = waiting_.front().lock();
+  while (!waiting_.empty() && waiting_.front().turn < turn_ && (first || done < pixels)) {
+    auto texture = waiting_.front().texture.lock();
     waiting_.pop_front();
     if (!texture || !texture->isWaitingToDecode()) continue;
     done += texture->decodeIfWaiting();
     first = false;
   }
+  ++turn_;
   if (waiting_.empty()) std::erase_if(alive_, [](const auto& entry) { return entry.second.expired(); });
 }
 
 size_t TextureCache::waitingCount() const {
   size_t n = 0;
-  for (const auto& weak : waiting_) {
-    auto texture = weak.lock();
+  for (const auto& waiting : waiting_) {
+    auto texture = waiting.texture.lock();
     n += texture && texture->isWaitingToDecode() ? 1 : 0;
   }
   return n;

@@ -125,7 +125,9 @@ class TextureCache {
   // a log line.
   std::shared_ptr<Texture> addImage(const std::string& fileName);
   // Decodes waiting pictures, oldest first: at least one, then more while fewer than `pixels`
-  // pixels have been decoded in this call. The director calls it once a frame.
+  // pixels have been decoded in this call. The director calls it once a frame. Pictures asked for
+  // since the last call wait for the next one: the frame that builds a screen does not also
+  // decode its pictures.
   void decodeWaiting(size_t pixels);
   // Pictures still waiting to be decoded.
   size_t waitingCount() const;
@@ -147,7 +149,12 @@ class TextureCache {
   // Every picture loaded from a file that is still alive, cached or not: a screen that asks again
   // for a picture its sprites still show gets the same one, neither decoded nor held twice.
   std::map<std::string, std::weak_ptr<Texture>> alive_;
-  std::deque<std::weak_ptr<Texture>> waiting_;
+  struct Waiting {
+    std::weak_ptr<Texture> texture;
+    uint64_t turn;  // the decodeWaiting call it was asked for before
+  };
+  std::deque<Waiting> waiting_;
+  uint64_t turn_ = 0;
 };
 
 }  // namespace engine

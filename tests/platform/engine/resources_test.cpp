@@ -53,6 +53,7 @@ TEST(TextureCache, PicturesFromFilesAreHeldOnceUploaded) {
   auto shown = Sprite::create("a.png");
   auto texture = shown->texture();
   auto label = LabelTTF::create("x", "Helvetica", 12);
+  TextureCache::shared().decodeWaiting(1);  // the frame that asked
   auto drawOn = [&](Renderer& renderer) {
     renderer.clear(Color4B{0, 0, 0, 255});
     shown->setPosition(10, 10);
@@ -121,6 +122,7 @@ TEST(TextureCache, PicturesWaitToBeDecodedAFewAFrame) {
   std::filesystem::resize_file(bundle.dir() / "broken.png", 60);  // the header, then nothing
   auto& cache = TextureCache::shared();
   cache.decodeWaiting(SIZE_MAX);  // whatever earlier tests left
+  cache.decodeWaiting(SIZE_MAX);
   foundation::log::Capture log;
   std::vector<std::shared_ptr<Sprite>> shown;
   for (const char* name : {"big.png", "small1.png", "small2.png", "broken.png"}) shown.push_back(Sprite::create(name));
@@ -131,7 +133,10 @@ TEST(TextureCache, PicturesWaitToBeDecodedAFewAFrame) {
     size_t pixels;
     size_t waitingAfter;
   };
-  const Step steps[] = {{1, 3}, {15000, 1}, {0, 0}};  // at least one; more while under the budget
+  const Step steps[] = {{1, 4},       // asked for since the last call: they wait for the next
+                        {1, 3},       // at least one
+                        {15000, 1},   // more while under the budget
+                        {0, 0}};
   for (const Step& step : steps) {
     cache.decodeWaiting(step.pixels);
     EXPECT_EQ(cache.waitingCount(), step.waitingAfter) << "after a budget of " << step.pixels;
