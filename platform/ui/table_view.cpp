@@ -716,8 +716,8 @@ void TableView::applyUpdates(Pending u) {
     if (how == TableViewRowAnimation::Left || how == TableViewRowAnimation::Right) {
       Rect f = cell->frame();
       float dx = how == TableViewRowAnimation::Left ? -f.size.width : f.size.width;
-      View::performWithoutAnimation([&] { cell->setFrame(Rect(f.minX() + dx, f.minY(), f.size.width, f.size.height)); });
-      auto c = cell;
+      auto c = cell;  // a lambda may not capture a structured binding under every compiler
+      View::performWithoutAnimation([&] { c->setFrame(Rect(f.minX() + dx, f.minY(), f.size.width, f.size.height)); });
       View::animateWithDuration(kRowAnimationSeconds, [&] { c->setFrame(f); });
     } else {
       cell->setAlpha(0);
