@@ -16,6 +16,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/notifications.h"
 
 namespace host {
 namespace {
@@ -250,6 +251,11 @@ void InputRouter::key(char key, bool down) {
   engine::Point view = engine::Director::shared().convertToUI(game);
   touch(down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, key == 'F' ? kLeftKeyTouchId : kRightKeyTouchId,
         view);
+}
+
+void InputRouter::memoryWarning() {
+  delegate_.applicationDidReceiveMemoryWarning();
+  foundation::NotificationCenter::defaultCenter().post(UIApplicationDidReceiveMemoryWarningNotification);
 }
 
 void InputRouter::shake() {

@@ -30,6 +30,11 @@ class Scene;
 
 namespace host {
 
+// Posted on the default notification centre after the delegate heard of a memory warning, for
+// everything else that keeps what it can load again (the view toolkit's controllers).
+inline constexpr const char* UIApplicationDidReceiveMemoryWarningNotification =
+    "UIApplicationDidReceiveMemoryWarningNotification";
+
 // The application's life cycle, implemented by the game's application delegate.
 class AppDelegate {
  public:
@@ -119,7 +124,8 @@ class InputRouter {
   void cancelEngineTouches();
   void resignActive() { delegate_.applicationWillResignActive(); }
   void becomeActive() { delegate_.applicationDidBecomeActive(); }
-  void memoryWarning() { delegate_.applicationDidReceiveMemoryWarning(); }
+  // The delegate hears it first, then the notification goes out.
+  void memoryWarning();
   AppDelegate& delegate() { return delegate_; }
 
  private:

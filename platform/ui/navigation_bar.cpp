@@ -18,16 +18,58 @@ std::shared_ptr<BarButtonItem> BarButtonItem::create(const std::string& title, B
 }
 
 std::shared_ptr<BarButtonItem> BarButtonItem::createWithSystemItem(BarButtonSystemItem system, Action action) {
-  static const char* const kTitles[] = {"Done", "Cancel", "Edit", "Save", "+"};
+  static const char* const kTitles[] = {"Done", "Cancel", "Edit", "Save", "+", "", "", "Camera"};
   auto style = system == BarButtonSystemItem::Done || system == BarButtonSystemItem::Save ? BarButtonItemStyle::Done
                                                                                          : BarButtonItemStyle::Bordered;
-  return create(kTitles[static_cast<int>(system)], style, std::move(action));
+  if (system == BarButtonSystemItem::FlexibleSpace || system == BarButtonSystemItem::FixedSpace)
+    style = BarButtonItemStyle::Plain;
+  auto item = create(kTitles[static_cast<int>(system)], style, std::move(action));
+  item->system_ = system;
+  return item;
 }
 
 std::shared_ptr<BarButtonItem> BarButtonItem::createWithCustomView(std::shared_ptr<View> view) {
   auto item = std::make_shared<BarButtonItem>();
   item->customView_ = std::move(view);
   return item;
+}
+
+BarButtonItem::~BarButtonItem() = default;
+
+void BarButtonItem::setTitle(const std::string& t) {
+  title_ = t;
+  changed();
+}
+
+void BarButtonItem::setStyle(BarButtonItemStyle s) {
+  style_ = s;
+  changed();
+}
+
+void BarButtonItem::setEnabled(bool e) {
+  enabled_ = e;
+  changed();
+}
+
+void BarButtonItem::setWidth(float w) {
+  width_ = w;
+  changed();
+}
+
+void BarButtonItem::addObserver(const void* owner, std::function<void()> changed) {
+  removeObserver(owner);
+  observers_.emplace_back(owner, std::move(changed));
+}
+
+void BarButtonItem::removeObserver(const void* owner) {
+  observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [owner](const auto& o) { return o.first == owner; }),
+                   observers_.end());
+}
+
+void BarButtonItem::changed() {
+  // A bar rebuilds itself on a change, which may add or drop observers: walk a copy.
+  auto observers = observers_;
+  for (auto& [owner, call] : observers) call();
 }
 
 void BarButtonItem::trigger() {
@@ -66,11 +108,37 @@ const Color kBlackBar{24, 24, 24, 255};
 const Color kDefaultBar{110, 132, 162, 255};
 }  // namespace
 
+std::shared_ptr<Button> makeBarButton(const BarButtonItem* item, const std::string& title) {
+  auto button = Button::create(Rect(), title);
+  button->setTitleColor_forState(Color{255, 255, 255, 255}, ControlStates::Normal);
+  button->titleLabel()->setFont(Font::boldSystemFontOfSize(12));
+  // Bordered items and the back button sit on a light panel, done items on blue, plain ones on
+  // the bar itself.
+  Color fill{255, 255, 255, 40};
+  if (item && item->style() == BarButtonItemStyle::Done) fill = Color{40, 90, 200, 255};
+  if (item && item->style() == BarButtonItemStyle::Plain) fill = kClearColor;
+  button->setBackgroundColor(fill);
+  button->setHighlightedBackgroundColor(Color{255, 255, 255, 90});
+  button->setEnabled(!item || item->isEnabled());
+  Size text = sizeWithFont(title, Font::boldSystemFontOfSize(12));
+  button->setFrame(Rect(0, 0, std::max(48.0f, text.width + 20), 30));
+  return button;
+}
+
+void BarView::drawRect(const DrawContext& c, const Rect& rect) const {
+  Color base = tint_ ? *tint_ : style_ == BarStyle::Black ? kBlackBar : kDefaultBar;
+  if (translucent_) base.a = 190;
+  c.fillRect(rect, base);
+  // A lighter upper half, as the platform's glossy bars have.
+  c.fillRect(Rect(rect.minX(), rect.minY(), rect.size.width, rect.size.height / 2), Color{255, 255, 255, 28});
+  c.fillRect(Rect(rect.minX(), rect.maxY() - 1, rect.size.width, 1), Color{0, 0, 0, 160});
+}
+
 std::shared_ptr<NavigationBar> NavigationBar::create(const Rect& frame) {
   return std::make_shared<NavigationBar>(frame);
 }
 
-NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
+NavigationBar::NavigationBar(const Rect& frame) : BarView(frame) {
   titleLabel_ = Label::create(Rect());
   titleLabel_->setFont(Font::boldSystemFontOfSize(20));
   titleLabel_->setTextColor(Color{255, 255, 255, 255});
@@ -81,6 +149,13 @@ NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
 
 NavigationBar::~NavigationBar() {
   for (auto& item : items_) item->bar_ = nullptr;
+  for (auto& item : watched_) item->removeObserver(this);
+}
+
+void NavigationBar::watchItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
+  for (auto& item : watched_) item->removeObserver(this);
+  watched_ = std::move(items);
+  for (auto& item : watched_) item->addObserver(this, [this] { rebuild(); });
 }
 
 void NavigationBar::setItems_animated(std::vector<std::shared_ptr<NavigationItem>> items, bool animated) {
@@ -112,23 +187,6 @@ std::shared_ptr<NavigationItem> NavigationBar::backItem() const {
   return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
 }
 
-std::shared_ptr<Button> NavigationBar::buttonFor(const std::shared_ptr<BarButtonItem>& item, const std::string& title) {
-  auto button = Button::create(Rect(), title);
-  button->setTitleColor_forState(Color{255, 255, 255, 255}, ControlStates::Normal);
-  button->titleLabel()->setFont(Font::boldSystemFontOfSize(12));
-  // Bordered items and the back button sit on a light panel, done items on blue, plain ones on
-  // the bar itself.
-  Color fill{255, 255, 255, 40};
-  if (item && item->style() == BarButtonItemStyle::Done) fill = Color{40, 90, 200, 255};
-  if (item && item->style() == BarButtonItemStyle::Plain) fill = kClearColor;
-  button->setBackgroundColor(fill);
-  button->setHighlightedBackgroundColor(Color{255, 255, 255, 90});
-  button->setEnabled(!item || item->isEnabled());
-  Size text = sizeWithFont(title, Font::boldSystemFontOfSize(12));
-  button->setFrame(Rect(0, 0, std::max(48.0f, text.width + 20), 30));
-  return button;
-}
-
 void NavigationBar::rebuild() {
   for (auto* v : {&leftButton_, &rightButton_}) {
     if (*v) (*v)->removeFromSuperview();
@@ -153,7 +211,7 @@ void NavigationBar::rebuild() {
       addSubview(custom);
       return;
     }
-    button = buttonFor(item, item->title());
+    button = makeBarButton(item.get(), item->title());
     std::weak_ptr<BarButtonItem> weak = item;
     button->setAction([weak] {
       if (auto it = weak.lock()) it->trigger();
@@ -164,13 +222,19 @@ void NavigationBar::rebuild() {
       place(left, leftButton_, leftCustom_);
     } else if (auto below = backItem(); below && !top->hidesBackButton()) {
       const std::string title = below->backBarButtonItem() ? below->backBarButtonItem()->title() : below->title();
-      leftButton_ = buttonFor(nullptr, title.empty() ? "Back" : title);
+      leftButton_ = makeBarButton(nullptr, title.empty() ? "Back" : title);
       leftButton_->setAction([this] { backPressed(); });
     }
     if (auto right = top->rightBarButtonItem()) place(right, rightButton_, rightCustom_);
   }
   if (leftButton_) addSubview(leftButton_);
   if (rightButton_) addSubview(rightButton_);
+  std::vector<std::shared_ptr<BarButtonItem>> shown;
+  if (top) {
+    for (const auto& item : {top->leftBarButtonItem(), top->rightBarButtonItem()})
+      if (item) shown.push_back(item);
+  }
+  watchItems(std::move(shown));
   layoutSubviews();
 }
 
@@ -206,14 +270,6 @@ void NavigationBar::layoutSubviews() {
     titleView_->setFrame(Rect((size.width - f.size.width) / 2, (size.height - f.size.height) / 2, f.size.width,
                               f.size.height));
   }
-}
-
-void NavigationBar::drawRect(const DrawContext& c, const Rect& rect) const {
-  Color base = tint_ ? *tint_ : style_ == BarStyle::Black ? kBlackBar : kDefaultBar;
-  c.fillRect(rect, base);
-  // A lighter upper half, as the platform's glossy bars have.
-  c.fillRect(Rect(rect.minX(), rect.minY(), rect.size.width, rect.size.height / 2), Color{255, 255, 255, 28});
-  c.fillRect(Rect(rect.minX(), rect.maxY() - 1, rect.size.width, 1), Color{0, 0, 0, 160});
 }
 
 }  // namespace ui

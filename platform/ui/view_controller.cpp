@@ -1,5 +1,11 @@
 #include "platform/ui/view_controller.h"
 
+#include <algorithm>
+
+#include "platform/foundation/notifications.h"
+#include "platform/host/host.h"
+#include "platform/ui/navigation_bar.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/overlay.h"
 
 namespace ui {
@@ -10,10 +16,106 @@ constexpr double kPresentSeconds = 0.3;
 
 std::shared_ptr<ViewController> ViewController::create() { return std::make_shared<ViewController>(); }
 
-ViewController::ViewController() = default;
+namespace {
+
+// Every live controller, in the order they were made. Never destroyed: controllers held by
+// statics die after the statics of this library.
+std::vector<ViewController*>& liveControllers() {
+  static auto* list = new std::vector<ViewController*>;
+  return *list;
+}
+
+// One observer tells every live controller of a memory warning. Made again with each controller,
+// since the centre may have been emptied (tests) since the last one.
+void observeMemoryWarnings() {
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  const void* owner = &liveControllers();
+  center.removeObserversFor(owner);
+  center.addObserver(
+      host::UIApplicationDidReceiveMemoryWarningNotification,
+      [](const foundation::Notification&) {
+        // A controller that lets its view go may release others: ask only those still alive.
+        auto snapshot = liveControllers();
+        for (ViewController* c : snapshot) {
+          const auto& live = liveControllers();
+          if (std::find(live.begin(), live.end(), c) != live.end()) c->didReceiveMemoryWarning();
+        }
+      },
+      owner);
+}
+
+}  // namespace
+
+ViewController::ViewController() {
+  liveControllers().push_back(this);
+  observeMemoryWarnings();
+}
 
 ViewController::~ViewController() {
+  auto& live = liveControllers();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   if (modal_) modal_->presentedBy_ = nullptr;
+}
+
+void ViewController::setView(std::shared_ptr<View> view) {
+  if (view == view_) return;
+  std::shared_ptr<View> old = std::move(view_);
+  view_ = std::move(view);
+  View* super = old ? old->superview() : nullptr;
+  if (!super || !view_) return;
+  const auto& siblings = super->subviews();
+  size_t index = size_t(std::find(siblings.begin(), siblings.end(), old) - siblings.begin());
+  view_->setFrame(old->frame());
+  view_->setAutoresizingMask(old->autoresizingMask());
+  old->removeFromSuperview();
+  super->insertSubview_atIndex(view_, index);
+}
+
+void ViewController::didReceiveMemoryWarning() {
+  if (!view_ || view_->superview() || view_->window()) return;
+  view_.reset();
+  viewDidUnload();
+}
+
+void ViewController::setTitle(const std::string& t) {
+  title_ = t;
+  if (navigationItem_) navigationItem_->setTitle(t);
+}
+
+const std::shared_ptr<NavigationItem>& ViewController::navigationItem() {
+  if (!navigationItem_) navigationItem_ = NavigationItem::create(title_);
+  return navigationItem_;
+}
+
+NavigationController* ViewController::navigationController() const {
+  for (ViewController* c = parent_; c; c = c->parent_)
+    if (auto* nav = dynamic_cast<NavigationController*>(c)) return nav;
+  return nullptr;
+}
+
+void ViewController::setToolbarItems_animated(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated) {
+  toolbarItems_ = std::move(items);
+  NavigationController* nav = navigationController();
+  if (nav && nav->topViewController().get() == this) nav->toolbar()->setItems_animated(toolbarItems_, animated);
+}
+
+void ViewController::setEditing_animated(bool editing, bool animated) {
+  editing_ = editing;
+  if (!editButtonItem_) return;
+  editButtonItem_->setTitle(editing ? "Done" : "Edit");
+  editButtonItem_->setStyle(editing ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
+}
+
+const std::shared_ptr<BarButtonItem>& ViewController::editButtonItem() {
+  if (!editButtonItem_) {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    editButtonItem_ = BarButtonItem::create(editing_ ? "Done" : "Edit",
+                                            editing_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered,
+                                            [weak](BarButtonItem&) {
+                                              if (auto self = weak.lock()) self->setEditing_animated(!self->isEditing(), true);
+                                            });
+  }
+  return editButtonItem_;
 }
 
 const std::shared_ptr<View>& ViewController::view() {
