@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -441,6 +442,26 @@ class NetEngine {
 
   size_t count() const { return active_.size(); }
 
+  bool settle(double seconds) {
+    int inMulti = 0;
+    for (auto& [seq, c] : active_) {
+      if (!c->impl_->inMulti) return true;  // already has something to report
+      ++inMulti;
+    }
+    if (!multi_ || inMulti == 0) return false;
+    // Real time on purpose: this is the time the transfers get, not the program's clock.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    while (running >= inMulti) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      curl_multi_poll(multi_, nullptr, 0, int(left.count()), nullptr);
+      curl_multi_perform(multi_, &running);
+    }
+    return true;
+  }
+
   void poll() {
     if (multi_) {
       int running = 0;
@@ -597,6 +618,8 @@ void URLConnection::cancel() {
 }
 
 size_t URLConnection::activeCount() { return NetEngine::shared().count(); }
+
+bool URLConnection::settle(double seconds) { return NetEngine::shared().settle(seconds); }
 
 void URLConnection::setTrustedCertificatesForTests(const std::string& pem) { trustedPem() = pem; }
 

@@ -170,6 +170,10 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
 
   // Connections started and not yet ended.
   static size_t activeCount();
+  // Waits up to `seconds` of real time for the transfers in flight to move on, and returns as soon
+  // as one of them has finished (true) or the time is up (false). Nothing is reported here: the
+  // reports come on the run loop's next turn as always. For hosts whose clock is not real time.
+  static bool settle(double seconds);
   // Tests: trust this PEM certificate authority (besides nothing else) for https; empty restores
   // the system's authorities. Checks stay on.
   static void setTrustedCertificatesForTests(const std::string& pem);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/director.h"
@@ -17,12 +18,17 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/runloop.h"
+#include "platform/foundation/url_connection.h"
 #include "platform/host/host.h"
 
 namespace host {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+// Real time a frame gives the network transfers in flight before virtual time moves on.
+constexpr double kNetworkSettleSeconds = 0.005;
+// A front window that keeps moving is shot anyway after this many frames.
+constexpr long kMaxSettleFrames = 120;
 constexpr int kScriptTouchId = 1000;
 constexpr int kFirstDragTouchId = 2000;  // each drag has a finger of its own
 
@@ -64,8 +70,15 @@ void deliver(const ScriptEvent& e, InputRouter& input, std::vector<Drag>& drags,
     case ScriptEvent::Kind::Down: input.touch(engine::TouchPhase::Began, kScriptTouchId, view); break;
     case ScriptEvent::Kind::Up: input.touch(engine::TouchPhase::Ended, kScriptTouchId, view); break;
     case ScriptEvent::Kind::Key:
+      if (e.keyCode) {  // a key for the view with the keyboard focus
+        if (overlay() && overlay()->handleKey(e.keyCode, true)) overlay()->handleKey(e.keyCode, false);
+        break;
+      }
       input.key(e.key, true);
       input.key(e.key, false);
+      break;
+    case ScriptEvent::Kind::Text:
+      if (overlay()) overlay()->handleText(e.name);
       break;
     case ScriptEvent::Kind::Shake: input.shake(); break;
     case ScriptEvent::Kind::Resign: input.resignActive(); break;
@@ -156,6 +169,10 @@ int HeadlessHost::run(AppDelegate& delegate) {
 
   std::string shownScreen;
   int shotNumber = 0;
+  uint64_t overlaySerial = 0;
+  int overlayNumber = 0;
+  std::optional<std::string> pendingOverlayShot;
+  long overlayWaited = 0;
   auto screenshot = [&](const std::string& label) {
     if (shotDir.empty()) return;
     auto file = shotDir / (label + ".png");
@@ -174,6 +191,9 @@ int HeadlessHost::run(AppDelegate& delegate) {
     stepDrags(drags, input);
     while (nextEvent < script.size() && script[nextEvent].time <= now + 1e-9)
       deliver(script[nextEvent++], input, drags, dragCount, shotsOfThisFrame);
+    // Virtual time runs far ahead of the real time a reply needs, even from 127.0.0.1: give the
+    // transfers in flight a moment, so that a reply on its way lands before a time-out fires.
+    if (foundation::URLConnection::activeCount() > 0) foundation::URLConnection::settle(kNetworkSettleSeconds);
     foundation::RunLoop::main().runOnce();
     director.mainLoop(float(kFrame));
 
@@ -197,6 +217,25 @@ int HeadlessHost::run(AppDelegate& delegate) {
         screenshot(label);
       }
     }
+    // The view toolkit's front window: a line when it changes, and its picture once it stands
+    // still (after its slide).
+    if (overlay()) {
+      const Overlay::FrontWindow front = overlay()->frontWindow();
+      if (front.serial != overlaySerial) {
+        if (pendingOverlayShot) screenshot(*pendingOverlayShot);
+        overlaySerial = front.serial;
+        const std::string name = front.name.empty() ? "none" : front.name;
+        out << "overlay " << name << std::endl;
+        char label[128];
+        std::snprintf(label, sizeof label, "overlay-%02d-%s", ++overlayNumber, name.c_str());
+        pendingOverlayShot = label;
+        overlayWaited = 0;
+      }
+      if (pendingOverlayShot && (front.settled || ++overlayWaited >= kMaxSettleFrames)) {
+        screenshot(*pendingOverlayShot);
+        pendingOverlayShot.reset();
+      }
+    }
     if (frameLog) {
       char line[96];
       std::snprintf(line, sizeof line, "%ld %.3f %016llx%s\n", k, work.count(),
@@ -204,6 +243,7 @@ int HeadlessHost::run(AppDelegate& delegate) {
       frameLog << line;
     }
   }
+  if (pendingOverlayShot) screenshot(*pendingOverlayShot);
   screenshot("end" + (shownScreen.empty() ? std::string() : "-" + shownScreen));
 
   delegate.applicationWillTerminate();

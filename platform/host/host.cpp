@@ -1,5 +1,6 @@
 #include "platform/host/host.h"
 
+#include <SDL2/SDL_keycode.h>
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -23,15 +24,6 @@ namespace {
 
 Overlay* gOverlay = nullptr;
 
-std::string demangledName(const std::type_info& type) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && name ? name : type.name();
-  std::free(name);
-  size_t colon = out.rfind("::");
-  return colon == std::string::npos ? out : out.substr(colon + 2);
-}
-
 // Script times, points and run lengths: "nan", "inf" and numbers past a billion are refused, so
 // that every later conversion and comparison means what it says.
 bool parseNumber(const std::string& text, double* out) {
@@ -41,11 +33,32 @@ bool parseNumber(const std::string& text, double* out) {
   return end && *end == '\0' && std::isfinite(*out) && std::fabs(*out) <= 1e9;
 }
 
+// The rest of a line after its first two words and the one blank that follows them (typed text
+// keeps its own spaces).
+std::string afterTwoWords(const std::string& line) {
+  size_t at = 0;
+  for (int word = 0; word < 2; ++word) {
+    at = line.find_first_not_of(" \t", at);
+    if (at != std::string::npos) at = line.find_first_of(" \t", at);
+    if (at == std::string::npos) return "";
+  }
+  return line.substr(at + 1);
+}
+
 // Touch ids of input that has no finger of its own.
 constexpr int kLeftKeyTouchId = 1001;
 constexpr int kRightKeyTouchId = 1002;
 
 }  // namespace
+
+std::string className(const std::type_info& type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : type.name();
+  std::free(name);
+  size_t colon = out.rfind("::");
+  return colon == std::string::npos ? out : out.substr(colon + 2);
+}
 
 void setOverlay(Overlay* overlay) { gOverlay = overlay; }
 Overlay* overlay() { return gOverlay; }
@@ -133,17 +146,28 @@ std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, std
       e.kind = kind == "tap" ? ScriptEvent::Kind::Tap : kind == "down" ? ScriptEvent::Kind::Down : ScriptEvent::Kind::Up;
       e.point = engine::Point(float(x), float(y));
     } else if (kind == "key") {
-      if (w.size() != 3) return fail("key needs F, J or SPACE");
+      static constexpr const char* kKeys = "key needs F, J, SPACE, RETURN, BACKSPACE, TAB or ESCAPE";
+      if (w.size() != 3) return fail(kKeys);
       std::string k = w[2];
       std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+      static const std::pair<const char*, int> kViewKeys[] = {
+          {"RETURN", SDLK_RETURN}, {"BACKSPACE", SDLK_BACKSPACE}, {"TAB", SDLK_TAB}, {"ESCAPE", SDLK_ESCAPE}};
       if (k == "F" || k == "J") {
         e.key = k[0];
       } else if (k == "SPACE") {
         e.key = ' ';
       } else {
-        return fail("key needs F, J or SPACE");
+        auto it = std::find_if(std::begin(kViewKeys), std::end(kViewKeys), [&k](const auto& v) { return k == v.first; });
+        if (it == std::end(kViewKeys)) return fail(kKeys);
+        e.keyCode = it->second;
       }
       e.kind = ScriptEvent::Kind::Key;
+    } else if (kind == "text") {
+      std::string text = afterTwoWords(line);
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      if (text.empty()) return fail("text needs the text to type");
+      e.kind = ScriptEvent::Kind::Text;
+      e.name = text;
     } else if (kind == "drag") {
       double x1, y1, x2, y2;
       if (w.size() != 7 || !parseNumber(w[2], &x1) || !parseNumber(w[3], &y1) || !parseNumber(w[4], &x2) ||
@@ -175,9 +199,9 @@ std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, std
 std::string screenName(const engine::Scene& scene) {
   if (typeid(scene) == typeid(engine::Scene) && !scene.children().empty()) {
     const engine::Node& first = *scene.children().front();
-    return demangledName(typeid(first));
+    return className(typeid(first));
   }
-  return demangledName(typeid(scene));
+  return className(typeid(scene));
 }
 
 namespace {

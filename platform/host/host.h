@@ -9,6 +9,10 @@
 //     --script FILE                timed input, one event a line (see ScriptEvent)
 //     --screenshots DIR            a PNG whenever the running screen changes, at the end, and
 //                                  for each "shot" of the script
+// The headless host prints "screen <ClassName>" each time the running scene changes and
+// "overlay <ClassName>" each time the overlay's front window does ("overlay none" when it goes),
+// with a picture "overlay-NN-<ClassName>.png" once the window stands still. While network
+// transfers are in flight it gives them a few milliseconds of real time each frame.
 //
 // Keys (desktop): F and J touch the left and right drum points, the space bar shakes the device;
 // losing and regaining the window's focus are the application's resign-active and become-active.
@@ -17,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/touch.h"
@@ -62,6 +67,16 @@ class Overlay {
   // Typed text (UTF-8) while the overlay asks for text input.
   virtual bool handleText(const std::string& text) { return false; }
   virtual void draw(engine::Renderer& renderer) {}
+
+  // The front window over the game (a service window or screen, a module's panel; not alerts,
+  // sheets or the keyboard). `serial` moves on each time the front window changes; `name` is its
+  // class name, empty for none; `settled` tells that nothing in it is moving (a slide has ended).
+  struct FrontWindow {
+    uint64_t serial = 0;
+    std::string name;
+    bool settled = true;
+  };
+  virtual FrontWindow frontWindow() { return {}; }
 };
 // Not owned; null for none. The host draws it after the game and offers it input first.
 void setOverlay(Overlay* overlay);
@@ -84,24 +99,30 @@ struct Options {
 std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string* error);
 
 struct ScriptEvent {
-  enum class Kind { Tap, Down, Up, Drag, Key, Shake, Resign, Active, Memory, Shot };
+  enum class Kind { Tap, Down, Up, Drag, Key, Text, Shake, Resign, Active, Memory, Shot };
   double time = 0;  // seconds from the start
   Kind kind = Kind::Tap;
   engine::Point point;  // game points, origin bottom left (tap, down, up; where a drag starts)
   engine::Point to;     // where a drag ends
   double duration = 0;  // seconds a drag takes
-  char key = 0;         // 'F', 'J' or ' ' (key)
-  std::string name;     // the picture's name without ".png" (shot)
+  char key = 0;         // 'F', 'J' or ' ' (key for the game)
+  int keyCode = 0;      // SDL key code of RETURN, BACKSPACE, TAB or ESCAPE (key for the focused view)
+  std::string name;     // the picture's name without ".png" (shot); the text typed (text)
 };
 // One event a line: "<seconds> tap <x> <y>", "<seconds> down <x> <y>", "<seconds> up <x> <y>",
 // "<seconds> drag <x1> <y1> <x2> <y2> <duration>" (a finger put down at the first point and moved
 // in a straight line to the second, one step a frame over the duration, then lifted),
 // "<seconds> key F|J|SPACE", "<seconds> shake", "<seconds> resign", "<seconds> active",
 // "<seconds> memory" (a memory warning), "<seconds> shot <name>" (a PNG of that frame, <name>.png
-// in the screenshot folder; the name is a plain file name). Blank lines and lines starting with
-// '#' are skipped. Sorted by time (stable); nullopt with `error` naming the line when a line is
+// in the screenshot folder; the name is a plain file name), "<seconds> text <UTF-8 text>" (typed
+// into the view that has the keyboard focus: the rest of the line after one space, spaces kept)
+// and "<seconds> key RETURN|BACKSPACE|TAB|ESCAPE" (a key for the focused view). Blank lines and
+// lines starting with '#' are skipped. Sorted by time (stable); nullopt with `error` naming the line when a line is
 // wrong.
 std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, std::string* error);
+
+// A class's name without its namespaces ("lumo::LumoMainView" -> "LumoMainView").
+std::string className(const std::type_info& type);
 
 // The class name of the screen a scene shows: the scene's own class, or for a plain engine scene
 // the class of its first child (the game's screens are layers in a plain scene). Without namespaces.

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <typeinfo>
+
 #include "platform/host/host.h"
 #include "platform/ui/window.h"
 
@@ -28,6 +30,31 @@ class WindowOverlay : public host::Overlay {
   }
   bool handleText(const std::string& text) override { return Window::shared().handleText(text); }
   void draw(engine::Renderer& renderer) override { Window::shared().draw(renderer); }
+
+  FrontWindow frontWindow() override {
+    View* front = Window::shared().frontWindow();
+    const bool changed = front ? front != last_.lock().get() : hadFront_;
+    if (changed) {
+      ++serial_;
+      last_ = front ? front->weak_from_this() : std::weak_ptr<View>();
+      hadFront_ = front != nullptr;
+    }
+    if (!front) return FrontWindow{serial_, "", true};
+    return FrontWindow{serial_, host::className(typeid(*front)), !isMoving(*front)};
+  }
+
+ private:
+  // Whether the view or anything in it is being animated.
+  static bool isMoving(const View& view) {
+    if (view.isAnimating()) return true;
+    for (const auto& s : view.subviews())
+      if (isMoving(*s)) return true;
+    return false;
+  }
+
+  std::weak_ptr<View> last_;
+  bool hadFront_ = false;
+  uint64_t serial_ = 0;
 };
 
 }  // namespace

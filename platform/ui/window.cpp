@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/device/profile.h"
 #include "platform/engine/renderer.h"
@@ -108,6 +109,33 @@ void Window::dismissModal(const View* view) {
   auto keep = *it;  // alive until the call that dismissed it returns
   modal_.erase(it);
   keep->removeFromSuperview();
+}
+
+// ---------------------------------------------------------------- the front window
+
+namespace {
+bool shows(const View& v) { return !v.isHidden() && v.alpha() >= 0.01f; }
+
+// The window a shown view stands for: itself, or for a bare holder (a host controller's plain
+// view) the front-most window it holds; a holder with nothing shown in it is no window.
+View* windowIn(View& v) {
+  if (typeid(v) != typeid(View)) return &v;
+  const auto& subviews = v.subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    if (shows(**it))
+      if (View* w = windowIn(**it)) return w;
+  return nullptr;
+}
+}  // namespace
+
+View* Window::frontWindow() const {
+  for (const View* layer : {presentation_.get(), root_.get()}) {
+    const auto& subviews = layer->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+      if (shows(**it))
+        if (View* w = windowIn(**it)) return w;
+  }
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -300,6 +328,8 @@ bool Window::handleKey(int key, bool down, bool ctrl) {
   auto keep = fr->shared_from_this();
   if (key == SDLK_RETURN || key == SDLK_KP_ENTER) keyboard_->pressReturn();
   else if (key == SDLK_BACKSPACE) keyboard_->pressBackspace();
+  else if (key == SDLK_TAB) focusNextTextInput(*keep);
+  else if (key == SDLK_ESCAPE) keep->resignFirstResponder();  // done typing: the keyboard goes down
   else if (ctrl && key == SDLK_v) {
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
       char* text = SDL_GetClipboardText();
@@ -311,6 +341,27 @@ bool Window::handleKey(int key, bool down, bool ctrl) {
     keep->paste();
   }
   return true;  // other keys arrive as typed text
+}
+
+void Window::focusNextTextInput(View& from) {
+  // The text inputs of the layer `from` is in, in the order a person reads them (depth first,
+  // back to front), that could take the focus now.
+  View* top = &from;
+  while (top->superview()) top = top->superview();
+  std::vector<View*> inputs;
+  std::vector<View*> stack{top};
+  while (!stack.empty()) {
+    View* v = stack.back();
+    stack.pop_back();
+    if (v->isHidden() || !v->isUserInteractionEnabled()) continue;
+    if (v == &from || (v->textInputTraits() && v->canBecomeFirstResponder())) inputs.push_back(v);
+    const auto& subviews = v->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) stack.push_back(it->get());
+  }
+  auto at = std::find(inputs.begin(), inputs.end(), &from);
+  if (at == inputs.end() || inputs.size() < 2) return;
+  View* next = ++at == inputs.end() ? inputs.front() : *at;
+  next->becomeFirstResponder();
 }
 
 bool Window::handleText(const std::string& text) {

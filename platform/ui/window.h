@@ -96,6 +96,12 @@ class Window {
   // The layer modal views sit in (status-bar-oriented coordinates).
   const std::shared_ptr<View>& modalLayer() const { return modalLayer_; }
 
+  // The front window over the game: the front-most shown view of the presented layer, else of the
+  // window's own views (alerts, sheets and the keyboard are not windows). A plain holder view (a
+  // host controller's view) stands for the front-most window it shows, and is none while it shows
+  // nothing. Null when none shows.
+  View* frontWindow() const;
+
   // ---- drawing ----
   // Draws every layer over the frame the game drew.
   void draw(engine::Renderer& renderer) const;
@@ -122,7 +128,10 @@ class Window {
   View* firstResponder() const;
   Keyboard& keyboard() { return *keyboard_; }
   const Keyboard& keyboard() const { return *keyboard_; }
-  // Keys from the host: SDL key codes; Return, Backspace, Escape and Ctrl+V are understood.
+  // Keys from the host: SDL key codes. Escape answers the front alert or sheet with its cancel
+  // button; otherwise the keys are for the text input with the focus: Return (its return key),
+  // Backspace, Tab (the focus moves to the next text input of its layer, round to the first),
+  // Escape (it gives up the focus, the keyboard goes down) and Ctrl+V.
   bool handleKey(int sdlKeyCode, bool down, bool ctrl = false);
   // Typed text goes to the first responder; answers whether one took it.
   bool handleText(const std::string& text);
@@ -143,6 +152,7 @@ class Window {
   void viewWillLeave(View& view);
   void updateKeyboard();
   void applyScreen();
+  void focusNextTextInput(View& from);
 
   Size screen_{320, 480};
   Size frame_{480, 320};

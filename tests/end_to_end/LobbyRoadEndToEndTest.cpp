@@ -176,7 +176,11 @@ TEST(LobbyRoad, FirstStartToAPlayAndBackToTheLobby) {
   const std::string script = roadScript(&notes, &resultAt);
   ASSERT_GT(notes, 40);
   const auto shots = data.path() / "shots";
-  EXPECT_EQ(runRoad(data, script, resultAt), kRoadScreens);
+  const std::string printed = runRoad(data, script, resultAt);
+  EXPECT_EQ(printed, kRoadScreens);
+  // The road taps near the service icon as it leaves the tutorial, but no window of the view
+  // toolkit ever opens over the game.
+  EXPECT_EQ(printed.find("overlay"), std::string::npos) << printed;
   // One picture a screen, and one at the end.
   EXPECT_EQ(documentsFiles(shots).size(), 9u);
   for (const auto& name : documentsFiles(shots)) EXPECT_GT(std::filesystem::file_size(shots / name), 1000u) << name;

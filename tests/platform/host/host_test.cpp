@@ -1,3 +1,4 @@
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +12,10 @@
 #include "platform/engine/texture.h"
 #include "platform/engine/touch.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/notifications.h"
+#include "platform/foundation/url_connection.h"
 #include "platform/host/host.h"
+#include "support/loopback_server.h"
 
 namespace fs = std::filesystem;
 using host::Options;
@@ -89,10 +93,33 @@ TEST(Script, ParsesEventsInTimeOrder) {
   EXPECT_DOUBLE_EQ((*events)[8].duration, 0.3);
   EXPECT_EQ((*events)[10].name, "third-song");
 
+  // Keys and text for the view with the keyboard focus: typed text keeps its own spaces.
+  struct ViewInput {
+    const char* line;
+    ScriptEvent::Kind kind;
+    int keyCode;
+    const char* text;
+  };
+  const ViewInput viewInputs[] = {
+      {"1 key RETURN", K::Key, SDLK_RETURN, ""},      {"1 key backspace", K::Key, SDLK_BACKSPACE, ""},
+      {"1 key Tab", K::Key, SDLK_TAB, ""},            {"1 key ESCAPE", K::Key, SDLK_ESCAPE, ""},
+      {"1 text grulk", K::Text, 0, "grulk"},          {"1 text  two  spaces \r", K::Text, 0, " two  spaces "},
+      {"  1.5\ttext caf\xc3\xa9 #1", K::Text, 0, "caf\xc3\xa9 #1"},
+  };
+  for (const auto& input : viewInputs) {
+    auto parsed = host::parseScript(input.line, &error);
+    ASSERT_TRUE(parsed && parsed->size() == 1) << input.line << ": " << error;
+    EXPECT_EQ(parsed->front().kind, input.kind) << input.line;
+    EXPECT_EQ(parsed->front().keyCode, input.keyCode) << input.line;
+    EXPECT_EQ(parsed->front().key, 0) << input.line;
+    if (input.kind == K::Text) EXPECT_EQ(parsed->front().name, input.text) << input.line;
+  }
+
   for (const char* bad : {"x tap 1 2", "1 tap 1", "1 key Q", "1 jump", "-1 shake", "1 shake now", "1 drag 1 2 3 4",
                           "1 drag 1 2 3 4 -0.5", "1 drag 1 2 3 4 x", "1 memory now", "1 shot", "1 shot ../up",
                           "1 shot a/b", "1 shot ..", "nan shake", "inf shake", "1e400 shake", "1 tap nan 2",
-                          "1 tap 1 -inf", "1 down 1e300 2", "1 drag 1 2 3 4 nan"}) {
+                          "1 tap 1 -inf", "1 down 1e300 2", "1 drag 1 2 3 4 nan", "1 text", "1 text ", "1 key ENTER",
+                          "1 key"}) {
     EXPECT_FALSE(host::parseScript(bad, &error)) << bad;
     EXPECT_NE(error.find("line 1"), std::string::npos) << bad;
   }
@@ -102,6 +129,10 @@ TEST(Script, ParsesEventsInTimeOrder) {
   EXPECT_FALSE(host::parseScript(*reproducer, &error));
   EXPECT_NE(error.find("script line 3"), std::string::npos) << error;
 }
+
+struct NoLaunchBase : host::AppDelegate {
+  void applicationDidFinishLaunching(const foundation::Dictionary&) override {}
+};
 
 class FirstScreen : public engine::Layer {};
 class SecondScreen : public engine::Layer {};
@@ -156,16 +187,22 @@ struct TestDelegate : host::AppDelegate {
   void applicationDidReceiveMemoryWarning() override { calls.push_back("memory"); }
 };
 
-TEST(HeadlessHost, RunsScriptOnVirtualTimeAndSavesScreens) {
-  fs::path dir = fs::temp_directory_path() / ("host_test_" + std::to_string(::getpid()));
+// A 90-frame headless run of `script`, written into `dir` with the screenshots beside it.
+Options scriptedRun(const fs::path& dir, const std::string& script) {
   fs::create_directories(dir);
-  std::ofstream(dir / "script.txt") << "0.5 tap 100 200\n0.25 key F\n1.0 resign\n1.0 active\n0.3 shake\n"
-                                       "0.75 drag 10 20 40 50 0.05\n0.6 memory\n0.9 shot middle\n";
+  std::ofstream(dir / "script.txt") << script;
   Options options;
   options.headless = true;
   options.frames = 90;
   options.scriptFile = (dir / "script.txt").string();
   options.screenshotDir = (dir / "shots").string();
+  return options;
+}
+
+TEST(HeadlessHost, RunsScriptOnVirtualTimeAndSavesScreens) {
+  fs::path dir = fs::temp_directory_path() / ("host_test_" + std::to_string(::getpid()));
+  Options options = scriptedRun(dir, "0.5 tap 100 200\n0.25 key F\n1.0 resign\n1.0 active\n0.3 shake\n"
+                                     "0.75 drag 10 20 40 50 0.05\n0.6 memory\n0.9 shot middle\n");
 
   Recorder recorder;
   TestDelegate delegate;
@@ -212,6 +249,112 @@ TEST(HeadlessHost, RunsScriptOnVirtualTimeAndSavesScreens) {
   EXPECT_EQ(middle->pixelAt(10, 10), (engine::Color4B{255, 0, 0, 255}));  // at 0.9 s, still the first screen
   engine::TextureCache::shared().removeAllTextures();
   fs::remove_all(dir);
+}
+
+// The view toolkit as the host sees it: keys and text it takes, and a front window that shows at
+// frame 10, stands still from frame 20 and goes at frame 40.
+struct FakeOverlay : host::Overlay {
+  std::vector<std::string> input;
+  bool handleKey(int code, bool down) override {
+    input.push_back("key " + std::to_string(code) + (down ? " down" : " up"));
+    return true;
+  }
+  bool handleText(const std::string& text) override {
+    input.push_back("text " + text);
+    return true;
+  }
+  FrontWindow frontWindow() override {
+    const auto frame = engine::Director::shared().frameCount();
+    if (frame < 10) return {};
+    if (frame < 40) return {1, "Panel", frame >= 20};
+    return {2, "", true};
+  }
+};
+
+TEST(HeadlessHost, ReportsTheFrontWindowAndHandsItKeysAndText) {
+  fs::path dir = fs::temp_directory_path() / ("host_overlay_" + std::to_string(::getpid()));
+  Options options = scriptedRun(dir, "0.1 text hello world\n0.1 key RETURN\n0.2 key F\n0.25 shot sliding\n");
+  Recorder recorder;
+  TestDelegate delegate;
+  delegate.recorder = &recorder;
+  FakeOverlay overlay;
+  host::setOverlay(&overlay);
+  host::HeadlessHost headless(options);
+  std::ostringstream out;
+  headless.setOutput(&out);
+  ASSERT_EQ(headless.run(delegate), 0);
+  host::setOverlay(nullptr);
+  engine::Director::shared().reset();
+
+  EXPECT_EQ(out.str(), "screen FirstScreen\noverlay Panel\noverlay none\nscreen SecondScreen\n");
+  // Text and view keys go to the overlay only; the game's keys do not.
+  EXPECT_EQ(overlay.input, (std::vector<std::string>{"text hello world", "key " + std::to_string(SDLK_RETURN) + " down",
+                                                     "key " + std::to_string(SDLK_RETURN) + " up"}));
+  ASSERT_EQ(recorder.began.size(), 1u);
+  // The panel's picture waits until it stands still, after the shot taken while it moved.
+  std::vector<std::string> names;
+  for (const auto& file : headless.screenshots()) names.push_back(fs::path(file).filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"screen-01-FirstScreen.png", "sliding.png", "overlay-01-Panel.png",
+                                             "overlay-02-none.png", "screen-02-SecondScreen.png",
+                                             "end-SecondScreen.png"}));
+  fs::remove_all(dir);
+}
+
+// A delegate that asks a loopback server for a page as it starts, with a one-second time-out.
+struct FetchAtLaunch : host::AppDelegate, foundation::URLConnectionDelegate,
+                       std::enable_shared_from_this<FetchAtLaunch> {
+  std::string url;
+  std::shared_ptr<foundation::URLConnection> connection;
+  std::string outcome;
+  uint64_t frame = 0;
+  void applicationDidFinishLaunching(const foundation::Dictionary&) override {
+    connection = foundation::URLConnection::create(foundation::URLRequest(url, 1.0), shared_from_this());
+  }
+  void connectionDidFinishLoading(foundation::URLConnection&) override { end("finished"); }
+  void connection_didFailWithError(foundation::URLConnection&, const foundation::URLError& e) override {
+    end("failed " + e.localizedDescription());
+  }
+  void end(const std::string& what) {
+    outcome = what;
+    frame = engine::Director::shared().frameCount();
+  }
+};
+
+// Virtual time would pass the time-out long before a reply that takes 50 ms of real time: the
+// host waits for transfers in flight a little each frame, so the reply lands first.
+TEST(HeadlessHost, GivesTransfersInFlightRealTime) {
+  testing_support::LoopbackServer server;
+  auto slow = testing_support::ScriptedReply::text("late but sure");
+  slow.delay = 0.05;
+  server.route("/page", slow);
+  Options options;
+  options.headless = true;
+  options.frames = 90;
+  auto delegate = std::make_shared<FetchAtLaunch>();
+  delegate->url = server.url("/page");
+  ASSERT_EQ(host::HeadlessHost(options).run(*delegate), 0);
+  engine::Director::shared().reset();
+  EXPECT_EQ(delegate->outcome, "finished");
+  EXPECT_LT(delegate->frame, 60u);
+}
+
+struct MemoryDelegate : NoLaunchBase {
+  std::vector<std::string>* log;
+  explicit MemoryDelegate(std::vector<std::string>* l) : log(l) {}
+  void applicationDidReceiveMemoryWarning() override { log->push_back("delegate"); }
+};
+
+// The delegate hears of a memory warning first; then everything else that keeps what it can load
+// again (the view toolkit's controllers) through the notification.
+TEST(InputRouter, AMemoryWarningReachesTheDelegateThenTheObservers) {
+  std::vector<std::string> log;
+  MemoryDelegate delegate(&log);
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.addObserver(host::UIApplicationDidReceiveMemoryWarningNotification,
+                     [&log](const foundation::Notification&) { log.push_back("observer"); }, &log);
+  host::InputRouter(delegate).memoryWarning();
+  center.removeObserversFor(&log);
+  EXPECT_EQ(log, (std::vector<std::string>{"delegate", "observer"}));
 }
 
 TEST(HeadlessHost, BadScriptFails) {
