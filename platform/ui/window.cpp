@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 #include "platform/device/profile.h"
@@ -32,6 +33,9 @@ Window::~Window() = default;
 
 void Window::applyScreen() {
   root_->setFrame(Rect(Point(), screen_));
+  // Upright portrait shows on part of the frame only: nothing of the layers may spill over it.
+  const bool upright = showsPortraitUpright();
+  for (auto* layer : {root_.get(), presentation_.get(), modalLayer_.get()}) layer->setClipsToBounds(upright);
   Size s = size();
   presentation_->setFrame(Rect(Point(), s));
   modalLayer_->setFrame(Rect(Point(), s));
@@ -40,6 +44,11 @@ void Window::applyScreen() {
 
 void Window::setScreenSize(Size portrait) {
   screen_ = portrait;
+  applyScreen();
+}
+
+void Window::setDeviceOrientation(InterfaceOrientation o) {
+  device_ = o;
   applyScreen();
 }
 
@@ -80,9 +89,20 @@ AffineTransform Window::orientationTransform(InterfaceOrientation o, Size p) {
   return AffineTransform();
 }
 
+bool Window::showsPortraitUpright() const { return isLandscape(device_) && !isLandscape(statusBar_); }
+
+Rect Window::screenRectInFrame() const {
+  AffineTransform t = windowToFrame();
+  Point a = t.apply(Point()), b = t.apply(Point(screen_.width, screen_.height));
+  return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
 AffineTransform Window::windowToFrame() const {
-  AffineTransform t = orientationTransform(device_, screen_);
-  Size seen = isLandscape(device_) ? Size(screen_.height, screen_.width) : screen_;
+  // The screen as the person sees it: turned as the device is held, or, for upright portrait, as
+  // the status bar stands.
+  const InterfaceOrientation seenAs = showsPortraitUpright() ? statusBar_ : device_;
+  AffineTransform t = orientationTransform(seenAs, screen_);
+  Size seen = isLandscape(seenAs) ? Size(screen_.height, screen_.width) : screen_;
   float k = std::min(frame_.width / seen.width, frame_.height / seen.height);
   float ox = (frame_.width - seen.width * k) / 2, oy = (frame_.height - seen.height * k) / 2;
   return t.then(AffineTransform{k, 0, 0, k, ox, oy});
@@ -146,6 +166,11 @@ void Window::draw(engine::Renderer& renderer) const {
   const AffineTransform toRenderer{1, 0, 0, -1, 0, h};
   const AffineTransform windowT = windowToFrame().then(toRenderer);
   const AffineTransform orientedT = orientedToWindow().then(windowT);
+  if (showsPortraitUpright()) {
+    // The game waits behind the upright screen, dimmed.
+    DrawContext frame{renderer, toRenderer, 1};
+    frame.fillRect(Rect(Point(), frame_), kDimColor);
+  }
   root_->drawTree(DrawContext{renderer, windowT, 1});
   if (!statusBarHidden_) {
     DrawContext bar{renderer, orientedT, 1};
@@ -212,7 +237,7 @@ View* Window::hitAt(Point p, bool& taken) {
   }
   View* hit = root_->hitTest(w);
   if (hit == root_.get()) hit = nullptr;  // the bare window passes touches to the game
-  taken = hit != nullptr;
+  taken = hit != nullptr || showsPortraitUpright();  // unless the game is dimmed behind it
   return hit;
 }
 

@@ -9,6 +9,15 @@
 // frame (fitted and centred when its size differs, as on the tablet). Touches and drawing go
 // through the same chain of transforms: window -> screen -> frame.
 //
+// Portrait on a landscape screen: the frame cannot turn, so while the status bar stands in a
+// portrait orientation and the device is held in landscape (a service window asked for portrait),
+// the screen is shown upright instead: the whole portrait screen fitted into the frame (on the
+// phone 320 x 480 scaled 2/3 and centred), the game dimmed around and behind it. Views keep their
+// window coordinates (nothing is resized) and touches come back through the same transform;
+// touches outside the screen, and on its bare parts, stay away from the dimmed game. Turning the
+// status bar back to landscape ends it. The tablet shows its portrait-sized windows in a popover
+// (PopoverController) on the landscape screen instead, so this never happens there unless asked.
+//
 // Layers, back to front, all above the game: the window's own views (rootView()), presented view
 // controllers and popovers, the keyboard, and modal views (alerts, action sheets). The last three
 // stand in the status bar's orientation, like the platform's. While a modal view shows, the front
@@ -55,7 +64,7 @@ class Window {
   void setScreenSize(Size portrait);
   // How the device is held: the frame shows the screen this way up.
   InterfaceOrientation deviceOrientation() const { return device_; }
-  void setDeviceOrientation(InterfaceOrientation o) { device_ = o; }
+  void setDeviceOrientation(InterfaceOrientation o);
   // The status bar: its orientation and visibility are recorded; alerts, sheets, the keyboard and
   // presented screens stand in its orientation; the application frame leaves room for it.
   InterfaceOrientation statusBarOrientation() const { return statusBar_; }
@@ -76,6 +85,10 @@ class Window {
   static AffineTransform orientationTransform(InterfaceOrientation o, Size portrait);
   // Window points -> the game frame's view points (480 x 320, origin top left).
   AffineTransform windowToFrame() const;
+  // Whether the portrait screen is shown upright on the landscape frame (see above).
+  bool showsPortraitUpright() const;
+  // Where the screen shows on the frame (view points).
+  Rect screenRectInFrame() const;
   // Points of the status-bar-oriented layers -> window points.
   AffineTransform orientedToWindow() const;
   Size frameSize() const { return frame_; }

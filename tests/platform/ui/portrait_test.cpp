@@ -1,0 +1,135 @@
+// Portrait windows on the landscape screen: upright, scaled into the frame, the game dimmed around
+// them, touches mapped back; the tablet's popover instead. The phone picture is saved as
+// ui_portrait.png (working folder, or $GRULK_SCREENSHOTS) for people to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/device/profile.h"
+#include "platform/engine/renderer.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/popover_controller.h"
+#include "platform/ui/testing.h"
+#include "ui_test_support.h"
+
+using namespace ui;
+
+namespace {
+
+using PortraitTest = UiTest;
+
+void expectNear(Point a, Point b) {
+  EXPECT_NEAR(a.x, b.x, 0.01f);
+  EXPECT_NEAR(a.y, b.y, 0.01f);
+}
+
+// A 320 x 480 service window as the service shows it: a host view in the window, holding a window
+// with a title bar, a list area and a tab bar with a button.
+struct PortraitWindow {
+  std::shared_ptr<View> host = View::create(Rect(0, 0, 320, 480));
+  std::shared_ptr<View> main = View::create(Rect(0, 0, 320, 480));
+  std::shared_ptr<Button> tab = Button::create(Rect(214, 440, 106, 40), "Game");
+  int taps = 0;
+  PortraitWindow() {
+    main->setBackgroundColor(Color{31, 31, 31, 255});
+    auto title = View::create(Rect(0, 0, 320, 29));
+    title->setBackgroundColor(Color{25, 25, 25, 255});
+    auto name = Label::create(Rect(33, 7, 277, 14), "Upright service window");
+    name->setTextColor(Color{255, 255, 255, 255});
+    title->addSubview(name);
+    main->addSubview(title);
+    auto red = View::create(Rect(0, 28, 320, 1));
+    red->setBackgroundColor(Color{200, 0, 0, 255});
+    main->addSubview(red);
+    tab->setBackgroundColor(Color{90, 90, 90, 255});
+    tab->setAction([this] { ++taps; });
+    main->addSubview(tab);
+    host->addSubview(main);
+  }
+};
+
+TEST_F(PortraitTest, PhoneShowsPortraitUprightAndMapsTouchesBack) {
+  PortraitWindow w;
+  window().rootView()->addSubview(w.host);
+  EXPECT_FALSE(window().showsPortraitUpright());
+  // Turned to portrait: the 320 x 480 screen stands upright, scaled 2/3 and centred on 480 x 320.
+  window().setStatusBarOrientation(InterfaceOrientation::Portrait);
+  ASSERT_TRUE(window().showsPortraitUpright());
+  const float left = (480 - 320 * 2.0f / 3) / 2;
+  const Rect screen = window().screenRectInFrame();
+  expectNear(screen.origin, Point(left, 0));
+  EXPECT_NEAR(screen.size.width, 320 * 2.0f / 3, 0.01f);
+  EXPECT_NEAR(screen.size.height, 320, 0.01f);
+  expectNear(testkit::framePointOf(*w.main, Point(0, 0)), Point(left, 0));
+  expectNear(testkit::framePointOf(*w.main, Point(320, 480)), Point(480 - left, 320));
+  EXPECT_EQ(w.host->frame(), Rect(0, 0, 320, 480));  // not resized
+  // A touch on the tab button, where it shows, reaches it.
+  EXPECT_TRUE(testkit::tapAt(Point(left + 267 * 2.0f / 3, 460 * 2.0f / 3)));
+  EXPECT_EQ(w.taps, 1);
+  // The dimmed game beside the window gets no touches, nor does it under the window's bare parts.
+  EXPECT_TRUE(window().touchBegan(40, Point(20, 160)));
+  window().touchEnded(40, Point(20, 160));
+  w.main->removeFromSuperview();
+  EXPECT_TRUE(window().touchBegan(41, Point(240, 160)));
+  window().touchEnded(41, Point(240, 160));
+  // Back in landscape, with the window gone, the game has its screen again.
+  w.host->removeFromSuperview();
+  window().setStatusBarOrientation(InterfaceOrientation::LandscapeRight);
+  EXPECT_FALSE(window().showsPortraitUpright());
+  EXPECT_FALSE(window().touchBegan(42, Point(20, 160)));
+}
+
+TEST_F(PortraitTest, PictureOfAPortraitWindowOverTheDimmedGame) {
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  PortraitWindow w;
+  window().rootView()->addSubview(w.host);
+  window().setStatusBarOrientation(InterfaceOrientation::Portrait);
+  const engine::Color4B sky{70, 130, 200, 255};
+  renderer->clear(sky);
+  window().draw(*renderer);
+  // Renderer points have their origin at the bottom left.
+  const engine::Color4B beside = renderer->pixelAtPoint(Point(20, 160));
+  EXPECT_LT(beside.b, sky.b);  // dimmed
+  EXPECT_GT(beside.b, 40);     // but still there
+  EXPECT_EQ(renderer->pixelAtPoint(Point(240, 160)), (engine::Color4B{31, 31, 31, 255}));  // the window's list area
+  // The tab button sits at the window's bottom right, upright and scaled.
+  EXPECT_EQ(renderer->pixelAtPoint(Point((480 - 320 * 2.0f / 3) / 2 + 300 * 2.0f / 3, 320 - 470 * 2.0f / 3)),
+            (engine::Color4B{90, 90, 90, 255}));
+  const char* dir = std::getenv("GRULK_SCREENSHOTS");
+  const std::filesystem::path folder = dir && *dir ? dir : ".";
+  EXPECT_TRUE(renderer->saveScreenshot(folder / "ui_portrait.png"));
+}
+
+TEST_F(PortraitTest, TabletShowsTheWindowInAPopoverOnTheLandscapeScreen) {
+  const device::DeviceProfile saved = device::DeviceProfile::current();
+  device::DeviceProfile tablet = saved;
+  tablet.model = "iPad";
+  tablet.screenWidth = 768;
+  tablet.screenHeight = 1024;
+  device::DeviceProfile::setCurrent(tablet);
+  window().reset();
+  PortraitWindow w;
+  auto content = ViewController::create();
+  content->setView(w.host);
+  auto popover = PopoverController::create(content);
+  popover->setPopoverContentSize_animated(Size(320, 480), false);
+  auto icon = View::create(Rect(0, 0, 40, 40));
+  window().rootView()->addSubview(icon);
+  popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(icon->bounds(), icon.get(),
+                                                                            PopoverArrow::Any, true);
+  EXPECT_FALSE(window().showsPortraitUpright());
+  EXPECT_TRUE(popover->isPopoverVisible());
+  // The window stands upright in the landscape screen (its top edge is horizontal on the frame).
+  Point topLeft = testkit::framePointOf(*w.main, Point(0, 0)), topRight = testkit::framePointOf(*w.main, Point(320, 0));
+  EXPECT_NEAR(topLeft.y, topRight.y, 0.01f);
+  EXPECT_GT(topRight.x, topLeft.x);
+  EXPECT_TRUE(testkit::tap(w.tab.get()));
+  EXPECT_EQ(w.taps, 1);
+  device::DeviceProfile::setCurrent(saved);
+  window().reset();
+}
+
+}  // namespace
