@@ -1,6 +1,7 @@
 #include "platform/ui/web_view.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <string_view>
 
@@ -284,6 +285,14 @@ void WebView::goForward() {
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
   scripts_.push_back(script);
+  // The one expression pages are asked for is their title (a page reports through it); it is
+  // known without running anything.
+  std::string expression = script;
+  const char* blanks = " \t\r\n";
+  expression.erase(0, std::min(expression.size(), expression.find_first_not_of(blanks)));
+  while (!expression.empty() && (std::strchr(blanks, expression.back()) || expression.back() == ';'))
+    expression.pop_back();
+  if (expression == "document.title") return title_;
   return "";
 }
 

@@ -57,7 +57,8 @@ class WebView : public View {
   void goBack();
   void goForward();
   bool isLoading() const { return loading_; }
-  // Scripts are not run: the text is recorded and the answer is empty.
+  // Scripts are not run: the text is recorded and the answer is empty, except for
+  // "document.title" (blanks and a closing ';' aside), which answers the shown page's <title>.
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
 
   // The page shown: its address ("about:blank" for text without a base), title and text.

@@ -81,6 +81,16 @@ TEST_F(WebViewTest, HTMLTextLoadsOnLaterTurnsAndLinksAskTheDelegate) {
   EXPECT_EQ(recorder->events.back(), "fail " + std::to_string(foundation::URLError::UnsupportedURL));
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("email.blur();"), "");
   EXPECT_EQ(web->evaluatedScripts(), std::vector<std::string>{"email.blur();"});
+  // The page's title is the one expression answered.
+  struct Case {
+    const char *script, *answer;
+  };
+  for (Case c : {Case{"document.title", "Like"}, Case{" document.title; ", "Like"}, Case{"document.title.length", ""},
+                 Case{"window.document.title", ""}, Case{"", ""}})
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(c.script), c.answer) << c.script;
+  web->loadHTMLString_baseURL("<p>no title</p>", "");
+  advance(0);
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "");
 }
 
 TEST_F(WebViewTest, FetchesHttpPagesThroughTheNetwork) {
