@@ -31,7 +31,7 @@ void TableViewController::loadView() {
   Rect frame(Point(), Window::shared().applicationFrame().size);
   auto table = TableView::create(frame, style_);
   table->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-  table->setEditing(editing_);
+  table->setEditing(isEditing());
   wire(*table);
   setView(table);
 }
@@ -48,7 +48,7 @@ void TableViewController::viewWillAppear(bool animated) {
 }
 
 void TableViewController::setEditing_animated(bool editing, bool animated) {
-  editing_ = editing;
+  ViewController::setEditing_animated(editing, animated);
   if (isViewLoaded())
     if (auto table = tableView()) table->setEditing_animated(editing, animated);
 }

@@ -22,10 +22,9 @@ class TableViewController : public ViewController, public TableViewDataSource, p
   bool clearsSelectionOnViewWillAppear() const { return clearsSelection_; }
   void setClearsSelectionOnViewWillAppear(bool c) { clearsSelection_ = c; }
 
-  bool isEditing() const { return editing_; }
-  // Puts the table in or out of editing mode; screens override it and call the base.
-  virtual void setEditing_animated(bool editing, bool animated);
-  void setEditing(bool e) { setEditing_animated(e, false); }
+  // The controller's editing mode (and its edit button item), then the table's; screens override
+  // it and call the base.
+  void setEditing_animated(bool editing, bool animated) override;
 
   void loadView() override;
   void viewWillAppear(bool animated) override;
@@ -41,7 +40,7 @@ class TableViewController : public ViewController, public TableViewDataSource, p
   void wire(TableView& table);
 
   TableViewStyle style_;
-  bool clearsSelection_ = true, editing_ = false, hasAppeared_ = false;
+  bool clearsSelection_ = true, hasAppeared_ = false;
 };
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/navigation_bar.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_controller.h"
 #include "platform/ui/testing.h"
@@ -486,6 +487,14 @@ TEST_F(TableViewTest, TheControllerIsItsTablesDataSourceAndLoadsOnFirstAppearanc
   EXPECT_FALSE(table->indexPathForSelectedRow());
   screen->setEditing_animated(true, false);
   EXPECT_TRUE(table->isEditing());
+  // The screen's edit button switches the same mode, and shows it.
+  auto edit = screen->editButtonItem();
+  EXPECT_EQ(edit->title(), "Done");
+  edit->trigger();
+  EXPECT_FALSE(screen->isEditing());
+  EXPECT_FALSE(table->isEditing());
+  EXPECT_EQ(edit->title(), "Edit");
+  edit.reset();
   // The table does not keep its screen alive.
   std::weak_ptr<Screen> weak = screen;
   screen.reset();
