@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/modules/ModuleCallbacks.h"
+#include "wrapper/lumo/account/LumoUnifiedID.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoCodes.h"
 #include "wrapper/notice/OV_notice.h"
@@ -40,6 +41,8 @@ void releaseSocialNetworks() {
 }
 
 void openServiceMain() {
+  // The service makes its modules through the makers its libraries register.
+  lumo::registerServiceModules();
   if (LumoInitialize(kLumoGameCode, kLumoLandscapeRight) != LUMO_OK) return;
   for (int32_t type : kLumoAccountTypes) LumoRegisterCallback(type, LumoProc, nullptr);
   void* mainHandle = nullptr;

@@ -154,7 +154,8 @@ void World::install(Service& service) {
         "account_info_modify", "featured_info", "featured_info_game_list", "public_avatar_list", "friend_request",
         "friend_request_action", "friend_request_invite", "friend_request_list", "friend_search",
         "friend_register_account", "friend_profile", "friend_list", "game_friend_list", "upload_data",
-        "download_data", "user_game_list", "game_list", "portal_rss", "lumo_news", "update", "status_change"})
+        "download_data", "user_game_list", "game_list", "portal_rss", "lumo_news", "update", "status_change",
+        "dc_backup_check", "dc_backup", "dc_backup_confirm", "dc_restore", "dc_restore_confirm", "apns_token_register"})
     service.setHandler(type, [this](Service&, const Request& r) { return handle(r); });
 }
 
@@ -241,6 +242,42 @@ Reply World::handle(const Request& r) {
       if (!a.temporary && !a.udid.empty() && a.udid == field(r, "udid"))
         return Doc(type, 100, "OK|").el("email", a.email).el("nickname", a.nickname).reply();
     return refuse(type, 204, "no account on this device");
+  }
+
+  // ---- push registration: the device, the game and the token
+  if (type == "apns_token_register") {
+    if (field(r, "apnstoken").empty()) return refuse(type, 200, "no token");
+    pushTokens_.emplace_back(field(r, "udid"), field(r, "gameindex"), field(r, "apnstoken"));
+    return ok(type, "registered");
+  }
+  // ---- backups: by game and user id; the protocol carries no session
+  if (type.rfind("dc_", 0) == 0) {
+    const std::string game = field(r, "gameindex"), uid = field(r, "uid"), dataId = field(r, "dataid");
+    if (game.empty() || uid.empty()) return refuse(type, 200, "no game or user");
+    if (type == "dc_backup_check") {
+      Doc doc(type, 100, "OK|");
+      std::vector<std::pair<std::string, const Backup*>> list;
+      for (const auto& [key, b] : backups_)
+        if (std::get<0>(key) == game && std::get<1>(key) == uid) list.emplace_back(std::get<2>(key), &b);
+      doc.open("gamedata", {{"count", std::to_string(list.size())}});
+      for (const auto& [id, b] : list) doc.open("data", {{"id", id}}).el("date", b->date).close("data");
+      doc.close("gamedata");
+      return doc.reply();
+    }
+    if (type == "dc_backup") {
+      auto bytes = decodeBase64(field(r, "data"));
+      if (!bytes || md5Hex(*bytes) != field(r, "datahash")) return refuse(type, 310, "the data is damaged");
+      auto key = std::make_tuple(game, uid, dataId);
+      if (backups_.count(key) && field(r, "overwrite") != "YES") return refuse(type, 320, "a copy exists");
+      backups_[key] = Backup{field(r, "data"), field(r, "datahash")};
+      return Doc(type, 100, "OK|stored").el("dataid", dataId).reply();
+    }
+    auto it = backups_.find(std::make_tuple(game, uid, dataId));
+    if (it == backups_.end()) return refuse(type, 330, "no such copy");
+    if (type == "dc_restore")
+      return Doc(type, 100, "OK|").el("dataid", dataId).el("data", it->second.data).el("datahash", it->second.dataHash).reply();
+    it->second.confirmed = true;
+    return Doc(type, 100, "OK|confirmed").el("dataid", dataId).reply();
   }
 
   // The catalogue, the public avatars and the news need no session.

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/lumofake/lumofake.h"
@@ -44,6 +45,14 @@ struct Game {
   std::string paid = "0", allGame = "1";
 };
 
+// One copy of a game's save data kept by the backup service.
+struct Backup {
+  std::string data;      // the Base64 text as sent
+  std::string dataHash;  // the digest sent with it (answered back with the data)
+  std::string date = "2026-12-14 09:00:00";  // when it was stored, GMT
+  bool confirmed = false;
+};
+
 struct AvatarCategory {
   std::string name;
   std::vector<std::pair<std::string, std::string>> avatars;  // name, address
@@ -54,7 +63,8 @@ class World {
   // `baseUrl` starts the addresses of the pictures it hands out ("http://127.0.0.1:8080").
   explicit World(std::string baseUrl = "http://127.0.0.1");
 
-  // The handlers of the 10 account and 24 main request types.
+  // The handlers of the 10 account and 24 main request types, the 5 backup types and the push
+  // registration.
   void install(Service& service);
 
   Account& addAccount(const std::string& nickname, const std::string& email, const std::string& password);
@@ -68,6 +78,10 @@ class World {
   std::map<std::string, Account>& accounts() { return accounts_; }
   // Bytes kept by upload_data, by unique id and data id (the Base64 text as sent).
   std::map<std::pair<std::string, std::string>, std::string>& stored() { return stored_; }
+  // Backups by game index, unique id and data id.
+  std::map<std::tuple<std::string, std::string, std::string>, Backup>& backups() { return backups_; }
+  // Registered push tokens: (device identifier, game index, token).
+  std::vector<std::tuple<std::string, std::string, std::string>>& pushTokens() { return pushTokens_; }
   std::string feedUrl, newsImageUrl, newsLinkUrl;
 
  private:
@@ -79,6 +93,8 @@ class World {
   std::vector<Game> games_;
   std::vector<AvatarCategory> avatarCategories_;
   std::map<std::pair<std::string, std::string>, std::string> stored_;
+  std::map<std::tuple<std::string, std::string, std::string>, Backup> backups_;
+  std::vector<std::tuple<std::string, std::string, std::string>> pushTokens_;
   uint64_t nextUid_ = 1001, nextKey_ = 1;
 };
 

@@ -117,11 +117,11 @@ std::string LumoUIDRequestModifyOptionInfo::getRequestString() const {
 }
 
 std::string LumoUIDRequestLogin::getRequestString() const {
-  if (!identifier() || !password() || !gameCode()) return "";
+  if (!identifier() || (!password() && !passwordDigest()) || !gameCode()) return "";
   const auto device = LumoUIDDevice::read();
   if (!device) return "";
   return renderDocument({{"id", *identifier()},
-                         {"password", getMD5(std::string_view(*password()))},
+                         {"password", passwordDigest() ? *passwordDigest() : getMD5(std::string_view(*password()))},
                          {"gameindex", *gameCode()},
                          {"appid", loginAppId(appId())},
                          {"udid", device->udid},

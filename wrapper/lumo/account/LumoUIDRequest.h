@@ -104,6 +104,8 @@ class LumoUIDRequestLogin : public LumoUIDRequest {
   // An account name or an e-mail address.
   LUMO_PROPERTY(Text, identifier, setIdentifier)
   LUMO_PROPERTY(Text, password, setPassword)
+  // The password's MD5 hex, for a sender that keeps only the digest; it wins over `password`.
+  LUMO_PROPERTY(Text, passwordDigest, setPasswordDigest)
   LUMO_PROPERTY(Text, gameCode, setGameCode)
   LUMO_PROPERTY(Text, appId, setAppId)
   // Echoed back in the reply ("1" marks an automatic login).

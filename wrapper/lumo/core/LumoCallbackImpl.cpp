@@ -80,10 +80,10 @@ std::shared_ptr<LumoConnection> LumoCallbackImpl::start(const std::shared_ptr<Lu
 }
 
 int32_t LumoCallbackImpl::sendRequest(const std::shared_ptr<lumo::LumoRequest>& request, const std::string& command,
-                                      const std::string& version, void* param, uint32_t seconds) {
+                                      const std::string& version, void* param, uint32_t seconds, const char* path) {
   if (!request) return -1;
   request->setHost(server());
-  request->setPath(std::string(lumo::kServicePath));
+  request->setPath(std::string(path));
   request->setCommand(command);
   request->setVersion(version);
   LumoManager* m = manager() ? manager() : LumoManager::shared().get();
@@ -135,7 +135,7 @@ LumoCallbackImpl::Outcome LumoCallbackImpl::outcomeOf(LumoConnection& connection
 }
 
 void LumoCallbackImpl::responseComplete_error(LumoConnection& connection, const std::optional<LumoError>& error) {
-  const Outcome outcome = outcomeOf(connection, error);
+  const Outcome outcome = outcomeFor(connection, error);
   auto keep = weak_from_this().lock();  // the hooks may drop the module's last other owner
   auto keepConnection = connection.shared_from_this();
   beforeExecuteCallback_isFailed(connection, outcome.failed);

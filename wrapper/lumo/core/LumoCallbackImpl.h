@@ -78,7 +78,8 @@ class LumoCallbackImpl : public lumo::LumoBase,
   // from the module and the manager, a connection registered with this module as its delegate,
   // started with the time-out. 0 sent; -1 refused (the connection is dropped again).
   int32_t sendRequest(const std::shared_ptr<lumo::LumoRequest>& request, const std::string& command,
-                      const std::string& version, void* param, uint32_t seconds);
+                      const std::string& version, void* param, uint32_t seconds,
+                      const char* path = lumo::kServicePath);
   // The same for a plain GET of an address; the connection, or null when refused.
   std::shared_ptr<lumo::LumoConnection> sendDownload(const std::string& url, void* param, uint32_t seconds);
 
@@ -89,6 +90,10 @@ class LumoCallbackImpl : public lumo::LumoBase,
     bool failed;
   };
   static Outcome outcomeOf(lumo::LumoConnection& connection, const std::optional<lumo::LumoError>& error);
+  // The outcome this module reports: the table above, unless the module knows better.
+  virtual Outcome outcomeFor(lumo::LumoConnection& connection, const std::optional<lumo::LumoError>& error) {
+    return outcomeOf(connection, error);
+  }
 
   // ---- the connection's delegate side
   void responseComplete_error(lumo::LumoConnection& connection, const std::optional<lumo::LumoError>& error) override;

@@ -81,6 +81,9 @@ void LumoManager::setModuleMaker(LumoModuleKind kind, ModuleMaker maker) {
 }
 
 LumoManager::~LumoManager() {
+  uninitializeTimerForUpdate();
+  // The modules go first, while what they reach in their own teardown is still here.
+  for (auto& module : modules_) module.reset();
   if (connections_) connections_->removeAll();
 }
 
@@ -338,7 +341,6 @@ bool LumoManager::isShowMain() const {
   return m && !m->hidden();
 }
 
-int32_t LumoManager::loadCachedGames() { return 0; }
 
 // ---- text, properties, the temporary user ----
 

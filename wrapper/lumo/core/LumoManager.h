@@ -17,6 +17,8 @@ class AdditionalInformation;
 class CountryInformation;
 
 namespace lumo {
+class LumoResponse;
+class LumoTableScreen;
 class LumoConnections;
 class LumoGames;
 class LumoMoregames;
@@ -117,8 +119,36 @@ class LumoManager {
   int32_t showMain(bool flag);
   bool isShowMain() const;
 
-  // The cached game lists (none are kept yet). Answers 0.
+  // ---- logins and the periodic updates
+  // After a login: the main module made and told, the new-request count cleared and, unless the
+  // temporary account logged in, the update timer started and the friend list, the game list and
+  // the stored address book asked for.
+  void onLogin();
+  // After a logout: the main module told, no more updates.
+  void onLogout();
+  void onRefreshSessionKey() {}
+  // A repeating 30 s timer on the main run loop (a running one is replaced).
+  void initializeTimerForUpdate();
+  void uninitializeTimerForUpdate();
+  bool isUpdateTimerRunning() const { return updateTimer_ != 0; }
+  // Every tick: an update request, or the status "on" while updates are not wanted.
+  void updateTimerCallbackFunction();
+  bool shouldRequestUpdate() const { return shouldRequestUpdate_; }
+  void setShouldRequestUpdate(bool flag) { shouldRequestUpdate_ = flag; }
+  bool isPausedUpdate() const { return isPausedUpdate_; }
+  void setIsPausedUpdate(bool flag) { isPausedUpdate_ = flag; }
+  // The replies of those requests (none after a failed send: nothing happens).
+  void resultHandlerForUpdateInfo(const std::shared_ptr<lumo::LumoResponse>& reply);
+  void resultHandlerForStatusChangeInfo(const std::shared_ptr<lumo::LumoResponse>& reply);
+  void ReceiveResultOfAllFriendListInfo(const std::shared_ptr<lumo::LumoResponse>& reply);
+  void ReceiveResultOfUserGameListInfo(const std::shared_ptr<lumo::LumoResponse>& reply);
+  void ReceiveResultOfDownloadDataResponse(const std::shared_ptr<lumo::LumoResponse>& reply);
+  // Reloads one section of a table, or the whole table on a system before 4.0.
+  static void reloadDataWithController_section(lumo::LumoTableScreen& screen, int32_t section);
+
+  // The cached game lists in Documents/MoreGames: 0, or -1 when a list file cannot be read.
   int32_t loadCachedGames();
+  void unloadCachedGames();
 
   // ---- text, properties, the temporary user ----
   // The current country and language (selected from the device at the manager's start).
@@ -200,4 +230,6 @@ class LumoManager {
   bool mainLanguageChanged_ = false, loginLanguageChanged_ = false;
   std::optional<std::string> lastUpdateDate_;
   std::shared_ptr<lumo::LumoConnections> connections_;
+  uint64_t updateTimer_ = 0;
+  bool shouldRequestUpdate_ = false, isPausedUpdate_ = false;
 };

@@ -20,6 +20,17 @@ class LumoSearchUsers;
 enum class LumoModuleKind : int { UnifiedId = 0, Main, Promotion, PushNotification, GameDataManager };
 constexpr int kLumoModuleKinds = 5;
 
+// The account module, as the main module and the manager reach it.
+class LumoAccountModule : public LumoCallbackImpl {
+ public:
+  // 10 request types from 0x1000; 9 events from 0.
+  LumoAccountModule() : LumoCallbackImpl(10, 0x1000, 9, 0) {}
+  // 0 sent, -1 not sent.
+  virtual int32_t logout(void* param) = 0;
+  // Opens the account window: 0; -4 without a window; -3 a type above 1.
+  virtual int32_t show(int32_t type) = 0;
+};
+
 // The main module: the service's main window with its tabs.
 class LumoMainModule : public LumoCallbackImpl {
  public:

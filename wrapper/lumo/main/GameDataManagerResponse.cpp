@@ -12,7 +12,10 @@ using E = LumoElement;
 
 // The restore's digest check, run by whichever of `data` and `datahash` comes second.
 void checkRestore(GameDataManagerResponseRestore& r) {
-  if (!isValidMD5Data(r.data(), r.dataHash())) r.setData(std::nullopt);
+  if (!isValidMD5Data(r.data(), r.dataHash())) {
+    r.setData(std::nullopt);
+    r.setDigestMismatch(true);
+  }
   r.setMd5CheckPassed(true);
 }
 

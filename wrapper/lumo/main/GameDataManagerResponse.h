@@ -71,6 +71,8 @@ class GameDataManagerResponseRestore : public GameDataManagerResponse {
   LUMO_PROPERTY(Text, dataHash, setDataHash)
   // Set once the digest check has run; later data and digests change nothing.
   LUMO_PROPERTY(bool, md5CheckPassed, setMd5CheckPassed)
+  // The bytes did not match their digest (they were dropped): the restore failed.
+  LUMO_PROPERTY(bool, digestMismatch, setDigestMismatch)
 };
 
 class GameDataManagerResponseRestoreComplete : public GameDataManagerResponse {

@@ -1,6 +1,6 @@
 #pragma once
-// Plain records that the main module's extended event callbacks receive. A record lives only
-// during the call.
+// Plain records that the main module's extended result and event callbacks receive. A record
+// lives only during the call; `message` is the exchange's message (UTF-8) or null.
 #include <cstdint>
 
 extern "C" {
@@ -19,4 +19,34 @@ typedef struct LumoUserListEventData {
   int32_t count;
   LumoUserIdEntry users[1];
 } LumoUserListEventData;
+
+// Any reply without a record of its own.
+typedef struct LumoMessageResultData {
+  const char* message;
+} LumoMessageResultData;
+
+// A friend list or a profile: the user it is about.
+typedef struct LumoUserResultData {
+  const char* message;
+  int64_t uniqueUserId;
+} LumoUserResultData;
+
+// A friend request: the user asked (count always 1) and the relationship after it (5 when the
+// user had asked first, else 3).
+typedef struct LumoFriendRequestResultData {
+  const char* message;
+  int32_t count;
+  LumoUserIdEntry user;
+  int32_t relationship;
+} LumoFriendRequestResultData;
+
+// An answer to a request: 1 accept, 2 deny, 3 cancel, 4 remove (0 any other), and the
+// relationship after it.
+typedef struct LumoFriendActionResultData {
+  const char* message;
+  int32_t count;
+  LumoUserIdEntry user;
+  int32_t action;
+  int32_t relationship;
+} LumoFriendActionResultData;
 }

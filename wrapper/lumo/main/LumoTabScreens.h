@@ -1,7 +1,9 @@
 #pragma once
 // What the data model needs of the Home tab's screens, which come with the tabs' own library: the
 // front page shows the logged-in user's private avatar, the user's own page both avatars.
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace ui {
 class Image;
@@ -21,5 +23,62 @@ class GamerInfoScreen {
   virtual void reloadPrivateAvatarContent(const std::shared_ptr<ui::Image>& picture) = 0;
   virtual void reloadPublicAvatarContent(const std::shared_ptr<ui::Image>& picture) = 0;
 };
+
+}  // namespace lumo
+
+namespace lumo {
+
+// Any screen of the main window's tabs, as the main module and the periodic updates see it: they
+// only ask what kind of screen is on top and tell it to refresh. The tabs' library implements
+// these with its real screens.
+class LumoScreen {
+ public:
+  virtual ~LumoScreen() = default;
+};
+
+// A screen whose content is a table. A refresh leaves a table alone while the player moves it.
+class LumoTableScreen : public virtual LumoScreen {
+ public:
+  virtual bool isTableDecelerating() const { return false; }
+  virtual bool isTableDragging() const { return false; }
+  virtual bool isTableEditing() const { return false; }
+  virtual void reloadTable() {}
+  // Reloads one section (without animation).
+  virtual void reloadTableSection(int32_t /*section*/) {}
+};
+
+// The logged-in user's own page on the Home tab.
+class GamerInfoTableScreen : public LumoTableScreen {};
+
+// The paged friend list and a user's profile: both rebuild their friend list from the logged-in
+// user's friends.
+class MoreFriendsScreen : public LumoTableScreen {
+ public:
+  virtual void refineFriendsList() = 0;
+};
+class UserProfileScreen : public LumoTableScreen {
+ public:
+  virtual void refineFriendsList() = 0;
+};
+
+// The Friend tab's root: its friends overview table.
+class FriendRootScreen : public virtual LumoScreen {
+ public:
+  virtual std::shared_ptr<LumoTableScreen> friendsOverview() const = 0;
+};
+
+// The account change screens (Home tab) and the friend list screens (Friend tab): a request they
+// made ends with an error reply.
+class LumoWorkingScreen : public virtual LumoScreen {
+ public:
+  virtual void setIsWorking(bool) {}
+  virtual void hideProgress() {}
+  virtual void setErrorText(const std::string&) {}
+};
+class ChangeBaseScreen : public LumoWorkingScreen {
+ public:
+  virtual void resetTextFields() {}
+};
+class FriendBaseScreen : public LumoWorkingScreen {};
 
 }  // namespace lumo

@@ -1,0 +1,219 @@
+// The account module against the fake service: logins and their refusals, network failures,
+// the password kept only as its digest, the temporary account's secret and logout.
+#include <gtest/gtest.h>
+
+#include "platform/device/credential_store.h"
+#include "platform/foundation/reachability.h"
+#include "wrapper/lumo/account/LumoUIDResponse.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/service_modules_kit.h"
+#include "wrapper/utilities/aes_container.h"
+#include "wrapper/utilities/digests.h"
+
+using namespace lumo;
+using lumo_testing::heard;
+using lumofake::Fault;
+
+namespace {
+
+class AccountModuleTest : public lumo_testing::ServiceModulesTest {};
+
+TEST_F(AccountModuleTest, LoginCarriesTheDigestAndTheDeviceAndKeepsNoPassword) {
+  world().addAccount("Bo", "bo@grulk.com", "secret");
+  ASSERT_EQ(account()->login_password_customData_param("Bo", "secret", std::nullopt, nullptr), 0);
+  EXPECT_EQ(account()->internalPasswordDigest(), std::optional<std::string>(lumo_testing::kSecretDigest));
+  ASSERT_TRUE(waitForResults(1));
+  const auto logins = fake_.service().requestsOfType("login");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].field("password"), std::optional<std::string>(lumo_testing::kSecretDigest));
+  EXPECT_EQ(logins[0].field("udid"), std::optional<std::string>(lumo_testing::kUdid));
+  EXPECT_EQ(logins[0].field("macaddr"), std::optional<std::string>(lumo_testing::kMacDigest));
+  EXPECT_EQ(logins[0].field("platform"), std::optional<std::string>("iPhone OS 4.3"));
+  EXPECT_EQ(logins[0].field("device"), std::optional<std::string>("iPhone"));
+  EXPECT_EQ(heard()[0].type, 0x1005);
+  EXPECT_EQ(heard()[0].result, 0);
+  EXPECT_TRUE(manager().me()->isLogin());
+  // After the login nothing of the password is kept.
+  EXPECT_FALSE(account()->internalPasswordDigest());
+  EXPECT_EQ(manager().users()->findFromUniqueId(manager().me()->uniqueId()), manager().me());
+}
+
+TEST_F(AccountModuleTest, LoginRefusalsByResultCode) {
+  const struct {
+    int code;
+    int32_t result;
+  } rows[] = {{200, -36}, {210, -36}, {220, -66}, {300, -1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.code);
+    fake_.service().setHandler("login", [code = row.code](lumofake::Service&, const lumofake::Request&) {
+      return lumofake::Reply::document(lumofake::replyDocument("login", code, "FAIL|refused"));
+    });
+    const size_t before = heard().size();
+    const int emptied = accountWindow_->passwordEmptied;
+    ASSERT_EQ(account()->login_password_customData_param("Bo", "secret", std::nullopt, nullptr), 0);
+    ASSERT_TRUE(waitForResults(before + 1));
+    EXPECT_EQ(heard().back().result, row.result);
+    EXPECT_EQ(heard().back().message, "refused");
+    EXPECT_EQ(accountWindow_->passwordEmptied, emptied + 1);
+    EXPECT_EQ(accountWindow_->errors.back(), "refused");
+    EXPECT_FALSE(manager().me()->isLogin());
+    EXPECT_EQ(accountWindow_->busy, 0);
+  }
+}
+
+TEST_F(AccountModuleTest, NetworkFailuresGiveTheirCodesAndTexts) {
+  const struct {
+    const char* what;
+    Fault fault;
+    int32_t result;
+    const char* text;
+  } rows[] = {
+      {"401", Fault::Status401, -24, "Server connection error"},
+      {"404", Fault::Status404, -12, "Server connection error"},
+      {"503", Fault::Status503, -16, "Server connection error"},
+      {"closed", Fault::CloseWithoutReply, -14, "Cannot connect to Orvane Lumo network. Please try again later."},
+      {"malformed", Fault::MalformedXML, -65, "Server connection error"},
+      // A reply that is not text is no reply the module can read: a failure, never a success.
+      {"not text", Fault::ApplicationXml, -1, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fake_.service().clearFaults();
+    fake_.service().setFault("userinfo", row.fault);
+    const size_t before = heard().size();
+    ASSERT_EQ(account()->checkUserinfoWithUDID(nullptr), 0);
+    ASSERT_TRUE(waitForResults(before + 1));
+    EXPECT_EQ(heard().back().type, 0x1009);
+    EXPECT_EQ(heard().back().result, row.result);
+    EXPECT_EQ(heard().back().message, row.text);
+  }
+}
+
+TEST_F(AccountModuleTest, OneLoginAtATimeAndArgumentsChecked) {
+  world().addAccount("Bo", "bo@grulk.com", "secret");
+  EXPECT_EQ(account()->login_password_customData_param("", "secret", std::nullopt, nullptr), -3);
+  EXPECT_EQ(account()->login_password_customData_param("Bo", std::nullopt, std::nullopt, nullptr), -3);
+  EXPECT_EQ(account()->loginWithUniqueUserId_uniqueDeviceId_sessionKey_customData_param("1", "", "k", std::nullopt,
+                                                                                         nullptr),
+            -3);
+  ASSERT_EQ(account()->login_password_customData_param("Bo", "secret", std::nullopt, nullptr), 0);
+  EXPECT_EQ(account()->login_password_customData_param("Bo", "secret", std::nullopt, nullptr), -1);
+  EXPECT_EQ(account()->loginWithUniqueUserId_uniqueDeviceId_sessionKey_customData_param("1", "2", "k", std::nullopt,
+                                                                                         nullptr),
+            -1);
+  ASSERT_TRUE(waitForResults(1));
+  EXPECT_EQ(fake_.service().requestsOfType("login").size(), 1u);
+  EXPECT_EQ(account()->login_password_customData_param("Bo", "secret", std::nullopt, nullptr), 0);
+}
+
+TEST_F(AccountModuleTest, PasswordBytesAreReadByTheirCount) {
+  world().addAccount("Bo", "bo@grulk.com", "secret");
+  // No terminating zero: exactly the count is read.
+  const char typed[] = {'s', 'e', 'c', 'r', 'e', 't', 'X', 'Y'};
+  EXPECT_EQ(account()->login_password_passwordLen_isPasswordEncrypted_customData_param("Bo", typed, 0, false,
+                                                                                       std::nullopt, nullptr),
+            -3);
+  EXPECT_EQ(account()->login_password_passwordLen_isPasswordEncrypted_customData_param("Bo", "\0secret", 7, false,
+                                                                                       std::nullopt, nullptr),
+            -3);
+  ASSERT_EQ(account()->login_password_passwordLen_isPasswordEncrypted_customData_param("Bo", typed, 6, false,
+                                                                                       std::nullopt, nullptr),
+            0);
+  ASSERT_TRUE(waitForResults(1));
+  EXPECT_EQ(heard().back().result, 0);
+
+  // Sealed under the device's identifier.
+  auto sealed = AESEncryptWithPassphrase("secret", lumo_testing::kUdid);
+  ASSERT_TRUE(sealed);
+  EXPECT_EQ(account()->login_password_passwordLen_isPasswordEncrypted_customData_param(
+                "Bo", sealed->data(), static_cast<int32_t>(sealed->size()), true, std::nullopt, nullptr),
+            0);
+  ASSERT_TRUE(waitForResults(2));
+  EXPECT_EQ(fake_.service().requestsOfType("login").back().field("password"),
+            std::optional<std::string>(lumo_testing::kSecretDigest));
+  auto wrong = AESEncryptWithPassphrase("secret", "another device");
+  EXPECT_EQ(account()->login_password_passwordLen_isPasswordEncrypted_customData_param(
+                "Bo", wrong->data(), static_cast<int32_t>(wrong->size()), true, std::nullopt, nullptr),
+            -3);
+}
+
+TEST_F(AccountModuleTest, TemporaryAccountPasswordIsARandomSecretInTheCredentialStore) {
+  ASSERT_EQ(account()->registerTempUser(nullptr), 0);
+  ASSERT_TRUE(waitForResults(1));
+  EXPECT_EQ(heard().back().type, 0x1002);
+  EXPECT_EQ(heard().back().result, 0);
+  auto secret = device::CredentialStore::get(LumoUnifiedID::kCredentialService, LumoUnifiedID::kTempSecretAccount);
+  ASSERT_TRUE(secret);
+  EXPECT_EQ(secret->size(), 32u);
+  EXPECT_NE(*secret, getMD5(lumo_testing::kMac));  // nothing an onlooker can read off the device
+  const auto joins = fake_.service().requestsOfType("temp_join");
+  ASSERT_EQ(joins.size(), 1u);
+  EXPECT_EQ(joins[0].field("password"), std::optional<std::string>(getMD5(*secret)));
+  EXPECT_TRUE(manager().hasTempUser());
+
+  // With the account stored, no request: the existing account is reported a moment later.
+  ASSERT_EQ(account()->registerTempUser(nullptr), 0);
+  foundation::RunLoop::main().runFor(0.05);
+  EXPECT_EQ(heard().size(), 1u);
+  ASSERT_TRUE(waitForResults(2, 1));
+  EXPECT_EQ(heard().back().type, 0x1002);
+  EXPECT_EQ(heard().back().result, 0);
+  EXPECT_EQ(heard().back().message, "");
+  EXPECT_EQ(fake_.service().requestsOfType("temp_join").size(), 1u);
+}
+
+TEST_F(AccountModuleTest, LogoutEmptiesTheRegistryAndKeepsTheLastLogin) {
+  auto& bo = world().addAccount("Bo", "bo@grulk.com", "secret");
+  logIn("Bo", "secret");
+  ASSERT_TRUE(manager().me()->isLogin());
+  const size_t before = heard().size();
+  ASSERT_EQ(account()->logout(nullptr), 0);
+  ASSERT_TRUE(waitForResults(before + 1));
+  EXPECT_EQ(heard().back().type, 0x1007);
+  EXPECT_EQ(heard().back().result, 0);
+  EXPECT_FALSE(manager().me()->isLogin());
+  EXPECT_EQ(manager().users()->count(), 0u);
+  EXPECT_EQ(manager().me()->lastLoginUsername(), std::optional<std::string>("Bo"));
+  EXPECT_EQ(manager().me()->lastLoginEmail(), std::optional<std::string>("bo@grulk.com"));
+  EXPECT_FALSE(manager().isUpdateTimerRunning());
+  EXPECT_TRUE(world().findUid(bo.uid)->sessionKey.empty());
+}
+
+TEST_F(AccountModuleTest, LogoutOfTheTemporaryAccountKeepsTheEarlierLastLogin) {
+  ASSERT_EQ(account()->registerTempUser(nullptr), 0);
+  ASSERT_TRUE(waitForResults(1));
+  auto* temp = world().findLogin(*ApplicationSetting::processStore()->getAttribute("____lumoTempUserUsername"));
+  ASSERT_TRUE(temp);
+  temp->passwordDigest = getMD5("temporary");
+  manager().me()->setLastLoginUsername(std::string("Bo"));
+  manager().me()->setLastLoginEmail(std::string("bo@grulk.com"));
+  logIn(temp->nickname, "temporary");
+  ASSERT_TRUE(manager().isTempUserLoggedin());
+  EXPECT_FALSE(manager().isUpdateTimerRunning());  // a temporary account gets no updates
+  const size_t before = heard().size();
+  ASSERT_EQ(account()->logout(nullptr), 0);
+  ASSERT_TRUE(waitForResults(before + 1));
+  EXPECT_EQ(manager().me()->lastLoginUsername(), std::optional<std::string>("Bo"));
+  EXPECT_EQ(manager().me()->lastLoginEmail(), std::optional<std::string>("bo@grulk.com"));
+}
+
+TEST_F(AccountModuleTest, ARefusedLoginWhileLoggedInRunsTheWholeLogout) {
+  world().addAccount("Bo", "bo@grulk.com", "secret");
+  mainModule();
+  logIn("Bo", "secret");
+  ASSERT_TRUE(manager().isUpdateTimerRunning());
+  logIn("Bo", "wrong");
+  ASSERT_TRUE(lastOf(0x1005));
+  EXPECT_EQ(lastOf(0x1005)->result, -1);
+  EXPECT_FALSE(manager().me()->isLogin());
+  EXPECT_FALSE(manager().isUpdateTimerRunning());
+  EXPECT_EQ(manager().users()->count(), 0u);
+  EXPECT_EQ(mainWindow_->logouts, 1);
+  // No update with an empty identity goes out afterwards.
+  const size_t updates = fake_.service().requestsOfType("update").size();
+  foundation::RunLoop::main().runFor(65);
+  EXPECT_EQ(fake_.service().requestsOfType("update").size(), updates);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#pragma once
+// The service's account module: login by name or address and password, login by session key,
+// logout, session-key refresh, sign-up, the temporary device account, the suggested account name,
+// the optional account information, name checks, the device's account and avatar downloads. It is
+// the delegate of every exchange it starts and applies each reply to its window, the logged-in
+// user, the user registry and the attribute store before the game's callback hears of it.
+//
+// The account window and its screens come with a later library: the module reaches them only
+// through LumoUnifiedIDWindow and the two form sources, made by a window maker that is empty until
+// then (the module then has no window, and every window step does nothing).
+//
+// Secrets: a password is never kept as typed. The module holds only the MD5 digest that the login
+// request carries, in memory, and drops it after the login; the temporary account's password is a
+// random 128-bit secret kept in the platform's credential store. Nothing here logs a request, a
+// digest or a session key.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/value.h"
+#include "wrapper/lumo/core/LumoModules.h"
+
+class LumoManager;
+
+namespace lumo {
+
+// What the sign-up screen holds when its form is sent.
+struct SignUpForm {
+  std::optional<std::string> nickname, email, password;
+  int32_t ageIndex = 0;  // the age control's selected segment
+};
+
+// What the additional-information screen holds when its form is sent.
+struct AdditionalInfoForm {
+  std::optional<std::string> countryName;  // the caption of its country button
+  std::optional<std::string> phoneNumber;
+  std::optional<foundation::Date> birthday;
+  std::optional<std::string> gender, publicAvatarUrl;
+};
+
+class SignUpFormSource {
+ public:
+  virtual ~SignUpFormSource() = default;
+  virtual SignUpForm signUpForm() const = 0;
+};
+
+class AdditionalInfoFormSource {
+ public:
+  virtual ~AdditionalInfoFormSource() = default;
+  virtual AdditionalInfoForm additionalInfoForm() const = 0;
+};
+
+// What the module does to its window and screens while requests run and end. Every operation is
+// optional; the base does nothing.
+class LumoUnifiedIDWindow {
+ public:
+  // The busy indicators: the window's overlay over the current strip screen, the current join
+  // page's overlay, the sign-up screen's own indicator.
+  enum class Busy { Strip, Join, SignUpIndicator };
+  virtual ~LumoUnifiedIDWindow() = default;
+
+  virtual const SignUpFormSource* signUpFormSource() const { return nullptr; }
+  virtual const AdditionalInfoFormSource* additionalInfoFormSource() const { return nullptr; }
+
+  virtual void showBusy(Busy) {}
+  virtual void hideBusy(Busy) {}
+  // The current strip screen's error text.
+  virtual void setErrorMessage(const std::string&) {}
+  virtual void showAlert(const std::string& /*title*/, const std::string& /*message*/, const std::string& /*button*/) {}
+  // The login screen: its password field emptied and focused; its account field's text.
+  virtual void emptyAndFocusLoginPassword() {}
+  virtual void setLoginIdentifier(const std::string&) {}
+  virtual void resetAllControls() {}
+  virtual void show(int32_t /*type*/) {}
+  // The flow's entry points.
+  virtual void onPostNext() {}
+  virtual void onPostLogin() {}
+  virtual void onPostSave(bool /*failed*/) {}
+  virtual void resultHandlerForPublicAvatarListInfo(const std::shared_ptr<LumoResponse>&) {}
+  // The sign-up screen.
+  virtual void setSignUpInteraction(bool) {}
+  virtual bool isSignUpNicknameModified() const { return false; }
+  virtual void setSignUpNicknamePlaceholder(const std::string&) {}
+  // A refused sign-up: the texts of the two error labels (none leaves a label), and the field to
+  // focus (0 none, 1 e-mail, 2 account name).
+  virtual void showSignUpErrors(const std::optional<std::string>& /*email*/, const std::optional<std::string>& /*nickname*/,
+                                int32_t /*focus*/) {}
+  virtual void resetSignUp() {}
+  virtual void resetAdditionalInfo() {}
+};
+
+class LumoUnifiedID : public LumoAccountModule {
+ public:
+  using WindowMaker = std::function<std::shared_ptr<LumoUnifiedIDWindow>(LumoUnifiedID& module)>;
+  // Process-wide; empty (no window) until the account screens exist.
+  static void setWindowMaker(WindowMaker maker);
+
+  // `init` for the manager: 10 request types from 0x1000, 9 events from 0.
+  static std::shared_ptr<LumoUnifiedID> create(LumoManager* manager);
+  ~LumoUnifiedID() override;
+
+  // ---- requests: 0 sent; -1 not sent; -3 a missing argument
+  int32_t login_password_customData_param(const std::optional<std::string>& identifier,
+                                          const std::optional<std::string>& password,
+                                          const std::optional<std::string>& customData, void* param);
+  // The password as the caller's bytes: exactly `length` of them are read (a zero among them ends
+  // the text); with `encrypted` they are a sealed container under the device's identifier.
+  int32_t login_password_passwordLen_isPasswordEncrypted_customData_param(const std::optional<std::string>& identifier,
+                                                                          const void* password, int32_t length,
+                                                                          bool encrypted,
+                                                                          const std::optional<std::string>& customData,
+                                                                          void* param);
+  int32_t loginWithUniqueUserId_uniqueDeviceId_sessionKey_customData_param(
+      const std::optional<std::string>& userId, const std::optional<std::string>& deviceId,
+      const std::optional<std::string>& sessionKey, const std::optional<std::string>& customData, void* param);
+  int32_t logout(void* param) override;
+  int32_t refreshSessionKey(void* param);
+  int32_t checkUserinfoWithUDID(void* param);
+  int32_t checkRegisteredName_isEmail_param(const std::optional<std::string>& name, bool isEmail, void* param);
+  int32_t registerUser(void* param);
+  int32_t registerTempUser(void* param);
+  // Reports the temporary account that exists already: type 0x1002, result 0, an empty message.
+  void alreadyHasTempUser_param(void* param);
+  int32_t requestTempUsername(void* param);
+  int32_t modifyOptionInfo(void* param);
+  int32_t requestPublicAvatarList(void* param);
+  // -3 no such registered user; -4 no address for that avatar; -1 not sent.
+  int32_t downloadAvatar_type_param(const std::optional<std::string>& uniqueUserId, int32_t type, void* param) {
+    return downloadAvatar_type_size_param(uniqueUserId, type, 0, param);
+  }
+  int32_t downloadAvatar_type_size_param(const std::optional<std::string>& uniqueUserId, int32_t type, int32_t size,
+                                         void* param);
+
+  // ---- window
+  bool initializeView();
+  void reInitializeView();
+  void uninitializeView();
+  // 0 shown; -4 no window; -3 a type above 1.
+  int32_t show(int32_t type) override;
+  const std::shared_ptr<LumoUnifiedIDWindow>& view() const { return view_; }
+  bool hidden() const { return hidden_; }
+  void setHidden(bool h) { hidden_ = h; }
+
+  // ---- what a login or sign-up under way keeps
+  const std::optional<std::string>& internalUsername() const { return internalUsername_; }
+  const std::optional<std::string>& internalEmailAddress() const { return internalEmailAddress_; }
+  // The MD5 digest of the password, never the password.
+  const std::optional<std::string>& internalPasswordDigest() const { return internalPasswordDigest_; }
+  void setInternalUsername(const std::optional<std::string>& v) { internalUsername_ = v; }
+  void setInternalEmailAddress(const std::optional<std::string>& v) { internalEmailAddress_ = v; }
+  // Keeps the digest of the password, not the password.
+  void setInternalPassword(const std::optional<std::string>& password);
+  bool isLoginRequested() const { return isLoginRequested_; }
+
+  // ---- the connection's delegate side
+  void requestSending_error(LumoConnection& connection, const std::optional<LumoError>& error) override;
+  void responseComplete_error(LumoConnection& connection, const std::optional<LumoError>& error) override;
+  void beforeExecuteCallback_isFailed(LumoConnection& connection, bool failed) override;
+  void afterExecuteCallback_isFailed(LumoConnection& connection, bool failed) override;
+
+  // The outcome of an ended account exchange (result code, failed flag), with the connection's
+  // message set to the text the player sees.
+  Outcome accountOutcomeOf(LumoConnection& connection, const std::optional<LumoError>& error);
+
+  // Where the temporary account's secret is kept in the credential store.
+  static constexpr const char* kCredentialService = "lumo";
+  static constexpr const char* kTempSecretAccount = "temporary-account";
+
+ private:
+  LumoUnifiedID();
+  int32_t send(const std::shared_ptr<LumoRequest>& request, const char* version, void* param);
+  void showText(LumoConnection& connection, const std::string& text);
+  void applyLogin(LumoConnection& connection);
+  void applyLogout();
+  std::string gameCodeText() const;
+
+  std::shared_ptr<LumoUnifiedIDWindow> view_;
+  std::optional<std::string> internalUsername_, internalEmailAddress_, internalPasswordDigest_;
+  bool isLoginRequested_ = false;
+  bool hidden_ = true;
+};
+
+// Registers the service's module makers (account, main, push, backup) with the manager and their
+// reply types with the reply parser. The game calls it before it starts the service.
+void registerServiceModules();
+
+}  // namespace lumo

@@ -1,0 +1,339 @@
+// The manager's side of a login: the lists asked for at once, the 30 s update timer and what each
+// reply changes in the logged-in user's friends and requests and on the screen; and the cache of
+// the publisher's game lists read at the service's start.
+#include <filesystem>
+
+#include "platform/device/profile.h"
+#include "platform/foundation/keyed_archive.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/runloop.h"
+#include "platform/ui/image.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/main/LumoMain.h"
+#include "wrapper/lumo/main/LumoMainResponse.h"
+#include "wrapper/lumo/main/LumoTabScreens.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/utilities/application_setting.h"
+
+namespace {
+
+constexpr double kUpdateInterval = 30;
+
+lumo::LumoMain* mainModuleOf(const LumoManager& manager) { return dynamic_cast<lumo::LumoMain*>(manager.main()); }
+
+// The handlers go through the shared manager, so a reply that ends after the manager has gone
+// changes nothing.
+template <void (LumoManager::*Handler)(const std::shared_ptr<lumo::LumoResponse>&)>
+lumo::LumoReplyHandler handlerOf() {
+  return [](const std::shared_ptr<lumo::LumoResponse>& reply) {
+    if (auto m = LumoManager::shared()) ((*m).*Handler)(reply);
+  };
+}
+
+bool succeeded(const std::shared_ptr<lumo::LumoResponse>& reply) { return reply && reply->isSucceeded(); }
+
+bool moving(const lumo::LumoTableScreen& s, bool editingCounts) {
+  return s.isTableDecelerating() || s.isTableDragging() || (editingCounts && s.isTableEditing());
+}
+
+// The friend lists on screen after an update: the Home tab's top screen when that tab shows,
+// else the Friend tab's, unless its table is moving.
+void refreshFriendScreens(const lumo::LumoMainWindow& window) {
+  if (window.isHomeTabVisible()) {
+    auto top = window.homeTopScreen();
+    if (auto info = std::dynamic_pointer_cast<lumo::GamerInfoTableScreen>(top)) {
+      if (!moving(*info, false)) info->reloadTable();
+    } else if (auto more = std::dynamic_pointer_cast<lumo::MoreFriendsScreen>(top)) {
+      if (!moving(*more, true)) more->refineFriendsList();
+    } else if (auto profile = std::dynamic_pointer_cast<lumo::UserProfileScreen>(top)) {
+      if (!moving(*profile, false)) profile->refineFriendsList();
+    }
+    return;
+  }
+  if (!window.isFriendTabVisible()) return;
+  auto top = window.friendTopScreen();
+  if (auto root = std::dynamic_pointer_cast<lumo::FriendRootScreen>(top)) {
+    auto overview = root->friendsOverview();
+    if (overview && !moving(*overview, true)) overview->reloadTable();
+  } else if (auto more = std::dynamic_pointer_cast<lumo::MoreFriendsScreen>(top)) {
+    if (!moving(*more, true)) more->refineFriendsList();
+  } else if (auto profile = std::dynamic_pointer_cast<lumo::UserProfileScreen>(top)) {
+    if (!moving(*profile, true)) profile->refineFriendsList();
+  }
+}
+
+// After a friend-list or game-list result: the user's own page reloads the section of that list,
+// the Friend tab's overview reloads when the tab's root screen is on top.
+void reloadListScreens(const lumo::LumoMainWindow& window, int32_t section) {
+  if (auto info = std::dynamic_pointer_cast<lumo::GamerInfoTableScreen>(window.homeTopScreen()))
+    LumoManager::reloadDataWithController_section(*info, section);
+  if (auto root = std::dynamic_pointer_cast<lumo::FriendRootScreen>(window.friendTopScreen()))
+    if (auto overview = root->friendsOverview()) overview->reloadTable();
+}
+
+}  // namespace
+
+void LumoManager::onLogin() {
+  if (!main()) initializeMain(1);
+  lumo::LumoMain* mainModule = mainModuleOf(*this);
+  if (mainModule) mainModule->initDefaultInfo();
+  numberOfNewRequests_ = 0;
+  if (isTempUserLoggedin()) return;  // a temporary account gets no updates and no lists
+  shouldRequestUpdate_ = true;
+  if (!isPausedUpdate_) initializeTimerForUpdate();
+  if (!mainModule) return;
+  const auto uid = me_ ? me_->uniqueId() : std::nullopt;
+  if (mainModule->requestFriendList(handlerOf<&LumoManager::ReceiveResultOfAllFriendListInfo>(), uid, -1, 0,
+                                    std::string("all"), nullptr) != 0)
+    ReceiveResultOfAllFriendListInfo(nullptr);
+  if (mainModule->requestUserGameList(handlerOf<&LumoManager::ReceiveResultOfUserGameListInfo>(), uid, -1, 0,
+                                      nullptr) != 0)
+    ReceiveResultOfUserGameListInfo(nullptr);
+  // The contacts cache is read and written under the user's own key from now on. Its pass phrase
+  // is derived from the user id as the stored blob's format has always been; that is kept.
+  if (contactsFriendCache_) contactsFriendCache_->setKeyForKey(uid);
+  if (mainModule->requestDownloadData(handlerOf<&LumoManager::ReceiveResultOfDownloadDataResponse>(),
+                                      std::string("addressbookData"), nullptr) != 0)
+    ReceiveResultOfDownloadDataResponse(nullptr);
+}
+
+void LumoManager::onLogout() {
+  if (lumo::LumoMain* mainModule = mainModuleOf(*this)) mainModule->resetDefaultInfo();
+  shouldRequestUpdate_ = false;
+  uninitializeTimerForUpdate();
+}
+
+void LumoManager::initializeTimerForUpdate() {
+  uninitializeTimerForUpdate();
+  updateTimer_ = foundation::RunLoop::main().scheduleTimer(kUpdateInterval, true, [](foundation::TimerId) {
+    if (auto m = LumoManager::shared()) m->updateTimerCallbackFunction();
+  });
+}
+
+void LumoManager::uninitializeTimerForUpdate() {
+  if (updateTimer_ != 0) foundation::RunLoop::main().invalidate(updateTimer_);
+  updateTimer_ = 0;
+}
+
+void LumoManager::updateTimerCallbackFunction() {
+  lumo::LumoMain* mainModule = mainModuleOf(*this);
+  if (!mainModule) return;
+  if (shouldRequestUpdate_) {
+    if (mainModule->requestUpdate(handlerOf<&LumoManager::resultHandlerForUpdateInfo>(), nullptr) != 0)
+      resultHandlerForUpdateInfo(nullptr);
+  } else if (mainModule->requestStatusChange(handlerOf<&LumoManager::resultHandlerForStatusChangeInfo>(),
+                                             std::string("on"), nullptr) != 0) {
+    resultHandlerForStatusChangeInfo(nullptr);
+  }
+}
+
+void LumoManager::resultHandlerForUpdateInfo(const std::shared_ptr<lumo::LumoResponse>& reply) {
+  auto update = std::dynamic_pointer_cast<lumo::LumoMainResponseUpdate>(reply);
+  if (!update || !update->isSucceeded() || !me_) return;
+  setLastUpdateDateWithCurrentDate();
+  auto users = lumo::LumoUsers::sharedUsers();
+  if (const auto& added = update->addedfriends()) {
+    for (const auto& entry : *added) {
+      if (!entry) continue;
+      auto user = lumo::LumoUser::userWithUniqueId(entry->uniqueId());
+      if (!user) continue;
+      auto target = me_->findFriend(user.get());
+      const bool known = target != nullptr;
+      if (!known) target = user;
+      target->setUsername(entry->username());
+      target->setComment(entry->comment());
+      target->setPrivAvatarUrl(entry->privAvatarUrl());
+      target->setPubAvatarUrl(entry->pubAvatarUrl());
+      target->setOnline(lumo::kOnlineOff);
+      if (!known) {
+        target->setRelationship(lumo::kRelationshipFriends);
+        me_->addFriend_atIndex_hasPlayedCurrentGame(target, 0, entry->friendtype() == "game_friends");
+      }
+    }
+  }
+  if (const auto& removed = update->removedfriends()) {
+    for (const auto& entry : *removed) {
+      if (!entry) continue;
+      auto user = lumo::LumoUser::userWithUniqueId(entry->uniqueId());
+      if (!user || !me_->findFriend(user.get())) continue;
+      user->setRelationship(lumo::kRelationshipNone);
+      me_->removeFriend(user.get());
+    }
+  }
+  if (const auto& requested = update->requestedfriends()) {
+    for (const auto& entry : *requested) {
+      if (!entry) continue;
+      auto user = users ? users->findFromUniqueId(entry->uniqueId()) : nullptr;
+      if (!user) {
+        user = lumo::LumoUser::userWithUniqueId(entry->uniqueId());
+        if (!user) continue;
+        if (users) user = users->add(user);
+      }
+      user->setUsername(entry->username());
+      user->setComment(entry->comment());
+      user->setPrivAvatarUrl(entry->privAvatarUrl());
+      user->setPubAvatarUrl(entry->pubAvatarUrl());
+      user->setOnline(lumo::kOnlineUnknown);
+      // A request the list already holds may show twice until the next request list: the
+      // update does not look for it (the request list replaces both lists).
+      me_->addFriendRequested(user);
+    }
+  }
+  me_->resetAllFriendsOnlineStatusToOffline();
+  if (const auto& active = update->activefriends())
+    for (const auto& uid : *active)
+      if (auto f = me_->findFriendFromUniqueId(uid)) f->setOnline(lumo::kOnlineOn);
+  if (lumo::LumoMain* mainModule = mainModuleOf(*this))
+    if (mainModule->window()) refreshFriendScreens(*mainModule->window());
+}
+
+void LumoManager::resultHandlerForStatusChangeInfo(const std::shared_ptr<lumo::LumoResponse>& reply) {
+  auto status = std::dynamic_pointer_cast<lumo::LumoMainResponseStatusChange>(reply);
+  if (!status || !status->isSucceeded() || status->status() != std::optional<std::string>("on")) return;
+  shouldRequestUpdate_ = true;
+  uninitializeTimerForUpdate();
+  if (!isPausedUpdate_) initializeTimerForUpdate();
+}
+
+void LumoManager::ReceiveResultOfAllFriendListInfo(const std::shared_ptr<lumo::LumoResponse>& reply) {
+  if (!succeeded(reply)) return;
+  lumo::LumoMain* mainModule = mainModuleOf(*this);
+  if (!mainModule) return;
+  if (mainModule->window()) reloadListScreens(*mainModule->window(), 2);
+  // A list that arrives after a logout sends no update: there is no identity to send it with.
+  if (!shouldRequestUpdate_) return;
+  if (mainModule->requestUpdate(handlerOf<&LumoManager::resultHandlerForUpdateInfo>(), nullptr) != 0)
+    resultHandlerForUpdateInfo(nullptr);
+}
+
+void LumoManager::ReceiveResultOfUserGameListInfo(const std::shared_ptr<lumo::LumoResponse>& reply) {
+  if (!succeeded(reply)) return;
+  lumo::LumoMain* mainModule = mainModuleOf(*this);
+  if (mainModule && mainModule->window()) reloadListScreens(*mainModule->window(), 1);
+}
+
+void LumoManager::ReceiveResultOfDownloadDataResponse(const std::shared_ptr<lumo::LumoResponse>& reply) {
+  auto download = std::dynamic_pointer_cast<lumo::LumoMainResponseDownloadData>(reply);
+  if (!download || !download->isSucceeded() || !contactsFriendCache_) return;
+  contactsFriendCache_->parse(download->data().value_or(""));
+}
+
+void LumoManager::reloadDataWithController_section(lumo::LumoTableScreen& screen, int32_t section) {
+  const std::string& version = device::DeviceProfile::current().systemVersion;
+  char* end = nullptr;
+  const double major = std::strtod(version.c_str(), &end);
+  if (end == version.c_str() || major < 4.0) {
+    screen.reloadTable();
+    return;
+  }
+  screen.reloadTableSection(section);
+}
+
+// ---------------------------------------------------------------- the game-list cache
+
+namespace {
+
+std::optional<std::vector<std::string>> readFolderList(const std::filesystem::path& file) {
+  auto value = foundation::plist::readFile(file);
+  const foundation::Array* items = value ? value->asArray() : nullptr;
+  if (!items) return std::nullopt;
+  std::vector<std::string> names;
+  for (const auto& item : *items)
+    if (const std::string* name = item.asString()) names.push_back(*name);
+  return names;
+}
+
+// A folder name from a list file names one folder inside the cache, nothing else.
+bool isSingleComponent(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+std::shared_ptr<ui::Image> pictureIn(const std::filesystem::path& folder, const char* file) {
+  const auto path = folder / file;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+  return ui::Image::imageWithContentsOfFile(path.string());
+}
+
+// The record of one cached game: a game, or an older record converted to one (and archived back
+// in the new form); none when the folder holds neither.
+std::shared_ptr<lumo::LumoGame> cachedGame(const std::filesystem::path& folder, const std::string& code,
+                                           const char* iconFile, bool* older) {
+  const auto file = folder / "gamedata.inf";
+  auto coder = foundation::KeyedUnarchiver::unarchiveObjectWithFile(file);
+  if (!coder) return nullptr;
+  *older = false;
+  if (coder->className() == lumo::LumoGame::kArchiveClass) {
+    auto game = lumo::LumoGame::initWithCoder(*coder);
+    if (game) game->setIconImage(pictureIn(folder, iconFile));
+    return game;
+  }
+  if (coder->className() != lumo::LumoMainGameInfo::kArchiveClass) return nullptr;
+  auto info = lumo::LumoMainGameInfo::initWithCoder(*coder);
+  if (!info) return nullptr;
+  *older = true;
+  auto game = lumo::LumoGame::game();
+  game->setGameCode(code);
+  game->setGameName(info->gamename);
+  game->setPublisher(info->publisher);
+  game->setLargeImageUrl(info->largeimageurl);
+  game->setSmallImageUrl(info->smallimageurl);
+  game->setIconImageUrl(info->iconimageurl);
+  game->setIconImage(pictureIn(folder, "icon.png"));
+  game->setLinkUrl(info->linkurl);
+  game->setDescriptionUrl(info->linkmobile);
+  foundation::KeyedArchiver archiver(lumo::LumoGame::kArchiveClass);
+  game->encodeWithCoder(archiver);
+  if (!archiver.archiveRootObject_toFile(file)) FLOG("a cached game could not be rewritten in the new form");
+  return game;
+}
+
+}  // namespace
+
+int32_t LumoManager::loadCachedGames() {
+  const std::filesystem::path root = foundation::paths::documentsDir() / "MoreGames";
+  std::error_code ec;
+  if (!std::filesystem::exists(root, ec)) {
+    std::filesystem::create_directories(root, ec);
+    return 0;
+  }
+  auto registry = lumo::LumoGames::sharedGames();
+  auto lists = lumo::LumoMoregames::sharedMoregames();
+  if (!registry || !lists) return -1;
+  if (registry->count() > 0) return 0;
+  auto names = readFolderList(root / "moregames.inf");
+  if (!names) return -1;
+  for (const auto& name : *names) {
+    if (!isSingleComponent(name)) continue;
+    bool older = false;
+    auto game = cachedGame(root / name, name, "icon.png", &older);
+    if (!game) continue;
+    game = registry->add(game);
+    if (!game) continue;
+    lists->games().push_back(game);
+    if (older) continue;
+    (game->isFreeGame() ? lists->freeGames() : lists->paidGames()).push_back(game);
+    if (game->isListOfAllGame()) lists->allGamesList().push_back(game);
+  }
+  auto small = readFolderList(root / "smalllist.inf");
+  if (!small) return -1;
+  for (const auto& name : *small) {
+    if (!isSingleComponent(name)) continue;
+    bool older = false;
+    auto game = cachedGame(root / name, name, "smallBanner.png", &older);
+    if (!game) continue;
+    game = registry->add(game);
+    if (game) lists->promotion().push_back(game);
+  }
+  return 0;
+}
+
+void LumoManager::unloadCachedGames() {
+  if (auto lists = lumo::LumoMoregames::sharedMoregames()) lists->reset();
+  if (auto registry = lumo::LumoGames::sharedGames()) registry->removeAll();
+}
