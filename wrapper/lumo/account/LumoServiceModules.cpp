@@ -11,21 +11,28 @@
 
 namespace lumo {
 
+namespace {
+// A maker set before (a host's own module, a test's stand-in) is kept.
+void offer(LumoModuleKind kind, LumoManager::ModuleMaker maker) {
+  if (!LumoManager::hasModuleMaker(kind)) LumoManager::setModuleMaker(kind, std::move(maker));
+}
+}  // namespace
+
 void registerServiceModules() {
   registerUIDReplyTypes();
   registerMainReplyTypes();
   registerGameDataReplyTypes();
   registerPushReplyTypes();
-  LumoManager::setModuleMaker(LumoModuleKind::UnifiedId, [](LumoManager& manager, int32_t) {
+  offer(LumoModuleKind::UnifiedId, [](LumoManager& manager, int32_t) {
     return std::static_pointer_cast<LumoCallbackImpl>(LumoUnifiedID::create(&manager));
   });
-  LumoManager::setModuleMaker(LumoModuleKind::Main, [](LumoManager& manager, int32_t startOption) {
+  offer(LumoModuleKind::Main, [](LumoManager& manager, int32_t startOption) {
     return std::static_pointer_cast<LumoCallbackImpl>(LumoMain::create(&manager, startOption));
   });
-  LumoManager::setModuleMaker(LumoModuleKind::PushNotification, [](LumoManager& manager, int32_t) {
+  offer(LumoModuleKind::PushNotification, [](LumoManager& manager, int32_t) {
     return std::static_pointer_cast<LumoCallbackImpl>(LumoPushNotification::create(&manager));
   });
-  LumoManager::setModuleMaker(LumoModuleKind::GameDataManager, [](LumoManager& manager, int32_t) {
+  offer(LumoModuleKind::GameDataManager, [](LumoManager& manager, int32_t) {
     return std::static_pointer_cast<LumoCallbackImpl>(GameDataManager::create(&manager));
   });
 }

@@ -182,8 +182,9 @@ class LumoUnifiedID : public LumoAccountModule {
   bool hidden_ = true;
 };
 
-// Registers the service's module makers (account, main, push, backup) with the manager and their
-// reply types with the reply parser. The game calls it before it starts the service.
+// Registers the service's module makers (account, main, push, backup) with the manager, where
+// none is registered yet, and their reply types with the reply parser. The game calls it before it
+// starts the service.
 void registerServiceModules();
 
 }  // namespace lumo

@@ -80,6 +80,8 @@ void LumoManager::setModuleMaker(LumoModuleKind kind, ModuleMaker maker) {
   makers()[static_cast<int>(kind)] = std::move(maker);
 }
 
+bool LumoManager::hasModuleMaker(LumoModuleKind kind) { return static_cast<bool>(makers()[static_cast<int>(kind)]); }
+
 LumoManager::~LumoManager() {
   uninitializeTimerForUpdate();
   // The modules go first, while what they reach in their own teardown is still here.

@@ -41,6 +41,7 @@ class LumoManager {
   // The process-wide maker of a kind of module (an empty function removes it). Without a maker
   // the module cannot be made.
   static void setModuleMaker(LumoModuleKind kind, ModuleMaker maker);
+  static bool hasModuleMaker(LumoModuleKind kind);
   // Tests: makes initWithOrientation fail (as it does when the device's country and language
   // cannot be selected), so that callers' failure paths can be driven.
   static void refuseCreationForTests(bool refuse);

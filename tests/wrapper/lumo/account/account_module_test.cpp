@@ -210,7 +210,9 @@ TEST_F(AccountModuleTest, ARefusedLoginWhileLoggedInRunsTheWholeLogout) {
   EXPECT_FALSE(manager().isUpdateTimerRunning());
   EXPECT_EQ(manager().users()->count(), 0u);
   EXPECT_EQ(mainWindow_->logouts, 1);
-  // No update with an empty identity goes out afterwards.
+  // No update with an empty identity goes out afterwards (what was in flight has ended first).
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+      [] { return LumoConnections::connectionManager()->count() == 0; }, 10));
   const size_t updates = fake_.service().requestsOfType("update").size();
   foundation::RunLoop::main().runFor(65);
   EXPECT_EQ(fake_.service().requestsOfType("update").size(), updates);
