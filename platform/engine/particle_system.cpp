@@ -14,35 +14,13 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/text.h"
 
 namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
 float radians(float degrees) { return degrees * kPi / 180.0f; }
-
-std::optional<std::string> base64Decode(const std::string& text) {
-  std::string out;
-  uint32_t buffer = 0;
-  int bits = 0;
-  for (unsigned char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+' || c == '-') v = 62;
-    else if (c == '/' || c == '_') v = 63;
-    else if (c == '=' || std::isspace(c)) continue;
-    else return std::nullopt;
-    buffer = (buffer << 6) | uint32_t(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(char((buffer >> bits) & 0xFF));
-    }
-  }
-  return out;
-}
 
 // Inflates gzip or zlib data (told apart by their headers); at most 16 MB.
 std::optional<std::string> inflateAny(const std::string& in) {
@@ -67,7 +45,7 @@ std::optional<std::string> inflateAny(const std::string& in) {
 }
 
 std::shared_ptr<Texture> textureFromEmbedded(const std::string& base64, const std::string& key) {
-  auto packed = base64Decode(base64);
+  auto packed = foundation::base64Decoded(base64);
   auto png = packed ? inflateAny(*packed) : std::nullopt;
   if (!png) return nullptr;
   return Texture::createWithSurface(decodePicture(png->data(), png->size(), "a particle file's picture"), key);

@@ -1,5 +1,6 @@
 #include "platform/foundation/text.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -107,6 +108,29 @@ void copyIntoField(char* field, size_t width, std::string_view text) {
   std::memset(field, 0, width);
   std::string_view fitted = utf8Prefix(text, width - 1);
   std::memcpy(field, fitted.data(), fitted.size());
+}
+
+std::optional<std::string> base64Decoded(std::string_view text) {
+  std::string out;
+  uint32_t buffer = 0;
+  int bits = 0;
+  for (unsigned char c : text) {
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+' || c == '-') v = 62;
+    else if (c == '/' || c == '_') v = 63;
+    else if (c == '=' || std::isspace(c)) continue;
+    else return std::nullopt;
+    buffer = (buffer << 6) | uint32_t(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(char((buffer >> bits) & 0xFF));
+    }
+  }
+  return out;
 }
 
 }  // namespace foundation

@@ -2,6 +2,7 @@
 // Small text helpers shared by every layer: escaping for XML and HTML markup, and lengths and cuts
 // counted in UTF-16 code units, the unit in which the phone's text fields and screens count text.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ std::string_view utf16Prefix(std::string_view utf8, size_t maxUnits);
 // The longest leading part of `utf8` of at most `maxBytes` bytes that does not end inside a
 // character.
 std::string_view utf8Prefix(std::string_view utf8, size_t maxBytes);
+
+// The bytes of a base64 text (standard or URL-safe alphabet; "=" padding and white space
+// skipped); nullopt when another character appears.
+std::optional<std::string> base64Decoded(std::string_view text);
 
 // Texts handed to plain-function callers in their own buffers:
 // copies `text` with its terminating zero into `buffer` of `size` bytes when both fit; false, and
