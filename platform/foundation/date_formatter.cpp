@@ -8,6 +8,7 @@
 #include <unicode/uloc.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace foundation {
@@ -43,6 +44,17 @@ DateFormatter::~DateFormatter() = default;
 
 bool DateFormatter::isAvailableLocale(const std::string& localeId) {
   return availableLocales().count(localeId) > 0;
+}
+
+std::string DateFormatter::deviceLocale() {
+  for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string id(value);
+    id = id.substr(0, id.find_first_of(".@"));  // "de_DE.UTF-8@euro" -> "de_DE"
+    return isAvailableLocale(id) ? id : kDefaultLocale;
+  }
+  return kDefaultLocale;
 }
 
 bool DateFormatter::isKnownTimeZone(const std::string& zoneName) { return zoneNamed(zoneName) != nullptr; }

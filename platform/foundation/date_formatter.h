@@ -21,6 +21,12 @@ class DateFormatter {
   // The locale's medium date style ("Jan 5, 2011" in "en_US"), in that zone. Null as above.
   static std::unique_ptr<DateFormatter> mediumDate(const std::string& localeId, const std::string& zoneName);
 
+  // The locale of texts shown the same way on every device (the settings table's dates).
+  static constexpr const char* kDefaultLocale = "en_US";
+  // The device's locale, for texts shown the player's way: from LC_ALL, LC_TIME or LANG
+  // ("de_DE.UTF-8" gives "de_DE"); kDefaultLocale when none names an available locale.
+  static std::string deviceLocale();
+
   // True for one of the locale identifiers the platform offers ("en_US", "ko_KR", "de"...).
   static bool isAvailableLocale(const std::string& localeId);
   // True for a time-zone name the platform knows ("GMT", "UTC", "Asia/Tokyo"...).

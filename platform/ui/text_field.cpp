@@ -11,7 +11,11 @@ namespace ui {
 namespace {
 constexpr float kClearSize = 19;
 
-// Byte offset of code point `index` (the end when past it).
+void postNote(const char* name, const TextField* field) {
+  foundation::NotificationCenter::defaultCenter().post(name, field);
+}
+}  // namespace
+
 size_t byteOffset(const std::string& s, size_t index) {
   size_t count = 0;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -25,11 +29,6 @@ size_t byteOffset(const std::string& s, size_t index) {
 size_t characterCount(const std::string& s) {
   return size_t(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
-
-void postNote(const char* name, const TextField* field) {
-  foundation::NotificationCenter::defaultCenter().post(name, field);
-}
-}  // namespace
 
 std::shared_ptr<TextField> TextField::create(const Rect& frame) { return std::make_shared<TextField>(frame); }
 

@@ -50,6 +50,11 @@ class TextFieldDelegate {
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
+// Characters (code points) of a UTF-8 text, and the byte where character `index` starts (the
+// text's size past the end): text inputs count ranges in characters.
+size_t characterCount(const std::string& text);
+size_t byteOffset(const std::string& text, size_t index);
+
 class TextField : public Control {
  public:
   static std::shared_ptr<TextField> create(const Rect& frame);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 using foundation::DateFormatter;
@@ -64,6 +66,27 @@ TEST(DateFormatterTest, MediumDateStyleFollowsTheLocale) {
   auto de = DateFormatter::mediumDate("de_DE", "GMT");
   ASSERT_TRUE(de);
   EXPECT_EQ(de->format(kDate), "13.03.2011");
+}
+
+TEST(DateFormatterTest, TheDeviceLocaleComesFromTheEnvironmentElseEnglish) {
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    const char* locale;
+  } cases[] = {
+      {nullptr, nullptr, "en_US"},          {nullptr, "de_DE.UTF-8", "de_DE"}, {"ko_KR.UTF-8", "de_DE", "ko_KR"},
+      {"C", "de_DE", "en_US"},              {nullptr, "fr_FR@euro", "fr_FR"},  {nullptr, "xx_YY", "en_US"},
+  };
+  for (const auto& c : cases) {
+    testing_support::ScopedEnv all("LC_ALL", c.lcAll ? std::optional<std::string>(c.lcAll) : std::nullopt);
+    testing_support::ScopedEnv time("LC_TIME", std::nullopt);
+    testing_support::ScopedEnv lang("LANG", c.lang ? std::optional<std::string>(c.lang) : std::nullopt);
+    EXPECT_EQ(DateFormatter::deviceLocale(), c.locale) << (c.lcAll ? c.lcAll : "-") << " " << (c.lang ? c.lang : "-");
+  }
+  // The settings table's dates are English wherever the device is.
+  testing_support::ScopedEnv lang("LANG", "de_DE.UTF-8");
+  EXPECT_EQ(DateFormatter::mediumDate(DateFormatter::kDefaultLocale, "GMT")->format(kDate), "Mar 13, 2011");
+  EXPECT_EQ(DateFormatter::mediumDate(DateFormatter::deviceLocale(), "GMT")->format(kDate), "13.03.2011");
 }
 
 }  // namespace
