@@ -11,6 +11,8 @@
 namespace game {
 
 SnsHost* snsHost = nullptr;
+SnsTweetHost* snsTweetHost = nullptr;
+SnsConnectHost* snsConnectHost = nullptr;
 _SnsProperty snsProperty{};
 int32_t snsOrientation = 0;
 int32_t snsPendingAction = 0;

@@ -16,9 +16,28 @@ class SnsHost {
   virtual void alertPopup_char_message(const char* title, const char* message) = 0;
 };
 
+// The sample result screen: confirms the sample tweet.
+class SnsTweetHost {
+ public:
+  virtual ~SnsTweetHost() = default;
+  virtual void alertPopup_char_message(const char* title, const char* message) = 0;
+};
+
+// The sample settings screen: its connect buttons follow the login state.
+class SnsConnectHost {
+ public:
+  virtual ~SnsConnectHost() = default;
+  virtual void updateFBConnect() = 0;
+  virtual void updateTWConnect() = 0;
+};
+
 // Not owned; empty at start. The lobby sets it to itself when it is made and empties it when it
 // goes while it still refers to it. With no host the callbacks' messages do nothing.
 extern SnsHost* snsHost;
+// Not owned; empty at start. The sample screens set them to themselves and empty them when they go
+// while still registered.
+extern SnsTweetHost* snsTweetHost;
+extern SnsConnectHost* snsConnectHost;
 // The game's social-network record; the game writes only its orientation.
 extern _SnsProperty snsProperty;
 // Orientation code for the social-network dialogs (the shell sets 2 after a provider starts).
