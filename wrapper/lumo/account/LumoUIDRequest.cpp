@@ -45,7 +45,7 @@ std::optional<std::string> temporaryAccountToTakeOver() {
   auto manager = LumoManager::shared();
   if (!manager || !manager->hasTempUser() || manager->isLockedTempUser()) return std::nullopt;
   auto store = ApplicationSetting::processStore();
-  return store ? store->getAttribute("____lumoTempUserUniqueId") : std::nullopt;
+  return store ? store->getAttribute(LumoManager::kTempUserUniqueIdKey) : std::nullopt;
 }
 
 }  // namespace

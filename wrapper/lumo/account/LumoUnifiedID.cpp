@@ -28,8 +28,8 @@ namespace lumo {
 namespace {
 
 constexpr const char* kCommand = "auth.func";
-constexpr const char* kTempUsernameKey = "____lumoTempUserUsername";
-constexpr const char* kTempUniqueIdKey = "____lumoTempUserUniqueId";
+constexpr const char* kTempUsernameKey = LumoManager::kTempUserUsernameKey;
+constexpr const char* kTempUniqueIdKey = LumoManager::kTempUserUniqueIdKey;
 constexpr const char* kAlertTitle = "[ Orvane Lumo ]";
 constexpr const char* kServerError = "Server connection error";
 constexpr const char* kCannotConnect = "Cannot connect to Orvane Lumo network. Please try again later.";

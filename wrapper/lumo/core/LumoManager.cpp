@@ -350,8 +350,8 @@ namespace {
 
 constexpr const char* kServiceBundle = "lumoResources";
 constexpr const char* kNotFound = "STRING NOT FOUND";
-constexpr const char* kTempUniqueId = "____lumoTempUserUniqueId";
-constexpr const char* kTempUsername = "____lumoTempUserUsername";
+constexpr const char* kTempUniqueId = LumoManager::kTempUserUniqueIdKey;
+constexpr const char* kTempUsername = LumoManager::kTempUserUsernameKey;
 constexpr const char* kTempLocked = "____lumoTempUserIsLocked";
 
 std::optional<std::string> attribute(const char* key) {

@@ -173,7 +173,9 @@ class LumoManager {
   bool loginLanguageChanged() const { return loginLanguageChanged_; }
   void setLoginLanguageChanged(bool c) { loginLanguageChanged_ = c; }
 
-  // The temporary device account, kept in the application's attribute store.
+  // The temporary device account, kept in the application's attribute store under these keys.
+  static constexpr const char* kTempUserUniqueIdKey = "____lumoTempUserUniqueId";
+  static constexpr const char* kTempUserUsernameKey = "____lumoTempUserUsername";
   bool hasTempUser() const;
   bool isTempUserLoggedin() const;
   void removeTempUser();

@@ -214,6 +214,22 @@ TEST_F(MainModuleTest, StatusOnWaitsThirtySecondsAndAnyOtherStatusTwoHeardByNobo
   EXPECT_EQ(heard().back().result, -20);
 }
 
+TEST_F(MainModuleTest, APrivateAvatarWaitsSixtySeconds) {
+  loggedInBo();
+  manager().uninitializeTimerForUpdate();  // no ticks in between
+  fake_.service().setFault("private_avatar_modify", Fault::NoAnswer);
+  bool told = false;
+  const size_t before = heard().size();
+  ASSERT_EQ(mainModule()->modifyPrivateAvatar([&](const std::shared_ptr<LumoResponse>& r) { told = !r; }, false, true,
+                                              nullptr, "http://pictures/me.png", nullptr),
+            0);
+  foundation::RunLoop::main().runFor(59.5);
+  EXPECT_FALSE(told);
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return told; }, 1));
+  ASSERT_TRUE(waitForResults(before + 1, 1));
+  EXPECT_EQ(heard().back().result, -20);
+}
+
 TEST_F(MainModuleTest, AnErrorReplyReachesTheTargetAsNothingAndTheScreensErrorBox) {
   loggedInBo();
   fake_.service().setHandler("account_info", [](lumofake::Service&, const lumofake::Request&) {
