@@ -132,9 +132,10 @@ TEST_F(AccountModuleTest, PasswordBytesAreReadByTheirCount) {
   ASSERT_TRUE(waitForResults(2));
   EXPECT_EQ(fake_.service().requestsOfType("login").back().field("password"),
             std::optional<std::string>(lumo_testing::kSecretDigest));
-  auto wrong = AESEncryptWithPassphrase("secret", "another device");
+  // Bytes that are no container at all.
+  const char notSealed[] = "not a container";
   EXPECT_EQ(account()->login_password_passwordLen_isPasswordEncrypted_customData_param(
-                "Bo", wrong->data(), static_cast<int32_t>(wrong->size()), true, std::nullopt, nullptr),
+                "Bo", notSealed, static_cast<int32_t>(sizeof notSealed - 1), true, std::nullopt, nullptr),
             -3);
 }
 
