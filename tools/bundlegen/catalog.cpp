@@ -203,6 +203,19 @@ std::vector<Art> images() {
   v.push_back({"clear_button.png", 19, 19, S::Circle});  // the rounded text field's clear button
   // The close button of the service's decorated boxes.
   v.push_back({"lumoResources/close_normal.png", 29, 29, S::Circle});
+  // The friend row: its grey action button, the yellow check, the online marks, the right arrow and
+  // the profile row's gender and blood-type marks.
+  v.push_back({"lumoResources/lumo_gray_button.png", 20, 20, S::Round});
+  v.push_back({"lumoResources/friend_checkIcon_yellow.png", 11, 11, S::Circle});
+  for (const char* state : {"on", "off", "unknown"})
+    v.push_back({std::string("lumoResources/online_status_") + state + ".png", 12, 12, S::Circle});
+  v.push_back({"lumoResources/common_rightArrow.png", 9, 13, S::Diamond});
+  for (const char* gender : {"gender_unknown", "gender_man", "gender_woman"})
+    v.push_back({std::string("lumoResources/") + gender + ".png", 20, 20, S::Circle});
+  for (const char* gender : {"gender_man_blood", "gender_woman_blood"})
+    v.push_back({std::string("lumoResources/") + gender + ".png", 10, 20, S::Circle});
+  for (const char* blood : {"a", "b", "o", "ab"})
+    v.push_back({std::string("lumoResources/bloodtype_") + blood + ".png", 14, 20, S::Round});
   // The Facebook dialogs' title-bar icon and close button, in the social-network module's bundle.
   v.push_back({"snsResources/fb_icon.png", 16, 16, S::Round});
   v.push_back({"snsResources/fb_close.png", 29, 29, S::Circle});

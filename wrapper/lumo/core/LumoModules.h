@@ -48,6 +48,9 @@ class LumoMainModule : public LumoCallbackImpl {
   virtual std::shared_ptr<lumo::LumoSearchUsers> searchedUsers() const { return nullptr; }
   // The screen on top of the Home tab, where the logged-in user's avatar shows; none without one.
   virtual std::shared_ptr<ui::ViewController> homeTopViewController() const { return nullptr; }
+  // The game's copy of its user-interaction record of a type (0 the profile page's action row, 1
+  // the friend rows' removal test); none when the game handed none.
+  virtual const std::vector<uint8_t>* getUserInteraction(uint32_t slot) const { return nullptr; }
 };
 
 // The cross-promotion module: the reward text of its last reward check.
