@@ -210,6 +210,10 @@ std::vector<Art> images() {
   for (const char* state : {"on", "off", "unknown"})
     v.push_back({std::string("lumoResources/online_status_") + state + ".png", 12, 12, S::Circle});
   v.push_back({"lumoResources/common_rightArrow.png", 9, 13, S::Diamond});
+  // The lists' section headers and the avatar shown until a user's own arrives.
+  v.push_back({"lumoResources/friend_header_gradation.png", 320, 25, S::Box});
+  v.push_back({"lumoResources/common_redBar.png", 3, 15, S::Box});
+  v.push_back({"lumoResources/friend_searchLumoIcon.png", 36, 36, S::Round});
   for (const char* gender : {"gender_unknown", "gender_man", "gender_woman"})
     v.push_back({std::string("lumoResources/") + gender + ".png", 20, 20, S::Circle});
   for (const char* gender : {"gender_man_blood", "gender_woman_blood"})
