@@ -31,10 +31,16 @@ void RunLoop::invalidate(TimerId id) { timers_.erase(id); }
 
 bool RunLoop::isValid(TimerId id) const { return timers_.count(id) > 0; }
 
-RunLoop::SourceId RunLoop::addSource(std::function<void()> poll) {
+RunLoop::SourceId RunLoop::addSource(std::function<void()> poll, std::function<bool()> awaiting) {
   SourceId id = nextSource_++;
-  sources_[id] = std::move(poll);
+  sources_[id] = Source{std::move(poll), std::move(awaiting)};
   return id;
+}
+
+bool RunLoop::awaiting() const {
+  for (const auto& [id, source] : sources_)
+    if (source.awaiting && source.awaiting()) return true;
+  return false;
 }
 
 void RunLoop::removeSource(SourceId id) { sources_.erase(id); }
@@ -68,7 +74,7 @@ size_t RunLoop::runOnce() {
   for (SourceId id : ids) {
     auto it = sources_.find(id);
     if (it == sources_.end()) continue;
-    auto poll = it->second;
+    auto poll = it->second.poll;
     poll();
     ++ran;
   }
@@ -96,7 +102,10 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double seconds, double
     if (done()) return true;
     double now = Clocks::monotonic().now();
     if (now >= end) return false;
-    if (manual) {
+    if (manual && awaiting()) {
+      // work on its way from outside: real time passes, virtual time waits for it
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    } else if (manual) {
       double target = std::min(end, now + step);
       double next = nextFireTime();
       if (next > now && next < target) target = next;

@@ -37,16 +37,21 @@ class RunLoop {
   void invalidate(TimerId id);
   bool isValid(TimerId id) const;
 
-  // A source is polled once every turn, after the timers (used by the network layer).
+  // A source is polled once every turn, after the timers (used by the network layer). `awaiting`,
+  // when given, says that something outside the loop owes the source work that is already on its
+  // way (a reply being written by a server); see runUntil.
   using SourceId = uint64_t;
-  SourceId addSource(std::function<void()> poll);
+  SourceId addSource(std::function<void()> poll, std::function<bool()> awaiting = {});
   void removeSource(SourceId id);
 
   // Runs one turn. Returns the number of timers, calls and sources run.
   size_t runOnce();
   // Runs turns until `done()` holds or `seconds` of monotonic time have passed. With a manual
   // monotonic clock, time is advanced by the loop itself (to the next fire time, at most `step`
-  // seconds at a time); with the system clock, it sleeps briefly between turns.
+  // seconds at a time); with the system clock, it sleeps briefly between turns. With the manual
+  // clock, virtual time stands still while a source is awaiting: on a busy machine the real time a
+  // reply needs is unrelated to the virtual time the loop would move on meanwhile, and a time-out
+  // must not fire before a reply that is already on its way. (Sources bound how long they await.)
   // Returns whether done() held.
   bool runUntil(const std::function<bool()>& done, double seconds, double step = 1.0 / 60);
   void runFor(double seconds, double step = 1.0 / 60) { runUntil([] { return false; }, seconds, step); }
@@ -65,7 +70,12 @@ class RunLoop {
     std::function<void(TimerId)> fire;
   };
   std::map<TimerId, Timer> timers_;
-  std::map<SourceId, std::function<void()>> sources_;
+  struct Source {
+    std::function<void()> poll;
+    std::function<bool()> awaiting;
+  };
+  bool awaiting() const;
+  std::map<SourceId, Source> sources_;
   uint64_t nextId_ = 1;
   uint64_t nextSource_ = 1;
 };

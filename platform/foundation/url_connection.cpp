@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,8 @@ struct URLConnection::Impl {
   TimerId timer = 0;
   bool inMulti = false;
   uint64_t sequence = 0;
+  // real time of the transfer's start or of the last bytes it received
+  std::chrono::steady_clock::time_point lastProgress;
 
   ~Impl() {
     if (easy) curl_easy_cleanup(easy);
@@ -267,6 +270,7 @@ struct URLConnection::Impl {
   static size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     size_t n = size * count;
+    self->lastProgress = std::chrono::steady_clock::now();
     std::string line(buffer, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
@@ -342,6 +346,7 @@ struct URLConnection::Impl {
   static size_t onBody(char* buffer, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     size_t n = size * count;
+    self->lastProgress = std::chrono::steady_clock::now();
     self->received += n;
     if (self->received > self->request.maximumReplySize) return self->tooLong(self->received);
     if (self->challengePending) {
@@ -407,6 +412,13 @@ struct URLConnection::Impl {
 
 // ---- the run-loop driver of every asynchronous transfer
 
+// Real time a transfer may keep virtual time standing after its start or its last bytes. Far
+// more than a reply from this machine needs even under heavy load; a server that has stopped
+// answering costs this once, and then the transfer's time-out runs on virtual time as always.
+constexpr std::chrono::seconds kAwaitedQuiet{5};
+
+std::atomic<int> keptBackAnswers{0};
+
 class NetEngine {
  public:
   static NetEngine& shared() {
@@ -422,10 +434,11 @@ class NetEngine {
     if (impl.easy && impl.events.empty()) addHandle(impl);
     // (re)install the poll source; a test may have reset the run loop meanwhile
     RunLoop::main().removeSource(source_);
-    source_ = RunLoop::main().addSource([this] { poll(); });
+    source_ = RunLoop::main().addSource([this] { poll(); }, [this] { return awaiting(); });
   }
 
   void addHandle(URLConnection::Impl& impl) {
+    impl.lastProgress = std::chrono::steady_clock::now();
     if (!multi_) multi_ = curl_multi_init();
     if (curl_multi_add_handle(multi_, impl.easy) == CURLM_OK) impl.inMulti = true;
   }
@@ -460,6 +473,19 @@ class NetEngine {
       curl_multi_perform(multi_, &running);
     }
     return true;
+  }
+
+  // Whether a transfer in flight has an answer on its way: it is still being sent, or the server
+  // is reading it, working on it or writing, as long as bytes keep coming. Answers a server keeps
+  // back on purpose are not waited for.
+  bool awaiting() const {
+    const auto now = std::chrono::steady_clock::now();
+    int waiting = 0;
+    for (const auto& [seq, c] : active_) {
+      const auto& impl = *c->impl_;
+      if (impl.inMulti && now - impl.lastProgress < kAwaitedQuiet) ++waiting;
+    }
+    return waiting > keptBackAnswers.load();
   }
 
   void poll() {
@@ -622,6 +648,10 @@ size_t URLConnection::activeCount() { return NetEngine::shared().count(); }
 bool URLConnection::settle(double seconds) { return NetEngine::shared().settle(seconds); }
 
 void URLConnection::setTrustedCertificatesForTests(const std::string& pem) { trustedPem() = pem; }
+
+URLConnection::KeptBackAnswer::KeptBackAnswer() { ++keptBackAnswers; }
+
+URLConnection::KeptBackAnswer::~KeptBackAnswer() { --keptBackAnswers; }
 
 std::optional<Data> URLConnection::sendSynchronousRequest(const URLRequest& request, URLResponse* response,
                                                           URLError* error) {

@@ -177,6 +177,16 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   // Tests: trust this PEM certificate authority (besides nothing else) for https; empty restores
   // the system's authorities. Checks stay on.
   static void setTrustedCertificatesForTests(const std::string& pem);
+  // Held by a server in this process (the test servers) while it keeps an answer back on purpose:
+  // a held or delayed reply, the pause before a chunk. With a virtual clock the run loop waits in
+  // real time for the answers of transfers in flight, but not for those kept back.
+  class KeptBackAnswer {
+   public:
+    KeptBackAnswer();
+    ~KeptBackAnswer();
+    KeptBackAnswer(const KeptBackAnswer&) = delete;
+    KeptBackAnswer& operator=(const KeptBackAnswer&) = delete;
+  };
 
   struct Impl;  // the transfer, in url_connection.cpp
 

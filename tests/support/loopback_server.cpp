@@ -1,5 +1,7 @@
 #include "loopback_server.h"
 
+#include "platform/foundation/url_connection.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -269,6 +271,7 @@ bool LoopbackServer::waitForRequests(size_t count, double seconds) const {
 }
 
 bool LoopbackServer::sleepFor(double seconds) {
+  foundation::URLConnection::KeptBackAnswer pause;  // the client need not wait in real time for it
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stopping_.load(); });
   return !stopping_;
@@ -380,6 +383,7 @@ void LoopbackServer::serveRequests(Peer& peerRef) {
       changed_.notify_all();
     }
     if (reply.hold) {
+      foundation::URLConnection::KeptBackAnswer held;
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [&] { return stopping_ || releases_ != releasesBefore; });
     }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/runloop.h"
@@ -247,6 +249,44 @@ TEST_F(URLConnectionTest, TimesOutOnTheRunLoopClock) {
   server.release();  // the late reply reaches nobody
   settle();
   EXPECT_EQ(rec->ends, 1);
+}
+
+// With the virtual clock, an answer the server is still working on is waited for in real time
+// (however long a loaded machine takes to schedule the server), while an answer the server keeps
+// back on purpose lets virtual time run on to the time-out.
+TEST_F(URLConnectionTest, VirtualTimeWaitsForAnAnswerOnItsWayOnly) {
+  struct Row {
+    const char* what;
+    bool keptBack;
+    std::vector<std::string> events;
+  } rows[] = {
+      {"the server works 0.4 s of real time", false, {"response 200", "data", "finish"}},
+      {"the server keeps the answer back 0.4 s", true, {"fail " + std::to_string(URLError::TimedOut)}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto clocks = Clocks::useManual();
+    LoopbackServer server;
+    if (row.keptBack) {
+      ScriptedReply late = ScriptedReply::text("late");
+      late.delay = 0.4;
+      server.reply(late);
+    } else {
+      server.handle("/work", [](const testing_support::RecordedRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return ScriptedReply::text("done");
+      });
+    }
+    auto rec = std::make_shared<Recorder>();
+    const double started = Clocks::monotonic().now();
+    // A 0.1 s time-out is 6 turns of the loop, far less real time than the server takes.
+    auto c = URLConnection::create(URLRequest(server.url("/work"), 0.1), rec);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return rec->ends > 0; }, 10, 1.0 / 60));
+    EXPECT_EQ(rec->outline(), row.events);
+    EXPECT_LT(Clocks::monotonic().now() - started, row.keptBack ? 0.2 : 0.1);
+    settle();
+    Clocks::reset();
+  }
 }
 
 TEST_F(URLConnectionTest, CancelSilencesTheConnection) {
