@@ -357,3 +357,53 @@ TEST_F(MainModuleTest, UserInteractionSlotsCopyExactlyTheGivenBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// An update reply built by hand: friends added, requests received, friends online.
+std::shared_ptr<LumoMainResponseUpdate> updateReply(const std::vector<std::string>& added,
+                                                    const std::vector<std::string>& active) {
+  auto reply = std::make_shared<LumoMainResponseUpdate>();
+  reply->succeeded(true);
+  auto list = std::make_shared<LumoUserUpdateList>();
+  for (const auto& uid : added) {
+    auto entry = LumoUserUpdate::userWithUniqueId(uid);
+    entry->setUsername("user " + uid);
+    list->push_back(entry);
+  }
+  reply->setAddedfriends(list);
+  reply->setActivefriends(std::make_shared<std::vector<std::string>>(active));
+  return reply;
+}
+
+TEST_F(MainModuleTest, UpdatesMergeFriendsInPlaceAndSpareAMovingTable) {
+  mainModule();
+  auto me = manager().me();
+  manager().resultHandlerForUpdateInfo(updateReply({"11", "12"}, {"12", "99"}));
+  ASSERT_EQ(me->numberOfFriends(), 2u);
+  EXPECT_EQ(me->friendAtIndex(0)->uniqueId(), std::optional<std::string>("12"));  // the newest first
+  EXPECT_EQ(me->friendAtIndex(0)->online(), kOnlineOn);
+  EXPECT_EQ(me->friendAtIndex(1)->online(), kOnlineOff);
+  EXPECT_FALSE(manager().users()->findFromUniqueId(std::string("99")));  // not a friend: untouched
+  const int reloads = mainWindow_->friends->overview->reloads;
+  EXPECT_GT(reloads, 0);
+
+  // A friend added again is updated in place; a dragged overview is not reloaded.
+  mainWindow_->friends->overview->dragging = true;
+  auto again = updateReply({"11"}, {});
+  (*again->addedfriends())[0]->setUsername(std::string("renamed"));
+  manager().resultHandlerForUpdateInfo(again);
+  EXPECT_EQ(me->numberOfFriends(), 2u);
+  EXPECT_EQ(me->findFriendFromUniqueId(std::string("11"))->username(), std::optional<std::string>("renamed"));
+  EXPECT_EQ(me->findFriendFromUniqueId(std::string("12"))->online(), kOnlineOff);
+  EXPECT_EQ(mainWindow_->friends->overview->reloads, reloads);
+
+  // A reply that did not succeed changes nothing.
+  auto failed = updateReply({"13"}, {});
+  failed->succeeded(false);
+  manager().resultHandlerForUpdateInfo(failed);
+  manager().resultHandlerForUpdateInfo(nullptr);
+  EXPECT_EQ(me->numberOfFriends(), 2u);
+}
+
+}  // namespace
