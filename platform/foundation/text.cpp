@@ -18,7 +18,7 @@ void appendMarkupEscaped(std::string& out, std::string_view text, unsigned extra
         else out += c;
         break;
       case '\'':
-        if (extras & kEscapeQuotes) out += "&#39;";
+        if (extras & kEscapeQuotes) out += (extras & kEscapeNamedApostrophe) ? "&apos;" : "&#39;";
         else out += c;
         break;
       case '\r':

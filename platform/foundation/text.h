@@ -14,6 +14,9 @@ namespace foundation {
 enum MarkupEscape : unsigned {
   kEscapeQuotes = 1u << 0,
   kEscapeCarriageReturn = 1u << 1,
+  // With kEscapeQuotes: the apostrophe as the named "&apos;", the HTML form the service's status
+  // comment is sent in (together these give the five-entity HTML escape).
+  kEscapeNamedApostrophe = 1u << 2,
 };
 
 // Appends `text` to `out` with the markup characters written as entity references; every other

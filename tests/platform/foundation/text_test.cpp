@@ -17,6 +17,9 @@ TEST(MarkupEscaping, WritesTheMarkupCharactersAsEntitiesAndTheRestAsItStands) {
       {"&amp;", 0, "&amp;amp;"},  // escaping twice escapes again: callers escape once
       {"say \"hi\" it's", 0, "say \"hi\" it's"},
       {"say \"hi\" it's", kEscapeQuotes, "say &quot;hi&quot; it&#39;s"},
+      {"<\"Tom\" & 'Jerry'>\r", kEscapeQuotes | kEscapeNamedApostrophe,
+       "&lt;&quot;Tom&quot; &amp; &apos;Jerry&apos;&gt;\r"},  // the five HTML entities
+      {"it's", kEscapeNamedApostrophe, "it's"},              // only together with the quotes
       {"a\r\nb", 0, "a\r\nb"},
       {"a\r\nb", kEscapeCarriageReturn, "a&#13;\nb"},
       {"\"<\r>\"", kEscapeQuotes | kEscapeCarriageReturn, "&quot;&lt;&#13;&gt;&quot;"},
