@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/foundation/text.h"
-#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/home/HomeTexts.h"
 
 namespace lumo {
 namespace {
@@ -60,27 +60,6 @@ int gErrorIndex = -1;
 bool fail(ErrorIndex index) {
   gErrorIndex = index;
   return false;
-}
-
-std::string lookUp(const std::string& key) {
-  auto manager = LumoManager::shared();
-  return manager ? manager->stringWithCurrentLanguageForKey(key) : key;
-}
-
-// Fills the "%d" places of a looked-up text with the numbers in turn. The text comes from a
-// translation table, so it is never used as a printf format: any other '%' stays as it stands.
-std::string fillNumbers(const std::string& format, int first, int second) {
-  std::string out;
-  int used = 0;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd' && used < 2) {
-      out += std::to_string(used++ == 0 ? first : second);
-      ++i;
-    } else {
-      out += format[i];
-    }
-  }
-  return out;
 }
 
 bool isAsciiAlnum(char c) {
@@ -151,7 +130,7 @@ bool ErrorTest::isSameString_andString(std::string_view a, std::string_view b) {
 std::string ErrorTest::getErrorMessage() {
   if (gErrorIndex < 0 || gErrorIndex >= static_cast<int>(kMessages.size())) return {};
   const Message& message = kMessages[gErrorIndex];
-  std::string text = lookUp(message.key);
+  std::string text = homeText(message.key);
   return message.high ? fillNumbers(text, message.low, message.high) : text;
 }
 

@@ -1,8 +1,8 @@
 #include "wrapper/lumo/home/LumoTextViews.h"
 
 #include "platform/foundation/text.h"
-#include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
+#include "wrapper/lumo/home/HomeTexts.h"
 #include "wrapper/lumo/home/LumoTextCounter.h"
 
 namespace lumo {
@@ -10,11 +10,6 @@ namespace {
 
 constexpr ui::Color grey(int level) {
   return ui::Color{static_cast<uint8_t>(level), static_cast<uint8_t>(level), static_cast<uint8_t>(level), 255};
-}
-
-std::string lookUp(const std::string& key) {
-  auto manager = LumoManager::shared();
-  return manager ? manager->stringWithCurrentLanguageForKey(key) : key;
 }
 
 }  // namespace
@@ -88,7 +83,7 @@ std::shared_ptr<LumoCommentTextView> LumoCommentTextView::create(const ui::Rect&
 void LumoCommentTextView::setText(const std::optional<std::string>& comment) {
   std::string shown;
   if (comment && comment->empty()) {
-    shown = lookUp("What's on your mind?");
+    shown = homeText("What's on your mind?");
     comment_->setTextColor(grey(164));
   } else {
     if (comment) shown = *comment;
