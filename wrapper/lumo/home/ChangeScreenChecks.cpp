@@ -1,5 +1,9 @@
 #include "wrapper/lumo/home/ChangeScreenChecks.h"
 
+#include <cctype>
+#include <cstdio>
+
+#include "platform/foundation/date_formatter.h"
 #include "platform/foundation/text.h"
 #include "wrapper/lumo/home/ErrorTest.h"
 #include "wrapper/lumo/home/HomeTexts.h"
@@ -83,6 +87,60 @@ CommentEdit editComment(const std::string& typed) {
   }
   edit.changed = edit.text != typed;
   return edit;
+}
+
+int privacyIndexFromText(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return -1;
+  const char* keys[] = {"Everyone", "Friends only", "Only me"};
+  for (int i = 0; i < 3; ++i)
+    if (*text == homeText(keys[i])) return i;
+  return -1;
+}
+
+int genderIndexFromText(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return -1;
+  if (*text == homeText("male")) return 0;
+  if (*text == homeText("female")) return 1;
+  return -1;
+}
+
+ChoiceSave privacySave(int selectedIndex) {
+  if (selectedIndex < 0 || selectedIndex > 2) return {std::nullopt, homeText("Select your privacy settings first.")};
+  return {change("9", std::to_string(selectedIndex)), {}};
+}
+
+ChoiceSave genderSave(int selectedIndex) {
+  if (selectedIndex < 0 || selectedIndex > 1) return {std::nullopt, homeText("Select your gender first.")};
+  return {change("10", selectedIndex == 0 ? "M" : "F"), {}};
+}
+
+AccountChange regionChange(const std::string& countryCode) {
+  std::string code = countryCode;
+  for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return change("5", code);
+}
+
+std::optional<double> birthdayFromText(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+  foundation::CalendarFields fields;
+  fields.year = std::stoi(text.substr(0, 4));
+  fields.month = std::stoi(text.substr(5, 2));
+  fields.day = std::stoi(text.substr(8, 2));
+  std::optional<double> date = foundation::dateFromCalendarFields(fields);
+  // Fields roll over (February 30th is March 2nd): such a text is no date.
+  std::optional<foundation::CalendarFields> back = date ? foundation::calendarFields(*date) : std::nullopt;
+  if (!back || back->year != fields.year || back->month != fields.month || back->day != fields.day) return std::nullopt;
+  return date;
+}
+
+std::optional<AccountChange> birthdayChange(std::optional<double> date) {
+  std::optional<foundation::CalendarFields> fields = date ? foundation::calendarFields(*date) : std::nullopt;
+  if (!fields || fields->year < 0 || fields->year > 9999) return std::nullopt;
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", fields->year, fields->month, fields->day);
+  return change("4", text);
 }
 
 }  // namespace lumo

@@ -4,6 +4,7 @@
 // of each account_info_modify change. The screens only apply these to their fields, so the rules
 // are tested without a window.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,31 @@ struct CommentEdit {
   bool changed = false;  // the text differs from what was typed and must be written back
 };
 CommentEdit editComment(const std::string& typed);
+
+// ---- the choice screens
+
+// The row of a privacy text ("Everyone" 0, "Friends only" 1, "Only me" 2, as looked up) or of a
+// gender text ("male" 0, "female" 1); -1 for none, an empty text or any other text.
+int privacyIndexFromText(const std::optional<std::string>& text);
+int genderIndexFromText(const std::optional<std::string>& text);
+
+// A choice Save: the change to send, or the message shown when nothing is chosen.
+struct ChoiceSave {
+  std::optional<AccountChange> change;
+  std::string message;
+};
+// Privacy rows 0-2 go as "0" to "2"; gender rows 0 and 1 as "M" and "F".
+ChoiceSave privacySave(int selectedIndex);
+ChoiceSave genderSave(int selectedIndex);
+// The region travels as its two-letter country code, lower-cased; the screen carries the code of
+// the picked row itself, so two lists of names never have to agree.
+AccountChange regionChange(const std::string& countryCode);
+
+// A stored birthday "yyyy-MM-dd" as the start of that day in the device's zone; none when the
+// text is not such a date (a day past its month's end included).
+std::optional<double> birthdayFromText(const std::string& text);
+// The birthday as "yyyy-MM-dd" in the device's zone, or none without a date: the screen enables
+// Save only once there is one, so a date the player never chose is never sent.
+std::optional<AccountChange> birthdayChange(std::optional<double> date);
 
 }  // namespace lumo

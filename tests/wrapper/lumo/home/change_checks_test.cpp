@@ -2,9 +2,12 @@
 // each change sends.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/date_formatter.h"
+#include "support/temp_dir.h"
 #include "wrapper/lumo/home/ChangeScreenChecks.h"
 #include "wrapper/lumo/home/ErrorTest.h"
 
@@ -143,6 +146,71 @@ TEST_F(ChangeChecksTest, ValuesOfEachTextChange) {
     EXPECT_EQ(c.change.values[1], c.value2);
     for (int i = 2; i < 5; ++i) EXPECT_EQ(c.change.values[i], "NOT");
   }
+}
+
+TEST_F(ChangeChecksTest, ChoiceTextsToRows) {
+  struct Case {
+    std::optional<std::string> text;
+    int privacy, gender;
+  };
+  const Case cases[] = {
+      {std::nullopt, -1, -1}, {"", -1, -1},          {"Everyone", 0, -1}, {"Friends only", 1, -1},
+      {"Only me", 2, -1},     {"only me", -1, -1},   {"male", -1, 0},     {"female", -1, 1},
+      {"Male", -1, -1},       {"Select none", -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.value_or("(none)"));
+    EXPECT_EQ(lumo::privacyIndexFromText(c.text), c.privacy);
+    EXPECT_EQ(lumo::genderIndexFromText(c.text), c.gender);
+  }
+}
+
+// The eight changes' types and first values, with "NOT" wherever a change has no value.
+TEST_F(ChangeChecksTest, ChoiceSavesAndTheirValues) {
+  struct Case {
+    std::optional<lumo::AccountChange> change;
+    const char* type;
+    const char* value1;
+  };
+  const Case cases[] = {
+      {lumo::privacySave(0).change, "9", "0"},
+      {lumo::privacySave(1).change, "9", "1"},
+      {lumo::privacySave(2).change, "9", "2"},
+      {lumo::genderSave(0).change, "10", "M"},
+      {lumo::genderSave(1).change, "10", "F"},
+      {lumo::regionChange("KR"), "5", "kr"},
+      {lumo::regionChange("us"), "5", "us"},
+      {lumo::birthdayChange(lumo::birthdayFromText("1990-01-02")), "4", "1990-01-02"},
+      {lumo::birthdayChange(lumo::birthdayFromText("1900-01-01")), "4", "1900-01-01"},
+      {lumo::birthdayChange(lumo::birthdayFromText("2000-02-29")), "4", "2000-02-29"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.value1);
+    ASSERT_TRUE(c.change);
+    EXPECT_EQ(c.change->type, c.type);
+    EXPECT_EQ(c.change->values[0], c.value1);
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(c.change->values[i], "NOT");
+  }
+  EXPECT_EQ(lumo::privacySave(-1).message, "Select your privacy settings first.");
+  EXPECT_FALSE(lumo::privacySave(-1).change);
+  EXPECT_FALSE(lumo::privacySave(3).change);
+  EXPECT_EQ(lumo::genderSave(-1).message, "Select your gender first.");
+  EXPECT_FALSE(lumo::genderSave(2).change);
+  // No date, no birthday change: Save stays off until the player picks one.
+  EXPECT_FALSE(lumo::birthdayChange(std::nullopt));
+}
+
+TEST_F(ChangeChecksTest, StoredBirthdayTexts) {
+  for (const char* bad : {"", "1990-1-02", "1990/01/02", "1990-02-30", "1990-13-01", "1990-00-10", "19900102",
+                          "1990-01-02 00:00:00", "abcd-ef-gh"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(lumo::birthdayFromText(bad));
+  }
+  std::optional<double> day = lumo::birthdayFromText("1990-01-02");
+  ASSERT_TRUE(day);
+  std::optional<foundation::CalendarFields> fields = foundation::calendarFields(*day);
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(*fields, (foundation::CalendarFields{1990, 1, 2, 0, 0, 0}));
 }
 
 }  // namespace

@@ -81,10 +81,14 @@ TEST_F(ErrorTestTest, CharactersOfAddressesAndAccountNames) {
     SCOPED_TRACE(c.text);
     ErrorTest::resetErrorIndex();
     EXPECT_EQ(ErrorTest::getInvalidCharFromEmail(c.text), c.emailByte);
-    if (c.emailByte) EXPECT_EQ(ErrorTest::errorIndex(), c.index);
+    if (c.emailByte) {
+      EXPECT_EQ(ErrorTest::errorIndex(), c.index);
+    }
     ErrorTest::resetErrorIndex();
     EXPECT_EQ(ErrorTest::getInvalidCharFromUsername(c.text), c.usernameByte);
-    if (c.usernameByte) EXPECT_EQ(ErrorTest::errorIndex(), c.index);
+    if (c.usernameByte) {
+      EXPECT_EQ(ErrorTest::errorIndex(), c.index);
+    }
   }
   EXPECT_LT(ErrorTest::getInvalidCharFromEmail("\xC3\xA9"), 0);
   // Passwords may hold anything, and the index stays.
@@ -166,10 +170,18 @@ TEST_F(ErrorTestTest, MessagesOfTheEmailAndPasswordScreens) {
     SCOPED_TRACE(c.text);
     ErrorTest::resetErrorIndex();
     std::string check = c.check;
-    if (check == "email") EXPECT_FALSE(ErrorTest::isValidEmail(c.text));
-    if (check == "chars") EXPECT_NE(ErrorTest::getInvalidCharFromEmail(c.text), 0);
-    if (check == "password") EXPECT_FALSE(ErrorTest::isValidLengthOfPassword(c.text));
-    if (check == "username") EXPECT_FALSE(ErrorTest::isValidLengthOfUsername(c.text));
+    if (check == "email") {
+      EXPECT_FALSE(ErrorTest::isValidEmail(c.text));
+    }
+    if (check == "chars") {
+      EXPECT_NE(ErrorTest::getInvalidCharFromEmail(c.text), 0);
+    }
+    if (check == "password") {
+      EXPECT_FALSE(ErrorTest::isValidLengthOfPassword(c.text));
+    }
+    if (check == "username") {
+      EXPECT_FALSE(ErrorTest::isValidLengthOfUsername(c.text));
+    }
     EXPECT_EQ(ErrorTest::getErrorMessage(), c.message);
   }
 }
