@@ -120,7 +120,7 @@ AccountChange regionChange(const std::string& countryCode) {
   return change("5", code);
 }
 
-std::optional<double> birthdayFromText(const std::string& text) {
+std::optional<foundation::CalendarFields> birthdayFieldsFromText(const std::string& text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
@@ -128,11 +128,16 @@ std::optional<double> birthdayFromText(const std::string& text) {
   fields.year = std::stoi(text.substr(0, 4));
   fields.month = std::stoi(text.substr(5, 2));
   fields.day = std::stoi(text.substr(8, 2));
-  std::optional<double> date = foundation::dateFromCalendarFields(fields);
   // Fields roll over (February 30th is March 2nd): such a text is no date.
-  std::optional<foundation::CalendarFields> back = date ? foundation::calendarFields(*date) : std::nullopt;
+  std::optional<double> date = foundation::dateFromCalendarFields(fields, "UTC");
+  std::optional<foundation::CalendarFields> back = date ? foundation::calendarFields(*date, "UTC") : std::nullopt;
   if (!back || back->year != fields.year || back->month != fields.month || back->day != fields.day) return std::nullopt;
-  return date;
+  return fields;
+}
+
+std::optional<double> birthdayFromText(const std::string& text) {
+  std::optional<foundation::CalendarFields> fields = birthdayFieldsFromText(text);
+  return fields ? foundation::dateFromCalendarFields(*fields) : std::nullopt;
 }
 
 std::optional<AccountChange> birthdayChange(std::optional<double> date) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/date_formatter.h"
+
 namespace lumo {
 
 // The input fields of the text change screens.
@@ -74,6 +76,9 @@ ChoiceSave genderSave(int selectedIndex);
 // the picked row itself, so two lists of names never have to agree.
 AccountChange regionChange(const std::string& countryCode);
 
+// The year, month and day of a stored birthday "yyyy-MM-dd"; none when the text is not such a
+// date (a day past its month's end included).
+std::optional<foundation::CalendarFields> birthdayFieldsFromText(const std::string& text);
 // A stored birthday "yyyy-MM-dd" as the start of that day in the device's zone; none when the
 // text is not such a date (a day past its month's end included).
 std::optional<double> birthdayFromText(const std::string& text);
