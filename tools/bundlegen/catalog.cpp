@@ -214,6 +214,9 @@ std::vector<Art> images() {
   v.push_back({"lumoResources/friend_header_gradation.png", 320, 25, S::Box});
   v.push_back({"lumoResources/common_redBar.png", 3, 15, S::Box});
   v.push_back({"lumoResources/friend_searchLumoIcon.png", 36, 36, S::Round});
+  // The profile page's bar buttons: add the user, remove the friend.
+  v.push_back({"lumoResources/navigationbar_addfriend_button.png", 32, 30, S::Round});
+  v.push_back({"lumoResources/navigationbar_removefriend_button.png", 32, 30, S::Round});
   for (const char* gender : {"gender_unknown", "gender_man", "gender_woman"})
     v.push_back({std::string("lumoResources/") + gender + ".png", 20, 20, S::Circle});
   for (const char* gender : {"gender_man_blood", "gender_woman_blood"})

@@ -365,17 +365,20 @@ void LumoFriendMultiPurposeCell::fadeOut(ui::View* (&views)[N]) {
   for (ui::View* v : views)
     if (v && !v->isHidden()) visible.push_back(v), v->setAlpha(1);
   std::weak_ptr<ui::View> self = weak_from_this();
+  const unsigned generation = buttonSets_;
   ui::View::animateWithDuration(
       kFade,
       [visible] {
         for (ui::View* v : visible) v->setAlpha(0);
       },
-      [self, this](bool) {
-        if (self.lock()) onStopAnimation();
+      [self, this, generation](bool) {
+        // a set shown while the buttons were still fading out stays: only the last set's end counts
+        if (self.lock() && generation == buttonSets_) onStopAnimation();
       });
 }
 
 void LumoFriendMultiPurposeCell::ShowButtonTypeWith_animated(int set, bool animated) {
+  ++buttonSets_;
   const bool profile = kind_ == Kind::Profile, friendRow = kind_ == Kind::Friend;
   if (!profile) {
     for (ui::View* v : {static_cast<ui::View*>(checkyellow_.get()), static_cast<ui::View*>(addedLabel_.get()),

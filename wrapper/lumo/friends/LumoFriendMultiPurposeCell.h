@@ -204,6 +204,7 @@ class LumoFriendMultiPurposeCell : public ui::TableViewCell,
   std::shared_ptr<foundation::URLConnection> imageDownloadConnection_;
   std::shared_ptr<social::ContactPhotoFetcher> fetcher_;
   std::optional<std::string> contactImageETag_;
+  unsigned buttonSets_ = 0;  // sets shown so far (a fade-out ends only the set that began it)
 };
 
 }  // namespace lumo

@@ -380,6 +380,8 @@ void UserProfileTableController::setEditing_animated(bool editing, bool) {
 void UserProfileTableController::refreshProfileCell(int set) {
   if (!isViewLoaded()) return;
   auto table = tableView();
+  // rows due after a reload are made first, so the drain below cannot take the one about to show
+  table->layoutIfNeeded();
   while (auto cell = table->dequeueReusableCellWithIdentifier(kCellIdProfile))
     if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->ShowButtonTypeWith_animated(set, true);
   for (const auto& cell : table->visibleCells())

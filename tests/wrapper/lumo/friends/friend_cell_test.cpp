@@ -276,6 +276,19 @@ TEST_F(FriendCellTest, ProfileMarksAndLayout) {
   EXPECT_FALSE(said->genderView()->isHidden());
 }
 
+TEST_F(FriendCellTest, ASetShownWhileButtonsFadeOutStays) {
+  auto profile = row(kCellIdProfile, user("12", 1));
+  profile->ShowButtonTypeWith_animated(kButtonsRequest, false);
+  profile->ShowButtonTypeWith_animated(kButtonsNone, true);  // REQUEST starts fading out
+  profile->ShowButtonTypeWith_animated(kButtonsAcceptDeny, true);
+  advance(0.3);  // the fade-out's end must not take the newer buttons away
+  EXPECT_EQ(shown(*profile), "ACCEPT DENY");
+  profile->ShowButtonTypeWith_animated(kButtonsNone, true);
+  advance(0.3);
+  EXPECT_EQ(shown(*profile), "");
+  EXPECT_TRUE(profile->acceptButton()->isHidden());
+}
+
 // A friend list in editing mode: the delete confirmation shows the row's own REMOVE, never the
 // toolkit's Delete button; leaving it fades REMOVE out and widens the lines again.
 class FriendList : public ui::TableViewController {
