@@ -20,7 +20,7 @@ enum class Start : uint8_t {
 };
 
 struct ElementEntry {
-  const char* name;
+  std::string_view name;  // with its length: the lookup of every element compares it
   Start start;
 };
 

@@ -41,7 +41,7 @@ int32_t bloodFromText(const std::optional<std::string>& text) { return codeOf(kB
 
 std::shared_ptr<LumoUser> LumoUser::userWithUniqueId(const Text& uniqueId) {
   if (!uniqueId) return nullptr;
-  return std::shared_ptr<LumoUser>(new LumoUser(uniqueId));
+  return std::allocate_shared<LumoUser>(RecordAllocator<LumoUser>(), uniqueId);
 }
 
 LumoUser::LumoUser(const Text& uniqueId) : uniqueId_(uniqueId) {}
@@ -112,17 +112,17 @@ LumoUser::Text LumoUser::thumbnailUrlOf(const Text& url) {
   return out;
 }
 
-void LumoUser::setPrivAvatarUrl(const Text& v) {
+void LumoUser::setPrivAvatarUrl(Text v) {
   if (v == privAvatarUrl_) return;  // also both missing
-  privAvatarUrl_ = v;
   privAvatarThumbUrl_ = thumbnailUrlOf(v);
+  privAvatarUrl_ = std::move(v);
   setPrivAvatar(nullptr);
 }
 
-void LumoUser::setPubAvatarUrl(const Text& v) {
+void LumoUser::setPubAvatarUrl(Text v) {
   if (v == pubAvatarUrl_) return;
-  pubAvatarUrl_ = v;
   pubAvatarThumbUrl_ = thumbnailUrlOf(v);
+  pubAvatarUrl_ = std::move(v);
   setPubAvatar(nullptr);
 }
 
@@ -174,7 +174,7 @@ void LumoUser::eventAvatarImageDownloaded_size_param(bool isPublic, int32_t size
 
 std::shared_ptr<LumoUserUpdate> LumoUserUpdate::userWithUniqueId(const Text& uniqueId) {
   if (!uniqueId) return nullptr;
-  return std::shared_ptr<LumoUserUpdate>(new LumoUserUpdate(uniqueId));
+  return std::allocate_shared<LumoUserUpdate>(RecordAllocator<LumoUserUpdate>(), uniqueId);
 }
 
 }  // namespace lumo

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/value.h"
 #include "wrapper/lumo/core/LumoConnection.h"
@@ -74,15 +75,15 @@ class LumoUser : public std::enable_shared_from_this<LumoUser>, public LumoConne
   }
 
   const Text& uniqueId() const { return uniqueId_; }
-  void setUniqueId(const Text& v) { uniqueId_ = v; }
+  void setUniqueId(Text v) { uniqueId_ = std::move(v); }
   const Text& username() const { return username_; }
-  void setUsername(const Text& v) { username_ = v; }
+  void setUsername(Text v) { username_ = std::move(v); }
   const Text& email() const { return email_; }
-  void setEmail(const Text& v) { email_ = v; }
+  void setEmail(Text v) { email_ = std::move(v); }
   const Text& comment() const { return comment_; }
-  void setComment(const Text& v) { comment_ = v; }
+  void setComment(Text v) { comment_ = std::move(v); }
   const Text& country() const { return country_; }
-  void setCountry(const Text& v) { country_ = v; }
+  void setCountry(Text v) { country_ = std::move(v); }
 
   // These reach the registered record of the same id after a real change.
   int32_t relationship() const { return relationship_; }
@@ -103,13 +104,14 @@ class LumoUser : public std::enable_shared_from_this<LumoUser>, public LumoConne
   void setPubAvatarThumb(const Picture& v);
 
   // A new address sets the thumbnail address (every "_s." becomes "_t50.") and drops the full
-  // picture of that kind; the cached thumbnail stays.
+  // picture of that kind; the cached thumbnail stays. (Texts are taken by value: a reply's text
+  // is copied once, straight into the record.)
   const Text& privAvatarUrl() const { return privAvatarUrl_; }
-  void setPrivAvatarUrl(const Text& v);
+  void setPrivAvatarUrl(Text v);
   const Text& privAvatarThumbUrl() const { return privAvatarThumbUrl_; }
   void setPrivAvatarThumbUrl(const Text& v) { privAvatarThumbUrl_ = v; }
   const Text& pubAvatarUrl() const { return pubAvatarUrl_; }
-  void setPubAvatarUrl(const Text& v);
+  void setPubAvatarUrl(Text v);
   const Text& pubAvatarThumbUrl() const { return pubAvatarThumbUrl_; }
   void setPubAvatarThumbUrl(const Text& v) { pubAvatarThumbUrl_ = v; }
 
@@ -133,6 +135,9 @@ class LumoUser : public std::enable_shared_from_this<LumoUser>, public LumoConne
 
  protected:
   explicit LumoUser(const Text& uniqueId);
+  // Makes records with their shared count in one allocation (replies make thousands of them).
+  template <class>
+  friend struct RecordAllocator;
   // Stores the picture of the download's kind and size through its setter.
   void storeAvatar(const LumoAvatarDownload& download, const Picture& picture);
 
@@ -160,9 +165,28 @@ class LumoUserUpdate : public LumoUser {
 
  protected:
   using LumoUser::LumoUser;
+  template <class>
+  friend struct RecordAllocator;
 
  private:
   Text friendtype_;
+};
+
+// The allocator of user records: a plain allocator that may call their protected constructors.
+template <class T>
+struct RecordAllocator {
+  using value_type = T;
+  RecordAllocator() = default;
+  template <class U>
+  RecordAllocator(const RecordAllocator<U>&) {}
+  T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+  void deallocate(T* p, size_t n) { std::allocator<T>().deallocate(p, n); }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const RecordAllocator<U>&) const { return true; }
 };
 
 // The id every non-member contact has.

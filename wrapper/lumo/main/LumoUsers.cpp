@@ -26,11 +26,14 @@ LumoUsers::~LumoUsers() {
 namespace {
 
 // One field of the merge: the new record's value when it has one, else the registered one's;
-// both records leave with the same value.
+// both records leave with the same value. An equal value is left alone (every setter does nothing
+// more with it), so merging a reply that changes nothing copies nothing.
 template <class T, class Get, class Set>
 void mergeField(LumoUser& registered, LumoUser& fresh, Get get, Set set, bool present) {
-  if (present) (registered.*set)((fresh.*get)());
-  else (fresh.*set)((registered.*get)());
+  LumoUser& from = present ? fresh : registered;
+  LumoUser& to = present ? registered : fresh;
+  const T& value = (from.*get)();
+  if (value != (to.*get)()) (to.*set)(value);
 }
 
 bool isExactlyMe(const LumoUser& u) { return typeid(u) == typeid(LumoUserMe); }
