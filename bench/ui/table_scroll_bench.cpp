@@ -1,11 +1,13 @@
-// A table of 10,000 friend-like rows (an avatar picture, a name and a comment line, 43 points
-// high) scrolled from top to bottom in the headless host by a finger: a script of upward drags, one
+// A table of 10,000 friend rows (the service's own friend row with its avatar, name and comment
+// lines, online mark, arrow and REMOVE button, 43 points high; with --plain, rows of the view
+// toolkit alone with the same avatar and lines) scrolled from top to bottom in the headless host
+// by a finger: a script of upward drags, one
 // after the other, through the same touch path a player's finger takes. Reports every frame's work
 // (input, run loop, engine frame and drawing, as the headless host's frame log measures it; the goal
 // is under 2 ms) and, every frame, the rows alive against the rows on screen plus the reuse pool,
 // with the process's resident memory at the start and the end of the scroll (it should stay flat).
 //
-//   table_scroll_bench [--runs N] [--report FILE]
+//   table_scroll_bench [--runs N] [--report FILE] [--plain]
 //
 // The scroll runs N times (default 3) and each frame counts with its median, so that one busy
 // moment of a neighbour on the machine does not decide the figure. Each frame's line goes to FILE
@@ -37,6 +39,8 @@
 #include "platform/ui/overlay.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
+#include "wrapper/lumo/friends/LumoFriendMultiPurposeCell.h"
+#include "wrapper/lumo/main/LumoUser.h"
 
 namespace {
 
@@ -73,13 +77,37 @@ struct FriendLikeCell : ui::TableViewCell {
   ~FriendLikeCell() override { --alive; }
 };
 
+// The service's friend rows made so far (they count as alive until they go).
+std::vector<std::weak_ptr<ui::TableViewCell>>& friendRowsMade() {
+  static std::vector<std::weak_ptr<ui::TableViewCell>> made;
+  return made;
+}
+long rowsAlive() {
+  long alive = FriendLikeCell::alive;
+  for (const auto& row : friendRowsMade()) alive += !row.expired();
+  return alive;
+}
+
 struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+  static inline bool plain = false;
   std::shared_ptr<ui::Image> picture;
+  std::vector<std::shared_ptr<lumo::LumoUser>> users;  // made before the scroll
   int tableView_numberOfRowsInSection(ui::TableView&, int) override { return kRows; }
   std::optional<float> tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
     return kRowHeight;
   }
   std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& p) override {
+    if (!plain) {
+      const auto& user = users[size_t(p.row)];
+      auto row = std::static_pointer_cast<lumo::LumoFriendMultiPurposeCell>(t.dequeueReusableCellWithIdentifier(lumo::kCellIdFriend));
+      if (row) {
+        row->ReinitWithLumoMain_image_cellType_cellIdx_isAlreadyLumoUser_data({}, picture, lumo::kCellIdFriend, p.row, true, user);
+      } else {
+        row = lumo::LumoFriendMultiPurposeCell::create({}, picture, {}, lumo::kCellIdFriend, p.row, true, user);
+        friendRowsMade().push_back(row);
+      }
+      return row;
+    }
     auto cell = std::static_pointer_cast<FriendLikeCell>(t.dequeueReusableCellWithIdentifier("Cell_Friend"));
     if (!cell) cell = std::make_shared<FriendLikeCell>(picture);
     cell->name->setText("Player " + std::to_string(p.row + 1));
@@ -108,6 +136,17 @@ struct App : host::AppDelegate {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 36, 36, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 60, 140, 220, 255));
     rows->picture = ui::Image::imageWithTexture(engine::Texture::createWithSurface(s));
+    if (!Rows::plain) {
+      rows->users.reserve(kRows);
+      for (int i = 0; i < kRows; ++i) {
+        auto user = lumo::LumoUser::userWithUniqueId(std::to_string(100000 + i));
+        user->setUsername("Player " + std::to_string(i + 1));
+        if (i % 3) user->setComment(std::string("Playing Grulk Band"));
+        user->setRelationship(lumo::kRelationshipFriends);
+        user->setOnline(i % 2 ? lumo::kOnlineOn : lumo::kOnlineOff);
+        rows->users.push_back(user);
+      }
+    }
     table = ui::TableView::create(ui::Rect(80, 0, 320, kTableHeight));
     table->setDataSource(rows);
     table->setTableDelegate(rows);
@@ -116,7 +155,7 @@ struct App : host::AppDelegate {
     rssStart = residentKiB();
     // One sample a frame, after the input and before drawing.
     timer = foundation::RunLoop::main().scheduleTimer(1.0 / 60, true, [this](foundation::TimerId) {
-      samples.push_back({FriendLikeCell::alive, table->visibleCells().size(), table->reusableCellCount(),
+      samples.push_back({rowsAlive(), table->visibleCells().size(), table->reusableCellCount(),
                          table->contentOffset().y, samples.size() % 600 == 0 ? residentKiB() : 0});
     });
   }
@@ -128,9 +167,10 @@ struct App : host::AppDelegate {
 int main(int argc, char** argv) {
   std::string report = "table-scroll-frames.txt";
   int runCount = 3;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--report") report = argv[++i];
-    else if (std::string(argv[i]) == "--runs") runCount = std::max(1, std::atoi(argv[++i]));
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--plain") Rows::plain = true;
+    else if (i + 1 < argc && std::string(argv[i]) == "--report") report = argv[++i];
+    else if (i + 1 < argc && std::string(argv[i]) == "--runs") runCount = std::max(1, std::atoi(argv[++i]));
   }
 
   const float travel = kRows * kRowHeight - kTableHeight;
@@ -159,6 +199,7 @@ int main(int argc, char** argv) {
     app = App();
     app.samples.reserve(size_t(options.frames) + 8);  // the bench's own record must not grow the heap while scrolling
     FriendLikeCell::alive = 0;
+    friendRowsMade().clear();
     host::HeadlessHost headless(options);
     std::ostringstream quiet;
     headless.setOutput(&quiet);
@@ -225,6 +266,7 @@ int main(int argc, char** argv) {
   const long over = long(std::count_if(work.begin(), work.end(), [](double w) { return w >= 2.0; }));
   const bool reachedEnd = !lastShown.empty() && lastShown.back().row == kRows - 1;
 
+  std::printf("%s\n", Rows::plain ? "rows of the view toolkit (--plain)" : "the service's friend rows");
   std::printf("table of %d rows scrolled by %d drags over %zu frames; each frame in %s\n", kRows, drags, work.size(),
               report.c_str());
   std::printf("rows alive: at most %ld; on screen plus pool: at most %zu; equal every frame: %s\n", mostAlive,
