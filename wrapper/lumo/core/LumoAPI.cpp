@@ -8,6 +8,7 @@
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/log.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/core/LumoPromotion.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/utilities/application_setting.h"
@@ -76,6 +77,8 @@ int32_t LumoInitialize(int32_t gameCode, int32_t orientation) {
   }
   // Replies are read by the service's reply parser from now on.
   lumo::LumoReplyParser::install();
+  // The promotion module is the core's own, so its maker is too.
+  lumo::LumoPromotion::registerMaker();
   manager->loadCachedGames();
   return 0;
 }

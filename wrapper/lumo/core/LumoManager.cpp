@@ -7,7 +7,10 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/strings.h"
+#include "platform/ui/image_view.h"
 #include "wrapper/lumo/core/LumoConnection.h"
+#include "wrapper/lumo/core/LumoViewController.h"
+#include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/country_information.h"
 #include "wrapper/lumo/main/LumoGame.h"
@@ -87,6 +90,10 @@ LumoManager::~LumoManager() {
   // The modules go first, while what they reach in their own teardown is still here.
   for (auto& module : modules_) module.reset();
   if (connections_) connections_->removeAll();
+  // The floating icon, its badge and the host view leave the window with the manager.
+  if (icon_) icon_->removeFromSuperview();
+  if (iconNew_) iconNew_->removeFromSuperview();
+  if (lumoViewController_ && lumoViewController_->isViewLoaded()) lumoViewController_->view()->removeFromSuperview();
 }
 
 namespace {
@@ -324,23 +331,6 @@ LumoPromotionModule* LumoManager::promotion() const {
 }
 LumoGameDataModule* LumoManager::gameDataManager() const {
   return static_cast<LumoGameDataModule*>(module(LumoModuleKind::GameDataManager));
-}
-
-int32_t LumoManager::showMain(bool flag) {
-  LumoMainModule* m = main();
-  if (!m) return -5;
-  if (!m->hasMainView() && !m->initializeView()) return -6;
-  if (!flag) {
-    m->close();
-    return 0;
-  }
-  m->show();
-  return 0;
-}
-
-bool LumoManager::isShowMain() const {
-  const LumoMainModule* m = main();
-  return m && !m->hidden();
 }
 
 

@@ -10,15 +10,24 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui/window.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoModules.h"
 
 class AdditionalInformation;
 class CountryInformation;
+class ImageButton;
+
+namespace ui {
+class ImageView;
+class PopoverController;
+}  // namespace ui
 
 namespace lumo {
 class LumoResponse;
 class LumoTableScreen;
+class LumoViewController;
+class LumoPopoverController;
 class LumoConnections;
 class LumoGames;
 class LumoMoregames;
@@ -116,9 +125,58 @@ class LumoManager {
   LumoGameDataModule* gameDataManager() const;
 
   // ---- the main window ----
-  // 0; -5 without a main module; -6 when its window cannot be built.
+  // 0; -5 without a main module; -6 when its window cannot be built. On a phone the host view
+  // goes into the first window with the status bar turned to portrait; on a tablet the window
+  // shows in the service's popover, anchored on the (hidden) floating icon.
   int32_t showMain(bool flag);
   bool isShowMain() const;
+  // Builds the main window when missing and rebuilds its contents once after a language change
+  // or a release of the tabs: 0, or -6 when it cannot be built.
+  int32_t checkMainValidity();
+  // The tabs were let go (memory); the next presentation rebuilds them.
+  bool mainTabsReleased() const { return mainTabsReleased_; }
+  void setMainTabsReleased(bool r) { mainTabsReleased_ = r; }
+
+  // ---- presentation (LumoPresentation.cpp)
+  // The host view controller; its 320 x 480 view holds whichever service window is up.
+  const std::shared_ptr<lumo::LumoViewController>& lumoViewController();
+  // The tablet's popover (made on first use, its root the host view controller).
+  const std::shared_ptr<lumo::LumoPopoverController>& lumoPopoverController();
+  bool isiPad() const;
+  // The popover went away: the main window reset and closed, the host view emptied and removed,
+  // "openLoginButton" posted.
+  void popoverControllerDidDismissPopover(ui::PopoverController& popover);
+  // Removes the host view from the window (the phone's close path ends here).
+  void removeHostView();
+  // A new orientation code: icon and badge turned and placed again; a tablet's popover closes.
+  void changeOrientation(int32_t code);
+  // Status-bar orientation of an orientation code: 0 portrait, 1 landscape right, 2 upside down,
+  // anything else landscape left.
+  static ui::InterfaceOrientation statusBarOrientationOf(int32_t code);
+  // Where a tablet's account popover points (a 10 x 10 rectangle in the first window of size
+  // w x h) for an orientation code, on a system from 5.0 on or an earlier one.
+  static ui::Rect accountPopoverAnchor(int32_t code, bool newSystem, float w, float h);
+  // Opening the main window at a screen; each answers 0 and leaves the showing to showMain.
+  int32_t showFriendRequests(double delaySeconds);
+  int32_t showMoreGames();
+
+  // ---- floating icon (LumoIcon.cpp)
+  ImageButton* getLumoIcon();
+  ui::ImageView* getLumoIconNew();
+  bool showIcon(int32_t type);
+  bool hideIcon();
+  bool isShowIcon() const;
+  void showIconNew();
+  void hideIconNew();
+  void new_icon_animate_alpha_1_to_0();
+  void new_icon_animate_alpha_0_to_1();
+  void adjustLumoIconPosition(int32_t type);
+  void onLumoIcon();
+  int32_t iconPositionType() const { return iconPositionType_; }
+  bool isIconAnimating() const { return iconAnimating_; }
+  // The screen corner (0 top left .. 3 bottom right) that shows position `type` to a player
+  // holding the device in orientation `code`.
+  static int32_t iconCornerFor(int32_t code, int32_t type);
 
   // ---- logins and the periodic updates
   // After a login: the main module made and told, the new-request count cleared and, unless the
@@ -235,4 +293,15 @@ class LumoManager {
   std::shared_ptr<lumo::LumoConnections> connections_;
   uint64_t updateTimer_ = 0;
   bool shouldRequestUpdate_ = false, isPausedUpdate_ = false;
+  // presentation and floating icon
+  void placeIcons();
+  std::shared_ptr<lumo::LumoViewController> lumoViewController_;
+  std::shared_ptr<lumo::LumoPopoverController> lumoPopoverController_;
+  std::shared_ptr<ImageButton> icon_;
+  std::shared_ptr<ui::ImageView> iconNew_;
+  int32_t iconPositionType_ = 1;
+  bool iconAnimating_ = false;
+  bool mainTabsReleased_ = false;
+  // Hears the popover's dismissal for the manager (the popover holds its delegate weakly).
+  std::shared_ptr<void> popoverDelegate_;
 };

@@ -11,6 +11,7 @@
 #include "wrapper/lumo/core/LumoCallbackImpl.h"
 
 namespace ui {
+class View;
 class ViewController;
 }
 namespace lumo {
@@ -44,6 +45,14 @@ class LumoMainModule : public LumoCallbackImpl {
   virtual void show() = 0;
   virtual void close() = 0;
   virtual bool hidden() const = 0;
+  // The window itself, which the presentation puts up; none before initializeView.
+  virtual std::shared_ptr<ui::View> mainView() const { return nullptr; }
+  // Rebuilds the tabs' contents (after a language change or a release of the tabs).
+  virtual void reInitializeView() {}
+  // The logged-in user's details for the window (after a login the module did not hear).
+  virtual void initDefaultInfo() {}
+  // The tablet's popover went away: the window is reset and hidden, its Home and Friend tabs closed.
+  virtual void popoverDismissed() {}
   // The results of the last friend search; none before one.
   virtual std::shared_ptr<lumo::LumoSearchUsers> searchedUsers() const { return nullptr; }
   // The screen on top of the Home tab, where the logged-in user's avatar shows; none without one.
