@@ -210,6 +210,25 @@ const std::vector<Names> kImageFiles = {
     {"lumoResources/common_region.png"},
     // The close button of the service's decorated boxes.
     {"lumoResources/close_normal.png"},
+    {"lumoResources/lumo_icon_top_left.png"},
+    {"lumoResources/lumo_icon_bottom_left.png"},
+    {"lumoResources/lumo_icon_bottom_right.png"},
+    {"lumoResources/main_new.png"},
+    {"lumoResources/main_new_top_left.png"},
+    {"lumoResources/main_new_bottom_left.png"},
+    {"lumoResources/main_new_bottom_right.png"},
+    {"lumoResources/title_redLongBar.png"},
+    {"lumoResources/lumo_logo.png"},
+    {"lumoResources/title_lumoLogo.png"},
+    {"lumoResources/title_close.png"},
+    {"lumoResources/common_fadeout.png"},
+    {"lumoResources/common_fadein.png"},
+    {"lumoResources/tab_homeOn.png"},
+    {"lumoResources/tab_homeOff.png"},
+    {"lumoResources/tab_friendOn.png"},
+    {"lumoResources/tab_friendOff.png"},
+    {"lumoResources/tab_gameOn.png"},
+    {"lumoResources/tab_gameOff.png"},
 };
 
 // Sounds played by name (the drums' and the songs' come from the song lists).

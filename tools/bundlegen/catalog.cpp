@@ -223,6 +223,22 @@ std::vector<Art> images() {
     v.push_back({std::string("lumoResources/") + gender + ".png", 10, 20, S::Circle});
   for (const char* blood : {"a", "b", "o", "ab"})
     v.push_back({std::string("lumoResources/bloodtype_") + blood + ".png", 14, 20, S::Round});
+  // The service's floating icon for each corner and its "new" badge.
+  for (const char* corner : {"_top_left", "_bottom_left", "_bottom_right"})
+    v.push_back({std::string("lumoResources/lumo_icon") + corner + ".png", 40, 40, S::Round});
+  for (const char* corner : {"", "_top_left", "_bottom_left", "_bottom_right"})
+    v.push_back({std::string("lumoResources/main_new") + corner + ".png", 30, 18, S::Round});
+  // The main window: title bar pieces, tab buttons and the fade strips over the tab bar.
+  v.push_back({"lumoResources/title_redLongBar.png", 320, 1, S::Box});
+  v.push_back({"lumoResources/lumo_logo.png", 60, 19, S::Round});
+  v.push_back({"lumoResources/title_lumoLogo.png", 22, 14, S::Round});
+  v.push_back({"lumoResources/title_close.png", 32, 29, S::Circle});
+  v.push_back({"lumoResources/common_fadeout.png", 320, 9, S::Box});
+  v.push_back({"lumoResources/common_fadein.png", 320, 9, S::Box});
+  for (const char* tab : {"home", "friend", "game"})
+    for (const char* state : {"On", "Off"})
+      v.push_back({std::string("lumoResources/tab_") + tab + state + ".png", std::string(tab) == "friend" ? 108 : 106,
+                   38, S::Box});
   // The Facebook dialogs' title-bar icon and close button, in the social-network module's bundle.
   v.push_back({"snsResources/fb_icon.png", 16, 16, S::Round});
   v.push_back({"snsResources/fb_close.png", 29, 29, S::Circle});
