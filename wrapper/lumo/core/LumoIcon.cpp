@@ -143,33 +143,29 @@ void LumoManager::hideIconNew() {
   if (iconNew_) iconNew_->setHidden(true);
 }
 
-void LumoManager::new_icon_animate_alpha_1_to_0() {
+// One half of the blinking: from one alpha to the other, then the other half. The cycle ends at
+// the first half that finds the badge hidden.
+void LumoManager::blinkIconNew(float from, float to, const char* name, double delay, void (LumoManager::*next)()) {
   if (!iconNew_ || iconNew_->isHidden()) {
     iconAnimating_ = false;
     return;
   }
   iconAnimating_ = true;
-  iconNew_->setAlpha(1);
-  ui::View::beginAnimations("new_icon_animate_alpha_1_to_0");
-  ui::View::setAnimationDelay(kBlinkDelay);
+  iconNew_->setAlpha(from);
+  ui::View::beginAnimations(name);
+  ui::View::setAnimationDelay(delay);
   ui::View::setAnimationDuration(kBlinkSeconds);
-  ui::View::setAnimationDidStop([this](const std::string&, bool) { new_icon_animate_alpha_0_to_1(); });
-  iconNew_->setAlpha(0);
+  ui::View::setAnimationDidStop([this, next](const std::string&, bool) { (this->*next)(); });
+  iconNew_->setAlpha(to);
   ui::View::commitAnimations();
 }
 
+void LumoManager::new_icon_animate_alpha_1_to_0() {
+  blinkIconNew(1, 0, "new_icon_animate_alpha_1_to_0", kBlinkDelay, &LumoManager::new_icon_animate_alpha_0_to_1);
+}
+
 void LumoManager::new_icon_animate_alpha_0_to_1() {
-  if (!iconNew_ || iconNew_->isHidden()) {
-    iconAnimating_ = false;
-    return;
-  }
-  iconAnimating_ = true;
-  iconNew_->setAlpha(0);
-  ui::View::beginAnimations("new_icon_animate_alpha_0_to_1");
-  ui::View::setAnimationDuration(kBlinkSeconds);
-  ui::View::setAnimationDidStop([this](const std::string&, bool) { new_icon_animate_alpha_1_to_0(); });
-  iconNew_->setAlpha(1);
-  ui::View::commitAnimations();
+  blinkIconNew(0, 1, "new_icon_animate_alpha_0_to_1", 0, &LumoManager::new_icon_animate_alpha_1_to_0);
 }
 
 void LumoManager::adjustLumoIconPosition(int32_t type) {

@@ -295,6 +295,7 @@ class LumoManager {
   bool shouldRequestUpdate_ = false, isPausedUpdate_ = false;
   // presentation and floating icon
   void placeIcons();
+  void blinkIconNew(float from, float to, const char* name, double delay, void (LumoManager::*next)());
   std::shared_ptr<lumo::LumoViewController> lumoViewController_;
   std::shared_ptr<lumo::LumoPopoverController> lumoPopoverController_;
   std::shared_ptr<ImageButton> icon_;

@@ -3,19 +3,14 @@
 // and the floating icon (corners, badge, blinking).
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "platform/device/profile.h"
-#include "platform/foundation/clock.h"
 #include "platform/foundation/notifications.h"
-#include "platform/foundation/runloop.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/window.h"
-#include "support/temp_dir.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoViewController.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
+#include "wrapper/lumo/service_window_kit.h"
 #include "wrapper/utilities/widgets.h"
 
 namespace {
@@ -46,31 +41,12 @@ class ViewMain : public LumoMainModule {
   int closes = 0, rebuilds = 0, dismissals = 0;
 };
 
-class PresentationTest : public ::testing::Test {
+class PresentationTest : public lumo_testing::ServiceWindowTest {
  protected:
-  void SetUp() override {
-    saved_ = device::DeviceProfile::current();
-    clocks_ = foundation::Clocks::useManual();
-    foundation::RunLoop::main().reset();
-    foundation::NotificationCenter::defaultCenter().reset();
-    ui::Window::shared().reset();
-    window().setStatusBarOrientation(InterfaceOrientation::LandscapeRight);
-  }
   void TearDown() override {
     LumoManager::setModuleMaker(LumoModuleKind::Main, nullptr);
     manager_.reset();
-    ui::Window::shared().reset();
-    foundation::RunLoop::main().reset();
-    foundation::NotificationCenter::defaultCenter().reset();
-    foundation::Clocks::reset();
-    device::DeviceProfile::setCurrent(saved_);
-  }
-  static ui::Window& window() { return ui::Window::shared(); }
-  void advance(double seconds) {
-    for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
-      clocks_.advance(1.0 / 60);
-      foundation::RunLoop::main().runOnce();
-    }
+    ServiceWindowTest::TearDown();
   }
   // A manager for the orientation code, with a main module whose window is a plain view.
   ViewMain* makeManagerWithMain(int32_t orientation = 1) {
@@ -84,20 +60,7 @@ class PresentationTest : public ::testing::Test {
     EXPECT_TRUE(manager_->initializeMain(1));
     return made;
   }
-  void useTablet(const std::string& system = "4.3") {
-    device::DeviceProfile tablet = saved_;
-    tablet.model = "iPad";
-    tablet.screenWidth = 768;
-    tablet.screenHeight = 1024;
-    tablet.systemVersion = system;
-    device::DeviceProfile::setCurrent(tablet);
-    window().reset();
-    window().setStatusBarOrientation(InterfaceOrientation::LandscapeRight);
-  }
 
-  device::DeviceProfile saved_;
-  foundation::Clocks::ManualPair clocks_;
-  testing_support::TempDataDir data_;
   std::shared_ptr<LumoManager> manager_;
 };
 
