@@ -102,6 +102,8 @@ std::shared_ptr<LumoPromotion> LumoPromotion::create(LumoManager* manager) {
 }
 
 void LumoPromotion::registerMaker() {
+  // A maker set before (a host's own module, a test's stand-in) is kept.
+  if (LumoManager::hasModuleMaker(LumoModuleKind::Promotion)) return;
   LumoManager::setModuleMaker(LumoModuleKind::Promotion, [](LumoManager& manager, int32_t) {
     return std::static_pointer_cast<LumoCallbackImpl>(create(&manager));
   });

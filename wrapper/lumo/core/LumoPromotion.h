@@ -72,7 +72,7 @@ class LumoPromotion : public LumoPromotionModule, public ui::AlertViewDelegate {
   static constexpr uint32_t kTimeoutSeconds = 30;
   // The module for the manager, with the manager's game code.
   static std::shared_ptr<LumoPromotion> create(LumoManager* manager);
-  // Makes the manager create this module on demand.
+  // Makes the manager create this module on demand, unless a maker is set already.
   static void registerMaker();
   LumoPromotion();
   ~LumoPromotion() override;
