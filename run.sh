@@ -7,6 +7,57 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 build=${GRULK_RUN_BUILD:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRULK_TESTS=OFF -DGRULK_BENCH=OFF >/dev/null
+if [ "${1:-}" = "--service" ]; then
+  shift
+  # The game against the fake service: lumofake on a free port of 127.0.0.1, the game pointed at it
+  # by an override settings file, in the window or headless on the service road. The fake is
+  # stopped by its own process id when the game ends.
+  cmake --build "$build" -j"$(nproc)" --target grulkband bundle lumofake
+  run_dir="$(cd "$build" && pwd)/service-run"
+  rm -rf "$run_dir"
+  mkdir -p "$run_dir"
+  "$build/bin/lumofake" --port 0 >"$run_dir/lumofake.log" 2>&1 &
+  fake_pid=$!
+  stop_fake() { kill "$fake_pid" 2>/dev/null || true; wait "$fake_pid" 2>/dev/null || true; }
+  trap stop_fake EXIT
+  base=""
+  for _ in $(seq 1 100); do
+    base=$(sed -n 's/^lumofake listening on \(http:[^ ]*\)$/\1/p' "$run_dir/lumofake.log" | head -n 1)
+    [ -n "$base" ] && break
+    kill -0 "$fake_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$base" ]; then
+    echo "lumofake did not start:" >&2
+    cat "$run_dir/lumofake.log" >&2
+    exit 1
+  fi
+  cat >"$run_dir/settings.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>LumoBaseURL</key>
+	<string>$base</string>
+</dict>
+</plist>
+PLIST
+  export GRULKBAND_SETTINGS="$run_dir/settings.plist"
+  echo "service: lumofake at $base (its requests: $run_dir/lumofake.log)" >&2
+  status=0
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${1:-}" != "--headless" ]; then
+    "$build/bin/grulkband" "$@" || status=$?
+  else
+    [ "${1:-}" = "--headless" ] && shift
+    export GRULKBAND_DATA="$run_dir/data"
+    rm -rf screenshots
+    mkdir -p screenshots
+    echo "headless service road: a screenshot of each screen and service window goes to ./screenshots" >&2
+    "$build/bin/grulkband" --headless --seconds 23 --script scripts/headless-service-road.txt \
+      --screenshots screenshots "$@" || status=$?
+  fi
+  exit "$status"
+fi
 cmake --build "$build" -j"$(nproc)" --target grulkband bundle
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${1:-}" != "--headless" ]; then
   exec "$build/bin/grulkband" "$@"

@@ -13,6 +13,7 @@
 
 #include "support/fake_service_server.h"
 #include "tools/lumofake/lumofake.h"
+#include "tools/lumofake/promotions.h"
 #include "tools/lumofake/world.h"
 
 namespace {
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   });
   // The accounts, friends, games and avatars the handlers answer from; it outlives the server.
   std::optional<lumofake::World> world;
+  lumofake::Promotions promotions;  // none running: a list request is answered "NONE"
+  promotions.install(service);
   try {
     testing_support::LoopbackServer server(testing_support::LoopbackServer::Scheme::Http, uint16_t(port));
     std::string base = server.url("");

@@ -7,6 +7,7 @@
 #include "wrapper/lumo/core/LumoPushNotification.h"
 #include "wrapper/lumo/main/GameDataManager.h"
 #include "wrapper/lumo/main/LumoMain.h"
+#include "wrapper/lumo/main/LumoMainView.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
 
 namespace lumo {
@@ -23,6 +24,8 @@ void registerServiceModules() {
   registerMainReplyTypes();
   registerGameDataReplyTypes();
   registerPushReplyTypes();
+  // The main window comes with the main library.
+  LumoMainView::registerWindowMaker();
   offer(LumoModuleKind::UnifiedId, [](LumoManager& manager, int32_t) {
     return std::static_pointer_cast<LumoCallbackImpl>(LumoUnifiedID::create(&manager));
   });

@@ -21,6 +21,7 @@
 
 namespace ui {
 class Image;
+class View;
 }
 
 namespace lumo {
@@ -56,6 +57,12 @@ class LumoMainWindow {
   virtual bool isFriendTabVisible() const { return false; }
   virtual std::shared_ptr<LumoScreen> homeTopScreen() const { return nullptr; }
   virtual std::shared_ptr<LumoScreen> friendTopScreen() const { return nullptr; }
+  // The window as a view, for the presentation to put up.
+  virtual std::shared_ptr<ui::View> windowView() { return nullptr; }
+  // The tablet's popover went away: reset, hidden, the Home and Friend tabs closed.
+  virtual void popoverDismissed() {}
+  // New roots for the tabs (after a language change or a release of the tabs).
+  virtual void reloadTabs() {}
 };
 
 // One main request in flight with the handler of the screen that asked.
@@ -91,11 +98,19 @@ class LumoMain : public LumoMainModule {
   void show() override;
   void close() override;
   bool hidden() const override { return hidden_; }
+  void setHidden(bool hidden) { hidden_ = hidden; }
+  std::shared_ptr<ui::View> mainView() const override { return window_ ? window_->windowView() : nullptr; }
+  void reInitializeView() override {
+    if (window_) window_->reloadTabs();
+  }
+  void popoverDismissed() override {
+    if (window_) window_->popoverDismissed();
+  }
   const std::shared_ptr<LumoMainWindow>& window() const { return window_; }
   int32_t startOption() const { return startOption_; }
 
   // ---- login state
-  void initDefaultInfo();
+  void initDefaultInfo() override;
   void resetDefaultInfo();
   const std::optional<std::string>& appId() const { return appId_; }
   // Opens the account window's login strip (through the manager).

@@ -1,0 +1,102 @@
+// The service road, driven headless against the fake service in this process: the game road to
+// the lobby, the service icon, the main window upright over the dimmed game, the tab buttons, and
+// the close button that slides it away (scripts/headless-service-road.txt, as `./run.sh --service`
+// runs it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/GameTestSupport.h"
+#include "game/shell/GrulkBandAppDelegate.h"
+#include "platform/foundation/settings.h"
+#include "platform/host/host.h"
+#include "platform/ui/window.h"
+#include "support/fake_service_server.h"
+#include "tools/lumofake/world.h"
+#include "wrapper/lumo/core/LumoAPI.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/utilities/application_setting.h"
+#include "wrapper/utilities/application_version.h"
+
+namespace {
+
+std::filesystem::path repoRoot() { return std::filesystem::path(GRULK_FIXTURES_DIR).parent_path().parent_path(); }
+
+std::vector<int32_t> mainEvents;
+void recordMainEvent(void*, int32_t event, void*) { mainEvents.push_back(event); }
+
+std::set<std::string> filesIn(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.insert(e.path().filename().string());
+  return names;
+}
+
+class ServiceRoad : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    // The service lives for the process; the next run starts without it.
+    LumoManager::setShared(nullptr);
+    ApplicationSetting::setProcessStore(nullptr);
+    ApplicationVersion::setProcessVersion(nullptr);
+    foundation::Settings::reload();
+  }
+};
+
+TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowOverTheGameAndClosesIt) {
+  gametest::TempDataDir data;
+  testing_support::FakeServiceServer fake;
+  fake.pointSettingsHere();
+  lumofake::World world(fake.baseURL());
+  world.install(fake.service());
+  mainEvents.clear();
+  // The service as the lobby starts it, with an observer of the main window's events waiting in
+  // the manager for the main module.
+  ASSERT_EQ(LumoInitialize(1024, 1), 0);
+  LumoManager::shared()->registerEventCallback_type_param(recordMainEvent, 0x1002, nullptr);
+  LumoManager::shared()->registerEventCallback_type_param(recordMainEvent, 0x1003, nullptr);
+
+  host::Options options;
+  options.headless = true;
+  options.seconds = 23;
+  options.scriptFile = (repoRoot() / "scripts" / "headless-service-road.txt").string();
+  const auto shots = data.path() / "shots";
+  options.screenshotDir = shots.string();
+  host::HeadlessHost headless(options);
+  std::ostringstream out;
+  headless.setOutput(&out);
+  game::GrulkBandAppDelegate app;
+  ASSERT_EQ(headless.run(app), 0);
+
+  EXPECT_EQ(out.str(),
+            "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\n"
+            "overlay LumoMainView\noverlay none\n");
+  EXPECT_EQ(mainEvents, (std::vector<int32_t>{0x1002, 0x1003}));
+  EXPECT_EQ(ui::Window::shared().statusBarOrientation(), ui::InterfaceOrientation::LandscapeRight);
+  EXPECT_FALSE(ui::Window::shared().showsPortraitUpright());
+  void* main = LumoGetMain();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(LumoIsMainShown(main), 0);
+
+  // Nobody logged in: opening the window and switching its tabs asks the service nothing.
+  EXPECT_TRUE(fake.service().requests().empty()) << fake.service().requests().size();
+
+  // The window's picture after its slide, the tabs' and the lobby's after the close.
+  const std::set<std::string> pictures = filesIn(shots);
+  for (const char* name : {"overlay-01-LumoMainView.png", "service-game-tab.png", "service-friend-tab.png",
+                           "lobby-after-service.png"}) {
+    ASSERT_TRUE(pictures.count(name)) << name;
+    EXPECT_GT(std::filesystem::file_size(shots / name), 1000u) << name;
+  }
+  // The first start's mark and the service's (empty) game-list cache.
+  std::set<std::string> written = filesIn(data.documents());
+  written.erase("device_id");
+  EXPECT_EQ(written, (std::set<std::string>{"check_EXE.plist", "MoreGames"}));
+}
+
+}  // namespace
