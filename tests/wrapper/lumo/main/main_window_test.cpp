@@ -2,19 +2,14 @@
 // up on a phone with its events, the close button, the user's name in the title bar.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "platform/device/profile.h"
-#include "platform/foundation/clock.h"
 #include "platform/foundation/notifications.h"
-#include "platform/foundation/runloop.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
-#include "support/temp_dir.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoViewController.h"
 #include "wrapper/lumo/main/LumoMainView.h"
+#include "wrapper/lumo/service_window_kit.h"
 #include "wrapper/utilities/widgets.h"
 
 namespace {
@@ -26,15 +21,10 @@ using ui::InterfaceOrientation;
 std::vector<int32_t> events;
 void recordEvent(void*, int32_t event, void*) { events.push_back(event); }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public lumo_testing::ServiceWindowTest {
  protected:
   void SetUp() override {
-    saved_ = device::DeviceProfile::current();
-    clocks_ = foundation::Clocks::useManual();
-    foundation::RunLoop::main().reset();
-    foundation::NotificationCenter::defaultCenter().reset();
-    ui::Window::shared().reset();
-    ui::Window::shared().setStatusBarOrientation(InterfaceOrientation::LandscapeRight);
+    ServiceWindowTest::SetUp();
     events.clear();
     manager_ = LumoManager::initWithOrientation(1);
     LumoMainView::registerWindowMaker();
@@ -43,17 +33,7 @@ class MainWindowTest : public ::testing::Test {
     LumoManager::setModuleMaker(LumoModuleKind::Main, nullptr);
     LumoMain::setWindowMaker(nullptr);
     manager_.reset();
-    ui::Window::shared().reset();
-    foundation::RunLoop::main().reset();
-    foundation::NotificationCenter::defaultCenter().reset();
-    foundation::Clocks::reset();
-    device::DeviceProfile::setCurrent(saved_);
-  }
-  void advance(double seconds) {
-    for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
-      clocks_.advance(1.0 / 60);
-      foundation::RunLoop::main().runOnce();
-    }
+    ServiceWindowTest::TearDown();
   }
   // The manager's main module for the start option, with its window built.
   LumoMain* makeMain(int32_t startOption) {
@@ -70,9 +50,6 @@ class MainWindowTest : public ::testing::Test {
   static LumoMainView& windowOf(LumoMain* main) { return static_cast<LumoMainView&>(*main->window()); }
   static bool shows(const std::shared_ptr<lumo::LumoTabNavigationController>& tab) { return !tab->view()->isHidden(); }
 
-  device::DeviceProfile saved_;
-  foundation::Clocks::ManualPair clocks_;
-  testing_support::TempDataDir data_;
   std::shared_ptr<LumoManager> manager_;
 };
 
@@ -148,9 +125,7 @@ TEST_F(MainWindowTest, PhoneSlidesDownAndUpAndTellsEachOnce) {
 }
 
 TEST_F(MainWindowTest, TabletHideAfterTheCloseButtonMarkedItHiddenTellsNothing) {
-  device::DeviceProfile tablet = saved_;
-  tablet.model = "iPad";
-  device::DeviceProfile::setCurrent(tablet);
+  useTablet();
   LumoMain* main = makeMain(1);
   LumoMainView& w = windowOf(main);
   main->setHidden(true);
