@@ -13,6 +13,7 @@
 
 #include "game/GameTestSupport.h"
 #include "game/shell/GrulkBandAppDelegate.h"
+#include "platform/engine/director.h"
 #include "platform/foundation/settings.h"
 #include "platform/host/host.h"
 #include "platform/ui/window.h"
@@ -49,6 +50,8 @@ class ServiceRoad : public ::testing::Test {
 };
 
 TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowOverTheGameAndClosesIt) {
+  // A run before this one may have left the director paused (its pause menu open).
+  engine::Director::shared().reset();
   gametest::TempDataDir data;
   testing_support::FakeServiceServer fake;
   fake.pointSettingsHere();
