@@ -309,13 +309,19 @@ TEST_F(ScreensTest, ServiceIconStopsWhenTheServiceCannotStart) {
   EXPECT_FALSE(LumoManager::shared());
 }
 
-TEST_F(ScreensTest, ServiceIconWithoutAMainModuleOpensNothing) {
+TEST_F(ScreensTest, ServiceIconOpensTheMainWindow) {
   auto lobby = LobyScene::create();
   lobby->doLumo();
   auto manager = LumoManager::shared();
   ASSERT_TRUE(manager);
   EXPECT_EQ(manager->pendingCallback(LumoModuleKind::UnifiedId), LumoProc);
-  EXPECT_EQ(LumoGetMain(), nullptr);
+  void* main = LumoGetMain();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(LumoIsMainShown(main), 1);
+  // A second press finds the module and shows it again.
+  lobby->doLumo();
+  EXPECT_EQ(LumoGetMain(), main);
+  EXPECT_EQ(LumoIsMainShown(main), 1);
 }
 
 }  // namespace

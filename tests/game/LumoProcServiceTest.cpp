@@ -109,9 +109,10 @@ TEST_F(LumoProcServiceTest, TheLoginRoadSavesTheAccountValuesAndLogsNoSessionKey
   EXPECT_EQ(LumoManager::shared()->users()->count(), 0u);
   EXPECT_EQ(LumoManager::shared()->me()->lastLoginEmail(), std::optional<std::string>("bo@grulk.com"));
   for (const auto& line : capture.lines()) EXPECT_EQ(line.find(key), std::string::npos) << line;
-  // Without its window the main module cannot be made, as before.
+  // The login made the main module (its window can be built): creating it hands that one back.
   void* handle = nullptr;
-  EXPECT_EQ(LumoCreateMain(&handle, 1, LumoProc), -17);
+  EXPECT_EQ(LumoCreateMain(&handle, 1, LumoProc), -5);
+  EXPECT_EQ(handle, LumoGetMain());
 }
 
 class LumoProcBackupTest : public LumoProcServiceTest {
