@@ -171,7 +171,7 @@ void MoreFriendsTableController::ReceiveResultOfFriendListInfo(const std::shared
 }
 
 int MoreFriendsTableController::tableView_numberOfRowsInSection(ui::TableView&, int) {
-  return friends_.size() == totalCount_ ? int(totalCount_) : int(friends_.size()) + 1;
+  return rowsWithMore(friends_.size(), totalCount_);
 }
 
 std::shared_ptr<ui::View> MoreFriendsTableController::tableView_viewForHeaderInSection(ui::TableView&, int) {
@@ -362,7 +362,7 @@ void MoreGamesTableController::ReceiveResultOfUserGameListInfo(const std::shared
 }
 
 int MoreGamesTableController::tableView_numberOfRowsInSection(ui::TableView&, int) {
-  return games_.size() == totalCount_ ? int(totalCount_) : int(games_.size()) + 1;
+  return rowsWithMore(games_.size(), totalCount_);
 }
 
 std::shared_ptr<ui::View> MoreGamesTableController::tableView_viewForHeaderInSection(ui::TableView&, int) {

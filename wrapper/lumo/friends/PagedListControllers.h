@@ -30,6 +30,11 @@ class PagedListController : public FriendBaseTableController {
   using FriendBaseTableController::FriendBaseTableController;
   std::optional<float> tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 43; }
   void cancelLoadImageForAllCells();
+  // The rows of a list of `loaded` items out of `total`: a "More..." row follows while it is
+  // incomplete.
+  static int rowsWithMore(size_t loaded, unsigned total) {
+    return loaded == total ? int(total) : int(loaded) + 1;
+  }
 
  protected:
   // The item types this list's pool holds, in the order their loads are cancelled.

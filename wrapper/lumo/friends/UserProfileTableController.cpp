@@ -294,18 +294,23 @@ void UserProfileTableController::tableView_didSelectRowAtIndexPath(ui::TableView
   }
 }
 
+void UserProfileTableController::takeMyFirstFriends() {
+  auto me = LumoUserMe::me();
+  friends_.clear();
+  allFriendsCount_ = me ? int(me->numberOfFriends()) : 0;
+  for (uint32_t i = 0; me && i < 3 && i < me->numberOfFriends(); ++i)
+    if (auto f = me->friendAtIndex(i)) friends_.push_back(f);
+}
+
 void UserProfileTableController::requestUserProfile() {
   if (user_ && user_->uniqueId() && *user_->uniqueId() == myUniqueId()) {
     // my own page: my records, no request
     auto me = LumoUserMe::me();
     games_.clear();
-    friends_.clear();
     allGamesCount_ = int(me->numberOfGames());
     for (uint32_t i = 0; i < 3 && i < me->numberOfGames(); ++i)
       if (auto g = me->gameAtIndex(i)) games_.push_back(g);
-    allFriendsCount_ = int(me->numberOfFriends());
-    for (uint32_t i = 0; i < 3 && i < me->numberOfFriends(); ++i)
-      if (auto f = me->friendAtIndex(i)) friends_.push_back(f);
+    takeMyFirstFriends();
     if (isViewLoaded()) tableView()->reloadData();
     return;
   }
@@ -451,11 +456,7 @@ void UserProfileTableController::onUserProfile(ui::Control& sender) {
 
 void UserProfileTableController::refineFriendsList() {
   if (user_ && user_->uniqueId() && *user_->uniqueId() == myUniqueId()) {
-    auto me = LumoUserMe::me();
-    friends_.clear();
-    allFriendsCount_ = int(me->numberOfFriends());
-    for (uint32_t i = 0; i < 3 && i < me->numberOfFriends(); ++i)
-      if (auto f = me->friendAtIndex(i)) friends_.push_back(f);
+    takeMyFirstFriends();
   }
   if (isViewLoaded()) tableView()->reloadData();
 }

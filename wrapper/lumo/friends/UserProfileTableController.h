@@ -98,6 +98,8 @@ class UserProfileTableController : public FriendBaseTableController {
 
  private:
   void initUI();
+  // My first three friends and my friend count (my own page needs no request).
+  void takeMyFirstFriends();
   std::optional<ProfileUserInteraction> record() const;
   int64_t userIdValue() const;
   int32_t relationship() const;
