@@ -1,9 +1,11 @@
 #include "game/modules/ModuleCallbacks.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/text.h"
 #include "wrapper/cpcv/FlurryCPCV.h"
 #include "wrapper/notice/OV_notice.h"
 #include "wrapper/utilities/launch_report.h"
@@ -16,6 +18,7 @@ SnsConnectHost* snsConnectHost = nullptr;
 _SnsProperty snsProperty{};
 int32_t snsOrientation = 0;
 int32_t snsPendingAction = 0;
+char snsSampleTweet[140] = "트위터 Test";
 
 const char* likePictureUrl() {
   static std::string url;
@@ -26,7 +29,83 @@ const char* likePictureUrl() {
 namespace {
 
 constexpr int32_t kActionNone = 1;
+constexpr int32_t kActionPostSampleFeed = 3;
+constexpr int32_t kActionFacebookFriends = 10;
 constexpr int32_t kActionLikeFanPage = 14;
+constexpr int32_t kActionConfirmSampleTweet = 16;
+constexpr int32_t kActionTwitterFollowers = 20;
+constexpr int32_t kFriendListAll = 0;
+
+void resetPendingAction() { SetSnsState(kActionNone); }
+
+void applyFacebookOrientation() {
+  snsProperty.orientation = snsOrientation;
+  OV_snsSetProperty(SNS_PROVIDER_FACEBOOK, SNS_SET_ORIENTATION, snsProperty);
+}
+
+void logFriend(const SnsFriendInfo& f, bool withScreenName) {
+  FLOG("F_ID:%lld", static_cast<long long>(f.fuid));
+  FLOG("F_name:%s", f.name);
+  FLOG("F_photoUrl:%s", f.imageSource);
+  FLOG("F_sex:%s", f.sex);
+  if (withScreenName) FLOG("F_screenname:%s", f.screenName);
+}
+
+// The lists are only reported to the log; nothing of them is kept.
+void logFriendList(int32_t provider) {
+  const int32_t n = OV_snsGetNumOfFriends(provider);
+  if (n < 1) return;
+  std::vector<SnsFriendInfo> friends(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    OV_snsGetFriend(provider, i, &friends[static_cast<size_t>(i)]);
+    logFriend(friends[static_cast<size_t>(i)], provider == SNS_PROVIDER_FACEBOOK);
+  }
+}
+
+void logOwnRecord(const char* event, int32_t provider) {
+  FLOG("%s:%ld", event, static_cast<long>(snsPendingAction));
+  SnsFriendInfo own{};
+  OV_snsGetFriend(provider, 0, &own);
+  logFriend(own, true);
+}
+
+void facebookLoggedIn() {
+  switch (snsPendingAction) {
+    case kActionLikeFanPage:
+      applyFacebookOrientation();
+      OV_snsLikeFanPage(SNS_PROVIDER_FACEBOOK, kLikeTitle, likePictureUrl());
+      break;
+    case kActionFacebookFriends:
+      OV_snsRequestFriendList(SNS_PROVIDER_FACEBOOK, kFriendListAll);
+      break;
+    case kActionPostSampleFeed:
+      SetSampleFeed();
+      applyFacebookOrientation();
+      OV_snsPublishFeed(SNS_PROVIDER_FACEBOOK);
+      break;
+    default:
+      if (snsConnectHost) snsConnectHost->updateFBConnect();
+      break;
+  }
+  resetPendingAction();
+}
+
+void twitterLoggedIn() {
+  switch (snsPendingAction) {
+    case kActionTwitterFollowers:  // stays set until the request ends
+      OV_snsRequestFriendList(SNS_PROVIDER_TWITTER, kFriendListAll);
+      break;
+    case kActionConfirmSampleTweet:  // stays set until the tweet is sent or refused
+      if (snsTweetHost) snsTweetHost->alertPopup_char_message("Twitter Post", snsSampleTweet);
+      break;
+    default:
+      if (snsConnectHost) snsConnectHost->updateTWConnect();
+      resetPendingAction();
+      break;
+  }
+}
+
+std::string setting(const char* key) { return foundation::Settings::shared().string(key); }
 
 }  // namespace
 
@@ -42,37 +121,58 @@ void SetSnsState(int32_t action) {
   snsPendingAction = action;
 }
 
+void SetSampleFeed(void) {
+  const std::string link = setting("SampleRedirectLink");
+  foundation::copyIntoField(snsProperty.fbName, "is a good boy. " + setting("SampleFeedPhrase"));
+  foundation::copyIntoField(snsProperty.fbLink, link);
+  foundation::copyIntoField(snsProperty.fbCaption, "a");
+  foundation::copyIntoField(snsProperty.fbDescription, setting("SampleFeedDescription"));
+  foundation::copyIntoField(snsProperty.fbImageSrc, setting("SamplePictureURL"));
+  foundation::copyIntoField(snsProperty.fbImageLink, link);
+  foundation::copyIntoField(snsProperty.fbInfoText, "Orvane SNS Test");
+  foundation::copyIntoField(snsProperty.fbInfoLink, link);
+  foundation::copyIntoField(snsProperty.fbActionlinksText, setting("SampleActionLinkText"));
+  foundation::copyIntoField(snsProperty.fbActionlinksUrl, link);
+  OV_snsSetProperty(SNS_PROVIDER_FACEBOOK, SNS_SET_ALL, snsProperty);
+}
+
+void SetSampleTweet(void) {
+  foundation::copyIntoField(snsProperty.snsMessage, foundation::utf8Prefix(snsSampleTweet, sizeof snsSampleTweet - 1));
+  OV_snsSetProperty(SNS_PROVIDER_TWITTER, SNS_SET_ALL, snsProperty);
+}
+
 void snsCallback(int32_t event, int32_t error, const char* message) {
+  // A report without a text prints an empty one.
   FLOG("snsCallback:%d, %d, %s", event, error, message ? message : "");
   if (event < -3 || event > POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE) return;
   switch (event) {
-    case POST_SNS_FACEBOOK_SUCCESS_LOGIN:  // run what waited for the login
-      if (snsPendingAction == kActionLikeFanPage) {
-        snsProperty.orientation = snsOrientation;
-        OV_snsSetProperty(SNS_PROVIDER_FACEBOOK, SNS_SET_ORIENTATION, snsProperty);
-        OV_snsLikeFanPage(SNS_PROVIDER_FACEBOOK, kLikeTitle, likePictureUrl());
-      }
-      snsPendingAction = kActionNone;
+    case POST_SNS_FACEBOOK_SUCCESS_LOGIN: facebookLoggedIn(); break;
+    case POST_SNS_TWITTER_SUCCESS_LOGIN: twitterLoggedIn(); break;
+    case POST_SNS_FACEBOOK_SUCCESS_FRIENDS: logFriendList(SNS_PROVIDER_FACEBOOK); break;
+    case POST_SNS_TWITTER_SUCCESS_FRIENDS: logFriendList(SNS_PROVIDER_TWITTER); break;
+    case POST_SNS_FACEBOOK_SUCCESS_USERINFO:
+      logOwnRecord("POST_SNS_FACEBOOK_SUCCESS_USERINFO", SNS_PROVIDER_FACEBOOK);
       break;
+    case POST_SNS_TWITTER_SUCCESS_USERINFO:
+      logOwnRecord("POST_SNS_TWITTER_SUCCESS_USERINFO", SNS_PROVIDER_TWITTER);
+      break;
+    case POST_SNS_FACEBOOK_DIALOG_APPEAR:
+    case POST_SNS_TWITTER_DIALOG_APPEAR: FLOG("dialog appear"); break;
+    case POST_SNS_FACEBOOK_DIALOG_DISAPPEAR:
+    case POST_SNS_TWITTER_DIALOG_DISAPPEAR: FLOG("dialog disappear"); break;
     case POST_SNS_FACEBOOK_SUCCESS_LIKE:
+      FLOG("POST_SNS_FACEBOOK_SUCCESS_LIKE");
       if (snsHost) snsHost->alertPopup_char_message("Like", "Wow! you like this. Enjoy.");
-      snsPendingAction = kActionNone;
+      resetPendingAction();
       break;
     case POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE:
+      FLOG("POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE");
       if (snsHost) snsHost->alertPopup_char_message("Like", "You already like this. Enjoy.");
-      snsPendingAction = kActionNone;
+      resetPendingAction();
       break;
-    case -3:  // not one the module sends; it ends the wait all the same
-    case POST_SNS_TWITTER_FAIL:
-    case POST_SNS_FACEBOOK_FAIL:
-    case POST_SNS_FACEBOOK_SUCCESS_FEED:
-    case POST_SNS_FACEBOOK_SUCCESS_PHOTO:
-    case POST_SNS_TWITTER_SUCCESS_TWEET:
-    case POST_SNS_FACEBOOK_CANCEL:
-    case POST_SNS_TWITTER_CANCEL:
-      snsPendingAction = kActionNone;
-      break;
-    default:
+    default:  // the failures (-3 is not one the module sends, but ends the wait all the same),
+              // the finished dialogs and requests, and the cancelled logins
+      resetPendingAction();
       break;
   }
 }

@@ -42,8 +42,12 @@ extern SnsConnectHost* snsConnectHost;
 extern _SnsProperty snsProperty;
 // Orientation code for the social-network dialogs (the shell sets 2 after a provider starts).
 extern int32_t snsOrientation;
-// The action snsCallback runs after the next completed login: 1 none, 14 like the fan page.
+// The action snsCallback runs after the next completed login: 1 none, 3 post the sample feed,
+// 10 ask for the Facebook friends, 14 like the fan page, 16 confirm the sample tweet, 20 ask for
+// the Twitter followers. Only the sample screens set 3, 10, 16 and 20.
 extern int32_t snsPendingAction;
+// The sample screens' tweet (a zero-terminated UTF-8 text).
+extern char snsSampleTweet[140];
 
 // The like title and picture (the picture's address is the setting "LikePictureURL").
 inline constexpr const char* kLikeTitle = "Like Grulk Zodo";
@@ -54,6 +58,11 @@ extern "C" {
 void SetSnsOrientation(int32_t provider, int32_t orientation);
 // Stores the action to run after the next login.
 void SetSnsState(int32_t action);
+// Writes the sample feed (texts and addresses from the "Sample..." settings) into snsProperty's
+// Facebook fields and hands the record to Facebook (set type 0).
+void SetSampleFeed(void);
+// Writes snsSampleTweet into snsProperty's message and hands the record to Twitter (set type 0).
+void SetSampleTweet(void);
 // The social-network module's event callback for both providers.
 void snsCallback(int32_t event, int32_t error, const char* message);
 // The notice module's callback: 0 ready and 2 reloaded show the lobby's notice button.

@@ -56,15 +56,15 @@ int32_t* analyticsHandle() {
 }
 
 // Starts one social-network provider with its key and secret (never logged) from the settings.
-bool startSnsProvider(int32_t type, const char* keySetting, const char* secretSetting) {
+bool startSnsProvider(int32_t type, const char* keySetting, const char* secretSetting, int32_t orientation) {
   const std::string key = setting(keySetting), secret = setting(secretSetting);
   const int32_t result = OV_snsInitialize(type, snsCallback, key.c_str(), secret.c_str());
   if (result != SNS_RESULT_OK) {
     FLOG("social-network provider %d did not start (%d)", type, result);
     return false;
   }
-  snsOrientation = SNS_ORIENTATION_LANDSCAPE;
-  SetSnsOrientation(type, SNS_ORIENTATION_LANDSCAPE);
+  snsOrientation = orientation;
+  SetSnsOrientation(type, orientation);
   return true;
 }
 
@@ -99,6 +99,43 @@ void handOverLaunchOptions(const foundation::Dictionary& launchOptions) {
   OV_hlpPushDefaultActionOnLaunch(&launchOptions);
 }
 
+void startModules(const char* analyticsKeySetting, const std::function<void()>& startPush,
+                  const std::function<void()>& startSocialNetworks) {
+  logVersion("DownloadCheck", OV_hlpDownloadCheckGetVersion());
+  const std::string gameIndex = setting("GameIndex");
+  if (int32_t result = OV_hlpDownloadCheck(gameIndex.c_str(), kLaunchReportAppType, DownloadCheckCallback);
+      result != 0)
+    FLOG("OV_hlpDownloadCheck:%ld", static_cast<long>(result));
+
+  // The banners themselves are started by the first screen that shows them.
+  logVersion("NoticeModule", OV_hlpNoticeModuleGetVersion());
+  OV_hlpNoticeModulePrepare();
+
+  logVersion("Push", OV_hlpPushGetVersion());
+  startPush();
+
+  logVersion("CPCV", OV_adCpcvFlurryGetVersion());
+  OV_adCpcvFlurryInit(kCpcvCurrency, kCpcvAmount, kCpcvMessage, CpcvCallback);
+
+  const std::string analyticsKey = setting(analyticsKeySetting);
+  OV_utilAnalyticsStart(analyticsHandle(), analyticsKey.c_str(), kAnalyticsKind);
+
+  OV_utilInviteFriendInitialize(MailSmsCallback);
+
+  logVersion("Utility", OV_utilGetVersion());
+  logVersion("SNS", static_cast<uint32_t>(OV_snsGetVersion()));
+  startSocialNetworks();
+}
+
+bool startSocialNetworks(int32_t orientation) {
+  // Twitter is started only when Facebook is.
+  if (!startSnsProvider(SNS_PROVIDER_FACEBOOK, "FacebookAppKey", "FacebookAppSecret", orientation)) return false;
+  if (!startSnsProvider(SNS_PROVIDER_TWITTER, "TwitterConsumerKey", "TwitterConsumerSecret", orientation))
+    return false;
+  SetSnsState(kSnsActionNone);
+  return true;
+}
+
 void noticeSuspend() { OV_hlpNoticeModuleSuspend(); }
 void noticeResume() { OV_hlpNoticeModuleResume(); }
 void noticeFinalize() { OV_hlpNoticeModuleFinalize(); }
@@ -121,30 +158,7 @@ bool allowsRotation(int32_t orientation) {
 // ------------------------------------------------------------------------------------ delegate
 
 void GrulkBandAppDelegate::appInitSubFunction() {
-  logVersion("DownloadCheck", OV_hlpDownloadCheckGetVersion());
-  const std::string gameIndex = setting("GameIndex");
-  if (int32_t result = OV_hlpDownloadCheck(gameIndex.c_str(), kLaunchReportAppType, DownloadCheckCallback);
-      result != 0)
-    FLOG("OV_hlpDownloadCheck:%ld", static_cast<long>(result));
-
-  // The banners themselves are started by the lobby.
-  logVersion("NoticeModule", OV_hlpNoticeModuleGetVersion());
-  OV_hlpNoticeModulePrepare();
-
-  logVersion("Push", OV_hlpPushGetVersion());
-  startPushNotification();
-
-  logVersion("CPCV", OV_adCpcvFlurryGetVersion());
-  OV_adCpcvFlurryInit(kCpcvCurrency, kCpcvAmount, kCpcvMessage, CpcvCallback);
-
-  const std::string analyticsKey = setting("AnalyticsAppKey");
-  OV_utilAnalyticsStart(analyticsHandle(), analyticsKey.c_str(), kAnalyticsKind);
-
-  OV_utilInviteFriendInitialize(MailSmsCallback);
-
-  logVersion("Utility", OV_utilGetVersion());
-  logVersion("SNS", static_cast<uint32_t>(OV_snsGetVersion()));
-  initSNSModule();
+  modules::startModules("AnalyticsAppKey", [this] { startPushNotification(); }, [this] { initSNSModule(); });
 }
 
 void GrulkBandAppDelegate::startPushNotification() {
@@ -195,13 +209,7 @@ void GrulkBandAppDelegate::application_didReceiveLocalNotification(const foundat
   if (suspended == 1 && info[kComebackKey].stringValue() == kComebackValue) OV_hlpPushSendLocalConfirm();
 }
 
-bool GrulkBandAppDelegate::initSNSModule() {
-  // Twitter is started only when Facebook is.
-  if (!startSnsProvider(SNS_PROVIDER_FACEBOOK, "FacebookAppKey", "FacebookAppSecret")) return false;
-  if (!startSnsProvider(SNS_PROVIDER_TWITTER, "TwitterConsumerKey", "TwitterConsumerSecret")) return false;
-  SetSnsState(kSnsActionNone);
-  return true;
-}
+bool GrulkBandAppDelegate::initSNSModule() { return modules::startSocialNetworks(SNS_ORIENTATION_LANDSCAPE); }
 
 void GrulkBandAppDelegate::doFBLike() {
   if (OV_snsIsConnected(SNS_PROVIDER_FACEBOOK) != 0) {

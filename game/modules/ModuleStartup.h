@@ -5,6 +5,7 @@
 // notifications, social-network start and the fan-page like) are GrulkBandAppDelegate members,
 // defined in ModuleStartup.cpp.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/foundation/value.h"
@@ -27,5 +28,16 @@ bool allowsRotation(int32_t orientation);
 std::string deviceTokenText(const foundation::Data& token);
 // "<name> lib v<major>.<minor>.<patch>" for a module's packed version word.
 std::string versionLine(const char* name, uint32_t word);
+
+// The modules' start-up, shared by the game and the module samples: launch report, notice module
+// preparation, push registration (`startPush`), rewarded video, analytics (the key in the setting
+// `analyticsKeySetting`), invitation utility, then the social networks (`startSocialNetworks`),
+// each step logging its module's version line.
+void startModules(const char* analyticsKeySetting, const std::function<void()>& startPush,
+                  const std::function<void()>& startSocialNetworks);
+// Starts Facebook, then Twitter (only when Facebook started) with their keys from the settings,
+// each followed by the orientation `orientation` (kept in snsOrientation); when both started the
+// pending action becomes idle. False at the first network that does not start.
+bool startSocialNetworks(int32_t orientation);
 
 }  // namespace game::modules

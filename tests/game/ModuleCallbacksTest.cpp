@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "platform/device/profile.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/settings.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
@@ -187,8 +189,9 @@ TEST_F(SnsCallbackTest, PendingActionByEvent) {
   const struct {
     int32_t event;
     int32_t after;  // pending action after the event, starting from 14
-  } cases[] = {{0, 1},  {-3, 1},  {-1, 1}, {1, 1},  {2, 1},   {6, 1},   {9, 1}, {10, 1},
-               {15, 1}, {16, 1},  {3, 14}, {5, 14}, {11, 14}, {17, 14}, {-4, 14}};
+  } cases[] = {{0, 1},  {-3, 1},  {-1, 1}, {1, 1},  {2, 1},   {6, 1},   {9, 1},  {10, 1}, {15, 1},
+               {16, 1}, {3, 14},  {4, 14}, {7, 14}, {8, 14},  {11, 14}, {12, 14}, {13, 14}, {14, 14},
+               {17, 14}, {-4, 14}, {5, 1}};  // a Twitter login with the like pending only refreshes
   for (const auto& c : cases) {
     snsPendingAction = 14;
     snsCallback(c.event, 0, "");
@@ -218,6 +221,56 @@ TEST_F(SnsCallbackTest, LikeResultsGoToTheHost) {
 TEST_F(SnsCallbackTest, NoticeReadyAndReloadShowTheButton) {
   for (int32_t e : {0, 1, 2, -1, -4, -5, 3}) NoticeCallback(e);
   EXPECT_EQ(host.shows, 2);
+}
+
+TEST_F(SnsCallbackTest, EveryResetIsLogged) {
+  snsPendingAction = 3;
+  foundation::log::Capture capture;
+  snsCallback(9, 0, nullptr);  // a report without a text prints an empty one
+  EXPECT_TRUE(capture.contains("snsCallback:9, 0, "));
+  EXPECT_TRUE(capture.contains("SNS State:1"));
+  EXPECT_EQ(snsPendingAction, 1);
+}
+
+TEST_F(SnsCallbackTest, DialogsAndLikesLogTheirEvent) {
+  const struct {
+    int32_t event;
+    const char* line;
+  } cases[] = {{11, "dialog appear"},
+               {13, "dialog appear"},
+               {12, "dialog disappear"},
+               {14, "dialog disappear"},
+               {15, "POST_SNS_FACEBOOK_SUCCESS_LIKE"},
+               {16, "POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE"}};
+  for (const auto& c : cases) {
+    foundation::log::Capture capture;
+    snsCallback(c.event, 0, "");
+    EXPECT_TRUE(capture.contains(c.line)) << c.event;
+  }
+}
+
+TEST_F(SnsCallbackTest, SampleFeedAndTweetFillTheirFields) {
+  foundation::Settings::overrideForTests({{"SampleRedirectLink", "https://127.0.0.1/r"},
+                                          {"SamplePictureURL", "https://127.0.0.1/p.png"},
+                                          {"SampleFeedPhrase", "말"},
+                                          {"SampleFeedDescription", std::string(600, 'd')},
+                                          {"SampleActionLinkText", "Get it"}});
+  snsProperty = _SnsProperty{};
+  SetSampleFeed();
+  SetSampleTweet();
+  foundation::Settings::reload();
+  EXPECT_STREQ(snsProperty.fbName, "is a good boy. 말");
+  EXPECT_STREQ(snsProperty.fbCaption, "a");
+  EXPECT_STREQ(snsProperty.fbInfoText, "Orvane SNS Test");
+  EXPECT_STREQ(snsProperty.fbActionlinksText, "Get it");
+  EXPECT_STREQ(snsProperty.fbImageSrc, "https://127.0.0.1/p.png");
+  for (const char* link : {snsProperty.fbLink, snsProperty.fbImageLink, snsProperty.fbInfoLink,
+                           snsProperty.fbActionlinksUrl})
+    EXPECT_STREQ(link, "https://127.0.0.1/r");
+  // A setting longer than its field is cut so that the field keeps its zero.
+  EXPECT_EQ(std::strlen(snsProperty.fbDescription), sizeof snsProperty.fbDescription - 1);
+  EXPECT_STREQ(snsProperty.snsMessage, "트위터 Test");
+  EXPECT_EQ(snsProperty.snsTag[0], '\0');
 }
 
 TEST(MailSmsCallback, UnknownCodesSaySo) {

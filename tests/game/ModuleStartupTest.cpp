@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/FakeSnsNetwork.h"
 #include "game/modules/ModuleCallbacks.h"
 #include "game/modules/ModuleStartup.h"
 #include "game/shell/GrulkBandAppDelegate.h"
@@ -53,35 +54,6 @@ constexpr const char* kInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 <key>CFBundleIdentifier</key><string>org.example.grulkband</string>
 <key>CFBundleVersion</key><string>1.0</string>
 </dict></plist>)";
-
-// Everything the fake networks were asked, in order, across both providers.
-std::vector<std::string> gSnsCalls;
-
-struct FakeNetwork : SnsProvider {
-  FakeNetwork(SNSManager* manager, std::string name, bool starts) : SnsProvider(manager), name(std::move(name)), starts(starts) {}
-  bool initEngine(const char* key, const char* secret, const char* module) override {
-    gSnsCalls.push_back(name + " start " + key + " " + secret + " " + module);
-    return starts;
-  }
-  bool isConnected() override { return connected; }
-  void logout() override {}
-  int32_t showLogin() override {
-    gSnsCalls.push_back(name + " login");
-    return 0;
-  }
-  int32_t showFriends() override { return 0; }
-  int32_t showUser() override { return 0; }
-  int32_t publishFeed(int64_t, const char*, const char*) override { return 0; }
-  int32_t SNSLikeFanPage_title_imgURL(int32_t type, const char* title, const char* picture) override {
-    gSnsCalls.push_back(name + " like " + std::to_string(type) + " " + title + " " + picture +
-                        " orientation " + std::to_string(manager() ? manager()->FBPropertyValue().orientation : -1));
-    return 0;
-  }
-
-  std::string name;
-  bool starts;
-  bool connected = false;
-};
 
 struct AlertHost : SnsHost {
   void noticeBtnShow() override {}

@@ -3,7 +3,8 @@
 //   platform/  the layers the game stands on; includes only platform/
 //   wrapper/   the publisher's modules; includes platform/ and wrapper/
 //   game/      the rhythm game; includes platform/ and game/, and wrapper/ only from game/modules/,
-//              its one door to the modules
+//              its one door to the modules, and from game/samples/, the module samples (their own
+//              program), which drive each module by hand
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +33,8 @@ const std::vector<Rule> kRules = {
     {"platform/", {"platform/"}},
     {"wrapper/", {"platform/", "wrapper/"}},
     {"game/modules/", {"platform/", "wrapper/", "game/"}},
+    // The module samples exist to drive each module by hand.
+    {"game/samples/", {"platform/", "wrapper/", "game/"}},
     {"game/", {"platform/", "game/"}},
 };
 

@@ -184,6 +184,13 @@ std::vector<Art> images() {
   v.push_back({"loadingBar.png", 160, 20, S::Box});
   for (int k = 1; k <= 3; ++k) full(fmt("background_image_stage_1_%d.png", k));
   v.push_back({"fb_like_button.png", 80, 28, S::Round});
+  // The module samples' post and connect buttons.
+  v.push_back({"fb_button.png", 55, 50, S::Round});
+  v.push_back({"tw_button.png", 50, 50, S::Round});
+  v.push_back({"fb_login.png", 90, 31, S::Round});
+  v.push_back({"fb_logout.png", 90, 31, S::Round});
+  v.push_back({"tw_login.png", 60, 20, S::Round});
+  v.push_back({"tw_logout.png", 89, 23, S::Round});
   v.push_back({"lumo_icon.png", 40, 40, S::Round});
   v.push_back({"imgNotice_News.png", 44, 24, S::Round});
   // The notice banner's tabs (closed "Out": opens; open "In": closes) for the side, top and bottom

@@ -334,6 +334,31 @@ TEST_F(SnsTest, EventsReachTheCallbackEvenWhenItTearsTheModuleDown) {
   EXPECT_EQ(OV_snsIsConnected(1), 0);
 }
 
+// The friend-search screens own a manager of their own and let it go from inside its callbacks.
+TEST_F(SnsTest, AScreensManagerMayBeTakenDownAndLetGoFromItsOwnCallback) {
+  static std::shared_ptr<SNSManager> owned;
+  static int heard;
+  owned = SNSManager::create();
+  heard = 0;
+  ASSERT_EQ(OV_snsInitializeWithManager(
+                0,
+                [](int32_t, int32_t, const char*) {
+                  ++heard;
+                  OV_snsUninitializeWithManager(0, owned.get());
+                  owned.reset();  // the screen goes
+                },
+                "k", "s", owned.get()),
+            0);
+  std::weak_ptr<SNSManager> manager = owned;
+  std::weak_ptr<FakeProvider> provider = fake(0);
+  FakeProvider* raw = provider.lock().get();  // as the provider itself calls back: no outside hold
+  raw->requestSNSCB(POST_SNS_FACEBOOK_CANCEL);
+  EXPECT_EQ(heard, 1);
+  EXPECT_TRUE(manager.expired());
+  EXPECT_TRUE(provider.expired());
+  EXPECT_EQ(OV_snsIsConnectedWithManager(0, nullptr), 0);
+}
+
 TEST_F(SnsTest, UninitialisingTheFirstProviderGivesTheGlobalManagerUp) {
   ASSERT_EQ(OV_snsInitialize(0, recordEvent, "k", "s"), 0);
   ASSERT_EQ(OV_snsInitialize(1, recordEvent, "k", "s"), 0);
