@@ -28,15 +28,7 @@ const char* likePictureUrl() {
 
 namespace {
 
-constexpr int32_t kActionNone = 1;
-constexpr int32_t kActionPostSampleFeed = 3;
-constexpr int32_t kActionFacebookFriends = 10;
-constexpr int32_t kActionLikeFanPage = 14;
-constexpr int32_t kActionConfirmSampleTweet = 16;
-constexpr int32_t kActionTwitterFollowers = 20;
-constexpr int32_t kFriendListAll = 0;
-
-void resetPendingAction() { SetSnsState(kActionNone); }
+void resetPendingAction() { SetSnsState(kSnsActionNone); }
 
 void applyFacebookOrientation() {
   snsProperty.orientation = snsOrientation;
@@ -71,14 +63,14 @@ void logOwnRecord(const char* event, int32_t provider) {
 
 void facebookLoggedIn() {
   switch (snsPendingAction) {
-    case kActionLikeFanPage:
+    case kSnsActionLikeFanPage:
       applyFacebookOrientation();
       OV_snsLikeFanPage(SNS_PROVIDER_FACEBOOK, kLikeTitle, likePictureUrl());
       break;
-    case kActionFacebookFriends:
-      OV_snsRequestFriendList(SNS_PROVIDER_FACEBOOK, kFriendListAll);
+    case kSnsActionFacebookFriends:
+      OV_snsRequestFriendList(SNS_PROVIDER_FACEBOOK, kSnsFriendListAll);
       break;
-    case kActionPostSampleFeed:
+    case kSnsActionPostSampleFeed:
       SetSampleFeed();
       applyFacebookOrientation();
       OV_snsPublishFeed(SNS_PROVIDER_FACEBOOK);
@@ -92,10 +84,10 @@ void facebookLoggedIn() {
 
 void twitterLoggedIn() {
   switch (snsPendingAction) {
-    case kActionTwitterFollowers:  // stays set until the request ends
-      OV_snsRequestFriendList(SNS_PROVIDER_TWITTER, kFriendListAll);
+    case kSnsActionTwitterFollowers:  // stays set until the request ends
+      OV_snsRequestFriendList(SNS_PROVIDER_TWITTER, kSnsFriendListAll);
       break;
-    case kActionConfirmSampleTweet:  // stays set until the tweet is sent or refused
+    case kSnsActionConfirmSampleTweet:  // stays set until the tweet is sent or refused
       if (snsTweetHost) snsTweetHost->alertPopup_char_message("Twitter Post", snsSampleTweet);
       break;
     default:

@@ -46,6 +46,15 @@ extern int32_t snsOrientation;
 // 10 ask for the Facebook friends, 14 like the fan page, 16 confirm the sample tweet, 20 ask for
 // the Twitter followers. Only the sample screens set 3, 10, 16 and 20.
 extern int32_t snsPendingAction;
+// The pending actions.
+inline constexpr int32_t kSnsActionNone = 1;
+inline constexpr int32_t kSnsActionPostSampleFeed = 3;
+inline constexpr int32_t kSnsActionFacebookFriends = 10;
+inline constexpr int32_t kSnsActionLikeFanPage = 14;
+inline constexpr int32_t kSnsActionConfirmSampleTweet = 16;
+inline constexpr int32_t kSnsActionTwitterFollowers = 20;
+// The friend list asked for: all friends.
+inline constexpr int32_t kSnsFriendListAll = 0;
 // The sample screens' tweet (a zero-terminated UTF-8 text).
 extern char snsSampleTweet[140];
 

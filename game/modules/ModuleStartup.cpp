@@ -31,9 +31,6 @@ constexpr int32_t kCpcvAmount = 10;
 constexpr const char* kCpcvMessage = "10 Free Gold";
 // The analytics session of the game.
 constexpr int32_t kAnalyticsKind = 1;
-// Pending social actions (what snsCallback does after the next login).
-constexpr int32_t kSnsActionNone = 1;
-constexpr int32_t kSnsActionLikeFanPage = 14;
 constexpr int32_t kFanPageLikeType = 0;
 
 // Platform orientations and the notice module's codes for them.

@@ -17,13 +17,6 @@ namespace {
 constexpr double kTitleDelay = 3.0;
 // The samples' dialogs stand upright.
 constexpr int32_t kSampleOrientation = 0;
-// Pending actions the sample screens set (what snsCallback does after the login).
-constexpr int32_t kActionPostSampleFeed = 3;
-constexpr int32_t kActionFacebookFriends = 10;
-constexpr int32_t kActionLikeFanPage = 14;
-constexpr int32_t kActionConfirmSampleTweet = 16;
-constexpr int32_t kActionTwitterFollowers = 20;
-constexpr int32_t kFriendListAll = 0;
 // The title screen's notice banners: any orientation, position type 0, 10 points from the edge.
 constexpr int32_t kNoticeAnyOrientation = -1;
 constexpr int32_t kNoticePosition = 0;
@@ -181,7 +174,7 @@ void MenuView::doFBLike() {
     OV_snsLikeFanPage(SNS_PROVIDER_FACEBOOK, kLikeTitle, likePictureUrl());
     return;
   }
-  logInFor(SNS_PROVIDER_FACEBOOK, kActionLikeFanPage);
+  logInFor(SNS_PROVIDER_FACEBOOK, kSnsActionLikeFanPage);
 }
 
 void MenuView::alertPopup_char_message(const char* title, const char* message) {
@@ -231,7 +224,7 @@ void ResultView::postFB() {
     OV_snsPublishFeed(SNS_PROVIDER_FACEBOOK);
     return;
   }
-  logInFor(SNS_PROVIDER_FACEBOOK, kActionPostSampleFeed);
+  logInFor(SNS_PROVIDER_FACEBOOK, kSnsActionPostSampleFeed);
 }
 
 void ResultView::postTW() {
@@ -239,7 +232,7 @@ void ResultView::postTW() {
     alertPopup_char_message("Twitter Post", snsSampleTweet);
     return;
   }
-  logInFor(SNS_PROVIDER_TWITTER, kActionConfirmSampleTweet);
+  logInFor(SNS_PROVIDER_TWITTER, kSnsActionConfirmSampleTweet);
 }
 
 void ResultView::alertPopup_char_message(const char* title, const char* message) {
@@ -353,16 +346,16 @@ void InviteView::callSms() {
 
 void InviteView::requstFBFriends() {
   if (connected(SNS_PROVIDER_FACEBOOK))
-    OV_snsRequestFriendList(SNS_PROVIDER_FACEBOOK, kFriendListAll);
+    OV_snsRequestFriendList(SNS_PROVIDER_FACEBOOK, kSnsFriendListAll);
   else
-    logInFor(SNS_PROVIDER_FACEBOOK, kActionFacebookFriends);
+    logInFor(SNS_PROVIDER_FACEBOOK, kSnsActionFacebookFriends);
 }
 
 void InviteView::requstTWFriends() {
   if (connected(SNS_PROVIDER_TWITTER))
-    OV_snsRequestFriendList(SNS_PROVIDER_TWITTER, kFriendListAll);
+    OV_snsRequestFriendList(SNS_PROVIDER_TWITTER, kSnsFriendListAll);
   else
-    logInFor(SNS_PROVIDER_TWITTER, kActionTwitterFollowers);
+    logInFor(SNS_PROVIDER_TWITTER, kSnsActionTwitterFollowers);
 }
 
 }  // namespace game::samples
