@@ -22,7 +22,9 @@ std::vector<std::string>& opened() {
   return list;
 }
 
-bool hasWebScheme(const std::string& url) {
+}  // namespace
+
+bool isWebAddress(const std::string& url) {
   auto colon = url.find("://");
   if (colon == std::string::npos || colon + 3 >= url.size()) return false;
   std::string scheme = url.substr(0, colon);
@@ -33,6 +35,8 @@ bool hasWebScheme(const std::string& url) {
     if (c < 0x21 || c == 0x7f) return false;
   return true;
 }
+
+namespace {
 
 bool& browserOn() {
   static bool on = false;
@@ -66,7 +70,7 @@ void launchBrowser(const std::string& url) {
 }  // namespace
 
 bool openURL(const std::string& url) {
-  if (!hasWebScheme(url)) {
+  if (!isWebAddress(url)) {
     FLOG("refused to open an address that is not http or https");
     return false;
   }

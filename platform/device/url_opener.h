@@ -9,6 +9,9 @@
 
 namespace device {
 
+// Whether `url` is an http or https address with something after the scheme and no blank or
+// control character: the only addresses the program hands to a browser or puts into a page.
+bool isWebAddress(const std::string& url);
 // True when the address was accepted (and, where the browser opens, handed to it).
 bool openURL(const std::string& url);
 // Whether accepted addresses are handed to the browser; off until a host turns it on.

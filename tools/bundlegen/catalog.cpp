@@ -246,6 +246,11 @@ std::vector<Art> images() {
     for (const char* state : {"On", "Off"})
       v.push_back({std::string("lumoResources/tab_") + tab + state + ".png", std::string(tab) == "friend" ? 108 : 106,
                    38, S::Box});
+  // The account screens: the small service logo of the welcome banner, the title bar's close button
+  // and the keyboard bar's "Done" (the logo is the main window's, the default avatar the friend row's).
+  v.push_back({"lumoResources/lumo_logo_small.png", 56, 16, S::Round});
+  v.push_back({"lumoResources/btn_close.png", 27, 27, S::Circle});
+  v.push_back({"lumoResources/home_keyboard_icon.png", 56, 34, S::Round});
   // The Facebook dialogs' title-bar icon and close button, in the social-network module's bundle.
   v.push_back({"snsResources/fb_icon.png", 16, 16, S::Round});
   v.push_back({"snsResources/fb_close.png", 29, 29, S::Circle});
