@@ -3,12 +3,12 @@
 
 #include <cmath>
 
-#include "platform/engine/renderer.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/reachability.h"
 #include "platform/foundation/runloop.h"
 #include "platform/ui/window.h"
+#include "wrapper/lumo/screen_test_kit.h"
 #include "support/fake_service_server.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/account/LumoUIDAutoLoginView.h"
@@ -259,13 +259,7 @@ TEST_F(TitleBannerTest, Screenshot) {
   auto titleBar = LumoUIDTitleView::create(ui::Rect(0, 160, 320, 29), false, std::string("Sign up"));
   titleBar->setBackgroundColor(ui::Color{31, 31, 31, 255});
   host->addSubview(titleBar);
-  auto renderer = engine::Renderer::createSoftware(engine::Size(320, 480));
-  ASSERT_TRUE(renderer);
-  renderer->clear(engine::Color4B{0, 0, 0, 255});
-  ui::DrawContext context{*renderer, engine::AffineTransform{1, 0, 0, -1, 0, 480}, 1};
-  host->drawTree(context);
-  const char* dir = std::getenv("GRULK_SCREENSHOTS");
-  EXPECT_TRUE(renderer->saveScreenshot(std::filesystem::path(dir && *dir ? dir : ".") / "lumo_title_banner.png"));
+  lumo_test::savePortraitPicture(*host, "lumo_title_banner.png");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/foundation/runloop.h"
 #include "platform/ui/image.h"
 #include "platform/ui/window.h"
+#include "wrapper/lumo/screen_test_kit.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/core/CountryManager.h"
 #include "wrapper/lumo/core/CountryPickers.h"
@@ -165,16 +166,8 @@ class PickerSheetTest : public ::testing::Test {
     }
   }
   // A picture of the host view on a 320 x 480 portrait screen, as the service's windows stand.
-  void shoot(const char* name) {
-    auto renderer = engine::Renderer::createSoftware(engine::Size(320, 480));
-    ASSERT_TRUE(renderer);
-    renderer->clear(engine::Color4B{0, 0, 0, 255});
-    // View points (origin top left) -> renderer points (origin bottom left).
-    ui::DrawContext context{*renderer, engine::AffineTransform{1, 0, 0, -1, 0, 480}, 1};
-    host_->drawTree(context);
-    const char* dir = std::getenv("GRULK_SCREENSHOTS");
-    EXPECT_TRUE(renderer->saveScreenshot(fs::path(dir && *dir ? dir : ".") / name));
-  }
+  void shoot(const char* name) { lumo_test::savePortraitPicture(*host_, name); }
+
   foundation::Clocks::ManualPair clocks_;
   std::shared_ptr<ui::View> host_;
   testing_support::TempDataDir dirs_;
