@@ -5,6 +5,7 @@
 #include "platform/device/url_opener.h"
 #include "platform/foundation/text.h"
 #include "platform/ui/window.h"
+#include "wrapper/lumo/account/LumoUIDText.h"
 #include "wrapper/lumo/account/LumoUIDTitleView.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
@@ -18,11 +19,6 @@ namespace {
 constexpr float kWidth = 320, kDepth = 46;
 constexpr double kSlideSeconds = 0.3;
 const ui::Rect kAvatarFrame(7, 7, 32, 32);
-
-std::string textFor(const std::string& key) {
-  auto manager = LumoManager::shared();
-  return manager ? manager->stringWithCurrentLanguageForKey(key) : key;
-}
 
 }  // namespace
 
@@ -62,7 +58,7 @@ void LumoUIDAutoLoginView::initWithFrame_orientation(const ui::Rect& frame, int3
 
 bool LumoUIDAutoLoginView::initIdentifier(const std::optional<std::string>& identifier) {
   if (!identifier) return false;
-  std::string welcome = textFor("Welcome back");
+  std::string welcome = accountText("Welcome back");
   auto manager = LumoManager::shared();
   // The device's own temporary account has no name the player chose: the greeting alone.
   title_->setText(manager && manager->isTempUserLoggedin() ? welcome : welcome + ", " + *identifier);

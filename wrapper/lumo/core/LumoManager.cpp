@@ -410,10 +410,14 @@ int32_t LumoManager::getPropertyDefaultLanguage_len(char* buf, int32_t len) cons
   return copyWithZero(lang, buf, len) ? 0 : -7;
 }
 
-int32_t LumoManager::getPropertyForgotURL_len(char* buf, int32_t len) const {
+std::string LumoManager::forgotPasswordURL() const {
   std::string site = foundation::Settings::shared().string("LumoMemberSiteURL");
   std::string lang = countryInformation_ ? countryInformation_->getLanguageCode(0).value_or("") : "";
-  std::string text = site + "/redirectinputuserinfo.ovn?lang=" + lang;
+  return site + "/redirectinputuserinfo.ovn?lang=" + lang;
+}
+
+int32_t LumoManager::getPropertyForgotURL_len(char* buf, int32_t len) const {
+  std::string text = forgotPasswordURL();
   if (!buf) return static_cast<int32_t>(text.size() + 1);
   if (!copyWithZero(text, buf, len)) return -7;
   return static_cast<int32_t>(text.size());

@@ -224,6 +224,8 @@ class LumoManager {
   // Reads at most `len` bytes of `buf` (the text ends at its first zero, or at `len`).
   int32_t setPropertyDefaultLanguage_len(const char* buf, int32_t len);
   int32_t getPropertyDefaultLanguage_len(char* buf, int32_t len) const;
+  // The member site's password page in the current language (setting "LumoMemberSiteURL").
+  std::string forgotPasswordURL() const;
   int32_t getPropertyForgotURL_len(char* buf, int32_t len) const;
   // The windows must be rebuilt for a new language (cleared by the presentation).
   bool mainLanguageChanged() const { return mainLanguageChanged_; }
