@@ -8,6 +8,7 @@
 #include "platform/device/profile.h"
 #include "platform/foundation/random.h"
 #include "platform/foundation/runloop.h"
+#include "wrapper/lumo/account/LumoUIDAutoLoginView.h"
 #include "wrapper/lumo/account/LumoUIDLogin.h"
 #include "wrapper/lumo/account/LumoUIDRequest.h"
 #include "wrapper/lumo/account/LumoUIDResponse.h"
@@ -460,14 +461,23 @@ void LumoUnifiedID::applyLogin(LumoConnection& connection) {
   updateSocialFlags(reply->seqUserId());
   applyLoginToLoggedInUser(*reply);
   auto me = LumoUserMe::me();
+  std::shared_ptr<LumoAvatarConnection> privateAvatar;
   if (me) {
     // The avatars come in the background; a refused start leaves the login as it is.
-    LumoAvatarConnection::downloadAvatar(me, false, 0, nullptr);
+    privateAvatar = LumoAvatarConnection::downloadAvatar(me, false, 0, nullptr);
     LumoAvatarConnection::downloadAvatar(me, true, 0, nullptr);
   }
   const bool automatic = reply->customData() == std::optional<std::string>("1");
-  if (!automatic && reply->type() == kUIDLogin && view_) view_->onPostLogin();
   LumoManager* m = manager() ? manager() : LumoManager::shared().get();
+  if (automatic && me) {
+    // An automatic login greets the player with the welcome banner, which shows the private avatar
+    // once it has come; the window and the banner's timer keep it until it has slid out.
+    if (auto banner = LumoUIDAutoLoginView::initWithImage(nullptr, me->username(), m ? m->orientation() : 0)) {
+      if (privateAvatar) privateAvatar->addDelegate(banner);
+      banner->show(kWelcomeBannerSeconds);
+    }
+  }
+  if (!automatic && reply->type() == kUIDLogin && view_) view_->onPostLogin();
   if (m) m->onLogin();
 }
 

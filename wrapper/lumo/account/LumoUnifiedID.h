@@ -167,6 +167,8 @@ class LumoUnifiedID : public LumoAccountModule {
   // Where the temporary account's secret is kept in the credential store.
   static constexpr const char* kCredentialService = "lumo";
   static constexpr const char* kTempSecretAccount = "temporary-account";
+  // How long the welcome banner of an automatic login stays.
+  static constexpr double kWelcomeBannerSeconds = 3.0;
 
  private:
   LumoUnifiedID();

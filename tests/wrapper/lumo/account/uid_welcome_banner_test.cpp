@@ -1,0 +1,42 @@
+// The welcome banner of an automatic login, from the account module's login reply.
+#include <gtest/gtest.h>
+
+#include "platform/foundation/runloop.h"
+#include "platform/ui/testing.h"
+#include "platform/ui/window.h"
+#include "wrapper/lumo/account/LumoUIDAutoLoginView.h"
+#include "wrapper/lumo/service_modules_kit.h"
+
+using namespace lumo;
+using lumo_testing::heard;
+
+namespace {
+
+class WelcomeBannerTest : public lumo_testing::ServiceModulesTest {
+ protected:
+  void TearDown() override {
+    lumo_testing::ServiceModulesTest::TearDown();
+    ui::Window::shared().reset();
+  }
+  static LumoUIDAutoLoginView* banner() { return ui::testkit::findView<LumoUIDAutoLoginView>(); }
+};
+
+TEST_F(WelcomeBannerTest, AnAutomaticLoginGreetsThePlayerAndAnOrdinaryOneDoesNot) {
+  ui::Window::shared().reset();
+  world().addAccount("Bo", "bo@grulk.com", "secret");
+  ASSERT_EQ(account()->login_password_customData_param("Bo", "secret", std::string("1"), nullptr), 0);
+  ASSERT_TRUE(waitForResults(1));
+  EXPECT_EQ(heard()[0].result, 0);
+  ASSERT_TRUE(banner());
+  EXPECT_EQ(banner()->titleLabel()->text(), "Welcome back, Bo");
+  EXPECT_EQ(banner()->orientation(), manager().orientation());
+  foundation::RunLoop::main().runFor(3.0 + 0.3 + 0.2);
+  EXPECT_FALSE(banner()) << "slid out after three seconds and left the window";
+
+  ASSERT_EQ(account()->login_password_customData_param("Bo", "secret", std::nullopt, nullptr), 0);
+  ASSERT_TRUE(waitForResults(2));
+  EXPECT_EQ(heard()[1].result, 0);
+  EXPECT_FALSE(banner());
+}
+
+}  // namespace
