@@ -55,6 +55,10 @@ void FriendBaseTableController::hideProgress() {
   if (progressView_) progressView_->hide();
 }
 
+void FriendBaseTableController::setErrorText(const std::string& message) {
+  if (errorBox_) errorBox_->setText(message);
+}
+
 void FriendBaseTableController::applyTableLook() {
   auto table = tableView();
   table->setSeparatorColor(kSeparatorGrey);

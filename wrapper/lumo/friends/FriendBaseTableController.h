@@ -13,6 +13,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/table_view_controller.h"
 #include "wrapper/lumo/friends/LumoFriendMultiPurposeCell.h"
+#include "wrapper/lumo/main/LumoTabScreens.h"
 
 class LumoMainModule;
 
@@ -22,6 +23,7 @@ class LumoResponse;
 class LumoGame;
 class LumoUser;
 class LumoProgressView;
+class LumoMainResponseFriendSearch;
 class FriendBaseTableController;
 
 // What the screens hear back: the reply, or none (refused, failed, or the service's error reply).
@@ -45,6 +47,23 @@ class FriendScreenService {
                                       int32_t offset) = 0;
   virtual int32_t requestGameFriendList(FriendReplyHandler handler, const Text& gameitem, int32_t count,
                                         int32_t offset) = 0;
+  // The finding screens' requests (-1 where a service does not offer them).
+  virtual int32_t requestFriendSearch(FriendReplyHandler /*handler*/, const Text& /*requestfrom*/,
+                                      const Text& /*keyword*/) {
+    return -1;
+  }
+  virtual int32_t requestFriendRegisterAccount(FriendReplyHandler /*handler*/, const Text& /*requestfrom*/,
+                                               const Text& /*account*/) {
+    return -1;
+  }
+  virtual int32_t requestFriendRequestInvite(FriendReplyHandler /*handler*/, const Text& /*email*/) { return -1; }
+  virtual int32_t requestFriendRequestList(FriendReplyHandler /*handler*/) { return -1; }
+  // `data`: the bytes to keep under the data id.
+  virtual int32_t requestUploadData(FriendReplyHandler /*handler*/, const Text& /*dataId*/, const Text& /*data*/) {
+    return -1;
+  }
+  // Hands a search reply to the main module's own list of searched users: true when it took it.
+  virtual bool searchUserwithResponse(const std::shared_ptr<LumoMainResponseFriendSearch>& /*reply*/) { return false; }
   // The main module's rules for a friend-request reply: the user's new relationship, and whether
   // the action took effect.
   virtual bool friendRequestResult_user(const std::shared_ptr<LumoResponse>& reply, const std::shared_ptr<LumoUser>& user) = 0;
@@ -82,11 +101,27 @@ struct FriendScreenFactory {
                                                     std::weak_ptr<ui::ViewController> root)>
       invite;
   std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<LumoGame>& game)> gameDescription;
+  // The social-network searches of the Find Friends menu; an empty maker opens nothing.
+  using SearchMaker = std::function<std::shared_ptr<FriendBaseTableController>(
+      std::shared_ptr<FriendScreenService> service, std::weak_ptr<ui::ViewController> root)>;
+  SearchMaker searchFacebook;
+  SearchMaker searchTwitter;
+  SearchMaker searchGoogle;
 
   static FriendScreenFactory& shared();
 };
 
-class FriendBaseTableController : public ui::TableViewController, public FriendCellDelegate {
+// A pop-up panel of a Friend-tab screen that the tab's root screen holds while it is open and hides
+// when the main window closes (the tweet composer, the contacts login).
+class FriendTabPanel {
+ public:
+  virtual ~FriendTabPanel() = default;
+  virtual void show(bool shown) = 0;
+};
+
+// A Friend-tab list is also a screen the main module can reach when a request of it ends with the
+// service's error reply: busy flag cleared, spinner hidden, the reply's message in the error label.
+class FriendBaseTableController : public ui::TableViewController, public FriendCellDelegate, public FriendBaseScreen {
  public:
   FriendBaseTableController(std::shared_ptr<FriendScreenService> service, std::weak_ptr<ui::ViewController> root,
                             ui::TableViewStyle style);
@@ -98,6 +133,12 @@ class FriendBaseTableController : public ui::TableViewController, public FriendC
   LumoProgressView* progressView() const { return progressView_.get(); }
   bool isWorking() const { return isWorking_; }
   void setWorking(bool w) { isWorking_ = w; }
+
+  // ---- what the main module does after an error reply
+  void setIsWorking(bool w) override { isWorking_ = w; }
+  void hideProgress() override;
+  // The text goes into the error label, when the screen has one.
+  void setErrorText(const std::string& message) override;
 
   void LoadInviteTableController(const std::string& email);
   void LoadProfileTableController(const std::shared_ptr<LumoUser>& user);
@@ -130,7 +171,6 @@ class FriendBaseTableController : public ui::TableViewController, public FriendC
   }
   // Shows the screen's spinner over the main window.
   void showProgress();
-  void hideProgress();
   // The look the service's tables share.
   void applyTableLook();
   // A 320 x 25 section header: gradation, red mark and a white title.

@@ -24,6 +24,12 @@ class LumoMainFriendService : public FriendScreenService {
                             const Text& friendtype) override;
   int32_t requestUserGameList(FriendReplyHandler handler, const Text& opponentuid, int32_t count, int32_t offset) override;
   int32_t requestGameFriendList(FriendReplyHandler handler, const Text& gameitem, int32_t count, int32_t offset) override;
+  int32_t requestFriendSearch(FriendReplyHandler handler, const Text& requestfrom, const Text& keyword) override;
+  int32_t requestFriendRegisterAccount(FriendReplyHandler handler, const Text& requestfrom, const Text& account) override;
+  int32_t requestFriendRequestInvite(FriendReplyHandler handler, const Text& email) override;
+  int32_t requestFriendRequestList(FriendReplyHandler handler) override;
+  int32_t requestUploadData(FriendReplyHandler handler, const Text& dataId, const Text& data) override;
+  bool searchUserwithResponse(const std::shared_ptr<LumoMainResponseFriendSearch>& reply) override;
   bool friendRequestResult_user(const std::shared_ptr<LumoResponse>& reply, const std::shared_ptr<LumoUser>& user) override;
   bool friendRequestActionAcceptResult_user(const std::shared_ptr<LumoResponse>& reply,
                                             const std::shared_ptr<LumoUser>& user) override;
