@@ -9,19 +9,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto bytes = fuzz::text(data, size);
   const char* pass = "fuzz pass phrase";
-  AESDecryptWithPassphrase(bytes, pass);
+  utilities::AESDecryptWithPassphrase(bytes, pass);
   int length = OV_utilAesDecrypt(nullptr, 0, bytes.data(), int(bytes.size()), pass, 16);
   if (length > 0 && length < (1 << 20)) {
     std::string plain(size_t(length), '\0');
     OV_utilAesDecrypt(plain.data(), length, bytes.data(), int(bytes.size()), pass, 16);
   }
-  if (auto sealed = AESEncryptWithPassphrase(bytes, pass)) {
-    auto opened = AESDecryptWithPassphrase(*sealed, pass);
+  if (auto sealed = utilities::AESEncryptWithPassphrase(bytes, pass)) {
+    auto opened = utilities::AESDecryptWithPassphrase(*sealed, pass);
     if (!opened || *opened != bytes) std::abort();
   }
   const auto folder = fuzz::setUp().parent_path();
   foundation::files::writeAtomically(folder / "sealed.bin", bytes);
-  AESDecryptFile_toFile_usingPassphrase_error((folder / "sealed.bin").string(), (folder / "opened.bin").string(), pass,
-                                              nullptr);
+  utilities::AESDecryptFile_toFile_usingPassphrase_error((folder / "sealed.bin").string(),
+                                                         (folder / "opened.bin").string(), pass, nullptr);
   return 0;
 }

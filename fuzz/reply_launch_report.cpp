@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();
-  fuzz::deliverReply(StatisticDelegate::create(), 200, fuzz::text(data, size));
+  fuzz::deliverReply(utilities::StatisticDelegate::create(), 200, fuzz::text(data, size));
   return 0;
 }

@@ -8,10 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();
   const auto bytes = fuzz::text(data, size);
-  auto store = ApplicationSetting::create();
+  auto store = utilities::ApplicationSetting::create();
   store->setKeyForKey("fuzz");
   store->parse(bytes);
-  if (auto sealed = AESEncryptWithPassphrase(bytes, getMD5("fuzz"))) store->parse(*sealed);
+  if (auto sealed = utilities::AESEncryptWithPassphrase(bytes, utilities::getMD5("fuzz"))) store->parse(*sealed);
   for (const auto& [key, value] : store->contents()) store->getAttribute(key);
   store->makeEncodedData();
   return 0;

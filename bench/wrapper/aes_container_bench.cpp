@@ -47,14 +47,14 @@ void BM_RawAes256EcbDecrypt(benchmark::State& state) { rawEcb(state, false); }
 void BM_ContainerSeal(benchmark::State& state) {
   const size_t size = size_t(state.range(0));
   const std::string& in = data(size);
-  for (auto _ : state) benchmark::DoNotOptimize(AESEncryptWithPassphrase(in, kPass));
+  for (auto _ : state) benchmark::DoNotOptimize(utilities::AESEncryptWithPassphrase(in, kPass));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
 void BM_ContainerOpen(benchmark::State& state) {
   const size_t size = size_t(state.range(0));
-  const std::string sealed = *AESEncryptWithPassphrase(data(size), kPass);
-  for (auto _ : state) benchmark::DoNotOptimize(AESDecryptWithPassphrase(sealed, kPass));
+  const std::string sealed = *utilities::AESEncryptWithPassphrase(data(size), kPass);
+  for (auto _ : state) benchmark::DoNotOptimize(utilities::AESDecryptWithPassphrase(sealed, kPass));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 

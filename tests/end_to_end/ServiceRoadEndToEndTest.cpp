@@ -43,8 +43,8 @@ class ServiceRoad : public ::testing::Test {
   void TearDown() override {
     // The service lives for the process; the next run starts without it.
     LumoManager::setShared(nullptr);
-    ApplicationSetting::setProcessStore(nullptr);
-    ApplicationVersion::setProcessVersion(nullptr);
+    utilities::ApplicationSetting::setProcessStore(nullptr);
+    utilities::ApplicationVersion::setProcessVersion(nullptr);
     foundation::Settings::reload();
   }
 };

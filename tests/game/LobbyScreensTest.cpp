@@ -70,7 +70,7 @@ class ScreensTest : public ::testing::Test {
     ui::Window::shared().reset();
     audio::AudioEngine::end();
     LumoManager::setShared(nullptr);
-    ApplicationSetting::setProcessStore(nullptr);
+    utilities::ApplicationSetting::setProcessStore(nullptr);
     for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
   }
   void writeCounter(const std::string& bytes) {

@@ -51,7 +51,7 @@ class LumoProcServiceTest : public ::testing::Test {
   void TearDown() override {
     foundation::RunLoop::main().runFor(0.1);
     LumoManager::setShared(nullptr);
-    ApplicationSetting::setProcessStore(nullptr);
+    utilities::ApplicationSetting::setProcessStore(nullptr);
     for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
     lumo::LumoReplyReader::setFactory(nullptr);
     foundation::Reachability::setOverrideForTests(std::nullopt);
@@ -68,7 +68,7 @@ class LumoProcServiceTest : public ::testing::Test {
   }
   // "app.conf" read back from its file.
   static std::optional<std::string> stored(const char* key) {
-    auto store = ApplicationSetting::create();
+    auto store = utilities::ApplicationSetting::create();
     store->initialize();
     return store->getAttribute(std::string(key));
   }
@@ -88,9 +88,9 @@ TEST_F(LumoProcServiceTest, TheLoginRoadSavesTheAccountValuesAndLogsNoSessionKey
 
   const auto logins = fake_.service().requestsOfType("login");
   ASSERT_EQ(logins.size(), 1u);
-  EXPECT_EQ(logins[0].field("password"), std::optional<std::string>(::getMD5("secret")));
+  EXPECT_EQ(logins[0].field("password"), std::optional<std::string>(utilities::getMD5("secret")));
   EXPECT_EQ(logins[0].field("udid"), std::optional<std::string>(device::DeviceProfile::current().identifier()));
-  EXPECT_EQ(logins[0].field("macaddr"), std::optional<std::string>(::getMD5("02:00:00:aa:bb:cc")));
+  EXPECT_EQ(logins[0].field("macaddr"), std::optional<std::string>(utilities::getMD5("02:00:00:aa:bb:cc")));
   EXPECT_EQ(logins[0].field("platform"), std::optional<std::string>("iPhone OS 4.3"));
   EXPECT_EQ(logins[0].field("device"), std::optional<std::string>("iPhone"));
 
@@ -126,10 +126,10 @@ class LumoProcBackupTest : public LumoProcServiceTest {
   }
   // A copy sealed under the device's identifier, as the game stores it.
   void storeCopy(const std::string& plain, bool rightDigest = true) {
-    auto sealed = ::AESEncryptWithPassphrase(plain, device::DeviceProfile::current().identifier());
+    auto sealed = utilities::AESEncryptWithPassphrase(plain, device::DeviceProfile::current().identifier());
     ASSERT_TRUE(sealed);
-    world_->backups()[{"1024", "1001", "data1000"}] =
-        lumofake::Backup{*::base64Encode(*sealed), ::getMD5(rightDigest ? *sealed : std::string("other"))};
+    world_->backups()[{"1024", "1001", "data1000"}] = lumofake::Backup{
+        *utilities::base64Encode(*sealed), utilities::getMD5(rightDigest ? *sealed : std::string("other"))};
   }
   lumo::GameDataManager* backup = nullptr;
 };

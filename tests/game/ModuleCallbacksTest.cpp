@@ -62,7 +62,7 @@ class LumoProcTest : public ::testing::Test {
   void TearDown() override { reset(); }
   static void reset() {
     LumoManager::setShared(nullptr);
-    ApplicationSetting::setProcessStore(nullptr);
+    utilities::ApplicationSetting::setProcessStore(nullptr);
     for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
   }
   void logIn() {
@@ -131,7 +131,7 @@ TEST_F(LumoProcTest, SessionKeyNeverReachesTheLog) {
 TEST_F(LumoProcTest, RestoreWritesThePlainDataAndConfirms) {
   OV_utilAttributeSet("uniqueUserId", "99");
   const std::string pass = device::DeviceProfile::current().identifier();
-  auto sealed = AESEncryptWithPassphrase("restored bytes", pass);
+  auto sealed = utilities::AESEncryptWithPassphrase("restored bytes", pass);
   ASSERT_TRUE(sealed);
   backup->bytes = *sealed;
   // A longer earlier file is replaced whole.

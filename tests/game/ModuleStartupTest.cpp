@@ -108,7 +108,7 @@ class ModuleStartupTest : public ::testing::Test {
     services::AnalyticsClient::shared().reset();
     LumoManager::setShared(nullptr);
     LumoManager::setModuleMaker(LumoModuleKind::Main, nullptr);
-    ApplicationSetting::setProcessStore(nullptr);
+    utilities::ApplicationSetting::setProcessStore(nullptr);
     snsHost = nullptr;
     snsProperty = _SnsProperty{};
     snsOrientation = 0;

@@ -258,25 +258,26 @@ void OvnNoticeView::buildContents(const std::shared_ptr<BannerObject>& banner) {
   _open = makeTabButton(false);
   _openView->addSubview(_open);
   setPicture(banner);
-  const ActionTarget self = weak_from_this();
-  _promoPress = FlatButton::create(Rect(0, 0, sizes_.w, sizes_.h), std::nullopt, self, &sendTo<&OvnNoticeView::onPromoPress>,
-                                   ui::Font::fontWithName_size("Helvetica", 10), "JOIN", 0, 0, 0);
+  const utilities::ActionTarget self = weak_from_this();
+  _promoPress = utilities::FlatButton::create(Rect(0, 0, sizes_.w, sizes_.h), std::nullopt, self,
+                                              &sendTo<&OvnNoticeView::onPromoPress>,
+                                              ui::Font::fontWithName_size("Helvetica", 10), "JOIN", 0, 0, 0);
   _bannerView->addSubview(_promoPress);
-  _close = ImageButton::create("", std::nullopt, self, &sendTo<&OvnNoticeView::explicitHideBannner>,
-                               Rect(sizes_.w - 35, 1, 34, 34), Size(-1, -1), std::nullopt, 0, std::string(kCloseImage),
-                               std::nullopt, std::nullopt, true);
+  _close = utilities::ImageButton::create("", std::nullopt, self, &sendTo<&OvnNoticeView::explicitHideBannner>,
+                                          Rect(sizes_.w - 35, 1, 34, 34), Size(-1, -1), std::nullopt, 0,
+                                          std::string(kCloseImage), std::nullopt, std::nullopt, true);
   _bannerView->addSubview(_close);
 }
 
-std::shared_ptr<ImageButton> OvnNoticeView::makeTabButton(bool open) {
+std::shared_ptr<utilities::ImageButton> OvnNoticeView::makeTabButton(bool open) {
   const auto& m = NoticeModule::shared();
   const bool sideEdge = knownType(m.positionType) <= 3;
   const Rect frame(0, 0, sideEdge ? sizes_.T : sizes_.L, sideEdge ? sizes_.L : sizes_.T);
-  ActionSelector action = open ? ActionSelector(&sendTo<&OvnNoticeView::explicitHideBannner>)
-                               : ActionSelector(&sendTo<&OvnNoticeView::show>);
-  return ImageButton::create("", std::nullopt, weak_from_this(), std::move(action), frame, Size(-1, -1), std::nullopt, 0,
-                             std::string(tabImageName(m.positionType, open, m.largeScreen)), std::nullopt,
-                             std::nullopt, true);
+  utilities::ActionSelector action = open ? utilities::ActionSelector(&sendTo<&OvnNoticeView::explicitHideBannner>)
+                                          : utilities::ActionSelector(&sendTo<&OvnNoticeView::show>);
+  return utilities::ImageButton::create("", std::nullopt, weak_from_this(), std::move(action), frame, Size(-1, -1),
+                                        std::nullopt, 0, std::string(tabImageName(m.positionType, open, m.largeScreen)),
+                                        std::nullopt, std::nullopt, true);
 }
 
 void OvnNoticeView::setPicture(const std::shared_ptr<BannerObject>& banner) {
@@ -324,13 +325,13 @@ void OvnNoticeView::show() {
   addToGlView(_bannerView);
   NoticeNetModule::create()->onBannerOpened();
 
-  const ActionTarget self = weak_from_this();
-  slideStart_end_duration_target_startSelector_endSelector(
+  const utilities::ActionTarget self = weak_from_this();
+  utilities::slideStart_end_duration_target_startSelector_endSelector(
       *_bannerView, frames_.frameTab, frames_.frameShow, kSlideSeconds, self,
       [](void* t, const std::string&) { static_cast<OvnNoticeView*>(t)->setAnimated(); },
       [](void* t, const std::string&, bool) { static_cast<OvnNoticeView*>(t)->resetAnimated(); });
-  slideStart_end_duration_target_startSelector_endSelector(*_openView, frames_.tabTab, frames_.tabShow, kSlideSeconds,
-                                                           {}, {}, {});
+  utilities::slideStart_end_duration_target_startSelector_endSelector(*_openView, frames_.tabTab, frames_.tabShow,
+                                                                      kSlideSeconds, {}, {}, {});
   ++_bannerTimerCount;
   startBannerTimer(kFirstChangeSeconds);
   blnIsOpen_ = true;
@@ -342,10 +343,10 @@ void OvnNoticeView::showTab() {
   if (blnIsOpen_) return;
   addToGlView(_openView);
   addToGlView(_bannerView);
-  slideStart_end_duration_target_startSelector_endSelector(*_bannerView, frames_.frameHide, frames_.frameTab,
-                                                           kSlideSeconds, {}, {}, {});
-  slideStart_end_duration_target_startSelector_endSelector(*_openView, frames_.tabHide, frames_.tabTab, kSlideSeconds,
-                                                           {}, {}, {});
+  utilities::slideStart_end_duration_target_startSelector_endSelector(*_bannerView, frames_.frameHide, frames_.frameTab,
+                                                                      kSlideSeconds, {}, {}, {});
+  utilities::slideStart_end_duration_target_startSelector_endSelector(*_openView, frames_.tabHide, frames_.tabTab,
+                                                                      kSlideSeconds, {}, {}, {});
   blnIsOpen_ = false;
 }
 
@@ -355,11 +356,11 @@ void OvnNoticeView::hideBanner() {
   // The end of the slide goes to the module's view of that moment (a rebuilt module has no view
   // and nothing happens).
   std::weak_ptr<OvnNoticeView> delegate = std::dynamic_pointer_cast<OvnNoticeView>(m.noticeView);
-  slideStart_end_duration_target_startSelector_endSelector(
-      *_bannerView, frames_.frameShow, frames_.frameTab, kSlideSeconds, ActionTarget(delegate), {},
+  utilities::slideStart_end_duration_target_startSelector_endSelector(
+      *_bannerView, frames_.frameShow, frames_.frameTab, kSlideSeconds, utilities::ActionTarget(delegate), {},
       [](void* t, const std::string&, bool) { static_cast<OvnNoticeView*>(t)->onHide(); });
-  slideStart_end_duration_target_startSelector_endSelector(*_openView, frames_.tabShow, frames_.tabTab, kSlideSeconds,
-                                                           {}, {}, {});
+  utilities::slideStart_end_duration_target_startSelector_endSelector(*_openView, frames_.tabShow, frames_.tabTab,
+                                                                      kSlideSeconds, {}, {}, {});
   blnIsOpen_ = false;
   if (m.autoOpen) m.clearAutoOpen();
 }

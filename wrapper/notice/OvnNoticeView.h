@@ -17,8 +17,10 @@
 #include "platform/ui/view.h"
 #include "wrapper/notice/NoticeBannerView.h"
 
+namespace utilities {
 class FlatButton;
 class ImageButton;
+}  // namespace utilities
 namespace ui {
 class ImageView;
 }
@@ -103,10 +105,10 @@ class OvnNoticeView final : public NoticeBannerView, public std::enable_shared_f
   const NoticeBannerSizes& sizes() const { return sizes_; }
   const std::shared_ptr<ui::View>& tabView() const { return _openView; }
   const std::shared_ptr<ui::View>& bannerView() const { return _bannerView; }
-  const std::shared_ptr<ImageButton>& tabButton() const { return _open; }
-  const std::shared_ptr<ImageButton>& closeButton() const { return _close; }
+  const std::shared_ptr<utilities::ImageButton>& tabButton() const { return _open; }
+  const std::shared_ptr<utilities::ImageButton>& closeButton() const { return _close; }
   const std::shared_ptr<ui::ImageView>& picture() const { return _imgView; }
-  const std::shared_ptr<FlatButton>& joinButton() const { return _promoPress; }
+  const std::shared_ptr<utilities::FlatButton>& joinButton() const { return _promoPress; }
   uint32_t bannerTimerCount() const { return _bannerTimerCount; }
   foundation::TimerId bannerTimer() const { return _bannerTimer; }
   // The tab pictures for a position type, closed (action: open) and open (action: close).
@@ -119,7 +121,7 @@ class OvnNoticeView final : public NoticeBannerView, public std::enable_shared_f
   void init(const std::shared_ptr<BannerObject>& banner, int32_t orientation);
   // Steps shared by building and rebuilding: frames, tab button (closed), picture, JOIN, close.
   void buildContents(const std::shared_ptr<BannerObject>& banner);
-  std::shared_ptr<ImageButton> makeTabButton(bool open);
+  std::shared_ptr<utilities::ImageButton> makeTabButton(bool open);
   void setPicture(const std::shared_ptr<BannerObject>& banner);
   void startBannerTimer(double seconds);
   void setContainersHidden(bool hidden);
@@ -129,11 +131,11 @@ class OvnNoticeView final : public NoticeBannerView, public std::enable_shared_f
   NoticeBannerSizes sizes_{};
   std::shared_ptr<ui::View> _openView;    // the tab view
   std::shared_ptr<ui::View> _bannerView;  // picture, JOIN and close button
-  std::shared_ptr<ImageButton> _open;     // tab button
-  std::shared_ptr<ImageButton> _close;
-  std::shared_ptr<ImageButton> _body;  // always empty
+  std::shared_ptr<utilities::ImageButton> _open;  // tab button
+  std::shared_ptr<utilities::ImageButton> _close;
+  std::shared_ptr<utilities::ImageButton> _body;  // always empty
   std::shared_ptr<ui::ImageView> _imgView;
-  std::shared_ptr<FlatButton> _promoPress;  // JOIN, covering the whole banner
+  std::shared_ptr<utilities::FlatButton> _promoPress;  // JOIN, covering the whole banner
   foundation::TimerId _bannerTimer = 0;
   uint32_t _bannerTimerCount = 0;  // generation; only a timer of the current one acts
 };

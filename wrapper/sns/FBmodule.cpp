@@ -151,7 +151,7 @@ int32_t FBmodule::SNSLikeFanPage_title_imgURL(int32_t type, const char* title, c
   LikeState& like = likeState();
   like.title = title ? title : "";
   like.imgURL = imgURL ? imgURL : "";
-  FanPage page = fanPageForCountry(CountryInformation::deviceCountryCode());
+  FanPage page = fanPageForCountry(utilities::CountryInformation::deviceCountryCode());
   like.fanURL = page.url;
   if (manager() && manager()->isSNSPopup()) return SNS_RESULT_OK;
   if (isConnected()) isAlreadyFan(page.pageId);

@@ -18,6 +18,8 @@
 #include "platform/foundation/random.h"
 #include "platform/foundation/strings.h"
 
+namespace utilities {
+
 namespace {
 
 constexpr size_t kBlock = 16;
@@ -195,8 +197,8 @@ std::optional<std::string> AESDecryptWithPassphrase(std::string_view container, 
   return plain;
 }
 
-int OV_utilAesDecrypt(void* output, int outputSize, const void* container, int containerSize,
-                      const void* passphrase, int passphraseLength) {
+extern "C" int OV_utilAesDecrypt(void* output, int outputSize, const void* container, int containerSize,
+                                 const void* passphrase, int passphraseLength) {
   if (!container || !passphrase || containerSize < 1 || passphraseLength < 1) return -9;
   const std::string_view sealed(static_cast<const char*>(container), size_t(containerSize));
   const std::string_view pass(static_cast<const char*>(passphrase), size_t(passphraseLength));
@@ -272,7 +274,7 @@ class FileJob {
           const std::optional<std::string>& passphrase, AESFileError* error)
       : error_(error) {
     if (!source || !destination || !passphrase) {
-      ::fail(error_, "Invalid Parameter");
+      utilities::fail(error_, "Invalid Parameter");
       return;
     }
     destination_ = *destination;
@@ -315,7 +317,7 @@ class FileJob {
   int in() const { return in_; }
   int out() const { return out_; }
   bool failSystem() { return failErrno(error_, errno); }
-  bool fail(const std::string& message) { return ::fail(error_, message); }
+  bool fail(const std::string& message) { return utilities::fail(error_, message); }
   bool commit() {
     if (fsync(out_) != 0) return failSystem();
     const int fd = out_;
@@ -416,3 +418,5 @@ bool AESDecryptFile_toFile_usingPassphrase_error(const std::optional<std::string
   if (ftruncate(job.out(), off_t(size - kHeader - uint64_t(drop))) != 0) return job.failSystem();
   return job.commit();
 }
+
+}  // namespace utilities

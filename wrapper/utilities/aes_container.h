@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+namespace utilities {
+
 // A new container sealing `data`; nullopt only when the secure random source fails.
 std::optional<std::string> AESEncryptWithPassphrase(std::string_view data, std::string_view passphrase);
 // The plaintext of `container`; nullopt when it cannot be opened under the pass phrase (too short,
@@ -47,6 +49,8 @@ bool AESDecryptFile_toFile_usingPassphrase_error(const std::optional<std::string
                                                  const std::optional<std::string>& destinationPath,
                                                  const std::optional<std::string>& passphrase,
                                                  AESFileError* error);
+
+}  // namespace utilities
 
 extern "C" {
 // Opens a container into `output`. outputSize 0 asks only for the plaintext's length (output may

@@ -16,6 +16,8 @@
 #include "wrapper/utilities/digests.h"
 #include "wrapper/utilities/plain_helpers.h"
 
+namespace utilities {
+
 namespace {
 
 constexpr const char* kReservedKey = "APPLICATIONID";
@@ -304,21 +306,21 @@ bool ApplicationSetting::load() {
 
 // --- Plain functions -------------------------------------------------------------------------------
 
-int32_t OV_utilAttributeRemove(const char* key) {
+extern "C" int32_t OV_utilAttributeRemove(const char* key) {
   if (!key || std::strcmp(key, kReservedKey) == 0) return -9;
   std::shared_ptr<ApplicationSetting> store = ApplicationSetting::processStore();
   if (!store) return -1;
   return store->removeAttribute(std::string(key)) ? 0 : -1;
 }
 
-int32_t OV_utilAttributeSet(const char* key, const char* value) {
+extern "C" int32_t OV_utilAttributeSet(const char* key, const char* value) {
   if (!key || !value || std::strcmp(key, kReservedKey) == 0) return -9;
   std::shared_ptr<ApplicationSetting> store = ApplicationSetting::processStore();
   if (!store) return -1;
   return store->setAttribute_value(std::string(key), std::string(value)) ? 0 : -1;
 }
 
-int32_t OV_utilAttributeGet(const char* key, char* buffer, int32_t size, const char* defaultValue) {
+extern "C" int32_t OV_utilAttributeGet(const char* key, char* buffer, int32_t size, const char* defaultValue) {
   if (!key || !buffer || size < 1) return -9;
   if (std::strcmp(key, kReservedKey) == 0) {
     buffer[0] = '\0';
@@ -336,3 +338,5 @@ int32_t OV_utilAttributeGet(const char* key, char* buffer, int32_t size, const c
   }
   return foundation::copyIfFits(*value, buffer, size_t(size)) ? 0 : -18;
 }
+
+}  // namespace utilities

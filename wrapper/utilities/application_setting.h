@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+namespace utilities {
+
 class ApplicationSetting {
  public:
   static constexpr const char* kRootElement = "vizerozer";
@@ -104,6 +106,8 @@ class AdditionalInformation : public ApplicationSetting {
  protected:
   AdditionalInformation() { setsAsideUnopenableFile_ = false; }
 };
+
+}  // namespace utilities
 
 extern "C" {
 // The process-wide store's plain functions; texts are NUL-terminated UTF-8 and the key

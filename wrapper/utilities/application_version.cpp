@@ -1,5 +1,7 @@
 #include "wrapper/utilities/application_version.h"
 
+namespace utilities {
+
 namespace {
 std::shared_ptr<ApplicationVersion> gProcessVersion;
 bool gRefuseCreation = false;
@@ -30,3 +32,5 @@ void ApplicationVersion::setProcessVersion(std::shared_ptr<ApplicationVersion> v
 }
 
 void ApplicationVersion::refuseCreationForTests(bool refuse) { gRefuseCreation = refuse; }
+
+}  // namespace utilities

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace utilities {
+
 class ApplicationVersion {
  public:
   static constexpr int kSlots = 4;
@@ -34,3 +36,5 @@ class ApplicationVersion {
   ApplicationVersion() = default;
   std::array<uint32_t, kSlots> versions_{};
 };
+
+}  // namespace utilities

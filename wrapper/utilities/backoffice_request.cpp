@@ -16,7 +16,7 @@ std::string serverBaseURL() {
   return base;
 }
 
-std::string applicationIdentifier() { return bundleInfoString("CFBundleIdentifier").value_or(""); }
+std::string applicationIdentifier() { return utilities::bundleInfoString("CFBundleIdentifier").value_or(""); }
 
 std::string deviceIdentifier() { return device::DeviceProfile::current().identifier(); }
 
@@ -44,7 +44,7 @@ std::string fillTemplate(std::string_view bodyTemplate, std::initializer_list<Fo
   return out;
 }
 
-std::string digest(std::string_view body) { return getSHA1(body); }
+std::string digest(std::string_view body) { return utilities::getSHA1(body); }
 
 foundation::URLRequest makeRequest(const std::string& path, const std::string& body) {
   foundation::URLRequest request(serverBaseURL() + path, kRequestTimeout);

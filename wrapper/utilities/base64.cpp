@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace utilities {
+
 namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -68,3 +70,5 @@ std::optional<std::string> dataFromBase64String(std::string_view text) {
   if (count != 0) return std::nullopt;
   return out;
 }
+
+}  // namespace utilities

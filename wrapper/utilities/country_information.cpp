@@ -16,6 +16,8 @@
 #include "platform/ui/image.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
 
+namespace utilities {
+
 namespace {
 
 // Name, alpha-2, alpha-3, numeric; in ascending byte order of the name.
@@ -949,3 +951,5 @@ std::optional<std::vector<std::string>> CountryInformation::preferredLanguages()
   }
   return out;
 }
+
+}  // namespace utilities

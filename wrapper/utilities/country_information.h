@@ -17,6 +17,8 @@ namespace ui {
 class Image;
 }
 
+namespace utilities {
+
 class CountryInformation {
  public:
   struct Country {
@@ -92,3 +94,5 @@ class CountryInformation {
   int index_ = -1;
   int indexLanguage_ = -1;
 };
+
+}  // namespace utilities

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+namespace utilities {
+
 namespace {
 
 std::string digest(const EVP_MD* md, std::string_view bytes) {
@@ -28,3 +30,5 @@ std::string md5Bytes(std::string_view bytes) { return digest(EVP_md5(), bytes); 
 std::string sha1Bytes(std::string_view bytes) { return digest(EVP_sha1(), bytes); }
 std::string getMD5(std::string_view bytes) { return hexLower(md5Bytes(bytes)); }
 std::string getSHA1(std::string_view bytes) { return hexLower(sha1Bytes(bytes)); }
+
+}  // namespace utilities

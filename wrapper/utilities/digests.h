@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace utilities {
+
 // The data form: the digest of every byte of `bytes`.
 std::string getMD5(std::string_view bytes);
 // The text form: the digest of the text's bytes up to its first NUL.
@@ -16,3 +18,5 @@ std::string sha1Bytes(std::string_view bytes);
 
 // Lower-case hex, two digits a byte.
 std::string hexLower(std::string_view bytes);
+
+}  // namespace utilities

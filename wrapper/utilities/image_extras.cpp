@@ -8,6 +8,8 @@
 #include "platform/engine/texture.h"
 #include "platform/ui/image.h"
 
+namespace utilities {
+
 ImageDrawRect aspectFillRect(float w, float h, float tw, float th) {
   if (w == tw && h == th) return {0, 0, tw, th};
   if (w <= 0 || h <= 0) return {0, 0, 0, 0};
@@ -77,3 +79,5 @@ std::shared_ptr<ui::Image> imageByScalingAndCroppingForSize(const std::shared_pt
   auto scaledTexture = engine::Texture::createWithSurface(surface);
   return scaledTexture ? std::make_shared<ui::Image>(scaledTexture) : nullptr;
 }
+
+}  // namespace utilities

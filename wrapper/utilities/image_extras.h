@@ -9,6 +9,8 @@ namespace ui {
 class Image;
 }
 
+namespace utilities {
+
 // A picture in memory: width x height pixels, 4 bytes each (R, G, B, A), rows from the top.
 struct RgbaImage {
   int width = 0;
@@ -38,3 +40,5 @@ RgbaImage imageByScalingAndCroppingForSize(const RgbaImage& image, float targetW
 // The same for a picture of the view toolkit (the public avatars' thumbnails); null for none.
 std::shared_ptr<ui::Image> imageByScalingAndCroppingForSize(const std::shared_ptr<ui::Image>& image,
                                                             float targetWidth, float targetHeight);
+
+}  // namespace utilities

@@ -8,6 +8,8 @@
 #include "wrapper/utilities/backoffice_request.h"
 #include "wrapper/utilities/country_information.h"
 
+namespace utilities {
+
 using services::MailComposeResult;
 using services::MailComposeViewController;
 using services::MessageComposeResult;
@@ -123,6 +125,7 @@ class OvnUtilMailSMS::Sender final : public backoffice::BackOfficeSender {
 
 // ---- plain functions ----
 
+// The plain functions keep C linkage: these are the global faces declared in the header.
 extern "C" {
 
 void OV_utilInviteFriendInitialize(OV_MailSmsCallback callback) {
@@ -372,3 +375,5 @@ void OvnUtilMailSMS::finishInvitation() {
   // Only this invitation is let go: the callback may already have started the next one.
   if (gCurrent.get() == this) gCurrent.reset();
 }
+
+}  // namespace utilities

@@ -38,6 +38,8 @@ void OV_utilInviteFriendSendSMS(void);
 void OV_utilInviteFriendSendEMAIL(void);
 }
 
+namespace utilities {
+
 // One invitation: the texts request, the composer it opens, and the result codes. Also the
 // sender of the sent-invitation log, which keeps itself alive until its request ends.
 class OvnUtilMailSMS : public ui::ViewController,
@@ -113,3 +115,5 @@ class OvnUtilMailSMS : public ui::ViewController,
   std::shared_ptr<services::MessageComposeViewController> messagePicker_;
   std::shared_ptr<OvnUtilMailSMS> selfHold_;  // the log sender's hold on itself while it sends
 };
+
+}  // namespace utilities

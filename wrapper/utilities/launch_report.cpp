@@ -56,19 +56,19 @@ extern "C" int32_t OV_hlpDownloadCheck(const char* gameIndex, uint32_t appType, 
   const device::DeviceProfile& profile = device::DeviceProfile::current();
   foundation::copyIntoField(record->gameindex, gameIndex);
   foundation::copyIntoField(record->apptype, std::to_string(appType));
-  foundation::copyIntoField(record->appid, bundleInfoString("CFBundleIdentifier").value_or(""));
+  foundation::copyIntoField(record->appid, utilities::bundleInfoString("CFBundleIdentifier").value_or(""));
   foundation::copyIntoField(record->udid, profile.identifier());
   foundation::copyIntoField(record->targetmarket, kTargetMarket);
   foundation::copyIntoField(record->handset, profile.model);
   foundation::copyIntoField(record->ostype, profile.systemName);
   foundation::copyIntoField(record->osversion, profile.systemVersion);
-  std::optional<std::string> appVersion = bundleInfoString("CFBundleVersion");
+  std::optional<std::string> appVersion = utilities::bundleInfoString("CFBundleVersion");
   if (!appVersion) return -5;
   foundation::copyIntoField(record->appversion, *appVersion);
-  std::optional<std::string> country = CountryInformation::deviceCountryCode();
+  std::optional<std::string> country = utilities::CountryInformation::deviceCountryCode();
   if (country && country->size() < sizeof record->location) foundation::copyIntoField(record->location, *country);
-  foundation::copyIntoField(record->datelocal, CTime::getLocalTime());
-  foundation::copyIntoField(record->dategmt, CTime::getGMTTime());
+  foundation::copyIntoField(record->datelocal, utilities::CTime::getLocalTime());
+  foundation::copyIntoField(record->dategmt, utilities::CTime::getGMTTime());
 
   OV_hlpDownloadCheckPost(record.get(), appType, callback);
   return 0;
@@ -102,7 +102,7 @@ extern "C" void OV_hlpDownloadCheckPost(const OV_DownloadCheckRecord* record, ui
   // without it.
   request.setValue_forHTTPHeaderField("application/x-www-form-urlencoded", "Content-Type");
   request.body = body;
-  StatisticDelegate::create()->Request_type_function(request, int32_t(appType), callback);
+  utilities::StatisticDelegate::create()->Request_type_function(request, int32_t(appType), callback);
 }
 
 extern "C" void OV_hlpDownloadCheckMarkWrite(int32_t appType) {
@@ -137,6 +137,8 @@ extern "C" int32_t OV_hlpDownloadCheckMarkExists(void) {
 // ---------------------------------------------------------------------------------------------
 // StatisticDelegate
 
+namespace utilities {
+
 std::shared_ptr<StatisticDelegate> StatisticDelegate::create() {
   return std::shared_ptr<StatisticDelegate>(new StatisticDelegate());
 }
@@ -168,3 +170,5 @@ void StatisticDelegate::finish(int32_t code) {
   _connection.reset();
   if (_cb) _cb(code);
 }
+
+}  // namespace utilities

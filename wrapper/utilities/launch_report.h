@@ -55,6 +55,8 @@ int32_t OV_hlpDownloadCheckMarkExists(void);
 
 static_assert(sizeof(OV_DownloadCheckRecord) == 623, "the record's widths are fixed");
 
+namespace utilities {
+
 // The sender of one report. It keeps itself alive through its connection until the report ends,
 // then lets itself go.
 class StatisticDelegate : public foundation::URLReplyCollector,
@@ -75,3 +77,5 @@ class StatisticDelegate : public foundation::URLReplyCollector,
   OV_DownloadCheckCallback _cb = nullptr;
   int32_t _type = 0;
 };
+
+}  // namespace utilities

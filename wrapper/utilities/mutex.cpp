@@ -2,6 +2,8 @@
 
 #include "platform/foundation/log.h"
 
+namespace utilities {
+
 uint32_t Mutex::Wait(uint32_t timeout) {
   if (timeout == 0) {
     if (!lock_.try_lock()) return kTimeout;
@@ -23,3 +25,5 @@ int Mutex::Release() {
   lock_.unlock();
   return 1;
 }
+
+}  // namespace utilities

@@ -7,6 +7,8 @@
 #include <thread>
 #include <atomic>
 
+namespace utilities {
+
 class Mutex {
  public:
   // The answer of Wait(0) while another thread holds the lock.
@@ -47,3 +49,5 @@ class MutexHold {
  private:
   Mutex& mutex_;
 };
+
+}  // namespace utilities

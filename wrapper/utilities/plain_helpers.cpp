@@ -166,6 +166,8 @@ std::optional<std::string> OV_utilResolvePath(const std::optional<std::string>& 
   return resolve(path, base, false);
 }
 
+namespace utilities {
+
 std::optional<std::string> bundleInfoString(const std::string& key) {
   const fs::path info = foundation::paths::bundleDir() / "Info.plist";
   std::optional<foundation::Dictionary> dict = foundation::plist::readDictionary(info);
@@ -174,3 +176,5 @@ std::optional<std::string> bundleInfoString(const std::string& key) {
   if (it == dict->end() || !it->second.isString()) return std::nullopt;
   return *it->second.asString();
 }
+
+}  // namespace utilities

@@ -40,5 +40,9 @@ std::optional<std::string> OV_utilResolvePathIfExists(const std::optional<std::s
 // The same without the existence check (and for the bundle only the preferred localization).
 std::optional<std::string> OV_utilResolvePath(const std::optional<std::string>& path, int base);
 
+namespace utilities {
+
 // A text entry of the bundle's "Info.plist" (for example "CFBundleIdentifier", "CFBundleVersion").
 std::optional<std::string> bundleInfoString(const std::string& key);
+
+}  // namespace utilities

@@ -2,6 +2,8 @@
 
 #include "wrapper/utilities/widgets.h"
 
+namespace utilities {
+
 using ui::Color;
 using ui::Control;
 using ui::Rect;
@@ -149,3 +151,5 @@ void RoundedRectTextField::drawPlaceholderInRect(const ui::DrawContext& context,
   ui::drawTextLine(context, placeholder(), font(), rect, getPlaceholderColor(), textAlignment(),
                    ui::LineBreakMode::TailTruncation);
 }
+
+}  // namespace utilities

@@ -12,6 +12,8 @@
 
 #include "platform/ui/text_field.h"
 
+namespace utilities {
+
 class ImageButton;
 class RoundedRectTextField;
 
@@ -110,3 +112,5 @@ class RoundedRectTextField : public ui::TextField {
   std::shared_ptr<UITextFieldDelegateImpl> delegateImpl_;
   bool clearShown_ = false;
 };
+
+}  // namespace utilities

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace utilities {
+
 namespace {
 
 // Length in bytes of the UTF-8 sequence that starts with `lead` (1 for stray bytes, so malformed
@@ -40,3 +42,5 @@ std::vector<std::string> foldStringWithCharacterSet(std::string_view text, std::
   if (!piece.empty()) pieces.push_back(std::move(piece));
   return pieces;
 }
+
+}  // namespace utilities

@@ -6,6 +6,8 @@
 
 #include "platform/foundation/clock.h"
 
+namespace utilities {
+
 namespace {
 
 std::string format(const struct tm& t) {
@@ -32,3 +34,5 @@ std::string CTime::getGMTTime() {
   gmtime_r(&now, &t);
   return format(t);
 }
+
+}  // namespace utilities

@@ -11,6 +11,8 @@
 #include "wrapper/lumo/core/image/LumoImage.h"
 #include "wrapper/utilities/plain_helpers.h"
 
+namespace utilities {
+
 using ui::Color;
 using ui::Control;
 using ui::ControlState;
@@ -427,3 +429,5 @@ void slideStart_end_duration_target_startSelector_endSelector(ui::View& view, co
   view.setFrame(end);
   ui::View::commitAnimations();
 }
+
+}  // namespace utilities

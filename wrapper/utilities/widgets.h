@@ -21,6 +21,8 @@
 #include "platform/ui/label.h"
 #include "platform/ui/segmented_control.h"
 
+namespace utilities {
+
 // The colour of a packed colour word (0xFF000000 opaque black, 0xFFFFFFFF opaque white, 0 clear).
 ui::Color colorWithPackedWord(uint32_t word);
 
@@ -233,3 +235,5 @@ void slideStart_end_duration_target_startSelector_endSelector(ui::View& view, co
                                                               ActionTarget delegate,
                                                               AnimationStartSelector startSelector,
                                                               AnimationStopSelector endSelector);
+
+}  // namespace utilities

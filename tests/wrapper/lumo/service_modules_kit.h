@@ -89,9 +89,9 @@ class ServiceModulesTest : public ServiceFlowTest {
   void SetUp() override {
     ServiceFlowTest::SetUp();
     clocks_ = foundation::Clocks::useManual();
-    auto store = ApplicationSetting::create();
+    auto store = utilities::ApplicationSetting::create();
     store->initialize();
-    ApplicationSetting::setProcessStore(store);
+    utilities::ApplicationSetting::setProcessStore(store);
     lumo::registerServiceModules();
     accountWindow_ = std::make_shared<RecordingAccountWindow>();
     mainWindow_ = std::make_shared<RecordingMainWindow>();
@@ -108,7 +108,7 @@ class ServiceModulesTest : public ServiceFlowTest {
     lumo::LumoUnifiedID::setWindowMaker(nullptr);
     lumo::LumoMain::setWindowMaker(nullptr);
     for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
-    ApplicationSetting::setProcessStore(nullptr);
+    utilities::ApplicationSetting::setProcessStore(nullptr);
     heard().clear();
     ServiceFlowTest::TearDown();
     foundation::Clocks::reset();

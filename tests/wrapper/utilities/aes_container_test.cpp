@@ -73,10 +73,10 @@ TEST(AesContainerTest, RoundTripsAndSizes) {
   for (size_t length : {0u, 1u, 15u, 16u, 17u, 1000u}) {
     std::string plain;
     for (size_t i = 0; i < length; ++i) plain += char(i * 31 + 7);
-    std::optional<std::string> sealed = AESEncryptWithPassphrase(plain, "pass phrase");
+    std::optional<std::string> sealed = utilities::AESEncryptWithPassphrase(plain, "pass phrase");
     ASSERT_TRUE(sealed) << length;
     EXPECT_EQ(sealed->size(), (length + 15) / 16 * 16 + 32) << length;
-    EXPECT_EQ(AESDecryptWithPassphrase(*sealed, "pass phrase"), plain) << length;
+    EXPECT_EQ(utilities::AESDecryptWithPassphrase(*sealed, "pass phrase"), plain) << length;
   }
 }
 
@@ -93,7 +93,7 @@ TEST(AesContainerTest, GoldenContainerFromRawBlocks) {
 
   const std::string plain = "0123456789abcdefg";  // 17 bytes: n = 15
   const std::string pass = "golden";
-  std::optional<std::string> sealed = AESEncryptWithPassphrase(plain, pass);
+  std::optional<std::string> sealed = utilities::AESEncryptWithPassphrase(plain, pass);
   ASSERT_TRUE(sealed);
   EXPECT_EQ(random.left(), 0u);
 
@@ -108,7 +108,7 @@ TEST(AesContainerTest, GoldenContainerFromRawBlocks) {
   const std::string expected = aesBlock(h, plain.substr(0, 16)) + aesBlock(h, lastBlock) + aesBlock(key, h.substr(0, 16)) +
                                aesBlock(key, h.substr(16, 16));
   EXPECT_EQ(*sealed, expected);
-  EXPECT_EQ(AESDecryptWithPassphrase(expected, pass), plain);
+  EXPECT_EQ(utilities::AESDecryptWithPassphrase(expected, pass), plain);
 }
 
 TEST(AesContainerTest, OneCallToTheSecureSourcePerSeal) {
@@ -121,7 +121,7 @@ TEST(AesContainerTest, OneCallToTheSecureSourcePerSeal) {
   });
   for (size_t size : {size_t(0), size_t(17), size_t(1024)}) {
     calls = 0;
-    ASSERT_TRUE(AESEncryptWithPassphrase(std::string(size, 'x'), "pass"));
+    ASSERT_TRUE(utilities::AESEncryptWithPassphrase(std::string(size, 'x'), "pass"));
     EXPECT_EQ(calls, 1) << size << " bytes";
   }
   // A source that keeps giving the same byte cannot make the positions: the seal fails, it does
@@ -130,40 +130,40 @@ TEST(AesContainerTest, OneCallToTheSecureSourcePerSeal) {
     std::memset(out, 5, n);
     return true;
   });
-  EXPECT_EQ(AESEncryptWithPassphrase("x", "pass"), std::nullopt);
+  EXPECT_EQ(utilities::AESEncryptWithPassphrase("x", "pass"), std::nullopt);
   Random::setSecureSource({});
 }
 
 TEST(AesContainerTest, WrongPassPhraseFails) {
   SeededSecureRandom random(20240601);
   const std::string plain = "user=alice;token=t0k3n";
-  std::optional<std::string> sealed = AESEncryptWithPassphrase(plain, "right pass phrase");
+  std::optional<std::string> sealed = utilities::AESEncryptWithPassphrase(plain, "right pass phrase");
   ASSERT_TRUE(sealed);
-  EXPECT_EQ(AESDecryptWithPassphrase(*sealed, "wrong pass phrase"), std::nullopt);
+  EXPECT_EQ(utilities::AESDecryptWithPassphrase(*sealed, "wrong pass phrase"), std::nullopt);
   char out[64];
   EXPECT_EQ(OV_utilAesDecrypt(out, sizeof out, sealed->data(), int(sealed->size()), "wrong pass phrase", 17), -1);
 }
 
 TEST(AesContainerTest, KeyIsTheFirst32BytesOfThePassPhrase) {
   const std::string a = std::string(32, 'k') + "one", b = std::string(32, 'k') + "two";
-  std::optional<std::string> sealed = AESEncryptWithPassphrase("same key", a);
-  EXPECT_EQ(AESDecryptWithPassphrase(*sealed, b), "same key");
-  EXPECT_NE(AESEncryptWithPassphrase("same key", a), sealed);  // a fresh header every time
+  std::optional<std::string> sealed = utilities::AESEncryptWithPassphrase("same key", a);
+  EXPECT_EQ(utilities::AESDecryptWithPassphrase(*sealed, b), "same key");
+  EXPECT_NE(utilities::AESEncryptWithPassphrase("same key", a), sealed);  // a fresh header every time
 }
 
 TEST(AesContainerTest, BrokenContainersFail) {
-  std::optional<std::string> sealed = AESEncryptWithPassphrase("abc", "p");
-  EXPECT_EQ(AESDecryptWithPassphrase(sealed->substr(0, 31), "p"), std::nullopt);
-  EXPECT_EQ(AESDecryptWithPassphrase(*sealed + "x", "p"), std::nullopt);
-  EXPECT_EQ(AESDecryptWithPassphrase(*AESEncryptWithPassphrase("", "p"), "p"), "");
-  EXPECT_FALSE(AESEncryptWithPassphrase("x", "p") == std::nullopt);
+  std::optional<std::string> sealed = utilities::AESEncryptWithPassphrase("abc", "p");
+  EXPECT_EQ(utilities::AESDecryptWithPassphrase(sealed->substr(0, 31), "p"), std::nullopt);
+  EXPECT_EQ(utilities::AESDecryptWithPassphrase(*sealed + "x", "p"), std::nullopt);
+  EXPECT_EQ(utilities::AESDecryptWithPassphrase(*utilities::AESEncryptWithPassphrase("", "p"), "p"), "");
+  EXPECT_FALSE(utilities::AESEncryptWithPassphrase("x", "p") == std::nullopt);
   Random::setSecureSource([](uint8_t*, size_t) { return false; });
-  EXPECT_EQ(AESEncryptWithPassphrase("x", "p"), std::nullopt);
+  EXPECT_EQ(utilities::AESEncryptWithPassphrase("x", "p"), std::nullopt);
   Random::setSecureSource({});
 }
 
 TEST(AesContainerTest, PlainDecryptResultCodes) {
-  const std::string sealed = *AESEncryptWithPassphrase("Z", "pw");
+  const std::string sealed = *utilities::AESEncryptWithPassphrase("Z", "pw");
   ASSERT_EQ(sealed.size(), 48u);
   const int size = int(sealed.size());
   char out[8] = {};
@@ -191,7 +191,7 @@ TEST(AesContainerTest, PlainDecryptResultCodes) {
     EXPECT_EQ(OV_utilAesDecrypt(c.output, c.outputSize, c.container, c.containerSize, c.pass, c.passLength), c.result);
   }
   EXPECT_EQ(out[0], 'Z');
-  const std::string two = *AESEncryptWithPassphrase("ZZ", "pw");
+  const std::string two = *utilities::AESEncryptWithPassphrase("ZZ", "pw");
   out[0] = '-';
   EXPECT_EQ(OV_utilAesDecrypt(out, 1, two.data(), int(two.size()), "pw", 2), -18);
   EXPECT_EQ(out[0], '-');
@@ -204,32 +204,35 @@ TEST(AesContainerTest, FileFormsMatchTheDataForm) {
   const auto source = dir.write("plain.bin", plain).string();
   const std::string sealedPath = (dir.data() / "sealed.bin").string();
   const std::string openedPath = (dir.data() / "opened.bin").string();
-  AESFileError error;
-  ASSERT_TRUE(AESEncryptFile_toFile_usingPassphrase_error(source, sealedPath, std::string("file pass"), &error));
+  utilities::AESFileError error;
+  ASSERT_TRUE(
+      utilities::AESEncryptFile_toFile_usingPassphrase_error(source, sealedPath, std::string("file pass"), &error));
   const std::string sealed = *foundation::files::read(sealedPath);
   EXPECT_EQ(sealed.size(), (plain.size() + 15) / 16 * 16 + 32);
-  EXPECT_EQ(AESDecryptWithPassphrase(sealed, "file pass"), plain);
-  ASSERT_TRUE(AESDecryptFile_toFile_usingPassphrase_error(sealedPath, openedPath, std::string("file pass"), &error));
+  EXPECT_EQ(utilities::AESDecryptWithPassphrase(sealed, "file pass"), plain);
+  ASSERT_TRUE(
+      utilities::AESDecryptFile_toFile_usingPassphrase_error(sealedPath, openedPath, std::string("file pass"), &error));
   EXPECT_EQ(foundation::files::read(openedPath), plain);
 
   // A failure reports the error object and leaves an earlier destination as it was.
   foundation::files::writeAtomically(openedPath, "earlier");
   SeededSecureRandom seeded(7);
   const std::string other = (dir.data() / "other.bin").string();
-  ASSERT_TRUE(AESEncryptFile_toFile_usingPassphrase_error(source, other, std::string("right"), &error));
-  EXPECT_FALSE(AESDecryptFile_toFile_usingPassphrase_error(other, openedPath, std::string("wrong"), &error));
+  ASSERT_TRUE(utilities::AESEncryptFile_toFile_usingPassphrase_error(source, other, std::string("right"), &error));
+  EXPECT_FALSE(utilities::AESDecryptFile_toFile_usingPassphrase_error(other, openedPath, std::string("wrong"), &error));
   EXPECT_EQ(error.domain, "AES Encryption");
   EXPECT_EQ(error.code, 1000);
   EXPECT_EQ(error.description, "Invalid dummy data");
   EXPECT_EQ(foundation::files::read(openedPath), "earlier");
 
-  EXPECT_FALSE(AESEncryptFile_toFile_usingPassphrase_error(std::nullopt, openedPath, std::string("p"), &error));
+  EXPECT_FALSE(
+      utilities::AESEncryptFile_toFile_usingPassphrase_error(std::nullopt, openedPath, std::string("p"), &error));
   EXPECT_EQ(error.description, "Invalid Parameter");
-  EXPECT_FALSE(AESDecryptFile_toFile_usingPassphrase_error((dir.data() / "missing").string(), openedPath,
-                                                           std::string("p"), &error));
+  EXPECT_FALSE(utilities::AESDecryptFile_toFile_usingPassphrase_error((dir.data() / "missing").string(), openedPath,
+                                                                      std::string("p"), &error));
   EXPECT_EQ(error.description, std::strerror(ENOENT));
   const auto tiny = dir.write("tiny.bin", "short").string();
-  EXPECT_FALSE(AESDecryptFile_toFile_usingPassphrase_error(tiny, openedPath, std::string("p"), nullptr));
+  EXPECT_FALSE(utilities::AESDecryptFile_toFile_usingPassphrase_error(tiny, openedPath, std::string("p"), nullptr));
   EXPECT_EQ(foundation::files::read(openedPath), "earlier");
   // No temporary files stay behind.
   int files = 0;
@@ -252,13 +255,13 @@ TEST(DigestTest, StandardVectors) {
        "57edf4a22be3c955ac49da2e2107b67a", "50abf5706a150990a08b2c5ea40fa0e585554732"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(getMD5(c.text), c.md5) << c.text;
-    EXPECT_EQ(getSHA1(c.text), c.sha1) << c.text;
+    EXPECT_EQ(utilities::getMD5(c.text), c.md5) << c.text;
+    EXPECT_EQ(utilities::getSHA1(c.text), c.sha1) << c.text;
   }
   // The text form stops at the first NUL; the data form takes every byte.
   const std::string withNul("abc\0def", 7);
-  EXPECT_EQ(getMD5(withNul.c_str()), "900150983cd24fb0d6963f7d28e17f72");
-  EXPECT_NE(getMD5(std::string_view(withNul)), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(utilities::getMD5(withNul.c_str()), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_NE(utilities::getMD5(std::string_view(withNul)), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 }  // namespace

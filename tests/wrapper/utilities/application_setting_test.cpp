@@ -30,11 +30,11 @@ class ApplicationSettingTest : public ::testing::Test {
 
   std::filesystem::path confPath() const { return dirs.documents() / "app.conf"; }
   std::string devicePassPhrase() const {
-    return getMD5(device::DeviceProfile::current().identifier() + "00:1a:2b:3c:4d:5e");
+    return utilities::getMD5(device::DeviceProfile::current().identifier() + "00:1a:2b:3c:4d:5e");
   }
   std::string fileBytes(const std::filesystem::path& p) const { return foundation::files::read(p).value_or("<none>"); }
-  static std::shared_ptr<ApplicationSetting> started() {
-    auto store = ApplicationSetting::create();
+  static std::shared_ptr<utilities::ApplicationSetting> started() {
+    auto store = utilities::ApplicationSetting::create();
     EXPECT_EQ(store->initialize(), 1);
     return store;
   }
@@ -51,7 +51,7 @@ TEST_F(ApplicationSettingTest, FileIsTheSealedXmlAndARestartOpensIt) {
   }
   const std::string sealed = fileBytes(confPath());
   EXPECT_EQ(sealed.find("vizerozer"), std::string::npos);
-  EXPECT_EQ(AESDecryptWithPassphrase(sealed, devicePassPhrase()),
+  EXPECT_EQ(utilities::AESDecryptWithPassphrase(sealed, devicePassPhrase()),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<vizerozer>\r\n"
             "<empty></empty>\r\n<line>a&#13;\nb</line>\r\n<note>fish &amp; chips &lt;b&gt; x&gt;y</note>\r\n"
             "<seqUserId>42</seqUserId>\r\n</vizerozer>");
@@ -69,14 +69,14 @@ TEST_F(ApplicationSettingTest, FileIsTheSealedXmlAndARestartOpensIt) {
 TEST_F(ApplicationSettingTest, EmptyStoreAndFreshHeaders) {
   auto store = started();
   EXPECT_TRUE(store->save());
-  EXPECT_EQ(AESDecryptWithPassphrase(fileBytes(confPath()), devicePassPhrase()),
+  EXPECT_EQ(utilities::AESDecryptWithPassphrase(fileBytes(confPath()), devicePassPhrase()),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<vizerozer>\r\n</vizerozer>");
   ASSERT_TRUE(store->setAttribute_value("k", "v"));
   const std::string first = fileBytes(confPath());
   ASSERT_TRUE(store->save());
   const std::string second = fileBytes(confPath());
   EXPECT_NE(first, second);
-  auto a = ApplicationSetting::create(), b = ApplicationSetting::create();
+  auto a = utilities::ApplicationSetting::create(), b = utilities::ApplicationSetting::create();
   EXPECT_TRUE(a->parse(first));
   EXPECT_TRUE(b->parse(second));
   EXPECT_EQ(a->contents(), b->contents());
@@ -134,10 +134,10 @@ TEST_F(ApplicationSettingTest, HardwareAddressChangeKeepsTheOldFileAsideAndStart
 TEST_F(ApplicationSettingTest, UnopenableFilesAreKeptAsideUnderNamesOfTheirOwn) {
   foundation::Clocks::useManual(1765703700);
   const std::string brokenXml =
-      *AESEncryptWithPassphrase("<?xml version=\"1.0\" ?>\r\n<vizerozer><a>1</a><b>", devicePassPhrase());
+      *utilities::AESEncryptWithPassphrase("<?xml version=\"1.0\" ?>\r\n<vizerozer><a>1</a><b>", devicePassPhrase());
   const std::string cases[] = {
       std::string("\x00\x01garbage that is no container at all....", 41),
-      *AESEncryptWithPassphrase("<vizerozer><k>v</k></vizerozer>", getMD5("someone else")),
+      *utilities::AESEncryptWithPassphrase("<vizerozer><k>v</k></vizerozer>", utilities::getMD5("someone else")),
       brokenXml,
   };
   const char* names[] = {"app.conf.unreadable-20251214-091500", "app.conf.unreadable-20251214-091500-2",
@@ -175,7 +175,7 @@ TEST_F(ApplicationSettingTest, DataFolderDocumentsAndTheirFilesAreTheOwnersAlone
 TEST_F(ApplicationSettingTest, CacheUnderAUserKey) {
   std::string blob;
   {
-    auto cache = AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+    auto cache = utilities::AdditionalInformation::create(std::string("contactsfriendcache.conf"));
     EXPECT_EQ(cache->initialize(), 1);
     cache->setKeyForKey(std::string("user-7"));
     ASSERT_TRUE(cache->setAttribute_value("friend_1", "Alice"));
@@ -183,7 +183,7 @@ TEST_F(ApplicationSettingTest, CacheUnderAUserKey) {
   }
   const auto path = dirs.documents() / "contactsfriendcache.conf";
   const std::string kept = fileBytes(path);
-  auto cache = AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+  auto cache = utilities::AdditionalInformation::create(std::string("contactsfriendcache.conf"));
   cache->initialize();  // before login: the device key cannot open it
   EXPECT_TRUE(cache->isReadOnly());
   EXPECT_FALSE(cache->removeAllAttribute());
@@ -202,7 +202,7 @@ TEST_F(ApplicationSettingTest, CacheUnderAUserKey) {
 }
 
 TEST_F(ApplicationSettingTest, FailedSaveIsReported) {
-  auto store = AdditionalInformation::create(std::string("no_such_folder/x.conf"));
+  auto store = utilities::AdditionalInformation::create(std::string("no_such_folder/x.conf"));
   EXPECT_EQ(store->initialize(), 1);
   EXPECT_FALSE(store->setAttribute_value("k", "v"));
   EXPECT_FALSE(std::filesystem::exists(dirs.documents() / "no_such_folder"));
@@ -213,7 +213,7 @@ TEST_F(ApplicationSettingTest, PlainAttributeFunctionsResultCodes) {
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                    "<key>CFBundleIdentifier</key><string>com.example.grulk</string></dict></plist>");
   char buf[8];
-  ApplicationSetting::setProcessStore(nullptr);
+  utilities::ApplicationSetting::setProcessStore(nullptr);
   // Before the service start made the store.
   EXPECT_EQ(OV_utilAttributeSet("k", "v"), -1);
   EXPECT_EQ(OV_utilAttributeRemove("k"), -1);
@@ -221,7 +221,7 @@ TEST_F(ApplicationSettingTest, PlainAttributeFunctionsResultCodes) {
   EXPECT_STREQ(buf, "dflt");
 
   auto store = started();
-  ApplicationSetting::setProcessStore(store);
+  utilities::ApplicationSetting::setProcessStore(store);
   EXPECT_EQ(OV_utilAttributeSet("seven", "1234567"), 0);
   EXPECT_EQ(OV_utilAttributeSet("six", "123456"), 0);
 
@@ -261,7 +261,7 @@ TEST_F(ApplicationSettingTest, PlainAttributeFunctionsResultCodes) {
   EXPECT_EQ(OV_utilAttributeRemove(nullptr), -9);
   EXPECT_EQ(OV_utilAttributeRemove("six"), 0);
   EXPECT_EQ(OV_utilAttributeGet("six", buf, sizeof buf, nullptr), -12);
-  ApplicationSetting::setProcessStore(nullptr);
+  utilities::ApplicationSetting::setProcessStore(nullptr);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 
 using testing_support::ScopedEnv;
 using testing_support::TempDataDir;
-using Info = CountryInformation;
+using Info = utilities::CountryInformation;
 
 bool allUpper(const char* s, size_t n) {
   return std::strlen(s) == n && std::all_of(s, s + n, [](char c) { return c >= 'A' && c <= 'Z'; });
@@ -403,17 +403,17 @@ TEST_F(FlagTest, TheServiceSheetAndNoFlagAtAll) {
 // ---- the version holder ----
 
 TEST(ApplicationVersion, WordsAndSlots) {
-  auto version = ApplicationVersion::create();
+  auto version = utilities::ApplicationVersion::create();
   ASSERT_TRUE(version);
   const struct {
     int slot;
     uint32_t word;
   } initial[] = {{0, 0x0103001A}, {1, 0}, {2, 0}, {3, 0x01000006}, {4, 0}, {-1, 0}, {100, 0}};
   for (const auto& c : initial) EXPECT_EQ(version->getVersion(c.slot), c.word) << c.slot;
-  EXPECT_EQ(ApplicationVersion::major(0x0103001A), 1u);
-  EXPECT_EQ(ApplicationVersion::minor(0x0103001A), 3u);
-  EXPECT_EQ(ApplicationVersion::patch(0x0103001A), 26u);
-  EXPECT_EQ(ApplicationVersion::pack(2, 5, 300), 0x0205012Cu);
+  EXPECT_EQ(utilities::ApplicationVersion::major(0x0103001A), 1u);
+  EXPECT_EQ(utilities::ApplicationVersion::minor(0x0103001A), 3u);
+  EXPECT_EQ(utilities::ApplicationVersion::patch(0x0103001A), 26u);
+  EXPECT_EQ(utilities::ApplicationVersion::pack(2, 5, 300), 0x0205012Cu);
 
   EXPECT_EQ(version->setVersion_version(2, 0x0205012C), 0);
   EXPECT_EQ(version->getVersion(2), 0x0205012Cu);

@@ -44,7 +44,7 @@ std::string texts(const std::string& title, const std::string& body, const std::
 class InvitationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    OvnUtilMailSMS::resetForTests();
+    utilities::OvnUtilMailSMS::resetForTests();
     ui::Window::shared().reset();
     gCodes.clear();
     gOtherCodes.clear();
@@ -59,7 +59,7 @@ class InvitationTest : public ::testing::Test {
   void TearDown() override {
     settle();
     EXPECT_EQ(URLConnection::activeCount(), 0u);
-    OvnUtilMailSMS::resetForTests();
+    utilities::OvnUtilMailSMS::resetForTests();
     ui::Window::shared().reset();
   }
   void useSettings(bool mailPresent, bool mailAvailable, bool smsPresent, bool smsAvailable) {
@@ -81,11 +81,11 @@ class InvitationTest : public ::testing::Test {
     ASSERT_TRUE(settle());
   }
   std::shared_ptr<services::MailComposeViewController> mailComposer() const {
-    auto current = OvnUtilMailSMS::current();
+    auto current = utilities::OvnUtilMailSMS::current();
     return current ? current->mailPicker() : nullptr;
   }
   std::shared_ptr<services::MessageComposeViewController> messageComposer() const {
-    auto current = OvnUtilMailSMS::current();
+    auto current = utilities::OvnUtilMailSMS::current();
     return current ? current->messagePicker() : nullptr;
   }
   static bool onScreen(const std::shared_ptr<services::ComposeViewController>& composer) {
@@ -128,11 +128,11 @@ TEST_F(InvitationTest, TextsRequestIsTheFormWithItsOwnSpacing) {
     EXPECT_EQ(seen[0].header("Ovn_DATA_VERIFY"), c.digest) << c.type;
     EXPECT_EQ(seen[0].header("Content-Type"), "text/xml");
     EXPECT_EQ(seen[0].header("Content-Length"), std::to_string(body.size()));
-    EXPECT_EQ(OvnUtilMailSMS::requestKind(), c.mail ? 1 : 2);
+    EXPECT_EQ(utilities::OvnUtilMailSMS::requestKind(), c.mail ? 1 : 2);
     // An empty reply reports nothing and opens nothing.
     EXPECT_EQ(gCodes, std::vector<int32_t>{});
-    ASSERT_TRUE(OvnUtilMailSMS::current());
-    EXPECT_EQ(OvnUtilMailSMS::current()->responseRet(), 1);
+    ASSERT_TRUE(utilities::OvnUtilMailSMS::current());
+    EXPECT_EQ(utilities::OvnUtilMailSMS::current()->responseRet(), 1);
     EXPECT_FALSE(mailComposer());
     EXPECT_FALSE(messageComposer());
   }
@@ -148,21 +148,21 @@ TEST_F(InvitationTest, SentMailGives8AndLogsTheInvitationIndex) {
   EXPECT_FALSE(composer->isHTML());
   EXPECT_TRUE(composer->recipients().empty());
   EXPECT_TRUE(composer->attachments().empty());
-  EXPECT_EQ(OvnUtilMailSMS::invitationIndex(), 42);
+  EXPECT_EQ(utilities::OvnUtilMailSMS::invitationIndex(), 42);
 
   // The player types a friend's address and presses Send.
   EXPECT_TRUE(ui::testkit::typeInto(composer->toField().get(), "friend@example.org"));
   EXPECT_TRUE(ui::testkit::tap(composer->sendButton().get()));
   EXPECT_EQ(gCodes, std::vector<int32_t>{8});
   EXPECT_FALSE(onScreen(composer));
-  EXPECT_FALSE(OvnUtilMailSMS::current());
+  EXPECT_FALSE(utilities::OvnUtilMailSMS::current());
   ASSERT_TRUE(settle());
 
   auto logs = requestsTo(kLogPath);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].body, R"({"idx":42})");
   EXPECT_EQ(logs[0].header("Ovn_DATA_VERIFY"), "31eae49288a5c814c66133cfc28e8fbc384148fc");
-  EXPECT_EQ(OvnUtilMailSMS::requestKind(), 3);
+  EXPECT_EQ(utilities::OvnUtilMailSMS::requestKind(), 3);
   EXPECT_TRUE(log_.contains("OvnUtilMailSMS Confirm OK."));
   EXPECT_EQ(gCodes, std::vector<int32_t>{8});
 
@@ -231,7 +231,7 @@ TEST_F(InvitationTest, EachComposerResultHasItsCode) {
       EXPECT_TRUE(log_.contains(c.log));
     }
     EXPECT_FALSE(onScreen(composer));
-    EXPECT_FALSE(OvnUtilMailSMS::current());
+    EXPECT_FALSE(utilities::OvnUtilMailSMS::current());
     ASSERT_TRUE(settle());
   }
   // Only the saved draft was recorded, and no log request was sent.
@@ -286,14 +286,14 @@ TEST_F(InvitationTest, RepliesWithoutUsableTextsGiveMinus6) {
     EXPECT_TRUE(log_.contains(c.log));
     EXPECT_FALSE(mailComposer());
     EXPECT_FALSE(messageComposer());
-    EXPECT_FALSE(OvnUtilMailSMS::current()->_connection());
+    EXPECT_FALSE(utilities::OvnUtilMailSMS::current()->_connection());
   }
 }
 
 TEST_F(InvitationTest, HttpErrorGivesMinus4AndUsableTextsStillOpenTheComposer) {
   invite(true, ScriptedReply::text(texts("Hi", "Come play"), 500));
   EXPECT_EQ(gCodes, std::vector<int32_t>{-4});
-  EXPECT_EQ(OvnUtilMailSMS::current()->statusCode(), 500);
+  EXPECT_EQ(utilities::OvnUtilMailSMS::current()->statusCode(), 500);
   EXPECT_TRUE(onScreen(mailComposer()));
 
   invite(false, ScriptedReply::text("", 404));
@@ -311,7 +311,7 @@ TEST_F(InvitationTest, ConnectionFailureGivesMinus5) {
   EXPECT_EQ(gCodes, std::vector<int32_t>{-5});
   EXPECT_TRUE(log_.contains("OvnUtilMailSMS connection didFailWithError: "));
   EXPECT_FALSE(mailComposer());
-  EXPECT_FALSE(OvnUtilMailSMS::current()->_connection());
+  EXPECT_FALSE(utilities::OvnUtilMailSMS::current()->_connection());
 }
 
 TEST_F(InvitationTest, TheLogRequestsFailuresStillReachTheCallback) {
@@ -368,7 +368,7 @@ TEST_F(InvitationTest, MailAttachesThePictureOfTheReply) {
   EXPECT_EQ(a.mimeType, "image/png");
   EXPECT_EQ(a.fileName, "image");
   EXPECT_EQ(std::string(a.data.begin(), a.data.end()), picture);
-  EXPECT_EQ(OvnUtilMailSMS::current()->attachURL(), server_.url("/pic.gif"));
+  EXPECT_EQ(utilities::OvnUtilMailSMS::current()->attachURL(), server_.url("/pic.gif"));
 
   // A picture that cannot be had leaves the mail without attachment.
   server_.route("/missing", ScriptedReply::text("no such picture", 404));
@@ -418,7 +418,7 @@ TEST_F(InvitationTest, ComposersThatCannotSendStartNothing) {
   }
   OV_utilInviteFriendSendEMAIL();
   OV_utilInviteFriendSendSMS();
-  EXPECT_FALSE(OvnUtilMailSMS::current());
+  EXPECT_FALSE(utilities::OvnUtilMailSMS::current());
   EXPECT_EQ(URLConnection::activeCount(), 0u);
   EXPECT_EQ(gCodes, std::vector<int32_t>{});
 }

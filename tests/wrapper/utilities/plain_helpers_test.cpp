@@ -108,24 +108,25 @@ TEST(Base64Test, StandardVectorsAndLineBreaks) {
   } cases[] = {{"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
                {"foobar", "Zm9vYmFy"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(base64Encode(c.data), c.text);
-    EXPECT_EQ(dataFromBase64String(c.text), c.data);
+    EXPECT_EQ(utilities::base64Encode(c.data), c.text);
+    EXPECT_EQ(utilities::dataFromBase64String(c.text), c.data);
   }
-  EXPECT_EQ(base64Encode(""), std::nullopt);
+  EXPECT_EQ(utilities::base64Encode(""), std::nullopt);
 
   std::string bytes;
   for (int i = 0; i < 100; ++i) bytes += char(i * 7);
-  const std::string text = *base64Encode(bytes);
+  const std::string text = *utilities::base64Encode(bytes);
   // 48 bytes a line: 64, 64 and 8 characters.
   ASSERT_EQ(text.size(), 64u + 2 + 64 + 2 + 8);
   EXPECT_EQ(text.substr(64, 2), "\r\n");
   EXPECT_EQ(text.substr(130, 2), "\r\n");
   EXPECT_NE(text.back(), '\n');
-  EXPECT_EQ(dataFromBase64String(text), bytes);
-  const std::string exact = *base64Encode(std::string(48, 'a'));
+  EXPECT_EQ(utilities::dataFromBase64String(text), bytes);
+  const std::string exact = *utilities::base64Encode(std::string(48, 'a'));
   EXPECT_EQ(exact.size(), 64u);  // no break after the last line
 
-  for (const char* bad : {"Zg=", "Z===", "Zm9v!", "Zg==Zg==", "Zm9vY"}) EXPECT_EQ(dataFromBase64String(bad), std::nullopt) << bad;
+  for (const char* bad : {"Zg=", "Z===", "Zm9v!", "Zg==Zg==", "Zm9vY"})
+    EXPECT_EQ(utilities::dataFromBase64String(bad), std::nullopt) << bad;
 }
 
 }  // namespace

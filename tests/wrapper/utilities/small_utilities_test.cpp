@@ -22,7 +22,7 @@ auto onOtherThread(F f) {
 }
 
 TEST(MutexTest, TryWaitIsRecursiveForTheHolderAndAnswers258Elsewhere) {
-  auto mutex = Mutex::initWithName("registry");
+  auto mutex = utilities::Mutex::initWithName("registry");
   ASSERT_TRUE(mutex);
   EXPECT_EQ(mutex->Wait(0), 0u);
   EXPECT_EQ(mutex->Wait(0), 0u);  // the holder takes it again
@@ -41,7 +41,7 @@ TEST(MutexTest, TryWaitIsRecursiveForTheHolderAndAnswers258Elsewhere) {
 }
 
 TEST(MutexTest, UnboundedWaitTakesTheLockOnceItIsFree) {
-  auto mutex = Mutex::create();
+  auto mutex = utilities::Mutex::create();
   EXPECT_EQ(mutex->Wait(0xFFFFFFFFu), 0u);
   std::promise<void> started;
   auto other = std::async(std::launch::async, [&] {
@@ -56,7 +56,7 @@ TEST(MutexTest, UnboundedWaitTakesTheLockOnceItIsFree) {
 }
 
 TEST(MutexTest, ReleaseWithoutATakeIsIgnored) {
-  auto mutex = Mutex::create();
+  auto mutex = utilities::Mutex::create();
   EXPECT_EQ(mutex->Release(), 1);
   EXPECT_EQ(mutex->Wait(0), 0u);
   mutex->Release();
@@ -73,10 +73,10 @@ TEST(TimeTextTest, FormatsTheWallClockInUtcAndInTheLocalZone) {
   {
     testing_support::ScopedEnv tz("TZ", "KST-9");  // a fixed UTC+9 zone
     tzset();
-    EXPECT_EQ(CTime::getGMTTime(), "2012-03-07 09:05:00");
-    EXPECT_EQ(CTime::getLocalTime(), "2012-03-07 18:05:00");
+    EXPECT_EQ(utilities::CTime::getGMTTime(), "2012-03-07 09:05:00");
+    EXPECT_EQ(utilities::CTime::getLocalTime(), "2012-03-07 18:05:00");
     clocks.advance(15 * 3600);
-    EXPECT_EQ(CTime::getLocalTime(), "2012-03-08 09:05:00");
+    EXPECT_EQ(utilities::CTime::getLocalTime(), "2012-03-08 09:05:00");
   }
   tzset();
   foundation::Clocks::reset();
@@ -96,13 +96,13 @@ TEST(StringFoldingTest, SplitsAtAnyCharacterOfTheSetWithoutEmptyPieces) {
       {"a b;c", " ;", {"a", "b", "c"}},
       {"x\xC2\xB7y", "\xC2\xB7", {"x", "y"}},  // a separator outside ASCII
   };
-  for (const Case& c : cases) EXPECT_EQ(foldStringWithCharacterSet(c.text, c.set), c.pieces) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(utilities::foldStringWithCharacterSet(c.text, c.set), c.pieces) << c.text;
 }
 
 TEST(ImageScalingTest, CoversTheTargetAndCentresTheOverflow) {
   struct Case {
     float w, h, tw, th;
-    ImageDrawRect expected;
+    utilities::ImageDrawRect expected;
   } cases[] = {
       {200, 100, 100, 100, {-50, 0, 200, 100}},
       {100, 200, 100, 100, {0, -50, 100, 200}},
@@ -111,7 +111,7 @@ TEST(ImageScalingTest, CoversTheTargetAndCentresTheOverflow) {
       {40, 20, 60, 60, {-30, 0, 120, 60}},
   };
   for (const Case& c : cases) {
-    ImageDrawRect r = aspectFillRect(c.w, c.h, c.tw, c.th);
+    utilities::ImageDrawRect r = utilities::aspectFillRect(c.w, c.h, c.tw, c.th);
     EXPECT_FLOAT_EQ(r.x, c.expected.x);
     EXPECT_FLOAT_EQ(r.y, c.expected.y);
     EXPECT_FLOAT_EQ(r.width, c.expected.width);
@@ -121,14 +121,14 @@ TEST(ImageScalingTest, CoversTheTargetAndCentresTheOverflow) {
 
 TEST(ImageScalingTest, KeepsTheCentreSquareOfAWidePicture) {
   // 200 x 100: left quarter red, middle half green, right quarter blue.
-  RgbaImage wide(200, 100);
+  utilities::RgbaImage wide(200, 100);
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 200; ++x) {
       uint8_t* p = wide.at(x, y);
       p[x < 50 ? 0 : x < 150 ? 1 : 2] = 255;
       p[3] = 255;
     }
-  RgbaImage out = imageByScalingAndCroppingForSize(wide, 100, 100);
+  utilities::RgbaImage out = utilities::imageByScalingAndCroppingForSize(wide, 100, 100);
   ASSERT_EQ(out.width, 100);
   ASSERT_EQ(out.height, 100);
   for (int y : {0, 50, 99})
@@ -142,14 +142,14 @@ TEST(ImageScalingTest, KeepsTheCentreSquareOfAWidePicture) {
 }
 
 TEST(ImageScalingTest, HalvesAPictureIntoTheTarget) {
-  RgbaImage square(4, 4);
+  utilities::RgbaImage square(4, 4);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) square.at(x, y)[0] = uint8_t(x < 2 ? 0 : 200);
-  RgbaImage out = imageByScalingAndCroppingForSize(square, 2, 2);
+  utilities::RgbaImage out = utilities::imageByScalingAndCroppingForSize(square, 2, 2);
   ASSERT_EQ(out.width, 2);
   EXPECT_EQ(out.at(0, 0)[0], 0);
   EXPECT_EQ(out.at(1, 1)[0], 200);
-  EXPECT_EQ(imageByScalingAndCroppingForSize(RgbaImage(), 3, 2).pixels.size(), 3u * 2u * 4u);
+  EXPECT_EQ(utilities::imageByScalingAndCroppingForSize(utilities::RgbaImage(), 3, 2).pixels.size(), 3u * 2u * 4u);
 }
 
 }  // namespace

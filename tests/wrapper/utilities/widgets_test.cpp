@@ -85,7 +85,7 @@ class WidgetsTest : public ::testing::Test {
   foundation::Clocks::ManualPair clocks_;
   device::DeviceProfile profile_;
   std::shared_ptr<Receiver> receiver_ = std::make_shared<Receiver>();
-  ActionSelector onAction_ = selectorOf(&Receiver::onAction);
+  utilities::ActionSelector onAction_ = utilities::selectorOf(&Receiver::onAction);
 };
 
 // ---- colour words ----
@@ -100,7 +100,7 @@ TEST(ColourWords, ChannelsUnpackFromTheLowByteUp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    EXPECT_EQ(colorWithPackedWord(c.word), c.colour);
+    EXPECT_EQ(utilities::colorWithPackedWord(c.word), c.colour);
   }
 }
 
@@ -110,22 +110,23 @@ TEST(SystemVersions, CompareNumericallyPartByPart) {
     int result;
   } cases[] = {{"4.3", "5.0", -1}, {"5.0", "5.0", 0}, {"5", "5.0", 0}, {"5.1", "5.0", 1},
                {"10.0", "5.0", 1}, {"4.10", "4.9", 1}, {"", "5.0", -1}};
-  for (const auto& c : cases) EXPECT_EQ(compareSystemVersions(c.a, c.b), c.result) << c.a << " vs " << c.b;
+  for (const auto& c : cases) EXPECT_EQ(utilities::compareSystemVersions(c.a, c.b), c.result) << c.a << " vs " << c.b;
 }
 
 // ---- ImageButton ----
 
 TEST_F(WidgetsTest, ImageButtonTakesItsPictureSizeForZeroDimensions) {
   writePng(dirs_.bundle() / "btn.png", 44, 30, 0x3060C0);
-  auto zero = ImageButton::create("Go", std::nullopt, {}, nullptr, Rect(10, 20, 0, 0), Size(-1, -1), std::nullopt,
-                                  0xFF000000u, "btn.png", std::nullopt, std::nullopt, true);
+  auto zero = utilities::ImageButton::create("Go", std::nullopt, {}, nullptr, Rect(10, 20, 0, 0), Size(-1, -1),
+                                             std::nullopt, 0xFF000000u, "btn.png", std::nullopt, std::nullopt, true);
   EXPECT_EQ(zero->frame(), Rect(10, 20, 44, 30));
-  auto wide = ImageButton::create("Go", std::nullopt, {}, nullptr, Rect(10, 20, 100, 0), Size(-1, -1), std::nullopt,
-                                  0xFF000000u, "btn.png", std::nullopt, std::nullopt, true);
+  auto wide = utilities::ImageButton::create("Go", std::nullopt, {}, nullptr, Rect(10, 20, 100, 0), Size(-1, -1),
+                                             std::nullopt, 0xFF000000u, "btn.png", std::nullopt, std::nullopt, true);
   EXPECT_EQ(wide->frame(), Rect(10, 20, 100, 30));
   // Without a picture a zero frame stays zero.
-  auto bare = ImageButton::create("Go", std::nullopt, {}, nullptr, Rect(5, 5, 0, 0), Size(-1, -1), std::nullopt,
-                                  0xFF000000u, "missing.png", std::nullopt, std::nullopt, false);
+  auto bare =
+      utilities::ImageButton::create("Go", std::nullopt, {}, nullptr, Rect(5, 5, 0, 0), Size(-1, -1), std::nullopt,
+                                     0xFF000000u, "missing.png", std::nullopt, std::nullopt, false);
   EXPECT_EQ(bare->frame(), Rect(5, 5, 0, 0));
   EXPECT_FALSE(bare->isEnabled());
 }
@@ -137,9 +138,9 @@ TEST_F(WidgetsTest, ImageButtonStateImagesTitlesAndLookupOrder) {
   const auto file = dirs_.path() / "elsewhere" / "off.png";
   writePng(file, 24, 24, 0x808080);
 
-  auto button = ImageButton::create("Join", "", {}, nullptr, Rect(0, 0, 80, 40), Size(10.7f, 5.2f),
-                                    ui::Font::boldSystemFontOfSize(13), 0xFF0000FFu, "skin.png", "pressed.png",
-                                    file.string(), true);
+  auto button = utilities::ImageButton::create("Join", "", {}, nullptr, Rect(0, 0, 80, 40), Size(10.7f, 5.2f),
+                                               ui::Font::boldSystemFontOfSize(13), 0xFF0000FFu, "skin.png",
+                                               "pressed.png", file.string(), true);
   EXPECT_EQ(button->titleForState(States::Normal), "Join");
   EXPECT_EQ(button->titleColorForState(States::Normal), (Color{255, 0, 0, 255}));
   EXPECT_EQ(button->titleLabel()->font(), ui::Font::boldSystemFontOfSize(13));
@@ -186,9 +187,10 @@ TEST_F(WidgetsTest, ButtonActionPrefersTheUrlThenTheLiveTarget) {
     SCOPED_TRACE(c.url.value_or("<none>"));
     device::clearOpenedURLs();
     auto receiver = std::make_shared<Receiver>();
-    auto image = ImageButton::create("x", c.url, receiver, onAction_, Rect(0, 0, 40, 40), Size(-1, -1),
-                                     std::nullopt, 0xFF000000u, std::nullopt, std::nullopt, std::nullopt, true);
-    auto flat = FlatButton::create(Rect(0, 0, 40, 40), c.url, receiver, onAction_, 0xFFFFFFFFu, 0xFF000000u);
+    auto image =
+        utilities::ImageButton::create("x", c.url, receiver, onAction_, Rect(0, 0, 40, 40), Size(-1, -1), std::nullopt,
+                                       0xFF000000u, std::nullopt, std::nullopt, std::nullopt, true);
+    auto flat = utilities::FlatButton::create(Rect(0, 0, 40, 40), c.url, receiver, onAction_, 0xFFFFFFFFu, 0xFF000000u);
     if (!c.targetAlive) receiver.reset();
     image->sendActionsForControlEvents(Events::TouchUpInside);
     flat->sendActionsForControlEvents(Events::TouchUpInside);
@@ -202,8 +204,8 @@ TEST_F(WidgetsTest, ButtonActionPrefersTheUrlThenTheLiveTarget) {
     }
   }
   // Without a selector nothing is sent either.
-  auto none = ImageButton::create("x", std::nullopt, receiver_, nullptr, Rect(0, 0, 4, 4), Size(-1, -1), std::nullopt,
-                                  0, std::nullopt, std::nullopt, std::nullopt, true);
+  auto none = utilities::ImageButton::create("x", std::nullopt, receiver_, nullptr, Rect(0, 0, 4, 4), Size(-1, -1),
+                                             std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, true);
   none->sendActionsForControlEvents(Events::TouchUpInside);
   EXPECT_TRUE(receiver_->senders.empty());
 }
@@ -211,8 +213,9 @@ TEST_F(WidgetsTest, ButtonActionPrefersTheUrlThenTheLiveTarget) {
 // ---- FlatButton ----
 
 TEST_F(WidgetsTest, FlatButtonShowsThePressWithItsBackground) {
-  auto button = FlatButton::create(Rect(20, 20, 100, 40), std::nullopt, receiver_, onAction_, ui::Font::systemFontOfSize(12),
-                                   "Send", 0xFF000000u, 0xFFEEEEEEu, 0xFF333333u);
+  auto button =
+      utilities::FlatButton::create(Rect(20, 20, 100, 40), std::nullopt, receiver_, onAction_,
+                                    ui::Font::systemFontOfSize(12), "Send", 0xFF000000u, 0xFFEEEEEEu, 0xFF333333u);
   stage().addSubview(button);
   const Color normal{0xEE, 0xEE, 0xEE, 255}, pressed{0x33, 0x33, 0x33, 255};
   EXPECT_EQ(button->backgroundColor(), normal);
@@ -244,9 +247,9 @@ TEST_F(WidgetsTest, FlatButtonShowsThePressWithItsBackground) {
 TEST_F(WidgetsTest, RoundedButtonPlacesItsPictureAndCaption) {
   writePng(dirs_.bundle() / "icon.png", 20, 10, 0xFFAA00);
   const ui::Font font = ui::Font::systemFontOfSize(14);
-  auto button = RoundedRectImageTextButton::create(Rect(0, 0, 200, 60), std::nullopt, receiver_, onAction_, 8, "icon.png",
-                                                   Rect(12, -1, 99, 99), font, "Invite", Rect(-1, -1, 0, 0),
-                                                   0xFF202020u, 0xFF808080u, 0xFFFFFFFFu, 0xFFC0C0C0u);
+  auto button = utilities::RoundedRectImageTextButton::create(
+      Rect(0, 0, 200, 60), std::nullopt, receiver_, onAction_, 8, "icon.png", Rect(12, -1, 99, 99), font, "Invite",
+      Rect(-1, -1, 0, 0), 0xFF202020u, 0xFF808080u, 0xFFFFFFFFu, 0xFFC0C0C0u);
   ASSERT_TRUE(button->imageView());
   // Centred, then moved to x 12; the image frame's size is not used.
   EXPECT_EQ(button->getImageFrame(), Rect(12, 25, 20, 10));
@@ -271,9 +274,9 @@ TEST_F(WidgetsTest, RoundedButtonPlacesItsPictureAndCaption) {
   EXPECT_EQ(*button->getCaption(), "Invite friends");
 
   // A caption frame with a fixed size and x keeps them; only the centred axis is centred.
-  auto fixed = RoundedRectImageTextButton::create(Rect(0, 0, 200, 60), std::nullopt, {}, nullptr, 8, std::nullopt,
-                                                  Rect(), font, "OK", Rect(30, -1, 50, 20), 0xFF000000u, 0xFF000000u,
-                                                  0xFFFFFFFFu, 0xFFC0C0C0u);
+  auto fixed = utilities::RoundedRectImageTextButton::create(Rect(0, 0, 200, 60), std::nullopt, {}, nullptr, 8,
+                                                             std::nullopt, Rect(), font, "OK", Rect(30, -1, 50, 20),
+                                                             0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFFC0C0C0u);
   EXPECT_EQ(fixed->getCaptionFrame(), Rect(30, 20, 50, 20));
   EXPECT_FALSE(fixed->imageView());
   EXPECT_EQ(fixed->getImageFrame(), Rect());
@@ -281,8 +284,9 @@ TEST_F(WidgetsTest, RoundedButtonPlacesItsPictureAndCaption) {
 
 TEST_F(WidgetsTest, RoundedButtonWithoutCaptionHasNoLabel) {
   for (std::optional<std::string> caption : {std::optional<std::string>(), std::optional<std::string>("")}) {
-    auto button = RoundedRectImageTextButton::create(Rect(0, 0, 60, 30), std::nullopt, {}, nullptr, 5, "nothing.png",
-                                                     Rect(), std::nullopt, caption, Rect(), 0, 0, 0, 0);
+    auto button =
+        utilities::RoundedRectImageTextButton::create(Rect(0, 0, 60, 30), std::nullopt, {}, nullptr, 5, "nothing.png",
+                                                      Rect(), std::nullopt, caption, Rect(), 0, 0, 0, 0);
     EXPECT_FALSE(button->captionLabel());
     EXPECT_FALSE(button->imageView());
     button->setCaption("later");
@@ -294,9 +298,9 @@ TEST_F(WidgetsTest, RoundedButtonWithoutCaptionHasNoLabel) {
 }
 
 TEST_F(WidgetsTest, RoundedButtonIsSelectedWhilePressedAndClampsItsRadiusWhenDrawn) {
-  auto button = RoundedRectImageTextButton::create(Rect(10, 10, 60, 30), std::nullopt, receiver_, onAction_, 20,
-                                                   std::nullopt, Rect(), std::nullopt, "Hi", Rect(-1, -1, 0, 0),
-                                                   0xFF000000u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF00FF00u);
+  auto button = utilities::RoundedRectImageTextButton::create(
+      Rect(10, 10, 60, 30), std::nullopt, receiver_, onAction_, 20, std::nullopt, Rect(), std::nullopt, "Hi",
+      Rect(-1, -1, 0, 0), 0xFF000000u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF00FF00u);
   stage().addSubview(button);
   EXPECT_EQ(button->backgroundColor(), ui::kClearColor);
   button->touchBegan(ui::Point(5, 5));
@@ -325,7 +329,7 @@ TEST_F(WidgetsTest, RoundedButtonIsSelectedWhilePressedAndClampsItsRadiusWhenDra
 
 // ---- CustomSegmentedControl ----
 
-std::vector<Color> tints(const CustomSegmentedControl& control) {
+std::vector<Color> tints(const utilities::CustomSegmentedControl& control) {
   std::vector<Color> out;
   for (int i = 0; i < control.numberOfSegments(); ++i) out.push_back(control.segmentViewAtIndex(i)->tintColor());
   return out;
@@ -334,8 +338,9 @@ std::vector<Color> tints(const CustomSegmentedControl& control) {
 TEST_F(WidgetsTest, SegmentedControlTintsTheSelectedSegmentBeforeSystem5) {
   setSystemVersion("4.3");
   const Color normal{0x10, 0x20, 0x30, 255}, selected{0xA0, 0xB0, 0xC0, 255};
-  auto control = CustomSegmentedControl::create(Rect(0, 0, 300, 44), receiver_, onAction_, ui::Font::systemFontOfSize(11),
-                                                0xFFFFFFFFu, 0xFF302010u, 0xFFC0B0A0u, {"All", "Friends", "Mine"});
+  auto control = utilities::CustomSegmentedControl::create(Rect(0, 0, 300, 44), receiver_, onAction_,
+                                                           ui::Font::systemFontOfSize(11), 0xFFFFFFFFu, 0xFF302010u,
+                                                           0xFFC0B0A0u, {"All", "Friends", "Mine"});
   stage().addSubview(control);
   EXPECT_EQ(control->segmentedControlStyle(), ui::SegmentedControlStyle::Bar);
   EXPECT_EQ(control->backgroundColor(), ui::kClearColor);
@@ -364,8 +369,8 @@ TEST_F(WidgetsTest, SegmentedControlTintsTheSelectedSegmentBeforeSystem5) {
 
 TEST_F(WidgetsTest, SegmentedControlFromSystem5KeepsTheNormalTintsAndStillReports) {
   setSystemVersion("5.1");
-  auto control = CustomSegmentedControl::create(Rect(0, 0, 200, 44), receiver_, onAction_, ui::Font(), 0, 0xFF000011u,
-                                                0xFF000022u, {"A", "B"});
+  auto control = utilities::CustomSegmentedControl::create(Rect(0, 0, 200, 44), receiver_, onAction_, ui::Font(), 0,
+                                                           0xFF000011u, 0xFF000022u, {"A", "B"});
   stage().addSubview(control);
   EXPECT_EQ(control->segmentedControlStyle(), ui::SegmentedControlStyle::Bezeled);
   EXPECT_EQ(control->frame(), Rect(0, 0, 200, 44));
@@ -394,7 +399,7 @@ TEST_F(WidgetsTest, SlideMovesFromStartToEndAndTellsTheDelegate) {
   auto view = ui::View::create(Rect(0, 0, 10, 10));
   auto delegate = std::make_shared<AnimationDelegate>();
   const Rect start(0, 320, 480, 50), end(0, 270, 480, 50);
-  slideStart_end_duration_target_startSelector_endSelector(
+  utilities::slideStart_end_duration_target_startSelector_endSelector(
       *view, start, end, 0.5, delegate,
       [](void* t, const std::string& id) { static_cast<AnimationDelegate*>(t)->willStart(id); },
       [](void* t, const std::string& id, bool f) { static_cast<AnimationDelegate*>(t)->didStop(id, f); });
@@ -411,10 +416,10 @@ TEST_F(WidgetsTest, SlideMovesFromStartToEndAndTellsTheDelegate) {
   // Without a delegate, or with one that went away, the slide still runs and tells nobody.
   auto gone = std::make_shared<AnimationDelegate>();
   bool called = false;
-  slideStart_end_duration_target_startSelector_endSelector(
+  utilities::slideStart_end_duration_target_startSelector_endSelector(
       *view, end, start, 0.5, gone, nullptr, [&](void*, const std::string&, bool) { called = true; });
   gone.reset();
-  slideStart_end_duration_target_startSelector_endSelector(*view, end, start, 0.5, {}, nullptr, nullptr);
+  utilities::slideStart_end_duration_target_startSelector_endSelector(*view, end, start, 0.5, {}, nullptr, nullptr);
   advance(0.5);
   EXPECT_FALSE(called);
   EXPECT_EQ(view->frame(), start);
@@ -423,45 +428,46 @@ TEST_F(WidgetsTest, SlideMovesFromStartToEndAndTellsTheDelegate) {
 
 // ---- RoundedRectTextField ----
 
-struct FieldDelegate : RoundedRectTextFieldDelegate {
+struct FieldDelegate : utilities::RoundedRectTextFieldDelegate {
   std::vector<std::string> calls;
   bool answer = true;
   bool selectedAtBegin = false, selectedAtEnd = true;
-  bool roundedRectTextFieldShouldBeginEditing(RoundedRectTextField&) override {
+  bool roundedRectTextFieldShouldBeginEditing(utilities::RoundedRectTextField&) override {
     calls.push_back("shouldBegin");
     return answer;
   }
-  void roundedRectTextFieldDidBeginEditing(RoundedRectTextField& f) override {
+  void roundedRectTextFieldDidBeginEditing(utilities::RoundedRectTextField& f) override {
     calls.push_back("didBegin");
     selectedAtBegin = f.isSelected();
   }
-  bool roundedRectTextFieldShouldEndEditing(RoundedRectTextField&) override {
+  bool roundedRectTextFieldShouldEndEditing(utilities::RoundedRectTextField&) override {
     calls.push_back("shouldEnd");
     return true;
   }
-  void roundedRectTextFieldDidEndEditing(RoundedRectTextField& f) override {
+  void roundedRectTextFieldDidEndEditing(utilities::RoundedRectTextField& f) override {
     calls.push_back("didEnd");
     selectedAtEnd = f.isSelected();
   }
-  bool roundedRectTextField_shouldChangeCharactersInRange_replacementString(RoundedRectTextField&, ui::TextRange r,
-                                                                           const std::string& s) override {
+  bool roundedRectTextField_shouldChangeCharactersInRange_replacementString(utilities::RoundedRectTextField&,
+                                                                            ui::TextRange r,
+                                                                            const std::string& s) override {
     calls.push_back("change " + std::to_string(r.location) + " " + s);
     return answer;
   }
-  bool roundedRectTextFieldShouldClear(RoundedRectTextField&) override {
+  bool roundedRectTextFieldShouldClear(utilities::RoundedRectTextField&) override {
     calls.push_back("shouldClear");
     return answer;
   }
-  bool roundedRectTextFieldShouldReturn(RoundedRectTextField&) override {
+  bool roundedRectTextFieldShouldReturn(utilities::RoundedRectTextField&) override {
     calls.push_back("shouldReturn");
     return answer;
   }
 };
 
 // Implements only one operation: the others get the default answer.
-struct PartialDelegate : RoundedRectTextFieldDelegate {
+struct PartialDelegate : utilities::RoundedRectTextFieldDelegate {
   int began = 0;
-  void roundedRectTextFieldDidBeginEditing(RoundedRectTextField&) override { ++began; }
+  void roundedRectTextFieldDidBeginEditing(utilities::RoundedRectTextField&) override { ++began; }
 };
 
 class TextFieldTest : public WidgetsTest {
@@ -470,9 +476,10 @@ class TextFieldTest : public WidgetsTest {
     WidgetsTest::SetUp();
     writePng(dirs_.bundle() / "lumoResources" / "clear_button.png", 19, 19, 0x999999);
   }
-  std::shared_ptr<RoundedRectTextField> makeField(std::weak_ptr<RoundedRectTextFieldDelegate> delegate) {
-    auto field = RoundedRectTextField::create(Rect(20, 20, 200, 32), std::move(delegate), 6, 0xFF111111u,
-                                              0xFF999999u, 0xFF444444u, 0xFFFFFFFFu, 0xFFFFEEDDu);
+  std::shared_ptr<utilities::RoundedRectTextField> makeField(
+      std::weak_ptr<utilities::RoundedRectTextFieldDelegate> delegate) {
+    auto field = utilities::RoundedRectTextField::create(Rect(20, 20, 200, 32), std::move(delegate), 6, 0xFF111111u,
+                                                         0xFF999999u, 0xFF444444u, 0xFFFFFFFFu, 0xFFFFEEDDu);
     stage().addSubview(field);
     return field;
   }
@@ -553,7 +560,7 @@ TEST_F(TextFieldTest, MissingOperationsOrDelegateAnswerYes) {
   auto gone = std::make_shared<FieldDelegate>();
   struct Case {
     const char* name;
-    std::weak_ptr<RoundedRectTextFieldDelegate> delegate;
+    std::weak_ptr<utilities::RoundedRectTextFieldDelegate> delegate;
   } cases[] = {{"partial", partial}, {"none", {}}, {"gone", gone}};
   gone.reset();
   for (const auto& c : cases) {
@@ -574,7 +581,7 @@ TEST_F(TextFieldTest, MissingOperationsOrDelegateAnswerYes) {
   EXPECT_EQ(partial->began, 1);
   // A plain text field handed to the adapter gets the defaults and is not marked.
   auto plain = ui::TextField::create(Rect(0, 0, 10, 10));
-  auto impl = UITextFieldDelegateImpl::initWithReceiver(std::make_shared<FieldDelegate>());
+  auto impl = utilities::UITextFieldDelegateImpl::initWithReceiver(std::make_shared<FieldDelegate>());
   EXPECT_TRUE(impl->textFieldShouldBeginEditing(*plain));
 }
 
@@ -606,26 +613,27 @@ TEST_F(TextFieldTest, ScreenshotOfTheWidgets) {
   auto panel = ui::View::create(Rect(20, 20, 440, 280));
   panel->setBackgroundColor(Color{245, 245, 247, 255});
   stage().addSubview(panel);
-  panel->addSubview(ImageButton::create("Image button", std::nullopt, {}, nullptr, Rect(20, 20, 180, 40), Size(10, 10),
-                                        ui::Font::boldSystemFontOfSize(14), 0xFFFFFFFFu, "skin.png", std::nullopt,
-                                        std::nullopt, true));
-  panel->addSubview(FlatButton::create(Rect(220, 20, 180, 40), std::nullopt, {}, nullptr, ui::Font::systemFontOfSize(14),
-                                       "Flat button", 0xFFFFFFFFu, 0xFF3C9A3Cu, 0xFF1E5A1Eu));
-  panel->addSubview(RoundedRectImageTextButton::create(Rect(20, 80, 180, 44), std::nullopt, {}, nullptr, 12, "icon.png",
-                                                       Rect(14, -1, 0, 0), ui::Font::systemFontOfSize(14), "Rounded",
-                                                       Rect(44, -1, 0, 0), 0xFF333333u, 0xFF888888u, 0xFFFFFFFFu,
-                                                       0xFFDDDDDDu));
+  panel->addSubview(utilities::ImageButton::create("Image button", std::nullopt, {}, nullptr, Rect(20, 20, 180, 40),
+                                                   Size(10, 10), ui::Font::boldSystemFontOfSize(14), 0xFFFFFFFFu,
+                                                   "skin.png", std::nullopt, std::nullopt, true));
+  panel->addSubview(utilities::FlatButton::create(Rect(220, 20, 180, 40), std::nullopt, {}, nullptr,
+                                                  ui::Font::systemFontOfSize(14), "Flat button", 0xFFFFFFFFu,
+                                                  0xFF3C9A3Cu, 0xFF1E5A1Eu));
+  panel->addSubview(utilities::RoundedRectImageTextButton::create(
+      Rect(20, 80, 180, 44), std::nullopt, {}, nullptr, 12, "icon.png", Rect(14, -1, 0, 0),
+      ui::Font::systemFontOfSize(14), "Rounded", Rect(44, -1, 0, 0), 0xFF333333u, 0xFF888888u, 0xFFFFFFFFu,
+      0xFFDDDDDDu));
   setSystemVersion("4.3");
-  auto segments = CustomSegmentedControl::create(Rect(220, 80, 200, 44), {}, nullptr, ui::Font(), 0xFFFFFFFFu,
-                                                 0xFF806040u, 0xFF302010u, {"One", "Two", "Three"});
+  auto segments = utilities::CustomSegmentedControl::create(
+      Rect(220, 80, 200, 44), {}, nullptr, ui::Font(), 0xFFFFFFFFu, 0xFF806040u, 0xFF302010u, {"One", "Two", "Three"});
   panel->addSubview(segments);
   segments->setSelectedSegmentIndex(1);
-  auto field = RoundedRectTextField::create(Rect(20, 150, 250, 34), {}, 8, 0xFF111111u, 0xFF999999u, 0xFF666666u,
-                                            0xFFFFFFFFu, 0xFFFFF4E0u);
+  auto field = utilities::RoundedRectTextField::create(Rect(20, 150, 250, 34), {}, 8, 0xFF111111u, 0xFF999999u,
+                                                       0xFF666666u, 0xFFFFFFFFu, 0xFFFFF4E0u);
   field->setPlaceholder("Account name");
   panel->addSubview(field);
-  auto filled = RoundedRectTextField::create(Rect(20, 200, 250, 34), {}, 17, 0xFF111111u, 0xFF999999u, 0xFF666666u,
-                                             0xFFFFFFFFu, 0xFFFFF4E0u);
+  auto filled = utilities::RoundedRectTextField::create(Rect(20, 200, 250, 34), {}, 17, 0xFF111111u, 0xFF999999u,
+                                                        0xFF666666u, 0xFFFFFFFFu, 0xFFFFF4E0u);
   filled->setText("player@example.com");
   panel->addSubview(filled);
 

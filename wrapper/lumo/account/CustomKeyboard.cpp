@@ -15,7 +15,7 @@ namespace {
 bool isTablet() { return device::DeviceProfile::current().isPad(); }
 // Version branches of the platform the keyboard bar follows.
 bool systemAtLeast(const char* version) {
-  return compareSystemVersions(device::DeviceProfile::current().systemVersion, version) >= 0;
+  return utilities::compareSystemVersions(device::DeviceProfile::current().systemVersion, version) >= 0;
 }
 
 }  // namespace

@@ -33,13 +33,12 @@ LumoUIDAdditionalView::~LumoUIDAdditionalView() = default;
 
 void LumoUIDAdditionalView::initSubView() {
   std::weak_ptr<LumoUIDAdditionalView> self = std::static_pointer_cast<LumoUIDAdditionalView>(shared_from_this());
-  phone_ = RoundedRectTextField::create(ui::Rect(14, 181, 292, 30), self, 4, 0xFFFFFFFF, 0xFF666666, 0xFF666666,
-                                        0xFF1F1F1F, 0xFF181818);
+  phone_ = utilities::RoundedRectTextField::create(ui::Rect(14, 181, 292, 30), self, 4, 0xFFFFFFFF, 0xFF666666,
+                                                   0xFF666666, 0xFF1F1F1F, 0xFF181818);
   scrollView_->addSubview(phone_);
-  genderSegmented_ = CustomSegmentedControl::create(ui::Rect(14, 315, 292, 30), self,
-                                                    selectorOf(&LumoUIDAdditionalView::onChangeGender),
-                                                    ui::Font{"Helvetica", 12}, 0xFFFFFFFF, 0xFF000000, 0xFF808080,
-                                                    {"", ""});
+  genderSegmented_ = utilities::CustomSegmentedControl::create(
+      ui::Rect(14, 315, 292, 30), self, utilities::selectorOf(&LumoUIDAdditionalView::onChangeGender),
+      ui::Font{"Helvetica", 12}, 0xFFFFFFFF, 0xFF000000, 0xFF808080, {"", ""});
   scrollView_->addSubview(genderSegmented_);
 }
 
@@ -93,12 +92,12 @@ std::optional<std::string> LumoUIDAdditionalView::pickerView_titleForRow_forComp
   return countryList_[row];
 }
 void LumoUIDAdditionalView::pickerView_didSelectRow_inComponent(ui::PickerView&, int, int) {}
-bool LumoUIDAdditionalView::roundedRectTextFieldShouldBeginEditing(RoundedRectTextField&) { return true; }
-void LumoUIDAdditionalView::roundedRectTextFieldDidBeginEditing(RoundedRectTextField& field) {
+bool LumoUIDAdditionalView::roundedRectTextFieldShouldBeginEditing(utilities::RoundedRectTextField&) { return true; }
+void LumoUIDAdditionalView::roundedRectTextFieldDidBeginEditing(utilities::RoundedRectTextField& field) {
   setCurrentResponder(&field);
 }
 bool LumoUIDAdditionalView::roundedRectTextField_shouldChangeCharactersInRange_replacementString(
-    RoundedRectTextField&, ui::TextRange, const std::string&) {
+    utilities::RoundedRectTextField&, ui::TextRange, const std::string&) {
   return true;
 }
 void LumoUIDAdditionalView::alertView_clickedButtonAtIndex(ui::AlertView&, int) {}

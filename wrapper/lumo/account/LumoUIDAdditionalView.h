@@ -43,7 +43,7 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
                               public ui::PickerViewDataSource,
                               public ui::PickerViewDelegate,
                               public CustomKeyboardDelegate,
-                              public RoundedRectTextFieldDelegate,
+                              public utilities::RoundedRectTextFieldDelegate,
                               public ui::AlertViewDelegate,
                               public AdditionalInfoFormSource {
  public:
@@ -64,19 +64,19 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
 
   const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
   void setScrollView(std::shared_ptr<ui::ScrollView> v) { scrollView_ = std::move(v); }
-  const std::shared_ptr<RoundedRectImageTextButton>& countryButton() const { return countryButton_; }
+  const std::shared_ptr<utilities::RoundedRectImageTextButton>& countryButton() const { return countryButton_; }
   const std::shared_ptr<CountryPickerView>& countryPicker() const { return countryPicker_; }
   const std::shared_ptr<FlagView>& countryFlag() const { return countryFlag_; }
-  const std::shared_ptr<RoundedRectTextField>& phone() const { return phone_; }
-  const std::shared_ptr<RoundedRectImageTextButton>& birthdayButton() const { return birthdayButton_; }
+  const std::shared_ptr<utilities::RoundedRectTextField>& phone() const { return phone_; }
+  const std::shared_ptr<utilities::RoundedRectImageTextButton>& birthdayButton() const { return birthdayButton_; }
   const std::shared_ptr<DatePickerView>& birthday() const { return birthday_; }
   const std::string& gender() const { return gender_; }
-  const std::shared_ptr<CustomSegmentedControl>& genderSegmented() const { return genderSegmented_; }
+  const std::shared_ptr<utilities::CustomSegmentedControl>& genderSegmented() const { return genderSegmented_; }
   const std::shared_ptr<ui::ImageView>& publicAvatarView() const { return publicAvatarView_; }
   const std::optional<std::string>& publicAvatarUrl() const { return publicAvatarUrl_; }
-  const std::shared_ptr<ImageButton>& buttonSkip() const { return buttonSkip_; }
-  const std::shared_ptr<ImageButton>& buttonSave() const { return buttonSave_; }
-  const std::shared_ptr<ImageButton>& closeButton() const { return close_; }
+  const std::shared_ptr<utilities::ImageButton>& buttonSkip() const { return buttonSkip_; }
+  const std::shared_ptr<utilities::ImageButton>& buttonSave() const { return buttonSave_; }
+  const std::shared_ptr<utilities::ImageButton>& closeButton() const { return close_; }
   const std::shared_ptr<ui::Label>& titleLabel() const { return title_; }
   CustomKeyboard* customKeyboard() const { return customKeyboard_.get(); }
   // The chosen region: its English name (the region button's caption) and its two-letter code.
@@ -128,11 +128,11 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
                                                                  int component) override;
   void pickerView_didSelectRow_inComponent(ui::PickerView& picker, int row, int component) override;
   // RoundedRectTextFieldDelegate (the phone field).
-  bool roundedRectTextFieldShouldBeginEditing(RoundedRectTextField& field) override;
-  void roundedRectTextFieldDidBeginEditing(RoundedRectTextField& field) override;
-  bool roundedRectTextField_shouldChangeCharactersInRange_replacementString(RoundedRectTextField& field,
-                                                                           ui::TextRange range,
-                                                                           const std::string& replacement) override;
+  bool roundedRectTextFieldShouldBeginEditing(utilities::RoundedRectTextField& field) override;
+  void roundedRectTextFieldDidBeginEditing(utilities::RoundedRectTextField& field) override;
+  bool roundedRectTextField_shouldChangeCharactersInRange_replacementString(utilities::RoundedRectTextField& field,
+                                                                            ui::TextRange range,
+                                                                            const std::string& replacement) override;
   // ui::AlertViewDelegate (the skip confirmation).
   void alertView_clickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
 
@@ -148,23 +148,23 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
 
   std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<ui::Label> decoV_, title_;
-  std::shared_ptr<ImageButton> close_;
+  std::shared_ptr<utilities::ImageButton> close_;
   std::string curCountryName_, curCountryCode_;
   std::vector<std::string> countryList_, countryCallingCodeList_;
-  std::shared_ptr<RoundedRectImageTextButton> countryButton_;
+  std::shared_ptr<utilities::RoundedRectImageTextButton> countryButton_;
   std::shared_ptr<CountryPickerView> countryPicker_;
   std::shared_ptr<FlagView> countryFlag_;
-  std::shared_ptr<RoundedRectTextField> phone_;
-  std::shared_ptr<RoundedRectImageTextButton> birthdayButton_;
+  std::shared_ptr<utilities::RoundedRectTextField> phone_;
+  std::shared_ptr<utilities::RoundedRectImageTextButton> birthdayButton_;
   std::shared_ptr<DatePickerView> birthday_;
   std::string gender_ = "M";
   double date_ = 0;  // 1 January 1970
-  std::shared_ptr<CustomSegmentedControl> genderSegmented_;
+  std::shared_ptr<utilities::CustomSegmentedControl> genderSegmented_;
   std::shared_ptr<ui::ImageView> publicAvatarView_;
   std::optional<std::string> publicAvatarUrl_;
   // The avatar picture under way; a newer choice replaces it and its late answer is dropped.
   std::shared_ptr<AvatarFetch> avatarFetch_;
-  std::shared_ptr<ImageButton> buttonSkip_, buttonSave_;
+  std::shared_ptr<utilities::ImageButton> buttonSkip_, buttonSave_;
   std::unique_ptr<CustomKeyboard> customKeyboard_;
   std::shared_ptr<ui::AlertView> alert_;
   bool waitsForKeyboard_ = false;

@@ -46,8 +46,8 @@ class LumoUIDAgreementWebView : public LumoUIDJoinBaseView, public ui::WebViewDe
   const std::shared_ptr<ui::WebView>& webView() const { return webView_; }
   const std::shared_ptr<ui::View>& errorMsg() const { return errorMsg_; }
   const std::shared_ptr<LumoUIDTitleView>& titleView() const { return title_; }
-  const std::shared_ptr<ImageButton>& closeButton() const { return closeButton_; }
-  const std::shared_ptr<ImageButton>& refreshButton() const { return refresh_; }
+  const std::shared_ptr<utilities::ImageButton>& closeButton() const { return closeButton_; }
+  const std::shared_ptr<utilities::ImageButton>& refreshButton() const { return refresh_; }
 
   // ui::WebViewDelegate.
   void webViewDidStartLoad(ui::WebView& webView) override;
@@ -63,7 +63,7 @@ class LumoUIDAgreementWebView : public LumoUIDJoinBaseView, public ui::WebViewDe
   std::string urlString_;
   std::shared_ptr<ui::WebView> webView_;
   std::shared_ptr<ui::View> errorMsg_;
-  std::shared_ptr<ImageButton> closeButton_, refresh_;
+  std::shared_ptr<utilities::ImageButton> closeButton_, refresh_;
 };
 
 }  // namespace lumo

@@ -139,8 +139,8 @@ void LumoUIDAutoLoginView::show(double seconds) {
   auto self = std::static_pointer_cast<LumoUIDAutoLoginView>(shared_from_this());
   setFrame(frameOnScreen());
   ui::Window::shared().rootView()->addSubview(self);
-  slideStart_end_duration_target_startSelector_endSelector(*this, frameOffScreen(), frameOnScreen(), kSlideSeconds,
-                                                           {}, nullptr, nullptr);
+  utilities::slideStart_end_duration_target_startSelector_endSelector(*this, frameOffScreen(), frameOnScreen(),
+                                                                      kSlideSeconds, {}, nullptr, nullptr);
   // The timer keeps the banner until it has sent it away.
   hideTimer_ = foundation::RunLoop::main().scheduleTimer(seconds, false, [self](foundation::TimerId) {
     self->hideTimer_ = 0;
@@ -150,7 +150,7 @@ void LumoUIDAutoLoginView::show(double seconds) {
 
 void LumoUIDAutoLoginView::hide() {
   auto self = std::static_pointer_cast<LumoUIDAutoLoginView>(shared_from_this());
-  slideStart_end_duration_target_startSelector_endSelector(
+  utilities::slideStart_end_duration_target_startSelector_endSelector(
       *this, frameOnScreen(), frameOffScreen(), kSlideSeconds, std::weak_ptr<void>(self), nullptr,
       [](void* target, const std::string&, bool) { static_cast<LumoUIDAutoLoginView*>(target)->onHide(); });
 }

@@ -10,7 +10,7 @@ void LumoUIDBaseView::initBase(const std::optional<std::string>& title,
   const bool titled = title && !title->empty();
   title_ = LumoUIDTitleView::create(ui::Rect(0, 0, 320, kTitleHeight), !titled, title);
   title_->setCloseTarget_action(std::static_pointer_cast<LumoUIDBaseView>(shared_from_this()),
-                                selectorOf(&LumoUIDBaseView::onClose));
+                                utilities::selectorOf(&LumoUIDBaseView::onClose));
   addSubview(title_);
   error_ = ui::Label::create(ui::Rect());
   error_->setTextAlignment(ui::TextAlignment::Center);

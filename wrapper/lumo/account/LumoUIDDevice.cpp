@@ -20,7 +20,7 @@ std::optional<LumoUIDDevice> LumoUIDDevice::read() {
   if (OV_utilGetMacAddress(address, sizeof address) < 0) return std::nullopt;
   LumoUIDDevice d = describe();
   d.udid = device::DeviceProfile::current().identifier();
-  d.macaddr = getMD5(address);
+  d.macaddr = utilities::getMD5(address);
   return d;
 }
 

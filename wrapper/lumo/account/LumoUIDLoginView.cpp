@@ -11,12 +11,11 @@ constexpr uint32_t kFieldText = 0xFFFFFFFF, kPlaceholder = 0xFF999999, kBorder =
                    kFieldNormal = 0xFF1F1F1F, kFieldSelected = 0xFF181818;
 constexpr uint32_t kLinkTitle = 0xFF999999, kLinkNormal = 0xFF4D4D4D;
 
-std::shared_ptr<RoundedRectTextField> accountField(const ui::Rect& frame,
-                                                   std::weak_ptr<RoundedRectTextFieldDelegate> delegate,
-                                                   ui::ReturnKeyType returnKey, const std::string& placeholder) {
-  auto field =
-      RoundedRectTextField::create(frame, std::move(delegate), 4, kFieldText, kPlaceholder, kBorder, kFieldNormal,
-                                   kFieldSelected);
+std::shared_ptr<utilities::RoundedRectTextField> accountField(
+    const ui::Rect& frame, std::weak_ptr<utilities::RoundedRectTextFieldDelegate> delegate, ui::ReturnKeyType returnKey,
+    const std::string& placeholder) {
+  auto field = utilities::RoundedRectTextField::create(frame, std::move(delegate), 4, kFieldText, kPlaceholder, kBorder,
+                                                       kFieldNormal, kFieldSelected);
   field->setFont(ui::Font{"HelveticaNeue", 12});
   field->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   field->setReturnKeyType(returnKey);
@@ -52,10 +51,10 @@ std::shared_ptr<LumoUIDLoginView> LumoUIDLoginView::create(const ui::Rect& frame
   const std::string caption = accountText("LOGIN");
   const ui::Font captionFont{"Helvetica", 14};
   const float w = ui::sizeWithFont(caption, captionFont).width;
-  screen->login_ = RoundedRectImageTextButton::create(
-      ui::Rect(205, 35, 109, 69), std::nullopt, self, selectorOf(&LumoUIDLoginView::onLogin), 4, std::nullopt,
-      ui::Rect(94, 46, 0, 0), captionFont, caption, ui::Rect(92 - w, 43, w, 0), 0xFFFFFFFF, kBorder, kFieldNormal,
-      kFieldSelected);
+  screen->login_ = utilities::RoundedRectImageTextButton::create(
+      ui::Rect(205, 35, 109, 69), std::nullopt, self, utilities::selectorOf(&LumoUIDLoginView::onLogin), 4,
+      std::nullopt, ui::Rect(94, 46, 0, 0), captionFont, caption, ui::Rect(92 - w, 43, w, 0), 0xFFFFFFFF, kBorder,
+      kFieldNormal, kFieldSelected);
   screen->addSubview(screen->login_);
 
   screen->desc_ = ui::Label::create(ui::Rect(0, 105, 320, 24),
@@ -72,14 +71,15 @@ std::shared_ptr<LumoUIDLoginView> LumoUIDLoginView::create(const ui::Rect& frame
   screen->errorLabel()->setHidden(false);
 
   const ui::Font linkFont{"Helvetica", 10};
-  screen->join_ = FlatButton::create(ui::Rect(0, 131, 159, 22), std::nullopt, self,
-                                     selectorOf(&LumoUIDLoginView::onJoin), linkFont, accountText("Join"), kLinkTitle,
-                                     kLinkNormal, kFieldSelected);
+  screen->join_ = utilities::FlatButton::create(ui::Rect(0, 131, 159, 22), std::nullopt, self,
+                                                utilities::selectorOf(&LumoUIDLoginView::onJoin), linkFont,
+                                                accountText("Join"), kLinkTitle, kLinkNormal, kFieldSelected);
   screen->addSubview(screen->join_);
   // A link with an address opens it in the browser instead of calling its action.
-  screen->forgot_ = FlatButton::create(ui::Rect(161, 131, 159, 22), forgotPasswordAddress(), self,
-                                       selectorOf(&LumoUIDLoginView::onForgotPassword), linkFont,
-                                       accountText("Forgot your password?"), kLinkTitle, kLinkNormal, kFieldSelected);
+  screen->forgot_ =
+      utilities::FlatButton::create(ui::Rect(161, 131, 159, 22), forgotPasswordAddress(), self,
+                                    utilities::selectorOf(&LumoUIDLoginView::onForgotPassword), linkFont,
+                                    accountText("Forgot your password?"), kLinkTitle, kLinkNormal, kFieldSelected);
   screen->addSubview(screen->forgot_);
   screen->addSubview(colouredBar(ui::Rect(159, 131, 2, 22), ui::Color{41, 41, 41, 255}));
   screen->setFirstView(screen->identifier_.get());
@@ -113,7 +113,7 @@ void LumoUIDLoginView::hideKeyboard() {
     password_->resignFirstResponder();
 }
 
-bool LumoUIDLoginView::roundedRectTextFieldShouldReturn(RoundedRectTextField& field) {
+bool LumoUIDLoginView::roundedRectTextFieldShouldReturn(utilities::RoundedRectTextField& field) {
   if (&field == identifier_.get()) {
     password_->becomeFirstResponder();
   } else if (&field == password_.get()) {

@@ -13,7 +13,7 @@
 namespace lumo {
 
 class LumoUIDLoginView : public LumoUIDBaseView,
-                         public RoundedRectTextFieldDelegate,
+                         public utilities::RoundedRectTextFieldDelegate,
                          public LumoUIDValidation {
  public:
   // `initWithFrame:title:delegate:` (the window makes it with its strip, 0, 0, 320, 158, and no
@@ -22,12 +22,12 @@ class LumoUIDLoginView : public LumoUIDBaseView,
                                                   std::weak_ptr<LumoUIDButtonActionsDelegate> delegate);
   explicit LumoUIDLoginView(const ui::Rect& frame) : LumoUIDBaseView(frame) {}
 
-  const std::shared_ptr<RoundedRectTextField>& identifier() const { return identifier_; }
-  const std::shared_ptr<RoundedRectTextField>& password() const { return password_; }
-  const std::shared_ptr<RoundedRectImageTextButton>& loginButton() const { return login_; }
+  const std::shared_ptr<utilities::RoundedRectTextField>& identifier() const { return identifier_; }
+  const std::shared_ptr<utilities::RoundedRectTextField>& password() const { return password_; }
+  const std::shared_ptr<utilities::RoundedRectImageTextButton>& loginButton() const { return login_; }
   const std::shared_ptr<ui::Label>& invitation() const { return desc_; }
-  const std::shared_ptr<FlatButton>& joinLink() const { return join_; }
-  const std::shared_ptr<FlatButton>& forgotPasswordLink() const { return forgot_; }
+  const std::shared_ptr<utilities::FlatButton>& joinLink() const { return join_; }
+  const std::shared_ptr<utilities::FlatButton>& forgotPasswordLink() const { return forgot_; }
 
   // A text that is not empty also hides the invitation, for the rest of the screen's life.
   void setErrorMessage(const std::string& text) override;
@@ -36,7 +36,7 @@ class LumoUIDLoginView : public LumoUIDBaseView,
   void hideKeyboard() override;
   // Return in the account field moves to the password field; in the password field it logs in,
   // as the button would.
-  bool roundedRectTextFieldShouldReturn(RoundedRectTextField& field) override;
+  bool roundedRectTextFieldShouldReturn(utilities::RoundedRectTextField& field) override;
 
   void onLogin(ui::Control& sender);
   void onJoin(ui::Control& sender);
@@ -46,10 +46,10 @@ class LumoUIDLoginView : public LumoUIDBaseView,
   static std::string forgotPasswordAddress();
 
  private:
-  std::shared_ptr<RoundedRectTextField> identifier_, password_;
-  std::shared_ptr<RoundedRectImageTextButton> login_;
+  std::shared_ptr<utilities::RoundedRectTextField> identifier_, password_;
+  std::shared_ptr<utilities::RoundedRectImageTextButton> login_;
   std::shared_ptr<ui::Label> desc_;
-  std::shared_ptr<FlatButton> join_, forgot_;
+  std::shared_ptr<utilities::FlatButton> join_, forgot_;
 };
 
 }  // namespace lumo

@@ -28,7 +28,7 @@ std::string orEmpty(const Text& text) { return text.value_or(""); }
 // empty.
 std::string loginAppId(const Text& appId) {
   if (appId && !appId->empty()) return *appId;
-  return bundleInfoString("CFBundleIdentifier").value_or("");
+  return utilities::bundleInfoString("CFBundleIdentifier").value_or("");
 }
 
 // "%04d-%02d-%02d" of the date's day in the Gregorian calendar and the device's time zone.
@@ -44,7 +44,7 @@ std::string birthdayText(const foundation::Date& date) {
 std::optional<std::string> temporaryAccountToTakeOver() {
   auto manager = LumoManager::shared();
   if (!manager || !manager->hasTempUser() || manager->isLockedTempUser()) return std::nullopt;
-  auto store = ApplicationSetting::processStore();
+  auto store = utilities::ApplicationSetting::processStore();
   return store ? store->getAttribute(LumoManager::kTempUserUniqueIdKey) : std::nullopt;
 }
 
@@ -72,7 +72,7 @@ std::string LumoUIDRequestRegister::getRequestString() const {
                  {"gameindex", *gameCode()},
                  {"nickname", *nickname()},
                  {"email", *email()},
-                 {"password", getMD5(std::string_view(*password()))},
+                 {"password", utilities::getMD5(std::string_view(*password()))},
                  {"age", orEmpty(age())},
                  {"udid", device->udid},
                  {"macaddr", device->macaddr},
@@ -89,7 +89,7 @@ std::string LumoUIDRequestTempRegister::getRequestString() const {
   if (!device) return "";
   return renderDocument({{"appid", *appid()},
                          {"gameindex", *gameCode()},
-                         {"password", getMD5(std::string_view(*password()))},
+                         {"password", utilities::getMD5(std::string_view(*password()))},
                          {"country", orEmpty(country())},
                          {"udid", device->udid},
                          {"macaddr", device->macaddr},
@@ -108,7 +108,7 @@ std::string LumoUIDRequestModifyOptionInfo::getRequestString() const {
   if (!appid() || !nickname() || !password() || !birthday() || !gender() || !country()) return "";
   return renderDocument({{"appid", *appid()},
                          {"nickname", *nickname()},
-                         {"password", getMD5(std::string_view(*password()))},
+                         {"password", utilities::getMD5(std::string_view(*password()))},
                          {"birthday", birthdayText(*birthday())},
                          {"gender", *gender()},
                          {"phonenumber", orEmpty(phoneNumber())},
@@ -120,15 +120,16 @@ std::string LumoUIDRequestLogin::getRequestString() const {
   if (!identifier() || (!password() && !passwordDigest()) || !gameCode()) return "";
   const auto device = LumoUIDDevice::read();
   if (!device) return "";
-  return renderDocument({{"id", *identifier()},
-                         {"password", passwordDigest() ? *passwordDigest() : getMD5(std::string_view(*password()))},
-                         {"gameindex", *gameCode()},
-                         {"appid", loginAppId(appId())},
-                         {"udid", device->udid},
-                         {"macaddr", device->macaddr},
-                         {"platform", device->platform},
-                         {"device", device->device},
-                         {"customdata", orEmpty(customData())}});
+  return renderDocument(
+      {{"id", *identifier()},
+       {"password", passwordDigest() ? *passwordDigest() : utilities::getMD5(std::string_view(*password()))},
+       {"gameindex", *gameCode()},
+       {"appid", loginAppId(appId())},
+       {"udid", device->udid},
+       {"macaddr", device->macaddr},
+       {"platform", device->platform},
+       {"device", device->device},
+       {"customdata", orEmpty(customData())}});
 }
 
 std::string LumoUIDRequestLoginWithSessionKey::getRequestString() const {

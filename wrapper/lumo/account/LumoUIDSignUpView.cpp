@@ -35,8 +35,8 @@ LumoUIDSignUpView::~LumoUIDSignUpView() = default;
 void LumoUIDSignUpView::initSubview() {
   std::weak_ptr<LumoUIDSignUpView> self = std::static_pointer_cast<LumoUIDSignUpView>(shared_from_this());
   auto field = [&](const ui::Rect& frame, int tag) {
-    auto f = RoundedRectTextField::create(frame, self, 4, kFieldText, kFieldGrey, kFieldGrey, kFieldNormal,
-                                          kFieldSelected);
+    auto f = utilities::RoundedRectTextField::create(frame, self, 4, kFieldText, kFieldGrey, kFieldGrey, kFieldNormal,
+                                                     kFieldSelected);
     f->setTag(tag);
     scrollView_->addSubview(f);
     return f;
@@ -55,9 +55,9 @@ void LumoUIDSignUpView::initSubview() {
   nicknameErrorMsg_ = errorLabel(ui::Rect(15, 252, 291, 13));
   nicknameAlertView_ = std::make_shared<ui::View>(ui::Rect(15, 250, 291, 30));
   scrollView_->addSubview(nicknameAlertView_);
-  age_ = CustomSegmentedControl::create(ui::Rect(70, 296, 236, 32), self, selectorOf(&LumoUIDSignUpView::onAgeCheck),
-                                        ui::Font{"Helvetica", 12}, 0xFFFFFFFF, 0xFF000000, 0xFF808080,
-                                        {"1 - 13", "13+"});
+  age_ = utilities::CustomSegmentedControl::create(
+      ui::Rect(70, 296, 236, 32), self, utilities::selectorOf(&LumoUIDSignUpView::onAgeCheck),
+      ui::Font{"Helvetica", 12}, 0xFFFFFFFF, 0xFF000000, 0xFF808080, {"1 - 13", "13+"});
   scrollView_->addSubview(age_);
   indicatorView_ = ui::ActivityIndicatorView::create(ui::ActivityIndicatorViewStyle::White);
   indicatorView_->setHidesWhenStopped(true);
@@ -98,7 +98,7 @@ void LumoUIDSignUpView::resetAllControllers() {
 
 bool LumoUIDSignUpView::examineValidation(int tag) {
   bool ok = true;
-  auto check = [&](int fieldTag, SignUpField field, RoundedRectTextField& text, ui::Label& error) {
+  auto check = [&](int fieldTag, SignUpField field, utilities::RoundedRectTextField& text, ui::Label& error) {
     if (tag != kAllFieldsTag && tag != fieldTag) return;
     error.setText("");
     if (auto key = signUpFieldError(field, text.text())) {
@@ -136,24 +136,24 @@ void LumoUIDSignUpView::onSegmentedControl(ui::SegmentedControl&) {}
 
 void LumoUIDSignUpView::alertView_clickedButtonAtIndex(ui::AlertView&, int) {}
 
-bool LumoUIDSignUpView::roundedRectTextFieldShouldBeginEditing(RoundedRectTextField&) { return true; }
+bool LumoUIDSignUpView::roundedRectTextFieldShouldBeginEditing(utilities::RoundedRectTextField&) { return true; }
 
-void LumoUIDSignUpView::roundedRectTextFieldDidBeginEditing(RoundedRectTextField& field) {
+void LumoUIDSignUpView::roundedRectTextFieldDidBeginEditing(utilities::RoundedRectTextField& field) {
   setCurrentResponder(&field);
 }
 
 bool LumoUIDSignUpView::roundedRectTextField_shouldChangeCharactersInRange_replacementString(
-    RoundedRectTextField& field, ui::TextRange range, const std::string&) {
+    utilities::RoundedRectTextField& field, ui::TextRange range, const std::string&) {
   if (&field != email_.get()) return true;
   return emailFieldTakesChange(field.text(), range.length);
 }
 
-bool LumoUIDSignUpView::roundedRectTextFieldShouldReturn(RoundedRectTextField& field) {
+bool LumoUIDSignUpView::roundedRectTextFieldShouldReturn(utilities::RoundedRectTextField& field) {
   field.resignFirstResponder();
   return true;
 }
 
-void LumoUIDSignUpView::roundedRectTextFieldDidEndEditing(RoundedRectTextField&) {}
+void LumoUIDSignUpView::roundedRectTextFieldDidEndEditing(utilities::RoundedRectTextField&) {}
 
 void LumoUIDSignUpView::promoteSuggestion() {}
 

@@ -26,7 +26,7 @@ namespace lumo {
 
 class LumoUIDSignUpView : public LumoUIDJoinBaseView,
                           public LumoUIDJoinActionDelegate,
-                          public RoundedRectTextFieldDelegate,
+                          public utilities::RoundedRectTextFieldDelegate,
                           public CustomKeyboardDelegate,
                           public ui::AlertViewDelegate,
                           public SignUpFormSource {
@@ -49,17 +49,17 @@ class LumoUIDSignUpView : public LumoUIDJoinBaseView,
 
   const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
   void setScrollView(std::shared_ptr<ui::ScrollView> v) { scrollView_ = std::move(v); }
-  const std::shared_ptr<RoundedRectTextField>& email() const { return email_; }
-  const std::shared_ptr<RoundedRectTextField>& password() const { return password_; }
-  const std::shared_ptr<RoundedRectTextField>& nickname() const { return nickname_; }
+  const std::shared_ptr<utilities::RoundedRectTextField>& email() const { return email_; }
+  const std::shared_ptr<utilities::RoundedRectTextField>& password() const { return password_; }
+  const std::shared_ptr<utilities::RoundedRectTextField>& nickname() const { return nickname_; }
   const std::shared_ptr<ui::Label>& emailErrorMsg() const { return emailErrorMsg_; }
   const std::shared_ptr<ui::Label>& passwordErrorMsg() const { return passwordErrorMsg_; }
   const std::shared_ptr<ui::Label>& nicknameErrorMsg() const { return nicknameErrorMsg_; }
   const std::shared_ptr<ui::View>& nicknameAlertView() const { return nicknameAlertView_; }
-  const std::shared_ptr<CustomSegmentedControl>& age() const { return age_; }
-  const std::shared_ptr<ImageButton>& buttonContinue() const { return buttonContinue_; }
-  const std::shared_ptr<ImageButton>& buttonAgreement() const { return buttonAgreement_; }
-  const std::shared_ptr<ImageButton>& closeButton() const { return close_; }
+  const std::shared_ptr<utilities::CustomSegmentedControl>& age() const { return age_; }
+  const std::shared_ptr<utilities::ImageButton>& buttonContinue() const { return buttonContinue_; }
+  const std::shared_ptr<utilities::ImageButton>& buttonAgreement() const { return buttonAgreement_; }
+  const std::shared_ptr<utilities::ImageButton>& closeButton() const { return close_; }
   const std::shared_ptr<ui::Label>& titleLabel() const { return title_; }
   const std::shared_ptr<ui::ActivityIndicatorView>& indicatorView() const { return indicatorView_; }
   const std::shared_ptr<ui::WebView>& termsLink() const { return termsLink_; }
@@ -100,13 +100,13 @@ class LumoUIDSignUpView : public LumoUIDJoinBaseView,
   // ui::AlertViewDelegate.
   void alertView_clickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
   // RoundedRectTextFieldDelegate.
-  bool roundedRectTextFieldShouldBeginEditing(RoundedRectTextField& field) override;
-  void roundedRectTextFieldDidBeginEditing(RoundedRectTextField& field) override;
-  bool roundedRectTextField_shouldChangeCharactersInRange_replacementString(RoundedRectTextField& field,
-                                                                           ui::TextRange range,
-                                                                           const std::string& replacement) override;
-  bool roundedRectTextFieldShouldReturn(RoundedRectTextField& field) override;
-  void roundedRectTextFieldDidEndEditing(RoundedRectTextField& field) override;
+  bool roundedRectTextFieldShouldBeginEditing(utilities::RoundedRectTextField& field) override;
+  void roundedRectTextFieldDidBeginEditing(utilities::RoundedRectTextField& field) override;
+  bool roundedRectTextField_shouldChangeCharactersInRange_replacementString(utilities::RoundedRectTextField& field,
+                                                                            ui::TextRange range,
+                                                                            const std::string& replacement) override;
+  bool roundedRectTextFieldShouldReturn(utilities::RoundedRectTextField& field) override;
+  void roundedRectTextFieldDidEndEditing(utilities::RoundedRectTextField& field) override;
 
  private:
   void initSubview();
@@ -118,12 +118,12 @@ class LumoUIDSignUpView : public LumoUIDJoinBaseView,
 
   std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<ui::Label> decoV_, title_;
-  std::shared_ptr<ImageButton> close_;
-  std::shared_ptr<RoundedRectTextField> email_, password_, nickname_;
+  std::shared_ptr<utilities::ImageButton> close_;
+  std::shared_ptr<utilities::RoundedRectTextField> email_, password_, nickname_;
   std::shared_ptr<ui::Label> emailErrorMsg_, passwordErrorMsg_, nicknameErrorMsg_;
   std::shared_ptr<ui::View> nicknameAlertView_;
-  std::shared_ptr<CustomSegmentedControl> age_;
-  std::shared_ptr<ImageButton> buttonContinue_, buttonAgreement_;
+  std::shared_ptr<utilities::CustomSegmentedControl> age_;
+  std::shared_ptr<utilities::ImageButton> buttonContinue_, buttonAgreement_;
   std::shared_ptr<ui::WebView> termsLink_, notice_;
   bool isModified_ = false;
   std::unique_ptr<CustomKeyboard> customKeyboard_;

@@ -12,9 +12,9 @@ std::shared_ptr<LumoUIDTitleView> LumoUIDTitleView::create(const ui::Rect& frame
                                                            const std::optional<std::string>& title) {
   auto bar = std::make_shared<LumoUIDTitleView>(frame);
   // The logo is a picture, not a control: it takes its image's size and ignores touches.
-  bar->logo_ = ImageButton::create("", std::nullopt, {}, nullptr, ui::Rect(6, 5, 0, 0), ui::Size(-1, -1), std::nullopt,
-                                   0xFF000000, std::string("lumo_logo.png"), std::nullopt,
-                                   std::string("lumo_logo.png"), false);
+  bar->logo_ = utilities::ImageButton::create("", std::nullopt, {}, nullptr, ui::Rect(6, 5, 0, 0), ui::Size(-1, -1),
+                                              std::nullopt, 0xFF000000, std::string("lumo_logo.png"), std::nullopt,
+                                              std::string("lumo_logo.png"), false);
   bar->addSubview(bar->logo_);
   bar->decorationH1_ = colouredBar(ui::Rect(0, 30, 155, 1), kAccountRed);
   bar->decorationH2_ = colouredBar(ui::Rect(155, 30, 165, 1), kAccountRuleGrey);
@@ -28,9 +28,9 @@ std::shared_ptr<LumoUIDTitleView> LumoUIDTitleView::create(const ui::Rect& frame
   bar->title_->setTextAlignment(ui::TextAlignment::Left);
   bar->title_->setBackgroundColor(ui::kClearColor);
   bar->addSubview(bar->title_);
-  bar->close_ = ImageButton::create("", std::nullopt, {}, nullptr, ui::Rect(290, 1, 0, 0), ui::Size(-1, -1),
-                                    std::nullopt, 0xFF000000, std::string("btn_close.png"), std::nullopt, std::nullopt,
-                                    true);
+  bar->close_ = utilities::ImageButton::create("", std::nullopt, {}, nullptr, ui::Rect(290, 1, 0, 0), ui::Size(-1, -1),
+                                               std::nullopt, 0xFF000000, std::string("btn_close.png"), std::nullopt,
+                                               std::nullopt, true);
   bar->addSubview(bar->close_);
   bar->setLogoView(isLogoView);
   return bar;
@@ -48,7 +48,7 @@ void LumoUIDTitleView::setTitle(const std::string& title) { title_->setText(titl
 
 void LumoUIDTitleView::setTitleFont(const ui::Font& font) { title_->setFont(font); }
 
-void LumoUIDTitleView::setCloseTarget_action(ActionTarget target, ActionSelector selector) {
+void LumoUIDTitleView::setCloseTarget_action(utilities::ActionTarget target, utilities::ActionSelector selector) {
   // The receiver is not held: once it is gone, the touch sends nothing.
   const void* identity = target.lock().get();
   close_->addTarget_action_forControlEvents(

@@ -24,21 +24,21 @@ class LumoUIDTitleView : public ui::View {
   void setTitle(const std::string& title);
   void setTitleFont(const ui::Font& font);
   // The close button's touch that ends inside it goes to `selector` on `target`.
-  void setCloseTarget_action(ActionTarget target, ActionSelector selector);
+  void setCloseTarget_action(utilities::ActionTarget target, utilities::ActionSelector selector);
 
   const std::shared_ptr<ui::Label>& titleLabel() const { return title_; }
   void setTitleLabel(std::shared_ptr<ui::Label> label);
-  const std::shared_ptr<ImageButton>& close() const { return close_; }
-  const std::shared_ptr<ImageButton>& logo() const { return logo_; }
+  const std::shared_ptr<utilities::ImageButton>& close() const { return close_; }
+  const std::shared_ptr<utilities::ImageButton>& logo() const { return logo_; }
   const std::shared_ptr<ui::Label>& decorationH1() const { return decorationH1_; }
   const std::shared_ptr<ui::Label>& decorationH2() const { return decorationH2_; }
   const std::shared_ptr<ui::Label>& decorationV() const { return decorationV_; }
 
  private:
-  std::shared_ptr<ImageButton> logo_;
+  std::shared_ptr<utilities::ImageButton> logo_;
   std::shared_ptr<ui::Label> decorationH1_, decorationH2_, decorationV_;
   std::shared_ptr<ui::Label> title_;
-  std::shared_ptr<ImageButton> close_;
+  std::shared_ptr<utilities::ImageButton> close_;
 };
 
 // A label used as a coloured bar (the account screens' rules and bars).

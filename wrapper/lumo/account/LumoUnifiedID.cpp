@@ -42,7 +42,7 @@ LumoUnifiedID::WindowMaker& windowMaker() {
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-std::shared_ptr<ApplicationSetting> store() { return ApplicationSetting::processStore(); }
+std::shared_ptr<utilities::ApplicationSetting> store() { return utilities::ApplicationSetting::processStore(); }
 
 std::optional<std::string> attribute(const char* key) {
   auto s = store();
@@ -53,7 +53,7 @@ void setAttribute(const char* key, const std::optional<std::string>& value) {
   if (auto s = store()) s->setAttribute_value(key, value);
 }
 
-std::string bundleIdentifier() { return bundleInfoString("CFBundleIdentifier").value_or(""); }
+std::string bundleIdentifier() { return utilities::bundleInfoString("CFBundleIdentifier").value_or(""); }
 
 // A fresh 128-bit secret as 32 lower-case hex digits; none when the system gives no random bytes.
 std::optional<std::string> freshSecret() {
@@ -130,7 +130,8 @@ std::string LumoUnifiedID::gameCodeText() const {
 }
 
 void LumoUnifiedID::setInternalPassword(const std::optional<std::string>& password) {
-  internalPasswordDigest_ = password ? std::optional<std::string>(getMD5(std::string_view(*password))) : std::nullopt;
+  internalPasswordDigest_ =
+      password ? std::optional<std::string>(utilities::getMD5(std::string_view(*password))) : std::nullopt;
 }
 
 int32_t LumoUnifiedID::send(const std::shared_ptr<LumoRequest>& request, const char* version, void* param) {
@@ -147,7 +148,7 @@ int32_t LumoUnifiedID::login_password_customData_param(const std::optional<std::
   auto request = std::make_shared<LumoUIDRequestLogin>();
   request->setIdentifier(identifier);
   // Only the digest the request carries is kept, here and in the request.
-  const std::string digest = getMD5(std::string_view(*password));
+  const std::string digest = utilities::getMD5(std::string_view(*password));
   request->setPasswordDigest(digest);
   request->setGameCode(gameCodeText());
   request->setAppId(bundleIdentifier());
@@ -171,7 +172,7 @@ int32_t LumoUnifiedID::login_password_passwordLen_isPasswordEncrypted_customData
   std::string text;
   if (encrypted) {
     const std::string passphrase = device::DeviceProfile::current().identifier();
-    auto opened = AESDecryptWithPassphrase(bytes, passphrase);
+    auto opened = utilities::AESDecryptWithPassphrase(bytes, passphrase);
     if (!opened) return -3;
     text.assign(opened->c_str());  // read as text: up to its first zero
   } else {

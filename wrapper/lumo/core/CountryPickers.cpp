@@ -28,7 +28,7 @@ void FlagView::changeImageByUnorderedIndex(int index) {
   if (index < 0 || index > kNoCountryFlag) index = kNoCountryFlag;
   // Flag pictures are numbered by the position of the country's code in the code list, as the
   // device-locale table numbers them: one lookup serves both.
-  setImage(CountryInformation::flagImage(index));
+  setImage(utilities::CountryInformation::flagImage(index));
 }
 
 void FlagView::changeImageBySortedIndex(int index) {
@@ -175,7 +175,7 @@ void DatePickerView::didDone() {
 void DatePickerView::slide(const ui::Rect& from, const ui::Rect& to, bool in) {
   // The shared slide helper sends its end to a delegate it holds weakly.
   std::shared_ptr<void> self = shared_from_this();
-  slideStart_end_duration_target_startSelector_endSelector(
+  utilities::slideStart_end_duration_target_startSelector_endSelector(
       *this, from, to, kSlideSeconds, self, nullptr, [in](void* target, const std::string&, bool) {
         static_cast<DatePickerView*>(static_cast<ui::View*>(target))->slideEnded(in);
       });

@@ -58,22 +58,23 @@ int32_t LumoInitialize(int32_t gameCode, int32_t orientation) {
   auto manager = LumoManager::shared();
   // The version holder counts too: after a call that could not make it, the next call makes it
   // rather than answering success without it.
-  if (manager && ApplicationSetting::processStore() && ApplicationVersion::processVersion()) return 0;
+  if (manager && utilities::ApplicationSetting::processStore() && utilities::ApplicationVersion::processVersion())
+    return 0;
   if (!manager) {
     manager = LumoManager::initWithOrientation(orientation);
     if (!manager) return -17;
     manager->setGameCode(gameCode);
     LumoManager::setShared(manager);
   }
-  if (!ApplicationSetting::processStore()) {
-    auto store = ApplicationSetting::create();
+  if (!utilities::ApplicationSetting::processStore()) {
+    auto store = utilities::ApplicationSetting::create();
     if (!store || store->initialize() == 0) return -17;
-    ApplicationSetting::setProcessStore(store);
+    utilities::ApplicationSetting::setProcessStore(store);
   }
-  if (!ApplicationVersion::processVersion()) {
-    auto version = ApplicationVersion::create();
+  if (!utilities::ApplicationVersion::processVersion()) {
+    auto version = utilities::ApplicationVersion::create();
     if (!version) return -17;
-    ApplicationVersion::setProcessVersion(version);
+    utilities::ApplicationVersion::setProcessVersion(version);
   }
   // Replies are read by the service's reply parser from now on.
   lumo::LumoReplyParser::install();

@@ -292,32 +292,32 @@ std::shared_ptr<LumoConnections> LumoConnections::connectionManager() {
   return manager ? manager->connections() : nullptr;
 }
 
-LumoConnections::LumoConnections() : mutex_(Mutex::create()) {}
+LumoConnections::LumoConnections() : mutex_(utilities::Mutex::create()) {}
 
 LumoConnections::~LumoConnections() {
   std::map<uintptr_t, std::shared_ptr<LumoConnection>> dropped;
   {
-    MutexHold hold(*mutex_);
+    utilities::MutexHold hold(*mutex_);
     dropped.swap(connections_);
   }
 }
 
 std::shared_ptr<LumoConnection> LumoConnections::add(const std::shared_ptr<LumoConnection>& connection) {
   if (!connection) return nullptr;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   if (!find(connection.get())) connections_[keyOf(connection.get())] = connection;
   return connection;
 }
 
 std::shared_ptr<LumoConnection> LumoConnections::find(const LumoConnection* connection) const {
   if (!connection) return nullptr;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   auto it = connections_.find(keyOf(connection));
   return it == connections_.end() ? nullptr : it->second;
 }
 
 size_t LumoConnections::count() const {
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   return connections_.size();
 }
 
@@ -325,7 +325,7 @@ int LumoConnections::remove(const LumoConnection* connection) {
   if (!connection) return 0;
   std::shared_ptr<LumoConnection> dropped;  // released after the lock, outside the map
   {
-    MutexHold hold(*mutex_);
+    utilities::MutexHold hold(*mutex_);
     auto it = connections_.find(keyOf(connection));
     if (it != connections_.end()) {
       dropped = std::move(it->second);
@@ -337,7 +337,7 @@ int LumoConnections::remove(const LumoConnection* connection) {
 
 void LumoConnections::removeAll() {
   std::map<uintptr_t, std::shared_ptr<LumoConnection>> dropped;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   dropped.swap(connections_);
 }
 

@@ -30,7 +30,9 @@
 #include "platform/foundation/xml_parser.h"
 #include "wrapper/lumo/core/LumoMessage.h"
 
+namespace utilities {
 class Mutex;
+}  // namespace utilities
 
 namespace lumo {
 
@@ -210,7 +212,7 @@ class LumoConnections {
 
  private:
   LumoConnections();
-  std::shared_ptr<Mutex> mutex_;
+  std::shared_ptr<utilities::Mutex> mutex_;
   std::map<uintptr_t, std::shared_ptr<LumoConnection>> connections_;
 };
 

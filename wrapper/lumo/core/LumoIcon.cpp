@@ -60,15 +60,15 @@ int32_t LumoManager::iconCornerFor(int32_t code, int32_t type) {
   return kCorners[row][type];
 }
 
-ImageButton* LumoManager::getLumoIcon() {
+utilities::ImageButton* LumoManager::getLumoIcon() {
   if (icon_) return icon_.get();
   iconPositionType_ = 1;
   auto onTap = [](void* target, ui::Control&) { static_cast<LumoManager*>(target)->onLumoIcon(); };
   // The manager outlives its icon (it removes the icon when it goes), so a plain pointer will do.
   std::shared_ptr<void> target(static_cast<void*>(this), [](void*) {});
-  icon_ = ImageButton::create("", std::nullopt, target, onTap, ui::Rect(), ui::Size(-1, -1), std::nullopt,
-                              0xFF000000u, std::string(kIconImages[1].icon), std::string(kIconImages[1].icon),
-                              std::nullopt, true);
+  icon_ = utilities::ImageButton::create("", std::nullopt, target, onTap, ui::Rect(), ui::Size(-1, -1), std::nullopt,
+                                         0xFF000000u, std::string(kIconImages[1].icon),
+                                         std::string(kIconImages[1].icon), std::nullopt, true);
   icon_->setCenter(ui::Point(0, 0));
   icon_->setTransform(rotationFor(orientation_));
   icon_->setHidden(true);
@@ -88,7 +88,7 @@ ui::ImageView* LumoManager::getLumoIconNew() {
 }
 
 bool LumoManager::showIcon(int32_t type) {
-  ImageButton* icon = getLumoIcon();
+  utilities::ImageButton* icon = getLumoIcon();
   ui::ImageView* badge = getLumoIconNew();
   icon->setHidden(false);
   if (numberOfNewRequests_ != 0) showIconNew();

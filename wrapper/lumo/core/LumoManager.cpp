@@ -65,13 +65,13 @@ void LumoManager::refuseCreationForTests(bool refuse) { creationRefused() = refu
 std::shared_ptr<LumoManager> LumoManager::initWithOrientation(int32_t orientation) {
   if (creationRefused()) return nullptr;
   std::shared_ptr<LumoManager> manager(new LumoManager());
-  manager->countryInformation_ = CountryInformation::create();
+  manager->countryInformation_ = utilities::CountryInformation::create();
   if (manager->countryInformation_->initialize() == 0) return nullptr;
   manager->orientation_ = orientation;
   manager->connections_ = lumo::LumoConnections::create();
   manager->me_ = lumo::LumoUserMe::userWithUniqueId(std::string("0"));
   manager->users_ = lumo::LumoUsers::create();
-  manager->contactsFriendCache_ = AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+  manager->contactsFriendCache_ = utilities::AdditionalInformation::create(std::string("contactsfriendcache.conf"));
   if (manager->contactsFriendCache_) manager->contactsFriendCache_->initialize();
   return manager;
 }
@@ -345,7 +345,7 @@ constexpr const char* kTempUsername = LumoManager::kTempUserUsernameKey;
 constexpr const char* kTempLocked = "____lumoTempUserIsLocked";
 
 std::optional<std::string> attribute(const char* key) {
-  auto store = ApplicationSetting::processStore();
+  auto store = utilities::ApplicationSetting::processStore();
   return store ? store->getAttribute(key) : std::nullopt;
 }
 
@@ -393,7 +393,7 @@ int32_t LumoManager::setPropertyDefaultLanguage_len(const char* buf, int32_t len
   if (!countryInformation_) return -1;
   auto country = countryInformation_->getCountryCode(0);
   auto previous = countryInformation_->getLanguageCode(0);
-  auto next = CountryInformation::create();
+  auto next = utilities::CountryInformation::create();
   if (!next->initializeWithCountryCode_countryCodeType_languageCode_languageCodeType(country, 0, language, 0))
     return -1;
   countryInformation_ = next;
@@ -435,7 +435,7 @@ bool LumoManager::isTempUserLoggedin() const {
 }
 
 void LumoManager::removeTempUser() {
-  if (auto store = ApplicationSetting::processStore()) {
+  if (auto store = utilities::ApplicationSetting::processStore()) {
     store->removeAttribute(kTempUniqueId);
     store->removeAttribute(kTempUsername);
   }
@@ -443,7 +443,8 @@ void LumoManager::removeTempUser() {
 
 void LumoManager::setLockedTempUser(bool locked) {
   if (!hasTempUser()) return;
-  if (auto store = ApplicationSetting::processStore()) store->setAttribute_value(kTempLocked, locked ? "YES" : "NO");
+  if (auto store = utilities::ApplicationSetting::processStore())
+    store->setAttribute_value(kTempLocked, locked ? "YES" : "NO");
 }
 
 bool LumoManager::isLockedTempUser() const { return hasTempUser() && attribute(kTempLocked) == "YES"; }

@@ -14,9 +14,11 @@
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoModules.h"
 
+namespace utilities {
 class AdditionalInformation;
 class CountryInformation;
 class ImageButton;
+}  // namespace utilities
 
 namespace ui {
 class ImageView;
@@ -161,7 +163,7 @@ class LumoManager {
   int32_t showMoreGames();
 
   // ---- floating icon (LumoIcon.cpp)
-  ImageButton* getLumoIcon();
+  utilities::ImageButton* getLumoIcon();
   ui::ImageView* getLumoIconNew();
   bool showIcon(int32_t type);
   bool hideIcon();
@@ -211,7 +213,7 @@ class LumoManager {
 
   // ---- text, properties, the temporary user ----
   // The current country and language (selected from the device at the manager's start).
-  std::shared_ptr<CountryInformation> countryInformation() const { return countryInformation_; }
+  std::shared_ptr<utilities::CountryInformation> countryInformation() const { return countryInformation_; }
   // The text a screen shows for its English key: the key itself in English or an unsupported
   // language, else the key's entry in the service bundle's table "textsForUI-<language>" (the
   // key when the table lacks it).
@@ -258,7 +260,7 @@ class LumoManager {
   bool willShowChangePrivateAvatarActionSheet() const { return willShowChangePrivateAvatarActionSheet_; }
   void setWillShowChangePrivateAvatarActionSheet(bool w) { willShowChangePrivateAvatarActionSheet_ = w; }
   // The contacts cache, on its own file "contactsfriendcache.conf" in Documents.
-  const std::shared_ptr<AdditionalInformation>& contactsFriendCache() const { return contactsFriendCache_; }
+  const std::shared_ptr<utilities::AdditionalInformation>& contactsFriendCache() const { return contactsFriendCache_; }
 
   // The logged-in user (made with the unique id "0", not logged in) and the user registry.
   const std::shared_ptr<lumo::LumoUserMe>& me() const { return me_; }
@@ -286,8 +288,8 @@ class LumoManager {
   std::array<std::shared_ptr<LumoCallbackImpl>, kLumoModuleKinds> modules_{};
   std::shared_ptr<lumo::LumoUserMe> me_;
   std::shared_ptr<lumo::LumoUsers> users_;
-  std::shared_ptr<CountryInformation> countryInformation_;
-  std::shared_ptr<AdditionalInformation> contactsFriendCache_;
+  std::shared_ptr<utilities::CountryInformation> countryInformation_;
+  std::shared_ptr<utilities::AdditionalInformation> contactsFriendCache_;
   int32_t numberOfNewRequests_ = 0;
   bool willShowChangePublicAvatarActionSheet_ = false, willShowChangePrivateAvatarActionSheet_ = false;
   bool mainLanguageChanged_ = false, loginLanguageChanged_ = false;
@@ -300,7 +302,7 @@ class LumoManager {
   void blinkIconNew(float from, float to, const char* name, double delay, void (LumoManager::*next)());
   std::shared_ptr<lumo::LumoViewController> lumoViewController_;
   std::shared_ptr<lumo::LumoPopoverController> lumoPopoverController_;
-  std::shared_ptr<ImageButton> icon_;
+  std::shared_ptr<utilities::ImageButton> icon_;
   std::shared_ptr<ui::ImageView> iconNew_;
   int32_t iconPositionType_ = 1;
   bool iconAnimating_ = false;

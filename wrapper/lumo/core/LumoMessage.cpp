@@ -56,7 +56,7 @@ std::optional<std::string> LumoRequest::getRequestKeyString() const {
   std::string date = source.dateText ? source.dateText() : defaultDateText();
   int32_t number = source.randomNumber ? source.randomNumber() : defaultRandomNumber();
   std::string text = date + " " + std::to_string(number) + " " + address;
-  return getMD5(std::string_view(text));
+  return utilities::getMD5(std::string_view(text));
 }
 
 std::optional<std::string> LumoRequest::headerFor(const std::optional<std::string>& typeString,

@@ -39,7 +39,9 @@ class PopoverDismissal : public ui::PopoverControllerDelegate {
   LumoManager* manager_;
 };
 
-bool isNewSystem() { return compareSystemVersions(device::DeviceProfile::current().systemVersion, "5.0") >= 0; }
+bool isNewSystem() {
+  return utilities::compareSystemVersions(device::DeviceProfile::current().systemVersion, "5.0") >= 0;
+}
 
 }  // namespace
 
@@ -136,7 +138,7 @@ int32_t LumoManager::showMain(bool flag) {
   m->show();
   if (isiPad()) {
     if (mainView) host->setFrame(mainView->frame());
-    ImageButton* icon = getLumoIcon();
+    utilities::ImageButton* icon = getLumoIcon();
     const auto& popover = lumoPopoverController();
     popover->setPopoverContentSize_animated(ui::Size(320, 480), false);
     if (lumo::isNewSystem()) popover->setPopoverLayoutMargins(0, 0, 0, 0);

@@ -100,9 +100,9 @@ void LumoDecoratedView::build() {
   addSubview(title_);
 
   std::shared_ptr<void> target = std::static_pointer_cast<LumoDecoratedView>(shared_from_this());
-  close_ = ImageButton::create("", std::nullopt, target, selectorOf(&LumoDecoratedView::onClose), ui::Rect(),
-                               ui::Size(0, 0), std::nullopt, 0xFF000000u, std::string("close_normal.png"),
-                               std::nullopt, std::nullopt, true);
+  close_ = utilities::ImageButton::create("", std::nullopt, target, utilities::selectorOf(&LumoDecoratedView::onClose),
+                                          ui::Rect(), ui::Size(0, 0), std::nullopt, 0xFF000000u,
+                                          std::string("close_normal.png"), std::nullopt, std::nullopt, true);
   close_->setShowsTouchWhenHighlighted(true);
   addSubview(close_);
 }

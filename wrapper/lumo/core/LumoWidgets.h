@@ -79,7 +79,7 @@ class LumoDecoratedView : public ui::View {
   void onClose(ui::Control& sender) { hide(); }
 
   ui::Label* titleLabel() const { return title_.get(); }
-  ImageButton* closeButton() const { return close_.get(); }
+  utilities::ImageButton* closeButton() const { return close_.get(); }
   void drawRect(const ui::DrawContext& context, const ui::Rect& rect) const override;
 
  protected:
@@ -91,7 +91,7 @@ class LumoDecoratedView : public ui::View {
 
   ui::View* currentView_ = nullptr;
   std::shared_ptr<ui::Label> title_;
-  std::shared_ptr<ImageButton> close_;
+  std::shared_ptr<utilities::ImageButton> close_;
   float radius_ = 0;
 };
 

@@ -114,13 +114,14 @@ std::shared_ptr<LumoUser> LumoFriendMultiPurposeCell::user() const {
   return nullptr;
 }
 
-std::shared_ptr<ImageButton> LumoFriendMultiPurposeCell::makeButton(const std::string& title,
-                                                                    void (LumoFriendMultiPurposeCell::*action)(ui::Control&),
-                                                                    const ui::Rect& frame, uint32_t color) {
+std::shared_ptr<utilities::ImageButton> LumoFriendMultiPurposeCell::makeButton(
+    const std::string& title, void (LumoFriendMultiPurposeCell::*action)(ui::Control&), const ui::Rect& frame,
+    uint32_t color) {
   // the target must be this row as its own type, so the selector's cast lands on it
   std::weak_ptr<void> target = std::static_pointer_cast<LumoFriendMultiPurposeCell>(shared_from_this());
-  auto button = ImageButton::create(title, std::nullopt, target, selectorOf(action), frame, ui::Size(4, 4), kButtonFont,
-                                    color, std::string("lumo_gray_button.png"), std::nullopt, std::nullopt, true);
+  auto button = utilities::ImageButton::create(title, std::nullopt, target, utilities::selectorOf(action), frame,
+                                               ui::Size(4, 4), kButtonFont, color, std::string("lumo_gray_button.png"),
+                                               std::nullopt, std::nullopt, true);
   addSubview(button);
   return button;
 }

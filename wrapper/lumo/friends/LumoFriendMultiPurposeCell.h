@@ -20,7 +20,9 @@
 #include "wrapper/lumo/main/LumoUser.h"
 
 class LumoMainModule;
+namespace utilities {
 class ImageButton;
+}  // namespace utilities
 
 namespace lumo {
 
@@ -143,12 +145,12 @@ class LumoFriendMultiPurposeCell : public ui::TableViewCell,
   ui::ImageView* checkMark() const { return checkyellow_.get(); }
   ui::Label* addedLabel() const { return addedLabel_.get(); }
   ui::Label* sentLabel() const { return sentLabel_.get(); }
-  ImageButton* requestButton() const { return requestBtn_.get(); }
-  ImageButton* acceptButton() const { return acceptBtn_.get(); }
-  ImageButton* denyButton() const { return denyBtn_.get(); }
-  ImageButton* cancelButton() const { return cancelBtn_.get(); }
-  ImageButton* inviteButton() const { return inviteBtn_.get(); }
-  ImageButton* removeButton() const { return removeBtn_.get(); }
+  utilities::ImageButton* requestButton() const { return requestBtn_.get(); }
+  utilities::ImageButton* acceptButton() const { return acceptBtn_.get(); }
+  utilities::ImageButton* denyButton() const { return denyBtn_.get(); }
+  utilities::ImageButton* cancelButton() const { return cancelBtn_.get(); }
+  utilities::ImageButton* inviteButton() const { return inviteBtn_.get(); }
+  utilities::ImageButton* removeButton() const { return removeBtn_.get(); }
   LumoProgressView* progressView() const { return progress_.get(); }
   ui::ImageView* genderView() const { return genderView_.get(); }
   ui::ImageView* bloodtypeView() const { return bloodtypeView_.get(); }
@@ -168,8 +170,9 @@ class LumoFriendMultiPurposeCell : public ui::TableViewCell,
   void buildGame();
   void buildFriend();
   void buildProfile();
-  std::shared_ptr<ImageButton> makeButton(const std::string& title, void (LumoFriendMultiPurposeCell::*action)(ui::Control&),
-                                          const ui::Rect& frame, uint32_t color);
+  std::shared_ptr<utilities::ImageButton> makeButton(const std::string& title,
+                                                     void (LumoFriendMultiPurposeCell::*action)(ui::Control&),
+                                                     const ui::Rect& frame, uint32_t color);
   void applyNameHeightRule(const std::optional<std::string>& description);
   void fillUserLines(const LumoUser& user);
   void fillGameLines(const LumoGame& game);
@@ -191,7 +194,7 @@ class LumoFriendMultiPurposeCell : public ui::TableViewCell,
   std::shared_ptr<ui::Label> name_, desc_;
   std::shared_ptr<ui::ImageView> rightArrow_, checkyellow_;
   std::shared_ptr<ui::Label> addedLabel_, sentLabel_;
-  std::shared_ptr<ImageButton> requestBtn_, acceptBtn_, denyBtn_, cancelBtn_, inviteBtn_, removeBtn_;
+  std::shared_ptr<utilities::ImageButton> requestBtn_, acceptBtn_, denyBtn_, cancelBtn_, inviteBtn_, removeBtn_;
   std::shared_ptr<LumoProgressView> progress_;
   std::shared_ptr<ui::ImageView> genderView_, bloodtypeView_;
   std::shared_ptr<FlagView> flagView_;

@@ -220,9 +220,10 @@ std::shared_ptr<ui::TableViewCell> UserProfileTableController::tableView_cellFor
       auto r = record();
       std::weak_ptr<void> target = std::static_pointer_cast<UserProfileTableController>(shared_from_this());
       for (const auto& b : actionLayout(r ? &*r : nullptr, userIdValue(), relationship()).buttons) {
-        auto button = ImageButton::create(b.title, std::nullopt, target, selectorOf(&UserProfileTableController::onUserProfile),
-                                          b.frame, ui::Size(4, 4), ui::Font{"HelveticaNeue-Bold", 10}, 0xFFFFFFFFu,
-                                          std::string("lumo_gray_button.png"), std::nullopt, std::nullopt, b.enabled);
+        auto button = utilities::ImageButton::create(
+            b.title, std::nullopt, target, utilities::selectorOf(&UserProfileTableController::onUserProfile), b.frame,
+            ui::Size(4, 4), ui::Font{"HelveticaNeue-Bold", 10}, 0xFFFFFFFFu, std::string("lumo_gray_button.png"),
+            std::nullopt, std::nullopt, b.enabled);
         button->setTag(b.tag);
         cell->contentView()->addSubview(button);
       }

@@ -9,7 +9,9 @@
 
 #include "wrapper/lumo/friends/FriendBaseTableController.h"
 
+namespace utilities {
 class ImageButton;
+}  // namespace utilities
 
 namespace lumo {
 

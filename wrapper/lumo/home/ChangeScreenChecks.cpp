@@ -66,13 +66,13 @@ AccountChange commentChange(const std::string& comment) {
 }
 
 AccountChange emailChange(const std::string& address, const std::string& currentPassword) {
-  return change("1", address, ::getMD5(currentPassword));
+  return change("1", address, utilities::getMD5(currentPassword));
 }
 
 AccountChange phoneChange(const std::string& phone) { return change("7", phone); }
 
 AccountChange passwordChange(const std::string& password, const std::string& currentPassword) {
-  return change("2", ::getMD5(password), ::getMD5(currentPassword));
+  return change("2", utilities::getMD5(password), utilities::getMD5(currentPassword));
 }
 
 CommentEdit editComment(const std::string& typed) {

@@ -32,9 +32,9 @@ std::string GameDataManagerRequest::getRequestString() const {
       if (!dataId() || !data()) return "";
       lines.emplace_back("overwrite", overwrite() ? "YES" : "NO");
       lines.emplace_back("dataid", *dataId());
-      lines.emplace_back("data", base64Encode(*data()).value_or(""));
+      lines.emplace_back("data", utilities::base64Encode(*data()).value_or(""));
       // The digest of the raw bytes, so the service can check what the Base64 carried.
-      lines.emplace_back("datahash", getMD5(std::string_view(*data())));
+      lines.emplace_back("datahash", utilities::getMD5(std::string_view(*data())));
       break;
     }
     case kGameDataRestore:

@@ -60,7 +60,7 @@ class GameDataReplies : public LumoReplyFamily {
           r.setMd5CheckPassed(true);
           return;
         }
-        r.setData(dataFromBase64String(text));
+        r.setData(utilities::dataFromBase64String(text));
         if (r.dataHash()) checkRestore(r);
       } else if (element == E::kDatahash) {
         r.setDataHash(text);
@@ -73,7 +73,7 @@ class GameDataReplies : public LumoReplyFamily {
 }  // namespace
 
 bool isValidMD5Data(const std::optional<std::string>& data, const Text& checksum) {
-  return data && checksum && getMD5(*data) == *checksum;
+  return data && checksum && utilities::getMD5(*data) == *checksum;
 }
 
 void registerGameDataReplyTypes() {

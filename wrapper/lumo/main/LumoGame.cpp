@@ -39,7 +39,7 @@ constexpr ArchiveKey kGameKeys[] = {
 
 // ---- LumoGame
 
-LumoGame::LumoGame() : mutex_(Mutex::create()) {}
+LumoGame::LumoGame() : mutex_(utilities::Mutex::create()) {}
 LumoGame::~LumoGame() = default;
 
 std::shared_ptr<LumoGame> LumoGame::game() { return std::shared_ptr<LumoGame>(new LumoGame()); }
@@ -93,11 +93,11 @@ std::shared_ptr<LumoGame> LumoGame::initWithCoder(const foundation::KeyedUnarchi
 
 // ---- LumoGames
 
-LumoGames::LumoGames() : mutex_(Mutex::create()) {}
+LumoGames::LumoGames() : mutex_(utilities::Mutex::create()) {}
 
 LumoGames::~LumoGames() {
   std::map<std::string, std::shared_ptr<LumoGame>> dropped;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   dropped.swap(games_);
 }
 
@@ -113,7 +113,7 @@ std::shared_ptr<LumoGames> LumoGames::sharedGames() {
 std::shared_ptr<LumoGame> LumoGames::add(const std::shared_ptr<LumoGame>& game) {
   if (!game || !game->gameCode()) return nullptr;
   std::shared_ptr<LumoGame> registered = findFromCode(game->gameCode());
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   if (!registered) {
     games_[*game->gameCode()] = game;
     return game;
@@ -142,7 +142,7 @@ std::shared_ptr<LumoGame> LumoGames::add(const std::shared_ptr<LumoGame>& game) 
 
 std::shared_ptr<LumoGame> LumoGames::findFromCode(const Text& code) const {
   if (!code) return nullptr;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   auto it = games_.find(*code);
   return it == games_.end() ? nullptr : it->second;
 }
@@ -154,7 +154,7 @@ std::shared_ptr<LumoGame> LumoGames::find(const LumoGame* game) const {
 bool LumoGames::removeFromCode(const Text& code) {
   if (!code) return false;
   std::shared_ptr<LumoGame> dropped;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   auto it = games_.find(*code);
   if (it != games_.end()) {
     dropped = std::move(it->second);
@@ -166,13 +166,13 @@ bool LumoGames::removeFromCode(const Text& code) {
 bool LumoGames::remove(const LumoGame* game) { return game ? removeFromCode(game->gameCode()) : false; }
 
 size_t LumoGames::count() const {
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   return games_.size();
 }
 
 void LumoGames::removeAll() {
   std::map<std::string, std::shared_ptr<LumoGame>> dropped;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   dropped.swap(games_);
 }
 

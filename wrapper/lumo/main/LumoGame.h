@@ -14,7 +14,9 @@
 #include "platform/foundation/keyed_archive.h"
 #include "wrapper/lumo/core/LumoMessage.h"
 
+namespace utilities {
 class Mutex;
+}  // namespace utilities
 
 namespace ui {
 class Image;
@@ -88,7 +90,7 @@ class LumoGame {
   LumoGame();
 
  private:
-  std::shared_ptr<Mutex> mutex_;
+  std::shared_ptr<utilities::Mutex> mutex_;
   Text gameCode_, gameName_, publisher_, largeImageUrl_, smallImageUrl_, iconImageUrl_, linkUrl_, descriptionUrl_,
       tags_, listOfPaid_, listOfAllGames_, appId_;
   Picture largeImage_, smallImage_, iconImage_;
@@ -118,7 +120,7 @@ class LumoGames {
 
  private:
   LumoGames();
-  std::shared_ptr<Mutex> mutex_;
+  std::shared_ptr<utilities::Mutex> mutex_;
   std::map<std::string, std::shared_ptr<LumoGame>> games_;
 };
 

@@ -24,7 +24,7 @@ LumoMain::WindowMaker& windowMaker() {
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-std::string bundleIdentifier() { return bundleInfoString("CFBundleIdentifier").value_or(""); }
+std::string bundleIdentifier() { return utilities::bundleInfoString("CFBundleIdentifier").value_or(""); }
 
 LumoManager* managerOf(const LumoMain& m) { return m.manager() ? m.manager() : LumoManager::shared().get(); }
 

@@ -583,7 +583,7 @@ class MainReplies : public LumoReplyFamily {
       case E::kActivefriends:
         if (type == kMainUpdate)
           static_cast<LumoMainResponseUpdate&>(response).setActivefriends(
-              std::make_shared<std::vector<std::string>>(foldStringWithCharacterSet(text, "|")));
+              std::make_shared<std::vector<std::string>>(utilities::foldStringWithCharacterSet(text, "|")));
         return;
       case E::kUpdatetype:
         if (type == kMainUpdate) static_cast<LumoMainResponseUpdate&>(response).setUpdatetype(text);
@@ -612,7 +612,7 @@ class MainReplies : public LumoReplyFamily {
         return;
       case E::kData:
         if (type == kMainDownloadData)
-          static_cast<LumoMainResponseDownloadData&>(response).setData(dataFromBase64String(text));
+          static_cast<LumoMainResponseDownloadData&>(response).setData(utilities::dataFromBase64String(text));
         return;
       default: break;
     }

@@ -114,11 +114,12 @@ std::string LumoMainRequestModifyPrivateAvatar::getRequestString() const {
   if (!allSet({&gameCode(), &seqUserId(), &seqDeviceId(), &sessionKey()})) return "";
   const auto bytes = payload();
   if (!bytes) return "";
-  const auto base64 = base64Encode(*bytes);
+  const auto base64 = utilities::base64Encode(*bytes);
   if (!base64) return "";
   const char* avatarType = !isBinaryData() ? "url" : isPrivateAvatar() ? "image" : "public";
-  return renderDocument(identity(gameCode(), seqUserId(), seqDeviceId(), sessionKey()) +
-                        Lines{{"avatartype", avatarType}, {"avatar", *base64}, {"avatarhash", getMD5(*bytes)}});
+  return renderDocument(
+      identity(gameCode(), seqUserId(), seqDeviceId(), sessionKey()) +
+      Lines{{"avatartype", avatarType}, {"avatar", *base64}, {"avatarhash", utilities::getMD5(*bytes)}});
 }
 
 LumoMainRequestAccountInfoModify::LumoMainRequestAccountInfoModify() : LumoMainRequest(kMainAccountInfoModify) {
@@ -242,7 +243,7 @@ std::string LumoMainRequestUploadData::getRequestString() const {
                          {"did", *did()},
                          {"sessionkey", *sessionKey()},
                          {"dataid", *dataId()},
-                         {"data", base64Encode(*data()).value_or("")}});
+                         {"data", utilities::base64Encode(*data()).value_or("")}});
 }
 
 std::string LumoMainRequestDownloadData::getRequestString() const {

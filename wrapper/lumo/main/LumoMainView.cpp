@@ -86,12 +86,12 @@ void LumoMainView::build() {
   }
 }
 
-std::shared_ptr<ImageButton> LumoMainView::makeButton(const ui::Rect& frame,
-                                                      void (LumoMainView::*action)(ui::Control&),
-                                                      const std::optional<std::string>& image) {
+std::shared_ptr<utilities::ImageButton> LumoMainView::makeButton(const ui::Rect& frame,
+                                                                 void (LumoMainView::*action)(ui::Control&),
+                                                                 const std::optional<std::string>& image) {
   std::shared_ptr<void> target = std::static_pointer_cast<LumoMainView>(shared_from_this());
-  return ImageButton::create("", std::nullopt, target, selectorOf(action), frame, ui::Size(0, 0), std::nullopt,
-                             kOpaqueBlack, image, image, std::nullopt, true);
+  return utilities::ImageButton::create("", std::nullopt, target, utilities::selectorOf(action), frame, ui::Size(0, 0),
+                                        std::nullopt, kOpaqueBlack, image, image, std::nullopt, true);
 }
 
 void LumoMainView::initTitleView() {
@@ -152,7 +152,7 @@ void LumoMainView::initTabBarView() {
 void LumoMainView::changeTabImage(int32_t tab) {
   tabImage_ = tab >= 1 && tab <= 3 ? tab : 0;
   const struct {
-    ImageButton* button;
+    utilities::ImageButton* button;
     int32_t tab;
     const char *on, *off;
   } buttons[] = {{homeButton_.get(), 1, "tab_homeOn.png", "tab_homeOff.png"},

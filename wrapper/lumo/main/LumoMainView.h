@@ -14,7 +14,9 @@
 #include "wrapper/lumo/main/LumoMain.h"
 #include "wrapper/lumo/main/LumoTabs.h"
 
+namespace utilities {
 class ImageButton;
+}  // namespace utilities
 namespace ui {
 class Control;
 }
@@ -78,10 +80,10 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   const std::shared_ptr<LumoTabNavigationController>& homeController() const { return home_; }
   const std::shared_ptr<LumoTabNavigationController>& friendController() const { return friend_; }
   const std::shared_ptr<LumoTabNavigationController>& gameController() const { return game_; }
-  ImageButton* homeButton() const { return homeButton_.get(); }
-  ImageButton* friendButton() const { return friendButton_.get(); }
-  ImageButton* gameButton() const { return gameButton_.get(); }
-  ImageButton* closeButton() const { return closeButton_.get(); }
+  utilities::ImageButton* homeButton() const { return homeButton_.get(); }
+  utilities::ImageButton* friendButton() const { return friendButton_.get(); }
+  utilities::ImageButton* gameButton() const { return gameButton_.get(); }
+  utilities::ImageButton* closeButton() const { return closeButton_.get(); }
   ui::Label* gamernameTop() const { return gamernameTop_.get(); }
   ui::View* gamernameView() const { return gamernameView_.get(); }
   ui::ImageView* logoView() const { return logoView_.get(); }
@@ -100,8 +102,8 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   bool isLogin() const;
   bool isiPad() const;
   void fire(int32_t event);
-  std::shared_ptr<ImageButton> makeButton(const ui::Rect& frame, void (LumoMainView::*action)(ui::Control&),
-                                          const std::optional<std::string>& image);
+  std::shared_ptr<utilities::ImageButton> makeButton(const ui::Rect& frame, void (LumoMainView::*action)(ui::Control&),
+                                                     const std::optional<std::string>& image);
 
   LumoMain* lumoMain_ = nullptr;
   std::shared_ptr<ui::Label> gamernameTop_;
@@ -110,7 +112,7 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   std::shared_ptr<ui::View> titleView_;
   std::shared_ptr<LumoMainMiddleView> middleView_;
   std::shared_ptr<ui::View> tabBarView_;
-  std::shared_ptr<ImageButton> homeButton_, friendButton_, gameButton_, closeButton_, titleTouch_;
+  std::shared_ptr<utilities::ImageButton> homeButton_, friendButton_, gameButton_, closeButton_, titleTouch_;
   std::shared_ptr<ui::ImageView> fadeOut_, fadeIn_;
   std::shared_ptr<LumoTabNavigationController> home_, friend_, game_;
   bool tabChangeAllowed_ = true;

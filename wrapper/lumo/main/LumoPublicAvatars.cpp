@@ -29,7 +29,7 @@ void LumoPublicAvatar::setUrl(std::optional<std::string> url) {
 
 void LumoPublicAvatar::setImage(std::shared_ptr<ui::Image> image) {
   image_ = std::move(image);
-  thumbnail_ = image_ ? imageByScalingAndCroppingForSize(image_, kThumbnailSide, kThumbnailSide) : nullptr;
+  thumbnail_ = image_ ? utilities::imageByScalingAndCroppingForSize(image_, kThumbnailSide, kThumbnailSide) : nullptr;
 }
 
 // ---- LumoPublicAvatarCategory
@@ -41,23 +41,23 @@ std::shared_ptr<LumoPublicAvatarCategory> LumoPublicAvatarCategory::categoryWith
 }
 
 LumoPublicAvatarCategory::LumoPublicAvatarCategory(std::string name)
-    : mutex_(Mutex::create()), name_(std::move(name)) {}
+    : mutex_(utilities::Mutex::create()), name_(std::move(name)) {}
 
 LumoPublicAvatarCategory::~LumoPublicAvatarCategory() { removeAll(); }
 
 size_t LumoPublicAvatarCategory::count() const {
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   return avatars_.size();
 }
 
 LumoPublicAvatarCategory::Avatar LumoPublicAvatarCategory::avatarAtIndex(size_t index) const {
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   return index < avatars_.size() ? avatars_[index] : nullptr;
 }
 
 LumoPublicAvatarCategory::Avatar LumoPublicAvatarCategory::add(const Avatar& avatar) {
   if (!avatar) return nullptr;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   Avatar registered = find(avatar.get());
   if (!registered) {
     avatars_.push_back(avatar);
@@ -79,7 +79,7 @@ LumoPublicAvatarCategory::Avatar LumoPublicAvatarCategory::addFromName(const std
 
 LumoPublicAvatarCategory::Avatar LumoPublicAvatarCategory::find(const LumoPublicAvatar* avatar) const {
   if (!avatar) return nullptr;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   for (const auto& a : avatars_)
     if (a->isEqual(avatar)) return a;
   return nullptr;
@@ -92,7 +92,7 @@ LumoPublicAvatarCategory::Avatar LumoPublicAvatarCategory::findFromName(const st
 bool LumoPublicAvatarCategory::remove(const LumoPublicAvatar* avatar) {
   if (!avatar) return false;
   std::vector<Avatar> dropped;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   for (auto it = avatars_.begin(); it != avatars_.end();) {
     if ((*it)->isEqual(avatar)) {
       dropped.push_back(std::move(*it));
@@ -110,13 +110,13 @@ bool LumoPublicAvatarCategory::removeFromName(const std::optional<std::string>& 
 
 void LumoPublicAvatarCategory::removeAll() {
   std::vector<Avatar> dropped;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   dropped.swap(avatars_);
 }
 
 // ---- LumoPublicAvatars
 
-LumoPublicAvatars::LumoPublicAvatars() : mutex_(Mutex::create()) {}
+LumoPublicAvatars::LumoPublicAvatars() : mutex_(utilities::Mutex::create()) {}
 LumoPublicAvatars::~LumoPublicAvatars() { removeAll(); }
 
 std::shared_ptr<LumoPublicAvatars> LumoPublicAvatars::create() {
@@ -132,7 +132,7 @@ std::shared_ptr<LumoPublicAvatars> LumoPublicAvatars::publicAvatarManager() {
 
 LumoPublicAvatars::Category LumoPublicAvatars::findCategory(const Category& category) const {
   if (!category) return nullptr;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   for (const auto& c : categories_)
     if (c->isEqual(category.get())) return c;
   return nullptr;
@@ -140,7 +140,7 @@ LumoPublicAvatars::Category LumoPublicAvatars::findCategory(const Category& cate
 
 LumoPublicAvatars::Category LumoPublicAvatars::addCategory(const Category& category) {
   if (!category) return nullptr;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   if (Category registered = findCategory(category)) return registered;
   categories_.push_back(category);
   return category;
@@ -148,28 +148,28 @@ LumoPublicAvatars::Category LumoPublicAvatars::addCategory(const Category& categ
 
 LumoPublicAvatars::Avatar LumoPublicAvatars::addAvatar_toCategory(const Avatar& avatar, const Category& category) {
   if (!avatar || !category) return nullptr;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   return addCategory(category)->add(avatar);
 }
 
 LumoPublicAvatars::Avatar LumoPublicAvatars::findAvatar_fromCategory(const Avatar& avatar,
                                                                      const Category& category) const {
   if (!avatar || !category) return nullptr;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   Category registered = findCategory(category);
   return registered ? registered->find(avatar.get()) : nullptr;
 }
 
 LumoPublicAvatars::Avatar LumoPublicAvatars::avatarAtIndex_category(size_t index, const Category& category) const {
   if (!category) return nullptr;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   Category registered = findCategory(category);
   return registered ? registered->avatarAtIndex(index) : nullptr;
 }
 
 size_t LumoPublicAvatars::avatarCountFromCategory(const Category& category) const {
   if (!category) return 0;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   Category registered = findCategory(category);
   return registered ? registered->count() : 0;
 }
@@ -177,7 +177,7 @@ size_t LumoPublicAvatars::avatarCountFromCategory(const Category& category) cons
 bool LumoPublicAvatars::removeCategory(const Category& category) {
   if (!category) return false;
   std::vector<Category> dropped;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   for (auto it = categories_.begin(); it != categories_.end();) {
     if ((*it)->isEqual(category.get())) {
       dropped.push_back(std::move(*it));
@@ -191,7 +191,7 @@ bool LumoPublicAvatars::removeCategory(const Category& category) {
 
 bool LumoPublicAvatars::removeAvatar_fromCategory(const Avatar& avatar, const Category& category) {
   if (!avatar || !category) return false;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   Category registered = findCategory(category);
   return registered ? registered->remove(avatar.get()) : false;
 }
@@ -261,31 +261,31 @@ bool LumoPublicAvatars::removeAvatarFromName_fromCategoryName(const Name& avatar
 // ---- the whole catalogue
 
 size_t LumoPublicAvatars::categoryCount() const {
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   return categories_.size();
 }
 
 size_t LumoPublicAvatars::avatarCount() const {
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   size_t n = 0;
   for (const auto& c : categories_) n += c->count();
   return n;
 }
 
 LumoPublicAvatars::Category LumoPublicAvatars::categoryAtIndex(size_t index) const {
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   return index < categories_.size() ? categories_[index] : nullptr;
 }
 
 LumoPublicAvatars::Avatar LumoPublicAvatars::avatarAtIndex_categoryIndex(size_t index, size_t categoryIndex) const {
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   Category c = categoryAtIndex(categoryIndex);
   return c ? c->avatarAtIndex(index) : nullptr;
 }
 
 void LumoPublicAvatars::removeAll() {
   std::vector<Category> dropped;
-  MutexHold hold(*mutex_);
+  utilities::MutexHold hold(*mutex_);
   dropped.swap(categories_);
 }
 

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace utilities {
 class Mutex;
+}  // namespace utilities
 
 namespace ui {
 class Image;
@@ -74,7 +76,7 @@ class LumoPublicAvatarCategory {
 
  private:
   explicit LumoPublicAvatarCategory(std::string name);
-  std::shared_ptr<Mutex> mutex_;
+  std::shared_ptr<utilities::Mutex> mutex_;
   std::string name_;
   std::vector<Avatar> avatars_;
 };
@@ -127,7 +129,7 @@ class LumoPublicAvatars {
 
  private:
   LumoPublicAvatars();
-  std::shared_ptr<Mutex> mutex_;
+  std::shared_ptr<utilities::Mutex> mutex_;
   std::vector<Category> categories_;
 };
 

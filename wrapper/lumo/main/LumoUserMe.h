@@ -162,7 +162,7 @@ class LumoUserMe : public LumoUser {
   uint32_t indexIn(const UserList& list, const LumoUser* user) const;
   void removeAllFriendsLocked();
 
-  mutable Mutex mutex_;
+  mutable utilities::Mutex mutex_;
   bool login_ = false;
   Text sessionKey_, deviceId_, phonenumber_, auth_, birthday_, cash_, market_, lastLoginUsername_, lastLoginEmail_;
   std::vector<std::shared_ptr<LumoGame>> games_;

@@ -34,7 +34,7 @@ class LumoUsers {
 
  private:
   LumoUsers() = default;
-  mutable Mutex mutex_;
+  mutable utilities::Mutex mutex_;
   std::map<std::string, std::shared_ptr<LumoUser>> users_;
 };
 
@@ -60,7 +60,7 @@ class LumoSearchUsers {
 
  private:
   LumoSearchUsers() = default;
-  mutable Mutex mutex_;
+  mutable utilities::Mutex mutex_;
   std::vector<std::string> keywords_;
   std::vector<std::shared_ptr<LumoUser>> users_;
 };
@@ -68,13 +68,13 @@ class LumoSearchUsers {
 // Holds a registry's lock for one operation.
 class MutexHold {
  public:
-  explicit MutexHold(Mutex& m) : m_(m) { m_.Wait(0xFFFFFFFFu); }
+  explicit MutexHold(utilities::Mutex& m) : m_(m) { m_.Wait(0xFFFFFFFFu); }
   ~MutexHold() { m_.Release(); }
   MutexHold(const MutexHold&) = delete;
   MutexHold& operator=(const MutexHold&) = delete;
 
  private:
-  Mutex& m_;
+  utilities::Mutex& m_;
 };
 
 }  // namespace lumo

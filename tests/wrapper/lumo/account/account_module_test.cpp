@@ -124,7 +124,7 @@ TEST_F(AccountModuleTest, PasswordBytesAreReadByTheirCount) {
   EXPECT_EQ(heard().back().result, 0);
 
   // Sealed under the device's identifier.
-  auto sealed = AESEncryptWithPassphrase("secret", lumo_testing::kUdid);
+  auto sealed = utilities::AESEncryptWithPassphrase("secret", lumo_testing::kUdid);
   ASSERT_TRUE(sealed);
   EXPECT_EQ(account()->login_password_passwordLen_isPasswordEncrypted_customData_param(
                 "Bo", sealed->data(), static_cast<int32_t>(sealed->size()), true, std::nullopt, nullptr),
@@ -147,10 +147,10 @@ TEST_F(AccountModuleTest, TemporaryAccountPasswordIsARandomSecretInTheCredential
   auto secret = device::CredentialStore::get(LumoUnifiedID::kCredentialService, LumoUnifiedID::kTempSecretAccount);
   ASSERT_TRUE(secret);
   EXPECT_EQ(secret->size(), 32u);
-  EXPECT_NE(*secret, getMD5(lumo_testing::kMac));  // nothing an onlooker can read off the device
+  EXPECT_NE(*secret, utilities::getMD5(lumo_testing::kMac));  // nothing an onlooker can read off the device
   const auto joins = fake_.service().requestsOfType("temp_join");
   ASSERT_EQ(joins.size(), 1u);
-  EXPECT_EQ(joins[0].field("password"), std::optional<std::string>(getMD5(*secret)));
+  EXPECT_EQ(joins[0].field("password"), std::optional<std::string>(utilities::getMD5(*secret)));
   EXPECT_TRUE(manager().hasTempUser());
 
   // With the account stored, no request: the existing account is reported a moment later.
@@ -184,9 +184,10 @@ TEST_F(AccountModuleTest, LogoutEmptiesTheRegistryAndKeepsTheLastLogin) {
 TEST_F(AccountModuleTest, LogoutOfTheTemporaryAccountKeepsTheEarlierLastLogin) {
   ASSERT_EQ(account()->registerTempUser(nullptr), 0);
   ASSERT_TRUE(waitForResults(1));
-  auto* temp = world().findLogin(*ApplicationSetting::processStore()->getAttribute("____lumoTempUserUsername"));
+  auto* temp =
+      world().findLogin(*utilities::ApplicationSetting::processStore()->getAttribute("____lumoTempUserUsername"));
   ASSERT_TRUE(temp);
-  temp->passwordDigest = getMD5("temporary");
+  temp->passwordDigest = utilities::getMD5("temporary");
   manager().me()->setLastLoginUsername(std::string("Bo"));
   manager().me()->setLastLoginEmail(std::string("bo@grulk.com"));
   logIn(temp->nickname, "temporary");

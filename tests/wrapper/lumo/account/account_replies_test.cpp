@@ -33,7 +33,7 @@ class AccountRepliesTest : public lumo_testing::ServiceModulesTest {
     LumoUnifiedID::setWindowMaker([w = window_](LumoUnifiedID&) { return w; });
   }
   static std::optional<std::string> attribute(const char* key) {
-    return ApplicationSetting::processStore()->getAttribute(std::string(key));
+    return utilities::ApplicationSetting::processStore()->getAttribute(std::string(key));
   }
   std::shared_ptr<SignUpWindow> window_;
 };
@@ -88,7 +88,7 @@ TEST_F(AccountRepliesTest, SocialNetworkFlagsAcrossLogins) {
   const auto bo = attribute("____sequid");
   ASSERT_TRUE(bo);
   // The same user again: nothing changes.
-  ApplicationSetting::processStore()->setAttribute_value(std::string(keys[2]), std::string("NO"));
+  utilities::ApplicationSetting::processStore()->setAttribute_value(std::string(keys[2]), std::string("NO"));
   logIn("Bo", "secret");
   EXPECT_EQ(flags(), "NO NO NO YES ");
   // Another user: all four become YES.

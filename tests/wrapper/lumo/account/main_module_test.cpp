@@ -69,10 +69,10 @@ TEST_F(MainModuleTest, LoginAsksForTheListsAndTheUpdatesComeEveryThirtySeconds) 
   // The address book the user stored, sealed under the user's own key.
   auto& bo = world().addAccount("Bo", "bo@grulk.com", "secret");
   {
-    auto blob = AdditionalInformation::create(std::string("blob.conf"));
+    auto blob = utilities::AdditionalInformation::create(std::string("blob.conf"));
     blob->setKeyForKey(bo.uid);
     blob->setAttribute_value(std::string("alice"), std::string("Alice"));
-    world().stored()[{bo.uid, "addressbookData"}] = *base64Encode(*blob->makeEncodedData());
+    world().stored()[{bo.uid, "addressbookData"}] = *utilities::base64Encode(*blob->makeEncodedData());
   }
   auto& al = world().addAccount("Al", "al@grulk.com", "pw");
   auto& cy = world().addAccount("Cy", "cy@grulk.com", "pw");
@@ -129,9 +129,10 @@ TEST_F(MainModuleTest, LoginAsksForTheListsAndTheUpdatesComeEveryThirtySeconds) 
 TEST_F(MainModuleTest, ATemporaryAccountGetsNoListsAndNoUpdates) {
   ASSERT_EQ(account()->registerTempUser(nullptr), 0);
   ASSERT_TRUE(waitForType(0x1002, 1));
-  auto* temp = world().findLogin(*ApplicationSetting::processStore()->getAttribute("____lumoTempUserUsername"));
+  auto* temp =
+      world().findLogin(*utilities::ApplicationSetting::processStore()->getAttribute("____lumoTempUserUsername"));
   ASSERT_TRUE(temp);
-  temp->passwordDigest = getMD5("temporary");
+  temp->passwordDigest = utilities::getMD5("temporary");
   mainModule();
   logIn(temp->nickname, "temporary");
   foundation::RunLoop::main().runFor(31);

@@ -195,7 +195,7 @@ TEST_F(UIDRequestTest, UnrequiredFieldsAndDefaults) {
   auto login = full<LumoUIDRequestLogin>("1.0.1");
   login->setAppId("");
   login->setCustomData(std::nullopt);
-  const std::string bundleId = bundleInfoString("CFBundleIdentifier").value_or("");
+  const std::string bundleId = utilities::bundleInfoString("CFBundleIdentifier").value_or("");
   ASSERT_FALSE(bundleId.empty());
   EXPECT_NE(login->getRequestString().find("<appid>" + bundleId + "</appid>"), std::string::npos);
   EXPECT_NE(login->getRequestString().find("<customdata></customdata>"), std::string::npos);
@@ -229,9 +229,9 @@ TEST(UIDRequestTypes, WireTypesAndHeaders) {
 // A sign-up from a device that holds an unlocked temporary account takes it over: the tempuid
 // line follows the device line. A locked or missing temporary account sends none.
 TEST_F(UIDRequestTest, SignUpTakesOverAnUnlockedTemporaryAccount) {
-  auto store = ApplicationSetting::create();
+  auto store = utilities::ApplicationSetting::create();
   store->initialize();
-  ApplicationSetting::setProcessStore(store);
+  utilities::ApplicationSetting::setProcessStore(store);
   auto manager = LumoManager::initWithOrientation(1);
   ASSERT_TRUE(manager);
   LumoManager::setShared(manager);
@@ -249,5 +249,5 @@ TEST_F(UIDRequestTest, SignUpTakesOverAnUnlockedTemporaryAccount) {
   EXPECT_EQ(join->getRequestString().find("<tempuid>"), std::string::npos);
 
   LumoManager::setShared(nullptr);
-  ApplicationSetting::setProcessStore(nullptr);
+  utilities::ApplicationSetting::setProcessStore(nullptr);
 }

@@ -33,7 +33,7 @@ class TitleBannerTest : public ::testing::Test {
   }
   void TearDown() override {
     LumoManager::setShared(nullptr);
-    ApplicationSetting::setProcessStore(nullptr);
+    utilities::ApplicationSetting::setProcessStore(nullptr);
     ui::Window::shared().reset();
     foundation::RunLoop::main().reset();
     foundation::Clocks::reset();
@@ -97,7 +97,7 @@ struct Closer {
 TEST_F(TitleBannerTest, CloseButtonReachesItsTargetWhileItLives) {
   auto bar = LumoUIDTitleView::create(ui::Rect(0, 0, 320, 29), false, std::string("Terms"));
   auto closer = std::make_shared<Closer>();
-  bar->setCloseTarget_action(closer, selectorOf(&Closer::onClose));
+  bar->setCloseTarget_action(closer, utilities::selectorOf(&Closer::onClose));
   bar->close()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   EXPECT_EQ(closer->closes, 1);
   bar->close()->sendActionsForControlEvents(ui::ControlEvent::TouchDown);
@@ -122,10 +122,10 @@ TEST_F(TitleBannerTest, BannerNeedsAnIdentifier) {
 }
 
 TEST_F(TitleBannerTest, GreetingNamesThePlayerButNotTheDevicesTemporaryAccount) {
-  auto store = ApplicationSetting::create();
+  auto store = utilities::ApplicationSetting::create();
   ASSERT_TRUE(store);
   store->initialize();
-  ApplicationSetting::setProcessStore(store);
+  utilities::ApplicationSetting::setProcessStore(store);
   auto named = LumoUIDAutoLoginView::initWithImage(nullptr, std::string("kim"), 1);
   ASSERT_TRUE(named);
   EXPECT_EQ(named->titleLabel()->text(), "Welcome back, kim");

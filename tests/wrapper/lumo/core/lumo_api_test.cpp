@@ -59,9 +59,9 @@ class LumoApiTest : public ::testing::Test {
   void TearDown() override { reset(); }
   static void reset() {
     LumoManager::setShared(nullptr);
-    ApplicationSetting::setProcessStore(nullptr);
-    ApplicationVersion::setProcessVersion(nullptr);
-    ApplicationVersion::refuseCreationForTests(false);
+    utilities::ApplicationSetting::setProcessStore(nullptr);
+    utilities::ApplicationVersion::setProcessVersion(nullptr);
+    utilities::ApplicationVersion::refuseCreationForTests(false);
     for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
     calls.clear();
   }
@@ -103,8 +103,8 @@ TEST_F(LumoApiTest, InitializeMakesManagerAndStoreOnce) {
   ASSERT_TRUE(manager);
   EXPECT_EQ(manager->gameCode(), 1024);
   EXPECT_EQ(manager->orientation(), 1);
-  ASSERT_TRUE(ApplicationSetting::processStore());
-  EXPECT_EQ(ApplicationSetting::processStore()->fileName(), "app.conf");
+  ASSERT_TRUE(utilities::ApplicationSetting::processStore());
+  EXPECT_EQ(utilities::ApplicationSetting::processStore()->fileName(), "app.conf");
   // The attribute functions now have a store.
   EXPECT_EQ(OV_utilAttributeSet("k", "v"), 0);
 
@@ -115,10 +115,10 @@ TEST_F(LumoApiTest, InitializeMakesManagerAndStoreOnce) {
 }
 
 TEST_F(LumoApiTest, InitializeMakesOnlyWhatIsMissing) {
-  auto store = ApplicationSetting::create();
-  ApplicationSetting::setProcessStore(store);
+  auto store = utilities::ApplicationSetting::create();
+  utilities::ApplicationSetting::setProcessStore(store);
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
-  EXPECT_EQ(ApplicationSetting::processStore(), store);
+  EXPECT_EQ(utilities::ApplicationSetting::processStore(), store);
   EXPECT_TRUE(LumoManager::shared());
 }
 
@@ -355,32 +355,32 @@ TEST_F(LumoApiTest, InitializeFailsWhenTheManagerCannotBeMade) {
 
 TEST_F(LumoApiTest, InitializeMakesTheVersionHolderOnce) {
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
-  auto version = ApplicationVersion::processVersion();
+  auto version = utilities::ApplicationVersion::processVersion();
   ASSERT_TRUE(version);
   EXPECT_EQ(version->getVersion(0), 0x0103001Au);
   EXPECT_EQ(version->getVersion(3), 0x01000006u);
   EXPECT_EQ(LumoInitialize(1024, 1), 0);
-  EXPECT_EQ(ApplicationVersion::processVersion(), version);
+  EXPECT_EQ(utilities::ApplicationVersion::processVersion(), version);
 
   // One made before is kept.
   reset();
-  auto mine = ApplicationVersion::create();
+  auto mine = utilities::ApplicationVersion::create();
   mine->setVersion_version(1, 0x02000000);
-  ApplicationVersion::setProcessVersion(mine);
+  utilities::ApplicationVersion::setProcessVersion(mine);
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
-  EXPECT_EQ(ApplicationVersion::processVersion(), mine);
+  EXPECT_EQ(utilities::ApplicationVersion::processVersion(), mine);
 }
 
 TEST_F(LumoApiTest, InitializeFailsWhenTheVersionHolderCannotBeMadeAndMakesItNextTime) {
-  ApplicationVersion::refuseCreationForTests(true);
+  utilities::ApplicationVersion::refuseCreationForTests(true);
   EXPECT_EQ(LumoInitialize(1024, 1), -17);
   EXPECT_TRUE(LumoManager::shared());
-  EXPECT_TRUE(ApplicationSetting::processStore());
-  EXPECT_FALSE(ApplicationVersion::processVersion());
-  ApplicationVersion::refuseCreationForTests(false);
+  EXPECT_TRUE(utilities::ApplicationSetting::processStore());
+  EXPECT_FALSE(utilities::ApplicationVersion::processVersion());
+  utilities::ApplicationVersion::refuseCreationForTests(false);
   // The manager and the store exist, but the call is not done until the holder exists too.
   EXPECT_EQ(LumoInitialize(1024, 1), 0);
-  EXPECT_TRUE(ApplicationVersion::processVersion());
+  EXPECT_TRUE(utilities::ApplicationVersion::processVersion());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class ManagerTextTest : public ::testing::Test {
     dirs_.writeBundle("lumoResources/textsForUI-ja.strings", "\"Done\" = \"STRING NOT FOUND\";");
   }
   void TearDown() override {
-    ApplicationSetting::setProcessStore(nullptr);
+    utilities::ApplicationSetting::setProcessStore(nullptr);
     foundation::resetLocalizedStrings();
   }
   std::shared_ptr<LumoManager> managerIn(const char* language) {
@@ -109,10 +109,10 @@ TEST_F(ManagerTextTest, AccountPageAddressProperty) {
 }
 
 TEST_F(ManagerTextTest, TemporaryUserAndLastUpdateDate) {
-  auto store = ApplicationSetting::create();
+  auto store = utilities::ApplicationSetting::create();
   ASSERT_TRUE(store);
   store->initialize();
-  ApplicationSetting::setProcessStore(store);
+  utilities::ApplicationSetting::setProcessStore(store);
   auto manager = managerIn("en");
   ASSERT_TRUE(manager);
   EXPECT_FALSE(manager->hasTempUser());

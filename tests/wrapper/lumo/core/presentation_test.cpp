@@ -170,7 +170,7 @@ TEST(LumoIconCorners, TheCornerThePlayerSeesForEachOrientation) {
 
 TEST_F(PresentationTest, IconStandsInTheCornerThePlayerSees) {
   manager_ = LumoManager::initWithOrientation(1);
-  ImageButton* icon = manager_->getLumoIcon();
+  utilities::ImageButton* icon = manager_->getLumoIcon();
   ASSERT_NE(icon, nullptr);
   EXPECT_TRUE(icon->isHidden());
   EXPECT_EQ(icon->superview(), window().rootView().get());

@@ -52,7 +52,7 @@ TEST_F(AccountChangesServiceTest, EachChangeSendsItsTypeAndValues) {
     std::string lumofake::Account::*stored;
     const char* storedValue;
   };
-  const std::string secret = getMD5("secret");
+  const std::string secret = utilities::getMD5("secret");
   const Case cases[] = {
       {"comment", lumo::commentChange("<b>\"Hi\" & 'bye'</b>"), "&lt;b&gt;&quot;Hi&quot; &amp; &apos;bye&apos;&lt;/b&gt;",
        "NOT", &lumofake::Account::comment, "&lt;b&gt;&quot;Hi&quot; &amp; &apos;bye&apos;&lt;/b&gt;"},
@@ -70,7 +70,7 @@ TEST_F(AccountChangesServiceTest, EachChangeSendsItsTypeAndValues) {
       {"password", lumo::passwordChange("n3wpass", "secret"), "", secret.c_str(), &lumofake::Account::passwordDigest,
        ""},
   };
-  const std::string newDigest = getMD5("n3wpass");
+  const std::string newDigest = utilities::getMD5("n3wpass");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
     const size_t before = fake_.service().requestsOfType("account_info_modify").size();

@@ -201,7 +201,7 @@ TEST_F(ErrorTestTest, LengthMessageLookedUpThenFilled) {
   EXPECT_FALSE(ErrorTest::isValidLengthOfPassword("abc"));
   EXPECT_EQ(ErrorTest::getErrorMessage(), "PW 4-25 %s%n");
   LumoManager::setShared(nullptr);
-  ApplicationSetting::setProcessStore(nullptr);
+  utilities::ApplicationSetting::setProcessStore(nullptr);
   foundation::resetLocalizedStrings();
 }
 

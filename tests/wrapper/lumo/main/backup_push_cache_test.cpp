@@ -72,7 +72,7 @@ TEST_F(BackupPushTest, CheckBackupAndRestore) {
   EXPECT_EQ(sent[0].path, "/lumoext_dm/func/ext_dm_device_change.func");
   EXPECT_FALSE(sent[0].reqkey);  // the backup protocol carries no request key and no session
   EXPECT_FALSE(sent[0].field("sessionkey"));
-  EXPECT_EQ(sent[0].field("datahash"), std::optional<std::string>(getMD5(std::string_view(bytes))));
+  EXPECT_EQ(sent[0].field("datahash"), std::optional<std::string>(utilities::getMD5(std::string_view(bytes))));
   // 49 bytes: a line of 64 characters, the line break, 4 more (the fake reads the break as XML does).
   EXPECT_EQ(sent[0].field("data")->find_first_of("\r\n"), 64u);
   EXPECT_EQ(sent[0].field("data")->size() - sent[0].field("data")->find_last_of("\r\n") - 1, 4u);
@@ -100,7 +100,7 @@ TEST_F(BackupPushTest, CheckBackupAndRestore) {
 
 TEST_F(BackupPushTest, ADigestMismatchIsAFailureAndLeavesNoBytes) {
   world().backups()[{"1024", "1001", "data1000"}] =
-      lumofake::Backup{*base64Encode("grulk save 1"), getMD5("something else")};
+      lumofake::Backup{*utilities::base64Encode("grulk save 1"), utilities::getMD5("something else")};
   ASSERT_EQ(backup_->restore_dataId_param("1001", "data1000", nullptr), 0);
   ASSERT_TRUE(waitFor(1));
   EXPECT_EQ(reports()[0].result, -1);

@@ -337,10 +337,10 @@ TEST_F(MainRequestTest, PrivateAvatarPayloads) {
   for (size_t crlf; (crlf = base64.find("\r\n", lineStart)) != std::string::npos; lineStart = crlf + 2)
     EXPECT_EQ(crlf - lineStart, 64u);
   EXPECT_LE(base64.size() - lineStart, 64u);
-  const auto payload = dataFromBase64String(base64);
+  const auto payload = utilities::dataFromBase64String(base64);
   ASSERT_TRUE(payload);
   EXPECT_EQ(*payload, *request->payload());
-  EXPECT_NE(doc.find("<avatarhash>" + getMD5(*payload) + "</avatarhash>"), std::string::npos);
+  EXPECT_NE(doc.find("<avatarhash>" + utilities::getMD5(*payload) + "</avatarhash>"), std::string::npos);
   auto back = ui::Image::imageWithData(foundation::Data(payload->begin(), payload->end()));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->size().width, 40);
