@@ -7,6 +7,7 @@
 
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/text.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoPromotion.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
@@ -15,13 +16,6 @@
 #include "wrapper/utilities/application_version.h"
 
 namespace {
-
-// Copies `text` with its terminating zero when it fits.
-bool copyText(const std::string& text, char* buffer, int32_t size) {
-  if (text.size() >= static_cast<size_t>(size)) return false;
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return true;
-}
 
 // The leading decimal number of a text (0 when it has none).
 int64_t decimalValue(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
@@ -146,7 +140,7 @@ int32_t LumoGetSessionKey(void* accountHandle, char* buffer, int32_t size) {
   if (!LumoIsLoggedIn(accountHandle)) return -24;
   const auto& key = manager->me()->sessionKey();
   if (!key || key->empty()) return -12;
-  return copyText(*key, buffer, size) ? 0 : -18;
+  return foundation::copyIfFits(*key, buffer, size_t(size)) ? 0 : -18;
 }
 
 int32_t LumoGetPromotionReward(void* promotionHandle, char* buffer, int32_t size) {
@@ -157,7 +151,7 @@ int32_t LumoGetPromotionReward(void* promotionHandle, char* buffer, int32_t size
   std::optional<std::string> reward = promotion->rewardText();
   if (!reward || reward->empty()) return -9;
   if (!buffer || size <= 0) return static_cast<int32_t>(reward->size() + 1);
-  return copyText(*reward, buffer, size) ? 0 : -18;
+  return foundation::copyIfFits(*reward, buffer, size_t(size)) ? 0 : -18;
 }
 
 int32_t LumoGetBackupInfo(void* backupHandle, int32_t index, const char* localeIdentifier,
@@ -183,11 +177,11 @@ int32_t LumoGetBackupInfo(void* backupHandle, int32_t index, const char* localeI
   dateBuffer[0] = '\0';
   const auto& entry = uploads[static_cast<size_t>(index)];
   if (!entry) return -12;
-  if (!copyText(entry->dataId, idBuffer, idSize)) return -18;
+  if (!foundation::copyIfFits(entry->dataId, idBuffer, size_t(idSize))) return -18;
   if (!entry->date) return -9;
   std::optional<std::string> date = formatter ? formatter->format(static_cast<double>(*entry->date)) : std::nullopt;
   if (!date || date->empty()) return -9;
-  if (copyText(*date, dateBuffer, dateSize)) return 0;
+  if (foundation::copyIfFits(*date, dateBuffer, size_t(dateSize))) return 0;
   idBuffer[0] = '\0';
   return -18;
 }
