@@ -11,22 +11,24 @@
 #include <string>
 
 #include "platform/foundation/value.h"
+#include "wrapper/lumo/core/LumoCodes.h"
 #include "wrapper/lumo/core/LumoMessage.h"
 #include "wrapper/lumo/core/LumoProperty.h"
 
 namespace lumo {
 
-// The account type codes; the responses carry the same codes.
+// The account type codes; the responses carry the same codes. Those the game's callback hears are
+// the plain-function face's (LumoCodes.h).
 enum LumoUIDType : int32_t {
-  kUIDCheckRegister = 0x1000,
-  kUIDRegister = 0x1001,
+  kUIDCheckRegister = LUMO_TYPE_CHECK_REGISTERED,
+  kUIDRegister = LUMO_TYPE_REGISTER,
   kUIDTempRegister = 0x1002,
   kUIDTempUsername = 0x1003,
   kUIDModifyOptionInfo = 0x1004,
-  kUIDLogin = 0x1005,
-  kUIDLoginWithSessionKey = 0x1006,
-  kUIDLogout = 0x1007,
-  kUIDRefreshSessionKey = 0x1008,
+  kUIDLogin = LUMO_TYPE_LOGIN,
+  kUIDLoginWithSessionKey = LUMO_TYPE_SESSION_KEY_LOGIN,
+  kUIDLogout = LUMO_TYPE_LOGOUT,
+  kUIDRefreshSessionKey = LUMO_TYPE_SESSION_KEY_REFRESH,
   kUIDCheckUserinfoWithUDID = 0x1009,
 };
 

@@ -2,6 +2,8 @@
 // The service's named codes: the request and event type codes its modules report to their
 // callbacks, and the result codes of its plain functions (LumoAPI.h), so that callers need not
 // speak in bare numbers. The values are those the service's modules and servers use.
+// The client's own type enums (lumo::LumoUIDType, LumoPromotionType, GameDataType and the push
+// registration's code) are defined from these, so each number is written once.
 #include <cstdint>
 
 extern "C" {

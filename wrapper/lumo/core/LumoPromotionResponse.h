@@ -4,17 +4,19 @@
 // (registerPromotionReplyTypes, registerPushReplyTypes).
 #include <cstdint>
 
+#include "wrapper/lumo/core/LumoCodes.h"
 #include "wrapper/lumo/core/LumoMessage.h"
 #include "wrapper/lumo/core/LumoProperty.h"
 
 namespace lumo {
 
+// The promotion type codes: the plain-function face's (LumoCodes.h).
 enum LumoPromotionType : int32_t {
-  kPromotionList = 0x3000,
-  kPromotionJoin = 0x3001,
-  kPromotionCheckReward = 0x3002,
-  kPromotionReward = 0x3003,
-  kPromotionAppLaunch = 0x3004,
+  kPromotionList = LUMO_TYPE_PROMOTION_LIST,
+  kPromotionJoin = LUMO_TYPE_PROMOTION_JOIN,
+  kPromotionCheckReward = LUMO_TYPE_PROMOTION_CHECK_REWARD,
+  kPromotionReward = LUMO_TYPE_PROMOTION_REWARD_RECEIVED,
+  kPromotionAppLaunch = LUMO_TYPE_PROMOTION_APP_LAUNCH,
 };
 
 class LumoPromotionResponse : public LumoResponse {
@@ -61,7 +63,7 @@ class LumoPromotionResponseAppLaunch : public LumoPromotionResponse {
   LumoPromotionResponseAppLaunch() : LumoPromotionResponse(kPromotionAppLaunch) {}
 };
 
-inline constexpr int32_t kPushRegisterToken = 0x4000;
+inline constexpr int32_t kPushRegisterToken = LUMO_TYPE_PUSH_REGISTER_TOKEN;
 
 class LumoPushNotificationResponse : public LumoResponse {
  protected:

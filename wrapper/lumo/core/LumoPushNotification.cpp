@@ -6,7 +6,7 @@
 namespace lumo {
 
 std::optional<std::string> LumoPushNotificationRequestRegisterToken::getRequestHeaderString() const {
-  return headerFor(type() == 0x4000 ? std::optional<std::string>("apns_token_register") : std::nullopt,
+  return headerFor(type() == LUMO_TYPE_PUSH_REGISTER_TOKEN ? std::optional<std::string>("apns_token_register") : std::nullopt,
                    HeaderForm::WithoutRequestKey);
 }
 

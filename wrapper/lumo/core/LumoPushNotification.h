@@ -8,6 +8,7 @@
 #include <string>
 
 #include "wrapper/lumo/core/LumoCallbackImpl.h"
+#include "wrapper/lumo/core/LumoCodes.h"
 #include "wrapper/lumo/core/LumoProperty.h"
 
 class LumoManager;
@@ -16,7 +17,7 @@ namespace lumo {
 
 class LumoPushNotificationRequestRegisterToken : public LumoRequest {
  public:
-  LumoPushNotificationRequestRegisterToken() : LumoRequest(0x4000) {}
+  LumoPushNotificationRequestRegisterToken() : LumoRequest(LUMO_TYPE_PUSH_REGISTER_TOKEN) {}
   LUMO_PROPERTY(Text, gameCode, setGameCode)
   LUMO_PROPERTY(Text, token, setToken)
   // "apns_token_register" with type, ver and lang only (no request key).

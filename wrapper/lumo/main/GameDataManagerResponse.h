@@ -8,17 +8,19 @@
 #include <vector>
 
 #include "platform/foundation/value.h"
+#include "wrapper/lumo/core/LumoCodes.h"
 #include "wrapper/lumo/core/LumoMessage.h"
 #include "wrapper/lumo/core/LumoProperty.h"
 
 namespace lumo {
 
+// The game-data type codes: the plain-function face's (LumoCodes.h).
 enum GameDataType : int32_t {
-  kGameDataCheckExist = 0x5000,
-  kGameDataBackup = 0x5001,
-  kGameDataBackupComplete = 0x5002,
-  kGameDataRestore = 0x5003,
-  kGameDataRestoreComplete = 0x5004,
+  kGameDataCheckExist = LUMO_TYPE_GAME_DATA_CHECK,
+  kGameDataBackup = LUMO_TYPE_GAME_DATA_BACKUP,
+  kGameDataBackupComplete = LUMO_TYPE_GAME_DATA_BACKUP_COMPLETE,
+  kGameDataRestore = LUMO_TYPE_GAME_DATA_RESTORE,
+  kGameDataRestoreComplete = LUMO_TYPE_GAME_DATA_RESTORE_COMPLETE,
 };
 
 // One copy the service holds: its data id and when it was stored.
