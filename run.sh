@@ -39,6 +39,8 @@ if [ "${1:-}" = "--service" ]; then
 <dict>
 	<key>LumoBaseURL</key>
 	<string>$base</string>
+	<key>MoreGamesURL</key>
+	<string>${base%/}/link/moregames/</string>
 </dict>
 </plist>
 PLIST

@@ -57,6 +57,9 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowOverTheGameAndClosesIt) {
   fake.pointSettingsHere();
   lumofake::World world(fake.baseURL());
   world.install(fake.service());
+  // The Game tab shows the maker's catalogue page, which lists these.
+  world.addGame({"1024", "Grulk Band"});
+  world.addGame({"77", "Grulk Pipes"});
   mainEvents.clear();
   // The service as the lobby starts it, with an observer of the main window's events waiting in
   // the manager for the main module.
@@ -86,8 +89,12 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowOverTheGameAndClosesIt) {
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(LumoIsMainShown(main), 0);
 
-  // Nobody logged in: opening the window and switching its tabs asks the service nothing.
-  EXPECT_TRUE(fake.service().requests().empty()) << fake.service().requests().size();
+  // Nobody logged in: opening the window and switching its tabs asks the service nothing; the
+  // Game tab fetches the catalogue page once, when the window is built.
+  const auto requests = fake.service().requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, "/link/moregames/");
 
   // The window's picture after its slide, the tabs' and the lobby's after the close.
   const std::set<std::string> pictures = filesIn(shots);

@@ -3,7 +3,7 @@
 //
 //   testing_support::FakeServiceServer fake;          // or (LoopbackServer::Scheme::Https)
 //   fake.service().setHandler("login", ...);
-//   fake.pointSettingsHere();                          // "LumoBaseURL" -> this server
+//   fake.pointSettingsHere();                          // "LumoBaseURL", "MoreGamesURL" -> this server
 //   ... the client posts to fake.url("/lumo/func/auth.func") ...
 //   fake.service().requestsOfType("login")[0].field("password")
 #include <memory>
@@ -52,11 +52,13 @@ class FakeServiceServer {
     u.pop_back();
     return u;
   }
-  // Points the setting "LumoBaseURL" at this server (with a trailing slash, as the settings
-  // file writes it) until the next settings reload; other settings keep their values.
+  // Points the settings "LumoBaseURL" (with a trailing slash, as the settings file writes it)
+  // and "MoreGamesURL" (the fake's catalogue page) at this server until the next settings reload;
+  // other settings keep their values.
   void pointSettingsHere() const {
     foundation::Dictionary values = foundation::Settings::shared().all();
     values["LumoBaseURL"] = baseURL() + "/";
+    values["MoreGamesURL"] = baseURL() + "/link/moregames/";
     foundation::Settings::overrideForTests(values);
   }
 

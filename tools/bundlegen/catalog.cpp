@@ -246,6 +246,9 @@ std::vector<Art> images() {
     for (const char* state : {"On", "Off"})
       v.push_back({std::string("lumoResources/tab_") + tab + state + ".png", std::string(tab) == "friend" ? 108 : 106,
                    38, S::Box});
+  // The service's web pages: the error panel's refresh button and the Game tab's home button.
+  v.push_back({"lumoResources/home_Refresh_big.png", 44, 44, S::Circle});
+  v.push_back({"lumoResources/game_toolbar_home_icon.png", 22, 20, S::Round});
   // The account screens: the small service logo of the welcome banner, the title bar's close button
   // and the keyboard bar's "Done" (the logo is the main window's, the default avatar the friend row's).
   v.push_back({"lumoResources/lumo_logo_small.png", 56, 16, S::Round});

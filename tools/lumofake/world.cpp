@@ -142,7 +142,34 @@ void World::befriend(const std::string& uidA, const std::string& uidB) {
 void World::addGame(Game game) {
   if (game.iconUrl.empty()) game.iconUrl = baseUrl_ + "/games/" + game.code + "/icon.png";
   if (game.linkUrl.empty()) game.linkUrl = baseUrl_ + "/games/" + game.code;
+  if (game.descriptionUrl.empty()) game.descriptionUrl = baseUrl_ + "/games/description?code=" + game.code;
   games_.push_back(std::move(game));
+}
+
+// The maker's catalogue: one link a game to its description page, and a link to the store
+// through the maker's mobile redirect, which the service opens in the browser.
+Reply World::catalogue(const Request& request) const {
+  std::string html = "<html><head><title>More Games</title></head><body><h1>More Games</h1><ul>";
+  for (const auto& g : games_)
+    html += "<li><a href=\"" + attr(g.descriptionUrl) + "\">" + text(g.name) + "</a> " + text(g.publisher) + "</li>";
+  html += "</ul><p><a href=\"" + attr(baseUrl_ + "/r?c=1024") + "\">Get it on the store</a></p>";
+  const auto query = request.target.find('?');
+  html += "<p>" + text(query == std::string::npos ? "" : request.target.substr(query + 1)) + "</p></body></html>";
+  return Reply::content(html, "text/html; charset=UTF-8");
+}
+
+// A game's description page, by the code in its address.
+Reply World::description(const Request& request) const {
+  const auto at = request.target.find("code=");
+  std::string code = at == std::string::npos ? "" : request.target.substr(at + 5);
+  code = code.substr(0, code.find('&'));
+  for (const auto& g : games_)
+    if (g.code == code)
+      return Reply::content("<html><head><title>" + text(g.name) + "</title></head><body><h1>" + text(g.name) +
+                                "</h1><p>" + text(g.publisher) + "</p><p><a href=\"" + attr(baseUrl_ + "/link/moregames/") +
+                                "\">More Games</a></p></body></html>",
+                            "text/html; charset=UTF-8");
+  return Reply::content("not found", "text/plain", 404);
 }
 
 void World::addAvatarCategory(AvatarCategory category) { avatarCategories_.push_back(std::move(category)); }
@@ -157,6 +184,8 @@ void World::install(Service& service) {
         "download_data", "user_game_list", "game_list", "portal_rss", "lumo_news", "update", "status_change",
         "dc_backup_check", "dc_backup", "dc_backup_confirm", "dc_restore", "dc_restore_confirm", "apns_token_register"})
     service.setHandler(type, [this](Service&, const Request& r) { return handle(r); });
+  service.setPathHandler("/link/moregames/", [this](Service&, const Request& r) { return catalogue(r); });
+  service.setPathHandler("/games/description", [this](Service&, const Request& r) { return description(r); });
 }
 
 Reply World::handle(const Request& r) {

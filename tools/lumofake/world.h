@@ -64,7 +64,8 @@ class World {
   explicit World(std::string baseUrl = "http://127.0.0.1");
 
   // The handlers of the 10 account and 24 main request types, the 5 backup types and the push
-  // registration.
+  // registration, and the pages: the maker's game catalogue at "/link/moregames/" and a game's
+  // description page at "/games/description?code=<game code>".
   void install(Service& service);
 
   Account& addAccount(const std::string& nickname, const std::string& email, const std::string& password);
@@ -86,6 +87,8 @@ class World {
 
  private:
   Reply handle(const Request& request);
+  Reply catalogue(const Request& request) const;
+  Reply description(const Request& request) const;
   std::string nextUid();
 
   std::string baseUrl_;
