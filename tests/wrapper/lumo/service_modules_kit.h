@@ -64,11 +64,13 @@ class RecordingScreen : public lumo::ChangeBaseScreen, public lumo::FriendRootSc
     void reloadTable() override { ++reloads; }
   };
   std::vector<std::string> errorTexts;
+  std::vector<std::shared_ptr<lumo::LumoUser>> profilesShown;
   bool working = true;
   std::shared_ptr<Table> overview = std::make_shared<Table>();
   void setIsWorking(bool w) override { working = w; }
   void setErrorText(const std::string& text) override { errorTexts.push_back(text); }
   std::shared_ptr<lumo::LumoTableScreen> friendsOverview() const override { return overview; }
+  void showUserProfile(const std::shared_ptr<lumo::LumoUser>& user) override { profilesShown.push_back(user); }
 };
 
 class RecordingMainWindow : public lumo::LumoMainWindow {
@@ -76,7 +78,10 @@ class RecordingMainWindow : public lumo::LumoMainWindow {
   std::shared_ptr<RecordingScreen> home = std::make_shared<RecordingScreen>();
   std::shared_ptr<RecordingScreen> friends = std::make_shared<RecordingScreen>();
   bool friendTabVisible = true;
-  int logins = 0, logouts = 0;
+  int logins = 0, logouts = 0, friendTabPops = 0;
+  std::vector<int32_t> tabsChanged;
+  void changeTab(int32_t tab) override { tabsChanged.push_back(tab); }
+  void popFriendTabToRoot() override { ++friendTabPops; }
   void onLogin() override { ++logins; }
   void onLogout() override { ++logouts; }
   bool isFriendTabVisible() const override { return friendTabVisible; }

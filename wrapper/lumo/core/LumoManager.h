@@ -34,6 +34,7 @@ class LumoConnections;
 class LumoGames;
 class LumoMoregames;
 class LumoPublicAvatars;
+class LumoUser;
 class LumoUserMe;
 class LumoUsers;
 }  // namespace lumo
@@ -161,6 +162,9 @@ class LumoManager {
   // Opening the main window at a screen; each answers 0 and leaves the showing to showMain.
   int32_t showFriendRequests(double delaySeconds);
   int32_t showMoreGames();
+  // `showUserProfile:`: the Friend tab, popped to its root screen, which opens the user's profile
+  // from its friends overview.
+  int32_t showUserProfile(const std::shared_ptr<lumo::LumoUser>& user);
 
   // ---- floating icon (LumoIcon.cpp)
   utilities::ImageButton* getLumoIcon();

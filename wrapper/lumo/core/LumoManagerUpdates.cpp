@@ -77,6 +77,18 @@ void reloadListScreens(const lumo::LumoMainWindow& window, int32_t section) {
 
 }  // namespace
 
+int32_t LumoManager::showUserProfile(const std::shared_ptr<lumo::LumoUser>& user) {
+  lumo::LumoMain* mainModule = mainModuleOf(*this);
+  if (!mainModule) return 0;
+  mainModule->changeTab(2);
+  const auto& window = mainModule->window();
+  if (!window) return 0;
+  window->popFriendTabToRoot();
+  if (auto root = std::dynamic_pointer_cast<lumo::FriendRootScreen>(window->friendTopScreen()))
+    root->showUserProfile(user);
+  return 0;
+}
+
 void LumoManager::onLogin() {
   if (!main()) initializeMain(1);
   lumo::LumoMain* mainModule = mainModuleOf(*this);

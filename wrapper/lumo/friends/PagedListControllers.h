@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "wrapper/lumo/friends/FriendBaseTableController.h"
+#include "wrapper/lumo/main/LumoTabScreens.h"
 
 namespace lumo {
 
@@ -49,7 +50,7 @@ class PagedListController : public FriendBaseTableController {
   bool isNotFirstLoad_ = false;
 };
 
-class MoreFriendsTableController : public PagedListController {
+class MoreFriendsTableController : public PagedListController, public TableViewScreen<MoreFriendsScreen> {
  public:
   static std::shared_ptr<MoreFriendsTableController> create(const std::optional<std::string>& sectionTitle,
                                                             const std::string& opponentuid, const std::string& friendtype,
@@ -75,7 +76,14 @@ class MoreFriendsTableController : public PagedListController {
 
   void requestFriendListWithCount_offset(int count, int offset);
   void ReceiveResultOfFriendListInfo(const std::shared_ptr<LumoResponse>& reply);
-  void refineFriendsList();
+  void refineFriendsList() override;
+
+ protected:
+  ui::TableView* screenTable() const override {
+    return isViewLoaded() ? const_cast<MoreFriendsTableController*>(this)->tableView().get() : nullptr;
+  }
+
+ public:
   void goRemove_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
   void requestRemove();
   void ReceiveResultOfRemoveFriendrequestaction(const std::shared_ptr<LumoResponse>& reply);

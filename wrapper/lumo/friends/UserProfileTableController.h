@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "wrapper/lumo/friends/FriendBaseTableController.h"
+#include "wrapper/lumo/main/LumoTabScreens.h"
 
 namespace utilities {
 class ImageButton;
@@ -40,7 +41,7 @@ struct ProfileActionLayout {
   std::vector<ProfileActionButton> buttons;
 };
 
-class UserProfileTableController : public FriendBaseTableController {
+class UserProfileTableController : public FriendBaseTableController, public TableViewScreen<UserProfileScreen> {
  public:
   static std::shared_ptr<UserProfileTableController> create(const std::shared_ptr<LumoUser>& user,
                                                            std::shared_ptr<FriendScreenService> service,
@@ -74,7 +75,14 @@ class UserProfileTableController : public FriendBaseTableController {
   void goRemove_tableCell(int, LumoFriendMultiPurposeCell&) override;
   void didFinishLoadingImage_tableCell_image(int index, LumoFriendMultiPurposeCell& cell,
                                              const std::shared_ptr<ui::Image>& image) override;
-  void refineFriendsList();
+  void refineFriendsList() override;
+
+ protected:
+  ui::TableView* screenTable() const override {
+    return isViewLoaded() ? const_cast<UserProfileTableController*>(this)->tableView().get() : nullptr;
+  }
+
+ public:
   void cancelLoadImageForAllCells();
 
   void requestUserProfile();

@@ -160,19 +160,28 @@ std::shared_ptr<ui::Image> GameWebTabController::createForwardArrowImage(ui::Col
   return triangleImage({Vertex{1, 18}, Vertex{1, 1}, Vertex{16, 9.5f}}, color);
 }
 
-void GameWebTabController::init_barControllers() {
+// A momentary bar-style control of picture segments, dark grey, that calls `action` on the screen
+// while the screen lives.
+std::shared_ptr<ui::SegmentedControl> GameWebTabController::barControl(const std::vector<std::shared_ptr<ui::Image>>& images,
+                                                                       const ui::Rect& frame,
+                                                                       void (GameWebTabController::*action)()) {
   std::weak_ptr<GameWebTabController> weak = std::static_pointer_cast<GameWebTabController>(shared_from_this());
-  leftSegmentedControl_ =
-      ui::SegmentedControl::createWithImages({createBackArrowImage(kWhite), createForwardArrowImage(kWhite)});
-  leftSegmentedControl_->setFrame(ui::Rect(0, 6, 90, 30));
-  leftSegmentedControl_->setSegmentedControlStyle(ui::SegmentedControlStyle::Bar);
-  leftSegmentedControl_->setTintColor(kDarkGray);
-  leftSegmentedControl_->setMomentary(true);
-  leftSegmentedControl_->addTarget_action_forControlEvents(
-      this, [weak](ui::Control&) {
-        if (auto self = weak.lock()) self->onArrowSegmentedControl();
+  auto control = ui::SegmentedControl::createWithImages(images);
+  control->setFrame(frame);
+  control->setSegmentedControlStyle(ui::SegmentedControlStyle::Bar);
+  control->setTintColor(kDarkGray);
+  control->setMomentary(true);
+  control->addTarget_action_forControlEvents(
+      this, [weak, action](ui::Control&) {
+        if (auto self = weak.lock()) ((*self).*action)();
       },
       ui::ControlEvent::ValueChanged);
+  return control;
+}
+
+void GameWebTabController::init_barControllers() {
+  leftSegmentedControl_ = barControl({createBackArrowImage(kWhite), createForwardArrowImage(kWhite)},
+                                     ui::Rect(0, 6, 90, 30), &GameWebTabController::onArrowSegmentedControl);
   navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::createWithCustomView(leftSegmentedControl_));
 
   auto container = ui::View::create(ui::Rect(0, 0, 80, 32));
@@ -181,16 +190,8 @@ void GameWebTabController::init_barControllers() {
   loadIndicator_->setFrame(ui::Rect(0, (32 - 26) / 2.0f, 26, 26));
   loadIndicator_->setHidesWhenStopped(true);
   container->addSubview(loadIndicator_);
-  rightSegmentedControl_ = ui::SegmentedControl::createWithImages({LumoImage::imageNamed(std::string("game_toolbar_home_icon.png"))});
-  rightSegmentedControl_->setFrame(ui::Rect(35, 0, 45, 32));
-  rightSegmentedControl_->setSegmentedControlStyle(ui::SegmentedControlStyle::Bar);
-  rightSegmentedControl_->setTintColor(kDarkGray);
-  rightSegmentedControl_->setMomentary(true);
-  rightSegmentedControl_->addTarget_action_forControlEvents(
-      this, [weak](ui::Control&) {
-        if (auto self = weak.lock()) self->onHome();
-      },
-      ui::ControlEvent::ValueChanged);
+  rightSegmentedControl_ = barControl({LumoImage::imageNamed(std::string("game_toolbar_home_icon.png"))},
+                                      ui::Rect(35, 0, 45, 32), &GameWebTabController::onHome);
   container->addSubview(rightSegmentedControl_);
   navigationItem()->setRightBarButtonItem(ui::BarButtonItem::createWithCustomView(container));
   changeSegmentedState();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/image.h"
@@ -74,6 +75,8 @@ class GameWebTabController : public ui::ViewController, public ui::WebViewDelega
 
  private:
   void init_barControllers();
+  std::shared_ptr<ui::SegmentedControl> barControl(const std::vector<std::shared_ptr<ui::Image>>& images,
+                                                   const ui::Rect& frame, void (GameWebTabController::*action)());
   std::string text(const std::string& key) const;
 
   LumoMain* lumoMain_;

@@ -57,6 +57,8 @@ class LumoMainWindow {
   virtual bool isFriendTabVisible() const { return false; }
   virtual std::shared_ptr<LumoScreen> homeTopScreen() const { return nullptr; }
   virtual std::shared_ptr<LumoScreen> friendTopScreen() const { return nullptr; }
+  // The Friend tab's stack back to its root screen, without animation.
+  virtual void popFriendTabToRoot() {}
   // The window as a view, for the presentation to put up.
   virtual std::shared_ptr<ui::View> windowView() { return nullptr; }
   // The tablet's popover went away: reset, hidden, the Home and Friend tabs closed.

@@ -219,6 +219,10 @@ std::shared_ptr<LumoScreen> LumoMainView::friendTopScreen() const {
   return friend_ ? std::dynamic_pointer_cast<LumoScreen>(friend_->topViewController()) : nullptr;
 }
 
+void LumoMainView::popFriendTabToRoot() {
+  if (friend_) friend_->popToRootViewControllerAnimated(false);
+}
+
 void LumoMainView::onTouchTitleBar(ui::Control&) {
   if (!home_) return;
   if (!game_->view()->isHidden()) scrollToTop(game_->topViewController());

@@ -60,6 +60,7 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   std::shared_ptr<ui::View> windowView() override;
   void popoverDismissed() override;
   void reloadTabs() override;
+  void popFriendTabToRoot() override;
 
   // ---- actions
   void homePressed(ui::Control& sender);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/table_view.h"
+
 namespace ui {
 class Image;
 }
@@ -28,6 +30,8 @@ class GamerInfoScreen {
 
 namespace lumo {
 
+class LumoUser;
+
 // Any screen of the main window's tabs, as the main module and the periodic updates see it: they
 // only ask what kind of screen is on top and tell it to refresh. The tabs' library implements
 // these with its real screens.
@@ -45,6 +49,35 @@ class LumoTableScreen : public virtual LumoScreen {
   virtual void reloadTable() {}
   // Reloads one section (without animation).
   virtual void reloadTableSection(int32_t /*section*/) {}
+};
+
+// The table answers of a screen whose content is a table view: it reports the view's movement
+// and editing and reloads it.
+template <class Screen>
+class TableViewScreen : public Screen {
+ public:
+  bool isTableDecelerating() const override {
+    ui::TableView* t = screenTable();
+    return t && t->isDecelerating();
+  }
+  bool isTableDragging() const override {
+    ui::TableView* t = screenTable();
+    return t && t->isDragging();
+  }
+  bool isTableEditing() const override {
+    ui::TableView* t = screenTable();
+    return t && t->isEditing();
+  }
+  void reloadTable() override {
+    if (ui::TableView* t = screenTable()) t->reloadData();
+  }
+  void reloadTableSection(int32_t section) override {
+    if (ui::TableView* t = screenTable()) t->reloadSections_withRowAnimation({section}, ui::TableViewRowAnimation::None);
+  }
+
+ protected:
+  // The screen's table (none before its view is made).
+  virtual ui::TableView* screenTable() const = 0;
 };
 
 // The logged-in user's own page on the Home tab.
@@ -65,6 +98,8 @@ class UserProfileScreen : public LumoTableScreen {
 class FriendRootScreen : public virtual LumoScreen {
  public:
   virtual std::shared_ptr<LumoTableScreen> friendsOverview() const = 0;
+  // Selects the Friends segment and has the friends overview open the user's profile.
+  virtual void showUserProfile(const std::shared_ptr<LumoUser>& /*user*/) {}
 };
 
 // The account change screens (Home tab) and the friend list screens (Friend tab): a request they

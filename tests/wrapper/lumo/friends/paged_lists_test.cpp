@@ -257,6 +257,23 @@ TEST_F(PagedListTest, EmptyAndRefusedLists) {
   EXPECT_EQ(FriendListPaging::firstGamePage(15), 0);
 }
 
+TEST_F(PagedListTest, TheManagersRefreshSeesTheListMoveAndEdit) {
+  for (const auto& u : someUsers(0, 23)) me_->addFriend_hasPlayedCurrentGame(u, true);
+  auto screen = MoreFriendsTableController::create("My Friends", "1", "all", service_, {});
+  std::shared_ptr<lumo::MoreFriendsScreen> seen = screen;  // what the manager refreshes
+  EXPECT_FALSE(seen->isTableEditing());  // no view yet
+  window().presentationLayer()->addSubview(screen->view());
+  show(screen);
+  EXPECT_FALSE(seen->isTableEditing() || seen->isTableDragging() || seen->isTableDecelerating());
+  screen->setEditing_animated(true, false);
+  EXPECT_TRUE(seen->isTableEditing());
+  screen->setEditing_animated(false, false);
+  // a friend the records lost goes from the list when the manager asks for a refresh
+  me_->removeFriend(screen->friends()[0].get());
+  seen->refineFriendsList();
+  EXPECT_EQ(screen->totalCount(), 22u);
+}
+
 TEST_F(PagedListTest, RemovalsInEditModeAreToppedUpOnDone) {
   for (const auto& u : someUsers(0, 23)) me_->addFriend_hasPlayedCurrentGame(u, true);
   auto screen = MoreFriendsTableController::create("My Friends", "1", "all", service_, {});
