@@ -210,6 +210,12 @@ const std::vector<Names> kImageFiles = {
     {"lumoResources/common_region.png"},
     // The close button of the service's decorated boxes.
     {"lumoResources/close_normal.png"},
+    {"lumoResources/friend_twitter_message_outter_panel_left.png"},
+    {"lumoResources/friend_twitter_message_inner_panel_mid.png"},
+    {"lumoResources/friend_google_login_panel_right.png"},
+    {"lumoResources/friend_twitterLogo.png"},
+    {"lumoResources/friend_googleLogo.png"},
+    {"lumoResources/friend_button_white.png"},
     {"lumoResources/lumo_icon_top_left.png"},
     {"lumoResources/lumo_icon_bottom_left.png"},
     {"lumoResources/lumo_icon_bottom_right.png"},

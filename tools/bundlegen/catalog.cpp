@@ -267,6 +267,16 @@ std::vector<Art> images() {
                                     {430, 159, 474, 199, "next"},
                                     {375, 278, 475, 318, "lobby"},
                                     {0, 278, 100, 318, "options"}});
+  // The social search screens' pop-up panels: the tweet composer's frame, inner frame and logo, the
+  // contacts login panel's frame, logo and white buttons.
+  for (const char* part : {"left", "right", "mid"}) {
+    v.push_back({std::string("lumoResources/friend_twitter_message_outter_panel_") + part + ".png", 16, 213, S::Box});
+    v.push_back({std::string("lumoResources/friend_twitter_message_inner_panel_") + part + ".png", 10, 99, S::Box});
+    v.push_back({std::string("lumoResources/friend_google_login_panel_") + part + ".png", 16, 196, S::Box});
+  }
+  v.push_back({"lumoResources/friend_twitterLogo.png", 78, 26, S::Round});
+  v.push_back({"lumoResources/friend_googleLogo.png", 60, 20, S::Round});
+  v.push_back({"lumoResources/friend_button_white.png", 88, 34, S::Round});
   v.push_back({"about_image_scroll.png", 308, 900, S::Backdrop});
   v.push_back({"particle_dot.png", 32, 32, S::Dot});
   return v;
