@@ -127,6 +127,26 @@ Account* World::findLogin(const std::string& nicknameOrEmail) {
   return nullptr;
 }
 
+void World::linkSocialAccount(const std::string& network, const std::string& id, const std::string& uid) {
+  if (!network.empty() && !id.empty()) socialAccounts_[{network, id}] = uid;
+}
+
+Account* World::findSocial(const std::string& network, const std::string& key) {
+  if (key.empty()) return nullptr;
+  if (auto it = socialAccounts_.find({network, key}); it != socialAccounts_.end()) return findUid(it->second);
+  if (network != "google") return nullptr;
+  auto contactKey = [](std::string address) {
+    const size_t at = address.find('@');
+    if (at == std::string::npos) return address;
+    std::string local = address.substr(0, at);
+    std::erase(local, '.');
+    return local + address.substr(at);
+  };
+  for (auto& [uid, a] : accounts_)
+    if (!a.email.empty() && contactKey(a.email) == key) return &a;
+  return nullptr;
+}
+
 void World::befriend(const std::string& uidA, const std::string& uidB) {
   Account* a = findUid(uidA);
   Account* b = findUid(uidB);
@@ -455,7 +475,11 @@ Reply World::handle(const Request& r) {
     }
     return doc.reply();
   }
-  if (type == "friend_request_invite" || type == "friend_register_account") return ok(type, "sent");
+  if (type == "friend_register_account") {
+    linkSocialAccount(field(r, "requestfrom"), field(r, "account"), me->uid);
+    return ok(type, "sent");
+  }
+  if (type == "friend_request_invite") return ok(type, "sent");
   if (type == "friend_request_list") {
     Doc doc(type, 100, "OK|");
     doc.open("friendrequests");
@@ -473,11 +497,15 @@ Reply World::handle(const Request& r) {
     Doc doc(type, 100, "OK|");
     doc.el("requestfrom", field(r, "requestfrom"));
     doc.open("registeredusers");
-    // A keyword may list several addresses or names joined by commas.
+    // A keyword may list several addresses, names or social-network keys joined by commas or "|";
+    // the social-network searches find the accounts linked to their keys.
+    const std::string from = field(r, "requestfrom");
+    const bool social = from == "facebook" || from == "twitter" || from == "google";
     std::string keywords = field(r, "keyword") + ",";
+    std::replace(keywords.begin(), keywords.end(), '|', ',');
     for (size_t start = 0, comma; (comma = keywords.find(',', start)) != std::string::npos; start = comma + 1) {
       const std::string keyword = keywords.substr(start, comma - start);
-      Account* a = findLogin(keyword);
+      Account* a = social ? findSocial(from, keyword) : findLogin(keyword);
       if (!a || a->temporary) continue;
       doc.open("registereduser", {{"keyword", keyword}}).el("uid", a->uid);
       userElements(doc, *a);

@@ -73,6 +73,13 @@ class World {
   Account* findLogin(const std::string& nicknameOrEmail);
   // Makes two accounts friends (each tells the other's next update).
   void befriend(const std::string& uidA, const std::string& uidB);
+  // Links a social-network account ("facebook", "twitter" or "google" and the id or address the
+  // screens search by) to a service account, as friend_register_account does for the sender.
+  void linkSocialAccount(const std::string& network, const std::string& id, const std::string& uid);
+  // The service account behind a social-network key: a linked account, or for "google" an account
+  // whose e-mail address gives that key (its dots before the "@" removed).
+  Account* findSocial(const std::string& network, const std::string& key);
+  const std::map<std::pair<std::string, std::string>, std::string>& socialAccounts() const { return socialAccounts_; }
   void addGame(Game game);
   void addAvatarCategory(AvatarCategory category);
 
@@ -96,6 +103,7 @@ class World {
   std::vector<Game> games_;
   std::vector<AvatarCategory> avatarCategories_;
   std::map<std::pair<std::string, std::string>, std::string> stored_;
+  std::map<std::pair<std::string, std::string>, std::string> socialAccounts_;  // (network, id) -> uid
   std::map<std::tuple<std::string, std::string, std::string>, Backup> backups_;
   std::vector<std::tuple<std::string, std::string, std::string>> pushTokens_;
   uint64_t nextUid_ = 1001, nextKey_ = 1;

@@ -35,32 +35,7 @@ using testing_support::ScriptedReply;
 
 using namespace sns_test_support;
 
-// The decoded form parameters of a request body.
-social::FacebookParams formOf(const std::string& body) {
-  social::FacebookParams out;
-  size_t pos = 0;
-  while (pos < body.size()) {
-    size_t amp = body.find('&', pos);
-    std::string pair = body.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
-    size_t eq = pair.find('=');
-    auto decode = [](const std::string& s) {
-      std::string v;
-      for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-          v += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-          i += 2;
-        } else {
-          v += s[i];
-        }
-      }
-      return v;
-    };
-    out[decode(pair.substr(0, eq))] = eq == std::string::npos ? "" : decode(pair.substr(eq + 1));
-    if (amp == std::string::npos) break;
-    pos = amp + 1;
-  }
-  return out;
-}
+using testing_support::formOf;
 
 class FacebookTest : public ::testing::Test {
  protected:
@@ -68,19 +43,8 @@ class FacebookTest : public ::testing::Test {
     gEvents.clear();
     clocks_ = foundation::Clocks::useManual(1.7e9);
     foundation::Clocks::setMonotonic(nullptr);  // the network runs in real time
-    foundation::Dictionary settings;
-    settings["FacebookAPIBaseURL"] = rest_.url("/");
-    settings["FacebookDialogBaseURL"] = pages_.url("/connect/");
-    settings["FacebookSDKURL"] = "https://127.0.0.1/en_US/all.js";
-    settings["FacebookFanPageURLKR"] = "https://127.0.0.1/kr";
-    settings["FacebookFanPageIDKR"] = int64_t(111);
-    settings["FacebookFanPageURLJP"] = "https://127.0.0.1/jp";
-    settings["FacebookFanPageIDJP"] = int64_t(222);
-    settings["FacebookFanPageURL"] = "https://127.0.0.1/other";
-    settings["FacebookFanPageID"] = int64_t(333);
-    foundation::Settings::overrideForTests(settings);
-    pages_.route("/connect/login.php", ScriptedReply::text("<html><title>Log in</title>form</html>", 200, "text/html"));
-    pages_.route("/connect/prompt_feed.php", ScriptedReply::text("<html><title>Post</title>feed</html>", 200, "text/html"));
+    foundation::Settings::overrideForTests({});
+    facebook_.pointSettingsHere();
     ui::Window::shared().reset();
     FBmodule::registerProvider();
     manager_ = SNSManager::create();
@@ -101,9 +65,8 @@ class FacebookTest : public ::testing::Test {
   }
   // A login stored for the module name before the provider is made, resumed silently.
   void loggedIn(int64_t uid) {
-    social::FacebookSession::sessionForApplication_secret_delegate_name("appkey", "appsecret", nullptr, "LUMO")
-        ->begin(uid, "sessionkey", "sessionsecret", std::nullopt);
-    rest_.reply(json("[{\"uid\":" + std::to_string(uid) + ",\"name\":\"Me\"}]"));
+    testing_support::LoopbackFacebook::storeSession(uid, "LUMO");
+    rest_.reply(testing_support::LoopbackFacebook::nameReply(uid));
     ASSERT_EQ(initialise(), 0);
     ASSERT_TRUE(waitForEvents(1));
     ASSERT_EQ(codes(), std::vector<int32_t>{POST_SNS_FACEBOOK_SUCCESS_LOGIN});
@@ -125,7 +88,9 @@ class FacebookTest : public ::testing::Test {
   }
 
   testing_support::TempDataDir data_;
-  LoopbackServer rest_, pages_;
+  testing_support::LoopbackFacebook facebook_;
+  LoopbackServer& rest_ = facebook_.rest;
+  LoopbackServer& pages_ = facebook_.pages;
   foundation::Clocks::ManualPair clocks_;
   std::shared_ptr<SNSManager> manager_;
 };

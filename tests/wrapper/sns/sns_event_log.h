@@ -1,11 +1,11 @@
 #pragma once
 // What the providers' tests share: the events their module callback received, in order, and JSON
-// replies for the loopback servers.
+// replies for the loopback servers (support/social_servers.h holds the servers themselves).
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "support/loopback_server.h"
+#include "support/social_servers.h"
 
 namespace sns_test_support {
 
@@ -23,7 +23,7 @@ inline std::vector<int32_t> codes() {
   return out;
 }
 inline testing_support::ScriptedReply json(const std::string& body, int status = 200) {
-  return testing_support::ScriptedReply::text(body, status, "application/json");
+  return testing_support::jsonReply(body, status);
 }
 
 }  // namespace sns_test_support

@@ -61,10 +61,8 @@ std::string param(const social::oauth::Params& params, const std::string& name) 
   return "<none>";
 }
 
-const char* kAccessReply = "oauth_token=acc-token&oauth_token_secret=acc-secret&user_id=42&screen_name=me";
-const char* kFollowers =
-    "{\"users\":[{\"id\":9007199254740993,\"name\":\"Ann\",\"profile_image_url\":\"http://pic/ann\","
-    "\"screen_name\":\"ann\"},{\"id\":7,\"name\":null,\"screen_name\":\"nobody\"}],\"next_cursor\":0}";
+constexpr const char* kAccessReply = testing_support::LoopbackTwitter::kAccessReply;
+constexpr const char* kFollowers = testing_support::LoopbackTwitter::kFollowers;
 
 class TwitterProviderTest : public ::testing::Test {
  protected:
@@ -72,16 +70,8 @@ class TwitterProviderTest : public ::testing::Test {
     gEvents.clear();
     clocks_ = foundation::Clocks::useManual(1.7e9);
     foundation::Clocks::setMonotonic(nullptr);  // the network runs in real time
-    foundation::Settings::overrideForTests({{"TwitterAPIBaseURL", server_.url("/")}});
-    server_.route("/oauth/request_token",
-                  ScriptedReply::text("oauth_token=req-token&oauth_token_secret=req-secret&oauth_callback_confirmed=true"));
-    server_.route("/oauth/authorize",
-                  ScriptedReply::text("<html><title>Authorize</title><a href=\"/oauth/pin\">Authorize app</a> 2026</html>",
-                                      200, "text/html"));
-    server_.route("/oauth/pin",
-                  ScriptedReply::text("<html><title>Done</title><p>Your PIN:</p><code>1234567</code></html>", 200,
-                                      "text/html"));
-    server_.route("/oauth/access_token", ScriptedReply::text(kAccessReply));
+    foundation::Settings::overrideForTests({});
+    twitter_.pointSettingsHere();
     ui::Window::shared().reset();
     TWmodule::registerProvider();  // another test of this program may have replaced it
     manager_ = SNSManager::create();
@@ -129,7 +119,8 @@ class TwitterProviderTest : public ::testing::Test {
   }
 
   testing_support::TempDataDir data_;
-  LoopbackServer server_;
+  testing_support::LoopbackTwitter twitter_;
+  LoopbackServer& server_ = twitter_.server;
   foundation::Clocks::ManualPair clocks_;
   std::shared_ptr<SNSManager> manager_;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/ui/view.h"
+#include "wrapper/lumo/friends/FriendBaseTableController.h"
 
 namespace lumo {
 
@@ -31,12 +32,14 @@ PanelSelector panelSelectorOf(void (T::*method)()) {
   };
 }
 
-class SocialPopupPanel : public ui::View {
+// The Friend tab's root screen holds a panel while it is open and hides it when the main window
+// closes (FriendTabPanel).
+class SocialPopupPanel : public ui::View, public FriendTabPanel {
  public:
   bool isShowing() const { return isShowing_; }
   // YES brings the panel up with its form reset, the first field holding the keyboard; NO takes
   // the keyboard away and fades the panel out. Asking for the state it is in does nothing.
-  void show(bool shown);
+  void show(bool shown) override;
   // Steps of the animations.
   void bounce1AnimationStopped();
   void bounce2AnimationStopped();

@@ -1,0 +1,300 @@
+// The Facebook friends search against the fake service and the loopback Facebook servers.
+#include <gtest/gtest.h>
+
+#include "platform/device/credential_store.h"
+#include "platform/foundation/runloop.h"
+#include "platform/foundation/text.h"
+#include "platform/ui/testing.h"
+#include "wrapper/utilities/widgets.h"
+#include "social_search_kit.h"
+#include "wrapper/lumo/social/SearchFacebookTableController.h"
+#include "wrapper/lumo/social/SocialSearchScreens.h"
+#include "wrapper/sns/FBmodule.h"
+#include "wrapper/sns/FacebookDialog.h"
+
+using namespace lumo;
+using testing_support::LoopbackFacebook;
+
+namespace {
+
+constexpr const char* kLogoutFlag = SearchFacebookTableController::kNeedLogoutFlag;
+constexpr const char* kRegisterFlag = SearchFacebookTableController::kNeedRegisterFlag;
+
+class FacebookSearchTest : public lumo_testing::SocialSearchTest {
+ protected:
+  void SetUp() override {
+    SocialSearchTest::SetUp();
+    facebook_.pointSettingsHere();
+    sns::FBmodule::registerProvider();
+    auto& bo = world().addAccount("Bo", "bo@grulk.com", "secret");
+    auto& cy = world().addAccount("Cy", "cy@grulk.com", "secret");
+    auto& di = world().addAccount("di", "di@grulk.com", "secret");
+    boUid_ = bo.uid;
+    world().linkSocialAccount("facebook", "501", cy.uid);
+    world().linkSocialAccount("facebook", "502", di.uid);
+    world().linkSocialAccount("facebook", "404", "9999");  // a link to nobody
+    logIn("Bo", "secret");
+    setFlag(kLogoutFlag, "NO");
+    setFlag(kRegisterFlag, "YES");
+  }
+  template <class T>
+  std::shared_ptr<T> shownDialog() {
+    for (const auto& v : ui::Window::shared().rootView()->subviews())
+      if (auto d = std::dynamic_pointer_cast<T>(v)) return d;
+    return nullptr;
+  }
+  // Waits for the dialog's page, then lets it follow `url`.
+  void follow(const std::shared_ptr<sns::FacebookDialog>& dialog, const std::string& url) {
+    waitFor([&] { return !dialog->webView()->isLoading(); });
+    dialog->webView()->followLink(url);
+  }
+  std::shared_ptr<SearchFacebookTableController> openScreen() {
+    auto screen = SearchFacebookTableController::create(service(), root_);
+    open(screen);
+    return screen;
+  }
+  bool isSessionStored() { return device::CredentialStore::get("FacebookSession", "FBSessionKey.LUMO").has_value(); }
+
+  LoopbackFacebook facebook_;
+  std::string boUid_;
+};
+
+// The player's own row is not first in the list: it is found by the session's id.
+const char* kFriends = R"([{"uid":501,"name":"cy on fb","pic_square":"http://p/501"},
+                           {"uid":77,"name":"Me"},
+                           {"uid":503,"name":"ann"},
+                           {"uid":502,"name":"Di FB"}])";
+
+TEST_F(FacebookSearchTest, StoredSessionListsMembersAndInvitableFriendsThenInvitesAndLogsOut) {
+  LoopbackFacebook::storeSession(77, "LUMO");
+  facebook_.answerQueries(77, kFriends);
+  auto screen = openScreen();
+  EXPECT_TRUE(screen->isWorking());
+  EXPECT_EQ(layout(*screen), "");  // busy: no sections
+  std::weak_ptr<sns::SNSManager> manager = screen->SNSmgr();
+  ASSERT_FALSE(manager.expired());
+  ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
+
+  auto registered = sent("friend_register_account");
+  ASSERT_EQ(registered.size(), 1u);
+  EXPECT_EQ(registered[0].field("requestfrom"), "facebook");
+  EXPECT_EQ(registered[0].field("account"), "77");
+  EXPECT_EQ(flag(kRegisterFlag), "NO");
+  auto searches = sent("friend_search");
+  ASSERT_EQ(searches.size(), 1u);
+  EXPECT_EQ(searches[0].field("requestfrom"), "facebook");
+  EXPECT_EQ(searches[0].field("keyword"), "501|503|502");
+
+  // Members sorted by name without regard to case, each named with the Facebook name after it.
+  EXPECT_EQ(names(*screen->searchedUsers()), (std::vector<std::string>{"Cy (cy on fb)", "di (Di FB)"}));
+  EXPECT_EQ(names(*screen->allUsers()), std::vector<std::string>{"ann"});
+  EXPECT_EQ(screen->allUsers()->keywords(), std::vector<std::string>{"503"});
+  EXPECT_EQ(layout(*screen), "MIO");
+  EXPECT_TRUE(screen->fbLoggedin());
+  EXPECT_EQ(screen->SNSmgr(), nullptr);
+  EXPECT_TRUE(manager.expired());
+
+  // REQUEST on a member row goes out with the screen's source tag.
+  auto member = rowAt(*screen, 0, 0);
+  ASSERT_TRUE(member && member->requestButton());
+  member->goRequest(*member->requestButton());
+  ASSERT_TRUE(waitFor([&] { return !sent("friend_request").empty(); }));
+  EXPECT_EQ(sent("friend_request")[0].field("requestfrom"), "facebook");
+  ASSERT_TRUE(waitFor([&] { return screen->searchedUsers()->userAtIndex(0)->relationship() == kRelationshipRequest; }));
+
+  // INVITE posts to that friend's wall; the row keeps its button.
+  auto row = rowAt(*screen, 1, 0);
+  ASSERT_TRUE(row);
+  row->goInvite(*row->inviteButton());
+  EXPECT_TRUE(screen->isWorking());
+  manager = screen->SNSmgr();
+  std::shared_ptr<sns::FacebookFeedDialog> dialog;
+  ASSERT_TRUE(waitFor([&] { return (dialog = shownDialog<sns::FacebookFeedDialog>()) != nullptr; }));
+  EXPECT_EQ(dialog->targetId, "503");
+  ASSERT_TRUE(waitFor([&] { return facebook_.pages.requestCount() >= 1; }));
+  auto post = testing_support::formOf(facebook_.pages.requests().back().body);
+  EXPECT_EQ(post["target_id"], "503");
+  EXPECT_NE(post["attachment"].find("I`m hangin` out at Orvane Lumo."), std::string::npos) << post["attachment"];
+  EXPECT_NE(post["attachment"].find("https://maker.test/logo.png"), std::string::npos);
+  follow(dialog, "fbconnect:success?post_id=1_2");
+  dialog.reset();
+  ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
+  EXPECT_EQ(screen->SNSmgr(), nullptr);
+  EXPECT_TRUE(manager.expired());
+  EXPECT_EQ(layout(*screen), "MIO");
+  EXPECT_FALSE(rowAt(*screen, 1, 0)->inviteButton()->isHidden());
+
+  // Logout: both lists empty, the stored session gone, the Login button alone.
+  screen->goFacebookLogout();
+  EXPECT_EQ(screen->searchedUsers()->count(), 0u);
+  EXPECT_EQ(screen->allUsers()->count(), 0u);
+  EXPECT_FALSE(screen->fbLoggedin());
+  EXPECT_EQ(layout(*screen), "L");
+  EXPECT_EQ(screen->SNSmgr(), nullptr);
+  EXPECT_FALSE(isSessionStored());
+  EXPECT_EQ(flag(kLogoutFlag), "NO");
+}
+
+TEST_F(FacebookSearchTest, LogoutFlagLogsTheStoredSessionOutThenTheLoginDialogOpensAndCancelEndsClean) {
+  LoopbackFacebook::storeSession(77, "LUMO");
+  facebook_.answerQueries(77, kFriends);
+  setFlag(kLogoutFlag, "YES");
+  setFlag(kRegisterFlag, "NO");
+  auto screen = openScreen();
+  // Logged out at once; the flag is cleared once that is done; the login dialog is up.
+  EXPECT_FALSE(isSessionStored());
+  EXPECT_EQ(flag(kLogoutFlag), "NO");
+  EXPECT_EQ(flag(kRegisterFlag), "YES");  // an interactive login is followed by a registration
+  auto dialog = shownDialog<sns::FacebookLoginDialog>();
+  ASSERT_TRUE(dialog);
+  std::weak_ptr<sns::SNSManager> manager = screen->SNSmgr();
+  ui::Button* close = dialog->closeButton().get();
+  dialog.reset();
+  close->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  EXPECT_FALSE(screen->isWorking());
+  EXPECT_EQ(layout(*screen), "L");
+  EXPECT_EQ(screen->SNSmgr(), nullptr);  // taken down when the dialog had gone
+  EXPECT_TRUE(waitFor([&] { return manager.expired(); }));
+  EXPECT_TRUE(sent("friend_search").empty());
+}
+
+TEST_F(FacebookSearchTest, LogoutFlagWithoutAStoredSessionChecksTheLoginHalfASecondLater) {
+  setFlag(kLogoutFlag, "YES");
+  auto screen = openScreen();
+  EXPECT_EQ(flag(kLogoutFlag), "NO");
+  EXPECT_EQ(screen->SNSmgr(), nullptr);
+  EXPECT_FALSE(shownDialog<sns::FacebookLoginDialog>());
+  clocks_.advance(0.45);
+  foundation::RunLoop::main().runOnce();
+  EXPECT_FALSE(shownDialog<sns::FacebookLoginDialog>());
+  clocks_.advance(0.06);
+  foundation::RunLoop::main().runOnce();
+  EXPECT_TRUE(shownDialog<sns::FacebookLoginDialog>());
+}
+
+TEST_F(FacebookSearchTest, ListsHoldingOnlyThePlayerOrNothing) {
+  const struct {
+    const char* rows;
+    bool registered;  // sent with the own id
+  } cases[] = {
+      {R"([{"uid":77,"name":"Me"}])", true},
+      {"[]", true},  // the own id comes from the session, not from the list
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    const size_t registeredBefore = sent("friend_register_account").size(), searchedBefore = sent("friend_search").size();
+    setFlag(kRegisterFlag, "YES");
+    LoopbackFacebook::storeSession(77, "LUMO");
+    facebook_.answerQueries(77, c.rows);
+    auto screen = openScreen();
+    ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
+    EXPECT_EQ(sent("friend_register_account").size() - registeredBefore, c.registered ? 1u : 0u);
+    EXPECT_EQ(sent("friend_search").size(), searchedBefore);  // no keyword, no search
+    EXPECT_FALSE(screen->keyword());
+    EXPECT_EQ(layout(*screen), "IO");
+    auto table = screen->tableView();
+    EXPECT_EQ(screen->tableView_numberOfRowsInSection(*table, 0), 1);
+    auto empty = screen->tableView_cellForRowAtIndexPath(*table, ui::IndexPath{0, 0});
+    EXPECT_TRUE(ui::testkit::findViewWithText("There is no one to invite.", empty.get()));
+    EXPECT_EQ(screen->SNSmgr(), nullptr);
+    nav_->popViewControllerAnimated(false);
+  }
+}
+
+TEST_F(FacebookSearchTest, AFailedStepDoesNotTakeALaterWallPostDown) {
+  LoopbackFacebook::storeSession(77, "LUMO");
+  facebook_.answerQueries(77, kFriends);
+  auto screen = openScreen();
+  ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
+  ASSERT_EQ(screen->allUsers()->count(), 1u);
+
+  // An invitation whose session check fails: the step ends, nothing stays set up.
+  facebook_.rest.handle("/restserver.php", [](const testing_support::RecordedRequest&) {
+    return testing_support::jsonReply(R"({"error_code":102,"error_msg":"Session key invalid"})");
+  });
+  auto row = rowAt(*screen, 1, 0);
+  row->goInvite(*row->inviteButton());
+  ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
+  EXPECT_EQ(screen->SNSmgr(), nullptr);
+
+  // The next post goes out and ends its step: the earlier failure does not end it when its
+  // dialog disappears before the post is reported.
+  facebook_.answerQueries(77, kFriends);
+  // The game's texts for the post, through the main module's event slot, when it gives them.
+  static _SnsProperty gameTexts{};
+  static int asked = 0;
+  foundation::copyIntoField(gameTexts.fbName, "The game's own post");
+  mainModule()->setLumoEvent_callback_param(
+      0x1004, [](void*, int32_t, void*) { ++asked; }, &gameTexts);
+  row = rowAt(*screen, 1, 0);
+  row->goInvite(*row->inviteButton());
+  std::shared_ptr<sns::FacebookFeedDialog> dialog;
+  ASSERT_TRUE(waitFor([&] { return (dialog = shownDialog<sns::FacebookFeedDialog>()) != nullptr; }));
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(waitFor([&] { return facebook_.pages.requestCount() >= 1; }));
+  EXPECT_NE(testing_support::formOf(facebook_.pages.requests().back().body)["attachment"].find("The game's own post"),
+            std::string::npos);
+  follow(dialog, "fbconnect:success?post_id=1_2");
+  dialog.reset();
+  ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
+  EXPECT_EQ(screen->SNSmgr(), nullptr);
+}
+
+TEST_F(FacebookSearchTest, InviteAndLogoutWithAnExpiredSessionFinishAtOnce) {
+  LoopbackFacebook::storeSession(77, "LUMO");
+  facebook_.answerQueries(77, kFriends);
+  auto screen = openScreen();
+  ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
+  // The stored session goes away behind the screen's back: no login event will come.
+  device::CredentialStore::remove("FacebookSession", "FBSessionKey.LUMO");
+  auto row = rowAt(*screen, 1, 0);
+  row->goInvite(*row->inviteButton());
+  EXPECT_FALSE(screen->isWorking());
+  EXPECT_EQ(screen->SNSmgr(), nullptr);
+  EXPECT_EQ(layout(*screen), "L");
+
+  screen->goFacebookLogout();
+  EXPECT_FALSE(screen->isWorking());
+  EXPECT_EQ(screen->SNSmgr(), nullptr);
+  EXPECT_EQ(layout(*screen), "L");
+}
+
+TEST_F(FacebookSearchTest, InteractiveLoginRegistersTheSessionsOwnIdAndLoginOpensTheDialogAgainAfterALogout) {
+  facebook_.answerQueries(4321, kFriends);
+  setFlag(kRegisterFlag, "NO");
+  auto screen = openScreen();
+  auto dialog = shownDialog<sns::FacebookLoginDialog>();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(flag(kRegisterFlag), "YES");
+  // The login page's redirect: the session exchange, then the name, then the list.
+  facebook_.rest.reply(testing_support::jsonReply(R"({"uid":"4321","session_key":"sk-1","secret":"ss-1","expires":0})"));
+  follow(dialog, "fbconnect:success?auth_token=tok");
+  dialog.reset();
+  ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
+  auto registered = sent("friend_register_account");
+  ASSERT_EQ(registered.size(), 1u);
+  EXPECT_EQ(registered[0].field("account"), "4321");
+  // Every friend row, the player's own (77) among them, since the session's id is 4321.
+  EXPECT_EQ(sent("friend_search").back().field("keyword"), "501|77|503|502");
+  EXPECT_EQ(screen->SNSmgr(), nullptr);
+
+  // After a logout the Login button opens the login dialog again, to be followed by a registration.
+  screen->goFacebookLogout();
+  EXPECT_EQ(layout(*screen), "L");
+  setFlag(kRegisterFlag, "NO");
+  screen->goFacebookLogin();
+  EXPECT_TRUE(shownDialog<sns::FacebookLoginDialog>());
+  EXPECT_EQ(flag(kRegisterFlag), "YES");
+  EXPECT_TRUE(screen->isWorking());
+}
+
+TEST_F(FacebookSearchTest, TheFindFriendsMenuMakesTheScreenThroughTheFactory) {
+  FriendScreenFactory::shared() = FriendScreenFactory{};
+  registerSocialSearchScreens();
+  ASSERT_TRUE(FriendScreenFactory::shared().searchFacebook);
+  auto screen = FriendScreenFactory::shared().searchFacebook(service(), root_);
+  EXPECT_TRUE(std::dynamic_pointer_cast<SearchFacebookTableController>(screen));
+  FriendScreenFactory::shared() = FriendScreenFactory{};
+}
+
+}  // namespace

@@ -1,0 +1,421 @@
+#include "wrapper/lumo/social/SocialSearchTableController.h"
+
+#include "platform/foundation/runloop.h"
+#include "platform/ui/navigation_bar.h"
+#include "platform/ui/table_view.h"
+#include "wrapper/lumo/core/LumoCallbackImpl.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/core/LumoModules.h"
+#include "wrapper/lumo/core/LumoMessage.h"
+#include "wrapper/lumo/core/LumoViewController.h"
+#include "wrapper/lumo/core/image/LumoImage.h"
+#include "wrapper/lumo/main/LumoMain.h"
+#include "wrapper/lumo/main/LumoMainResponse.h"
+#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/utilities/application_setting.h"
+#include "wrapper/utilities/widgets.h"
+
+namespace lumo {
+
+namespace {
+const ui::Color kTableGrey{31, 31, 31, 255};
+const ui::Color kSeparatorGrey{62, 62, 62, 255};
+
+bool hasAvatar(const FriendCellData& data) {
+  auto* user = std::get_if<std::shared_ptr<LumoUser>>(&data);
+  return user && *user && avatarOf(**user);
+}
+}  // namespace
+
+SocialSearchTableController::SocialSearchTableController(std::shared_ptr<FriendScreenService> service,
+                                                         std::weak_ptr<ui::ViewController> root, std::string sourceTag,
+                                                         std::string defaultImageName)
+    : FriendBaseTableController(std::move(service), std::move(root), ui::TableViewStyle::Plain),
+      allUsers_(LumoSearchUsers::create()),
+      searchedUsers_(LumoSearchUsers::create()),
+      sourceTag_(std::move(sourceTag)),
+      defaultImageName_(std::move(defaultImageName)) {}
+
+SocialSearchTableController::~SocialSearchTableController() {
+  cancelLoadImageForAllCells();
+  allUsers_->reset();
+  searchedUsers_->reset();
+}
+
+std::shared_ptr<LumoUser> SocialSearchTableController::memberUser(const LumoUser& serviceUser,
+                                                                  const std::shared_ptr<LumoUser>& contact) {
+  auto member = LumoUser::userWithUniqueId(serviceUser.uniqueId().value_or(""));
+  const std::string name = serviceUser.username().value_or("");
+  member->setUsername(contact ? name + " (" + contact->username().value_or("") + ")" : name);
+  member->setPubAvatar(serviceUser.pubAvatar());
+  member->setPubAvatarUrl(serviceUser.pubAvatarUrl());
+  member->setPrivAvatar(serviceUser.privAvatar());
+  member->setPrivAvatarUrl(serviceUser.privAvatarUrl());
+  member->setComment(serviceUser.comment());
+  member->setRelationship(serviceUser.relationship());
+  return member;
+}
+
+// ---------------------------------------------------------------- set-up
+
+void SocialSearchTableController::commonInitUI(const std::string& title) {
+  if (!defaultAvatarImage_) defaultAvatarImage_ = LumoImage::imageNamed(defaultImageName_);
+  setTitle(title);
+  auto icon = ui::Button::create(ui::Rect(0, 0, 33, 33), "");
+  icon->setBackgroundImage_forState(defaultAvatarImage_, ui::ControlStates::Normal);
+  icon->setAdjustsImageWhenHighlighted(false);
+  navigationItem()->setRightBarButtonItem(ui::BarButtonItem::createWithCustomView(icon));
+  auto table = tableView();
+  table->setSeparatorColor(kSeparatorGrey);
+  table->setBackgroundColor(kTableGrey);
+  auto footer = ui::View::create(ui::Rect(0, 0, 320, 20));
+  footer->setBackgroundColor(ui::kClearColor);
+  errorBox_ = ui::Label::create(ui::Rect(0, 0, 320, 20), "");
+  errorBox_->setFont(ui::Font{"Helvetica", 12});
+  errorBox_->setTextColor(ui::Color{255, 0, 0, 255});
+  errorBox_->setBackgroundColor(ui::kClearColor);
+  errorBox_->setTextAlignment(ui::TextAlignment::Center);
+  footer->addSubview(errorBox_);
+  table->setTableFooterView(footer);
+}
+
+void SocialSearchTableController::commonUninitUI() {
+  setTitle("");
+  navigationItem()->setRightBarButtonItem(nullptr);
+  if (errorBox_) errorBox_->removeFromSuperview();
+  errorBox_.reset();
+}
+
+void SocialSearchTableController::viewWillAppear(bool animated) {
+  FriendBaseTableController::viewWillAppear(animated);
+  reloadTable();
+}
+
+void SocialSearchTableController::reloadTable() {
+  if (isViewLoaded()) tableView()->reloadData();
+}
+
+// ---------------------------------------------------------------- registration and search
+
+void SocialSearchTableController::goRegisterAccount(const std::optional<std::string>& account) {
+  showProgress();
+  auto handler = handlerFor(&SocialSearchTableController::ReceiveResultOfRegisterAccount_Friendregisteraccount);
+  if (!lumoMain() || lumoMain()->requestFriendRegisterAccount(handler, sourceTag_, account) != 0) handler(nullptr);
+}
+
+void SocialSearchTableController::ReceiveResultOfRegisterAccount_Friendregisteraccount(
+    const std::shared_ptr<LumoResponse>& reply) {
+  hideProgress();
+  registrationEnded(ProcessOfRegisterAccount(reply));
+}
+
+void SocialSearchTableController::registrationEnded(bool succeeded) {
+  if (succeeded) {
+    goSearch(keyword_);
+    return;
+  }
+  setWorking(false);
+  reloadTable();
+}
+
+void SocialSearchTableController::goSearch(const std::optional<std::string>& keyword) {
+  searchedUsers_->reset();
+  showProgress();
+  auto handler = handlerFor(&SocialSearchTableController::ReceiveResultOfSearch_Friendsearch);
+  if (!lumoMain() || lumoMain()->requestFriendSearch(handler, sourceTag_, keyword) != 0) handler(nullptr);
+}
+
+void SocialSearchTableController::ReceiveResultOfSearch_Friendsearch(const std::shared_ptr<LumoResponse>& reply) {
+  hideProgress();
+  setWorking(false);
+  auto search = std::dynamic_pointer_cast<LumoMainResponseFriendSearch>(reply);
+  if (search && search->isSucceeded()) {
+    if (auto found = search->registeredUsers()) {
+      for (const auto& [key, serviceUser] : *found) {
+        if (!serviceUser) continue;
+        searchedUsers_->add_user(key, memberUser(*serviceUser, allUsers_->find(key)));
+        const uint32_t removed = allUsers_->remove(key);
+        if (removed != LumoSearchUsers::kNotFound) invitableRemovedAt(removed);
+      }
+    }
+    searchedUsers_->sortByUsername();
+  }
+  reloadTable();
+}
+
+// ---------------------------------------------------------------- row actions
+
+void SocialSearchTableController::rememberRow(int index, LumoFriendMultiPurposeCell& cell) {
+  selectedCellIdx_ = index;
+  selectedCell_ = std::static_pointer_cast<LumoFriendMultiPurposeCell>(cell.shared_from_this());
+}
+
+void SocialSearchTableController::rowAction(int index, LumoFriendMultiPurposeCell& cell,
+                                            int32_t (SocialSearchTableController::*send)(FriendReplyHandler,
+                                                                                         const std::string&)) {
+  rememberRow(index, cell);
+  cell.ShowProgressView(lumoMain() ? lumoMain()->lumoMainView() : nullptr);
+  auto user = searchedUsers_->userAtIndex(uint32_t(index));
+  FriendReplyHandler handler;
+  if (send == &SocialSearchTableController::sendRequest)
+    handler = handlerFor(&SocialSearchTableController::ReceiveResultOfRequest_Friendrequest);
+  else if (send == &SocialSearchTableController::sendAccept)
+    handler = handlerFor(&SocialSearchTableController::ReceiveResultOfAccept_Friendrequestaction);
+  else if (send == &SocialSearchTableController::sendDeny)
+    handler = handlerFor(&SocialSearchTableController::ReceiveResultOfDeny_Friendrequestaction);
+  else
+    handler = handlerFor(&SocialSearchTableController::ReceiveResultOfCancel_Friendrequestaction);
+  if (!user || !lumoMain() || (this->*send)(handler, user->uniqueId().value_or("")) != 0) handler(nullptr);
+}
+
+int32_t SocialSearchTableController::sendRequest(FriendReplyHandler handler, const std::string& uid) {
+  return lumoMain()->requestFriendRequest(std::move(handler), uid, sourceTag_);
+}
+int32_t SocialSearchTableController::sendAccept(FriendReplyHandler handler, const std::string& uid) {
+  return lumoMain()->requestFriendRequestAction(std::move(handler), uid, 1);
+}
+int32_t SocialSearchTableController::sendDeny(FriendReplyHandler handler, const std::string& uid) {
+  return lumoMain()->requestFriendRequestAction(std::move(handler), uid, 2);
+}
+int32_t SocialSearchTableController::sendCancel(FriendReplyHandler handler, const std::string& uid) {
+  return lumoMain()->requestFriendRequestAction(std::move(handler), uid, 3);
+}
+
+void SocialSearchTableController::goRequest_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
+  rowAction(index, cell, &SocialSearchTableController::sendRequest);
+}
+void SocialSearchTableController::goAccept_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
+  rowAction(index, cell, &SocialSearchTableController::sendAccept);
+}
+void SocialSearchTableController::goDeny_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
+  rowAction(index, cell, &SocialSearchTableController::sendDeny);
+}
+void SocialSearchTableController::goCancel_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
+  rowAction(index, cell, &SocialSearchTableController::sendCancel);
+}
+
+void SocialSearchTableController::rowResult(
+    const std::shared_ptr<LumoResponse>& reply,
+    bool (FriendBaseTableController::*apply)(const std::shared_ptr<LumoResponse>&, const std::shared_ptr<LumoUser>&)) {
+  auto user = searchedUsers_->userAtIndex(uint32_t(selectedCellIdx_));
+  if (user) (this->*apply)(reply, user);
+  if (auto row = selectedCell()) row->HideProgressView(user);
+}
+
+void SocialSearchTableController::ReceiveResultOfRequest_Friendrequest(const std::shared_ptr<LumoResponse>& reply) {
+  rowResult(reply, &FriendBaseTableController::ProcessOfRequest_user);
+}
+void SocialSearchTableController::ReceiveResultOfAccept_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply) {
+  rowResult(reply, &FriendBaseTableController::ProcessOfAccept_user);
+}
+void SocialSearchTableController::ReceiveResultOfDeny_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply) {
+  rowResult(reply, &FriendBaseTableController::ProcessOfDeny_user);
+}
+void SocialSearchTableController::ReceiveResultOfCancel_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply) {
+  rowResult(reply, &FriendBaseTableController::ProcessOfCancel_user);
+}
+
+void SocialSearchTableController::didFinishLoadingImage_tableCell_image(int, LumoFriendMultiPurposeCell& cell,
+                                                                        const std::shared_ptr<ui::Image>& image) {
+  if (auto user = cell.user()) storeAvatar(*user, image);
+}
+
+void SocialSearchTableController::cancelLoadImageForAllCells() {
+  if (!isViewLoaded()) return;
+  auto table = tableView();
+  auto stop = [](const std::shared_ptr<ui::TableViewCell>& cell) {
+    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) {
+      row->cancelLoadImage();
+      row->cancelLoadImageForGoogleContact();
+    }
+  };
+  while (auto cell = table->dequeueReusableCellWithIdentifier(kCellIdSearchedUser)) stop(cell);
+  for (const auto& cell : table->visibleCells()) stop(cell);
+}
+
+// ---------------------------------------------------------------- table
+
+std::vector<SocialSearchTableController::Section> SocialSearchTableController::sections() const {
+  if (isWorking()) return {};
+  if (!isLoggedIn()) return {Section::Login};
+  std::vector<Section> out;
+  if (hasTweetRow()) out.push_back(Section::Tweet);
+  if (searchedUsers_->count() > 0) out.push_back(Section::Members);
+  out.push_back(Section::Invitable);
+  out.push_back(Section::Logout);
+  return out;
+}
+
+int SocialSearchTableController::numberOfSectionsInTableView(ui::TableView&) { return int(sections().size()); }
+
+int SocialSearchTableController::tableView_numberOfRowsInSection(ui::TableView&, int section) {
+  auto all = sections();
+  if (section < 0 || size_t(section) >= all.size()) return 0;
+  switch (all[size_t(section)]) {
+    case Section::Tweet: return 1;
+    case Section::Members: return int(searchedUsers_->count());
+    case Section::Invitable: return std::max(1, int(allUsers_->count()));
+    default: return 0;
+  }
+}
+
+std::optional<float> SocialSearchTableController::tableView_heightForHeaderInSection(ui::TableView&, int section) {
+  auto all = sections();
+  if (section < 0 || size_t(section) >= all.size()) return 0;
+  switch (all[size_t(section)]) {
+    case Section::Tweet: return 0;
+    case Section::Login:
+    case Section::Logout: return 43;
+    default: return 25;
+  }
+}
+
+std::shared_ptr<ui::View> SocialSearchTableController::buttonHeader(bool login) {
+  auto header = ui::View::create(ui::Rect(0, 0, 320, 43));
+  header->setBackgroundColor(ui::kClearColor);
+  std::weak_ptr<ui::ViewController> self = weak_from_this();
+  ActionSelector action = [login](void* target, ui::Control&) {
+    auto* screen = dynamic_cast<SocialSearchTableController*>(static_cast<ui::ViewController*>(target));
+    if (!screen) return;
+    if (login) screen->loginButtonPressed();
+    else screen->logoutButtonPressed();
+  };
+  header->addSubview(ImageButton::create(text(login ? "Login" : "Logout"), std::nullopt, ActionTarget(self), action,
+                                         ui::Rect(131, 7, 57, 28), ui::Size(4, 4), ui::Font{"HelveticaNeue-Bold", 8.91f},
+                                         0xFFFFFFFF, std::string("lumo_gray_button.png"), std::nullopt, std::nullopt,
+                                         true));
+  return header;
+}
+
+std::shared_ptr<ui::View> SocialSearchTableController::tableView_viewForHeaderInSection(ui::TableView&, int section) {
+  auto all = sections();
+  if (section < 0 || size_t(section) >= all.size()) return nullptr;
+  switch (all[size_t(section)]) {
+    case Section::Tweet: {
+      auto empty = ui::View::create(ui::Rect(0, 0, 320, 0));
+      empty->setBackgroundColor(ui::kClearColor);
+      return empty;
+    }
+    case Section::Members: return sectionHeader(text("Already a member"), ui::kClearColor);
+    case Section::Invitable: return sectionHeader(text("Invite to Orvane Lumo"), ui::kClearColor);
+    case Section::Login: return buttonHeader(true);
+    case Section::Logout: return buttonHeader(false);
+  }
+  return nullptr;
+}
+
+std::shared_ptr<LumoFriendMultiPurposeCell> SocialSearchTableController::userRow(ui::TableView& table, int index,
+                                                                               const std::shared_ptr<LumoUser>& user,
+                                                                               bool member) {
+  auto image = member ? avatarOf(*user) : user->pubAvatar();
+  auto shown = image ? image : defaultAvatarImage_;
+  auto module = lumoMain() ? lumoMain()->mainModule() : std::weak_ptr<LumoMainModule>();
+  auto cell = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(table.dequeueReusableCellWithIdentifier(kCellIdSearchedUser));
+  if (cell) {
+    if (!hasAvatar(cell->cellData())) {
+      auto previous = cell->user();
+      if (previous && previous->relationship() == 0) cell->cancelLoadImageForGoogleContact();
+      else cell->cancelLoadImage();
+    }
+    cell->ReinitWithLumoMain_image_cellType_cellIdx_isAlreadyLumoUser_data(module, shown, kCellIdSearchedUser, index,
+                                                                           member, user);
+  } else {
+    std::weak_ptr<FriendCellDelegate> self = std::dynamic_pointer_cast<FriendCellDelegate>(shared_from_this());
+    cell = LumoFriendMultiPurposeCell::create(module, shown, self, kCellIdSearchedUser, index, member, user);
+    auto selected = ui::View::create();
+    selected->setBackgroundColor(ui::Color{0, 0, 0, 255});
+    cell->setSelectedBackgroundView(selected);
+  }
+  cell->setSelectionStyle(member ? ui::TableViewCellSelectionStyle::Blue : ui::TableViewCellSelectionStyle::None);
+  if (!image && member) cell->loadImage(avatarUrlOf(*user));
+  return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> SocialSearchTableController::invitableRow(ui::TableView& table, int index) {
+  auto user = allUsers_->userAtIndex(uint32_t(index));
+  if (!user) return messageRow(text("There is no one to invite."), 2);
+  auto cell = userRow(table, index, user, false);
+  if (!user->pubAvatar()) cell->loadImage(user->pubAvatarUrl());
+  return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> SocialSearchTableController::tableView_cellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath& path) {
+  auto all = sections();
+  if (path.section < 0 || size_t(path.section) >= all.size()) return messageRow("", 1);
+  switch (all[size_t(path.section)]) {
+    case Section::Tweet: return tweetRow();
+    case Section::Members:
+      if (auto user = searchedUsers_->userAtIndex(uint32_t(path.row))) return userRow(table, path.row, user, true);
+      break;
+    case Section::Invitable:
+      if (allUsers_->count() == 0) return messageRow(text("There is no one to invite."), 2);
+      return invitableRow(table, path.row);
+    default: break;
+  }
+  return messageRow("", 1);
+}
+
+void SocialSearchTableController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+  table.deselectRowAtIndexPath_animated(path, true);
+  auto all = sections();
+  if (path.section < 0 || size_t(path.section) >= all.size() || all[size_t(path.section)] != Section::Members) return;
+  if (!profilesOpen()) return;
+  if (auto user = searchedUsers_->userAtIndex(uint32_t(path.row))) LoadProfileTableController(user);
+}
+
+// ---------------------------------------------------------------- the game's texts
+
+std::optional<_SnsProperty> SocialSearchTableController::gameSnsRecord(int32_t event) const {
+  auto module = lumoMain() ? lumoMain()->mainModule().lock() : nullptr;
+  LumoEvent* slot = module ? module->getLumoEventCallback(event) : nullptr;
+  if (!slot) return std::nullopt;
+  if (slot->callbackEx) slot->callbackEx(module->handle(), event, nullptr, slot->param);
+  else if (slot->callback) slot->callback(module->handle(), event, slot->param);
+  if (!slot->param) return std::nullopt;
+  return *static_cast<const _SnsProperty*>(slot->param);
+}
+
+void SocialSearchTableController::runAfter(double seconds, std::function<void()> call) {
+  foundation::RunLoop::main().performAfter(seconds, std::move(call));
+}
+
+bool SocialSearchTableController::flagIsYes(const std::string& key) {
+  auto store = ApplicationSetting::processStore();
+  return store && store->getAttribute(key) == std::optional<std::string>("YES");
+}
+
+void SocialSearchTableController::setFlag(const std::string& key, bool yes) {
+  if (auto store = ApplicationSetting::processStore()) store->setAttribute_value(key, std::string(yes ? "YES" : "NO"));
+}
+
+int32_t SocialSearchTableController::dialogOrientation() {
+  auto manager = LumoManager::shared();
+  if (!manager || !manager->isiPad()) return 0;
+  switch (manager->orientation()) {
+    case 4: return 3;
+    case 2: return 1;
+    case 1: return 2;
+    default: return 0;
+  }
+}
+
+// ---------------------------------------------------------------- panels
+
+std::shared_ptr<ui::View> SocialSearchTableController::panelHostView() {
+  if (auto manager = LumoManager::shared())
+    if (const auto& host = manager->lumoViewController()) return host->view();
+  return lumoMain() ? lumoMain()->lumoMainView() : nullptr;
+}
+
+void SocialSearchTableController::panelShown(bool shown) {
+  auto module = lumoMain() ? lumoMain()->mainModule().lock() : nullptr;
+  if (auto* main = dynamic_cast<LumoMain*>(module.get()); main && main->window()) {
+    if (shown) main->window()->blockTabChange();
+    else main->window()->unblockTabChange();
+  }
+  if (isViewLoaded()) tableView()->setScrollEnabled(!shown);
+}
+
+}  // namespace lumo
