@@ -11,6 +11,12 @@
 
 namespace lumo {
 
+using utilities::ActionSelector;
+using utilities::ActionTarget;
+using utilities::ImageButton;
+using utilities::RoundedRectTextField;
+using utilities::selectorOf;
+
 namespace {
 std::string text(const std::string& key) { return FriendBaseTableController::text(key); }
 

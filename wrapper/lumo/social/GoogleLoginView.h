@@ -11,7 +11,9 @@
 #include "wrapper/lumo/social/SocialPopupPanel.h"
 #include "wrapper/utilities/rounded_rect_text_field.h"
 
+namespace utilities {
 class ImageButton;
+}
 
 namespace lumo {
 
@@ -20,7 +22,7 @@ std::string normalizedContactsAccount(const std::string& account);
 // Whether the panel takes the account (an account name or an e-mail address, not empty).
 bool isAcceptableContactsAccount(const std::string& account);
 
-class GoogleLoginView : public SocialPopupPanel, public RoundedRectTextFieldDelegate {
+class GoogleLoginView : public SocialPopupPanel, public utilities::RoundedRectTextFieldDelegate {
  public:
   // `initWithFrame:delegate:performCancel:performLogin:`.
   static std::shared_ptr<GoogleLoginView> create(const ui::Rect& frame, std::weak_ptr<SocialPanelDelegate> delegate,
@@ -30,24 +32,24 @@ class GoogleLoginView : public SocialPopupPanel, public RoundedRectTextFieldDele
 
   void onLogin(ui::Control& sender);
   void onCancel(ui::Control& sender);
-  bool roundedRectTextFieldShouldReturn(RoundedRectTextField& field) override;
+  bool roundedRectTextFieldShouldReturn(utilities::RoundedRectTextField& field) override;
   // Empties the password field (the account stays).
   void resetform() override;
 
-  RoundedRectTextField* nameField() const { return nameField_.get(); }
-  RoundedRectTextField* passwordField() const { return passwordField_.get(); }
-  ImageButton* loginButton() const { return loginButton_.get(); }
-  ImageButton* recoveryLink() const { return recoveryLink_.get(); }
+  utilities::RoundedRectTextField* nameField() const { return nameField_.get(); }
+  utilities::RoundedRectTextField* passwordField() const { return passwordField_.get(); }
+  utilities::ImageButton* loginButton() const { return loginButton_.get(); }
+  utilities::ImageButton* recoveryLink() const { return recoveryLink_.get(); }
 
  protected:
   ui::View* firstField() const override { return nameField_.get(); }
 
  private:
   void build();
-  std::shared_ptr<RoundedRectTextField> makeField(const ui::Rect& frame, const std::string& placeholder);
+  std::shared_ptr<utilities::RoundedRectTextField> makeField(const ui::Rect& frame, const std::string& placeholder);
 
-  std::shared_ptr<RoundedRectTextField> nameField_, passwordField_;
-  std::shared_ptr<ImageButton> loginButton_, recoveryLink_;
+  std::shared_ptr<utilities::RoundedRectTextField> nameField_, passwordField_;
+  std::shared_ptr<utilities::ImageButton> loginButton_, recoveryLink_;
   PanelSelector loginSelector_;
 };
 

@@ -18,6 +18,12 @@
 
 namespace lumo {
 
+using utilities::ActionSelector;
+using utilities::ActionTarget;
+using utilities::ImageButton;
+using utilities::selectorOf;
+using utilities::ApplicationSetting;
+
 namespace {
 const ui::Color kTableGrey{31, 31, 31, 255};
 const ui::Color kSeparatorGrey{62, 62, 62, 255};

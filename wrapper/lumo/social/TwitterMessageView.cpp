@@ -12,6 +12,11 @@
 
 namespace lumo {
 
+using utilities::ActionSelector;
+using utilities::ActionTarget;
+using utilities::ImageButton;
+using utilities::selectorOf;
+
 namespace {
 const ui::Color kCounterGrey{174, 174, 174, 255};
 const ui::Color kCounterRed{255, 0, 0, 255};

@@ -13,7 +13,9 @@
 #include "platform/ui/text_view.h"
 #include "wrapper/lumo/social/SocialPopupPanel.h"
 
+namespace utilities {
 class ImageButton;
+}
 
 namespace lumo {
 
@@ -42,7 +44,7 @@ class TwitterMessageView : public SocialPopupPanel, public ui::TextViewDelegate 
   ui::TextView* msg() const { return msg_.get(); }
   ui::Label* titleLabel() const { return title_.get(); }
   ui::Label* lengthLabel() const { return length_.get(); }
-  ImageButton* sendButton() const { return sendButton_.get(); }
+  utilities::ImageButton* sendButton() const { return sendButton_.get(); }
   // The default texts' fixed parts (the address follows after a blank).
   static constexpr const char* kInvitationText = "Hi, %s! Let's enjoy Orvane games. I am '%s'. Plz be my friend on #OrvaneLumo";
   static constexpr const char* kTweetToAllText = "Let's enjoy '%s'. I am '%s' on #OrvaneLumo";
@@ -58,7 +60,7 @@ class TwitterMessageView : public SocialPopupPanel, public ui::TextViewDelegate 
   std::shared_ptr<ui::Label> title_;
   std::shared_ptr<ui::TextView> msg_;
   std::shared_ptr<ui::Label> length_;
-  std::shared_ptr<ImageButton> sendButton_;
+  std::shared_ptr<utilities::ImageButton> sendButton_;
   std::optional<std::string> preparedMsg_, myUsername_, opponentUsernameOrGamename_;
   PanelSelector sendSelector_;
 };

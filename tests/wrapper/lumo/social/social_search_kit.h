@@ -57,10 +57,10 @@ class SocialSearchTest : public ServiceModulesTest {
     screen->view();
   }
   static void setFlag(const std::string& key, const std::string& value) {
-    ApplicationSetting::processStore()->setAttribute_value(key, value);
+    utilities::ApplicationSetting::processStore()->setAttribute_value(key, value);
   }
   static std::string flag(const std::string& key) {
-    return ApplicationSetting::processStore()->getAttribute(key).value_or("<none>");
+    return utilities::ApplicationSetting::processStore()->getAttribute(key).value_or("<none>");
   }
   std::vector<lumofake::Request> sent(const std::string& type) {
     std::vector<lumofake::Request> out;
