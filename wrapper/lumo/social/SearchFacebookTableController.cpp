@@ -9,6 +9,7 @@
 #include "wrapper/lumo/main/LumoUser.h"
 #include "wrapper/lumo/main/LumoUsers.h"
 #include "wrapper/sns/FBmodule.h"
+#include "wrapper/lumo/social/SocialTexts.h"
 #include "wrapper/sns/SNSManager.h"
 
 namespace lumo {
@@ -22,7 +23,6 @@ std::weak_ptr<SearchFacebookTableController> gActiveScreen;
 bool gErrorPending = false;   // a failure or cancel: the next disappearing dialog takes the provider down
 bool gLogoutByUser = false;   // the running logout came from the Logout button
 
-std::string fieldText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 }  // namespace
 
 std::shared_ptr<SearchFacebookTableController> SearchFacebookTableController::create(
@@ -227,8 +227,8 @@ void SearchFacebookTableController::harvest() {
     const std::string key = std::to_string(info.fuid);
     keyword = keyword ? *keyword + "|" + key : key;
     auto user = LumoUser::userWithUniqueId(std::string("0"));
-    user->setUsername(fieldText(info.name, sizeof info.name));
-    user->setPubAvatarUrl(fieldText(info.imageSource, sizeof info.imageSource));
+    user->setUsername(recordText(info.name, sizeof info.name));
+    user->setPubAvatarUrl(recordText(info.imageSource, sizeof info.imageSource));
     allUsers_->add_user(key, user);
   }
   allUsers_->sortByUsername();

@@ -8,6 +8,8 @@
 #include "wrapper/utilities/widgets.h"
 #include "social_search_kit.h"
 #include "wrapper/lumo/social/SearchFacebookTableController.h"
+#include "wrapper/lumo/social/SearchGoogleTableController.h"
+#include "wrapper/lumo/social/SearchTwitterTableController.h"
 #include "wrapper/lumo/social/SocialSearchScreens.h"
 #include "wrapper/sns/FBmodule.h"
 #include "wrapper/sns/FacebookDialog.h"
@@ -288,12 +290,14 @@ TEST_F(FacebookSearchTest, InteractiveLoginRegistersTheSessionsOwnIdAndLoginOpen
   EXPECT_TRUE(screen->isWorking());
 }
 
-TEST_F(FacebookSearchTest, TheFindFriendsMenuMakesTheScreenThroughTheFactory) {
+TEST_F(FacebookSearchTest, TheFindFriendsMenuMakesTheThreeScreensThroughTheFactory) {
   FriendScreenFactory::shared() = FriendScreenFactory{};
   registerSocialSearchScreens();
-  ASSERT_TRUE(FriendScreenFactory::shared().searchFacebook);
-  auto screen = FriendScreenFactory::shared().searchFacebook(service(), root_);
-  EXPECT_TRUE(std::dynamic_pointer_cast<SearchFacebookTableController>(screen));
+  auto& factory = FriendScreenFactory::shared();
+  ASSERT_TRUE(factory.searchFacebook && factory.searchTwitter && factory.searchGoogle);
+  EXPECT_TRUE(std::dynamic_pointer_cast<SearchFacebookTableController>(factory.searchFacebook(service(), root_)));
+  EXPECT_TRUE(std::dynamic_pointer_cast<SearchTwitterTableController>(factory.searchTwitter(service(), root_)));
+  EXPECT_TRUE(std::dynamic_pointer_cast<SearchGoogleTableController>(factory.searchGoogle(service(), root_)));
   FriendScreenFactory::shared() = FriendScreenFactory{};
 }
 
