@@ -1,4 +1,5 @@
 #include "tools/lumofake/lumofake.h"
+#include "tools/lumofake/contacts.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -167,6 +168,73 @@ TEST(LumoFake, TheProgramPrintsRequestsWithoutTheirValues) {
   fclose(lines);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LumoFakeContacts, SignInTokensPagesAndFilters) {
+  Service service;
+  lumofake::Contacts contacts("https://127.0.0.1:9");
+  contacts.pageSize = 2;
+  contacts.install(service);
+  contacts.addAccount("bo@example.com", "p&ss");
+  for (const char* id : {"c1", "c2", "c3"}) contacts.addContact("bo@example.com", {id, id, "", {{std::string(id) + "@x.org", true}}});
+  contacts.addContact("bo@example.com", {"c4", "gone", "", {}, true});
+  contacts.addContact("bo@example.com", {"c5", "outside", "", {}, false, false});
+
+  // Sign-in: a form POST; a wrong password, a GET or missing fields are refused.
+  const struct {
+    const char* method;
+    const char* body;
+    int status;
+  } signIns[] = {
+      {"POST", "account=bo%40example.com&password=wrong", 403},
+      {"GET", "", 405},
+      {"POST", "account=bo%40example.com", 400},
+      {"POST", "account=nobody&password=p%26ss", 403},
+      {"POST", "account=bo%40example.com&password=p%26ss", 200},
+  };
+  std::string token;
+  for (const auto& s : signIns) {
+    SCOPED_TRACE(s.body);
+    Reply r = service.handle(s.method, "/accounts/signin", {}, s.body);
+    EXPECT_EQ(r.status, s.status);
+    EXPECT_EQ(r.body.find("p&ss"), std::string::npos);
+    if (r.status == 200) token = r.body.substr(10, r.body.size() - 12);  // {"token":"..."}
+  }
+  ASSERT_FALSE(token.empty());
+  const lumofake::Fields auth{{"Authorization", "Token " + token}};
+
+  EXPECT_EQ(service.handle("GET", "/contacts/default/thin", {}, "").status, 401);
+  EXPECT_EQ(service.handle("GET", "/contacts/default/thin", {{"Authorization", "Token nope"}}, "").status, 401);
+  const struct {
+    const char* target;
+    std::vector<std::string> ids;
+    const char* next;  // the next page's address, or "" for the last page
+  } feeds[] = {
+      {"/contacts/default/thin", {"c1", "c2"}, "https://127.0.0.1:9/contacts/default/thin?start=2"},
+      {"/contacts/default/thin?start=2", {"c3", "c5"}, ""},
+      {"/contacts/default/thin?show-deleted=true&start=2", {"c3", "c4"}, "https://127.0.0.1:9/contacts/default/thin?show-deleted=true&start=4"},
+      {"/contacts/default/thin?max-results=3&start=2", {"c3"}, ""},
+      {"/contacts/default/thin?group=group-contacts&start=2", {"c3"}, ""},
+      {"/contacts/default/thin?group=other", {}, ""},
+  };
+  for (const auto& f : feeds) {
+    SCOPED_TRACE(f.target);
+    Reply r = service.handle("GET", f.target, auth, "");
+    ASSERT_EQ(r.status, 200);
+    std::vector<std::string> ids;
+    for (size_t at = r.body.find("\"id\":\""); at != std::string::npos; at = r.body.find("\"id\":\"", at + 1))
+      ids.push_back(r.body.substr(at + 6, r.body.find('"', at + 6) - at - 6));
+    EXPECT_EQ(ids, f.ids);
+    const size_t next = r.body.find("\"next\":\"");
+    EXPECT_EQ(next == std::string::npos ? std::string() : r.body.substr(next + 8, r.body.find('"', next + 8) - next - 8),
+              f.next);
+  }
+  Reply groups = service.handle("GET", "/contacts/groups/default/thin", auth, "");
+  EXPECT_NE(groups.body.find("\"systemGroup\":\"Contacts\""), std::string::npos);
 }
 
 }  // namespace

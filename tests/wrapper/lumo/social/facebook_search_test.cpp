@@ -301,4 +301,22 @@ TEST_F(FacebookSearchTest, TheFindFriendsMenuMakesTheThreeScreensThroughTheFacto
   FriendScreenFactory::shared() = FriendScreenFactory{};
 }
 
+TEST(SocialMembers, NamedAfterTheServiceUserAndTheContactWhenTheListHasOne) {
+  auto serviceUser = LumoUser::userWithUniqueId(std::string("1002"));
+  serviceUser->setUsername(std::string("Cy"));
+  serviceUser->setComment(std::string("hello"));
+  serviceUser->setPubAvatarUrl(std::string("http://127.0.0.1/a_s.png"));
+  serviceUser->setRelationship(kRelationshipRequested);
+  auto contact = LumoUser::userWithUniqueId(std::string("0"));
+  contact->setUsername(std::string("cy on fb"));
+  auto named = SocialSearchTableController::memberUser(*serviceUser, contact);
+  EXPECT_EQ(named->username(), std::optional<std::string>("Cy (cy on fb)"));
+  EXPECT_EQ(named->uniqueId(), std::optional<std::string>("1002"));
+  EXPECT_EQ(named->comment(), std::optional<std::string>("hello"));
+  EXPECT_EQ(named->pubAvatarUrl(), serviceUser->pubAvatarUrl());
+  EXPECT_EQ(named->relationship(), kRelationshipRequested);
+  // A key of the reply that is not in the list: the service name alone.
+  EXPECT_EQ(SocialSearchTableController::memberUser(*serviceUser, nullptr)->username(), std::optional<std::string>("Cy"));
+}
+
 }  // namespace

@@ -112,6 +112,13 @@ TEST_F(GoogleSearchTest, SignInReadsTheFeedRegistersTheAccountAndSearchesTheAddr
   EXPECT_EQ(layout(*screen), "MIO");
   EXPECT_TRUE(screen->ggLoggedin());
 
+  // REQUEST on the member goes out with "google".
+  auto member = rowAt(*screen, 0, 0);
+  ASSERT_TRUE(member && member->requestButton());
+  member->goRequest(*member->requestButton());
+  ASSERT_TRUE(waitFor([&] { return !sent("friend_request").empty(); }));
+  EXPECT_EQ(sent("friend_request")[0].field("requestfrom"), "google");
+
   // INVITE opens the invitation with the address as it stands, or an empty one.
   for (int row : {1, 0, 3}) {
     auto cell = rowAt(*screen, 1, row);

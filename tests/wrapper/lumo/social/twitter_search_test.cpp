@@ -148,6 +148,19 @@ TEST_F(TwitterSearchTest, LogoutEmptiesTheListsAndTakesTheProviderDownConnectedO
   EXPECT_EQ(screen->searchedUsers()->count(), 0u);
   EXPECT_EQ(device::CredentialStore::get("sns", "authDataLUMO").value_or(""), "");
   ASSERT_TRUE(waitFor([&] { return screen->SNSmgr() == nullptr; }));
+  // Login while the last step's provider is still up starts half a second later.
+  screen->goTwitterLogout();
+  ASSERT_TRUE(screen->IsSNSInited());
+  auto started = requestsTo("/oauth/request_token").size();
+  screen->onTwitterLoginButtonReleased();
+  EXPECT_TRUE(screen->isWorking());
+  clocks_.advance(0.45);
+  foundation::RunLoop::main().runOnce();
+  EXPECT_EQ(requestsTo("/oauth/request_token").size(), started);
+  ASSERT_TRUE(waitFor([&] { return requestsTo("/oauth/request_token").size() > started; }));
+  ASSERT_TRUE(waitFor([&] { return screen->SNSmgr() && screen->SNSmgr()->isSNSPopup(); }));
+  std::static_pointer_cast<sns::TWmodule>(screen->SNSmgr()->TWmoduleViewController())->controller()->cancel();
+  ASSERT_TRUE(waitFor([&] { return screen->SNSmgr() == nullptr; }));
   // A logout with no account logged in takes the provider down too.
   screen->goTwitterLogout();
   EXPECT_TRUE(screen->IsSNSInited());
