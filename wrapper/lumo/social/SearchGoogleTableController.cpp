@@ -212,7 +212,9 @@ void SearchGoogleTableController::contactsFetchTicket_finishedWithFeed_error(con
     if (address) record->setComment(address->address);
     const std::string key = contactKey(entry);
     allUsers_->add_user(key, record);
-    if (address && address->address.find('@') != std::string::npos) keyword = keyword ? *keyword + "|" + key : key;
+    // "|" joins the keys: an address holding one would add keys of its own making.
+    if (address && address->address.find('@') != std::string::npos && key.find('|') == std::string::npos)
+      keyword = keyword ? *keyword + "|" + key : key;
   }
   keyword_ = keyword;
   goRegisterAccount(account_);

@@ -30,6 +30,7 @@ class GoogleSearchTest : public lumo_testing::SocialSearchTest {
     contacts_.addContact("bogrulk@mail.test", {"c4", "Carl", "", {{"carl-at-home", false}}});
     contacts_.addContact("bogrulk@mail.test", {"c5", "Gone", "", {{"gone@example.com", true}}, true});
     contacts_.addContact("bogrulk@mail.test", {"c6", "", "only a note", {}});
+    contacts_.addContact("bogrulk@mail.test", {"c7", "Mallory", "", {{"m@x.org|annlee@example.com", true}}});
     world().addAccount("Bo", "bo@grulk.com", "secret");
     world().addAccount("Cy", "annlee@example.com", "secret");
     logIn("Bo", "secret");
@@ -104,10 +105,12 @@ TEST_F(GoogleSearchTest, SignInReadsTheFeedRegistersTheAccountAndSearchesTheAddr
   // Sorted by display name; keys without dots before the "@"; no "NO_EMAIL", no address without "@".
   EXPECT_EQ(searches[0].field("keyword"), "annlee@example.com|zed@example.com");
   EXPECT_EQ(names(*screen->searchedUsers()), std::vector<std::string>{"Cy (Ann Lee)"});
-  EXPECT_EQ(names(*screen->allUsers()), (std::vector<std::string>{"bob", "Carl", "only a note", "z.e.d@example.com"}));
-  EXPECT_EQ(screen->allUsers()->keywords(),
-            (std::vector<std::string>{"NO_EMAIL", "carl-at-home", "NO_EMAIL", "zed@example.com"}));
-  ASSERT_EQ(screen->sortedContactEntries().size(), 4u);  // kept beside the invitable list
+  // An address holding the separator is listed but never searched.
+  EXPECT_EQ(names(*screen->allUsers()),
+            (std::vector<std::string>{"bob", "Carl", "Mallory", "only a note", "z.e.d@example.com"}));
+  EXPECT_EQ(screen->allUsers()->keywords(), (std::vector<std::string>{"NO_EMAIL", "carl-at-home", "m@x.org|annlee@example.com",
+                                                                      "NO_EMAIL", "zed@example.com"}));
+  ASSERT_EQ(screen->sortedContactEntries().size(), 5u);  // kept beside the invitable list
   EXPECT_EQ(screen->sortedContactEntries()[1].identifier, "c4");
   EXPECT_EQ(layout(*screen), "MIO");
   EXPECT_TRUE(screen->ggLoggedin());
@@ -120,7 +123,7 @@ TEST_F(GoogleSearchTest, SignInReadsTheFeedRegistersTheAccountAndSearchesTheAddr
   EXPECT_EQ(sent("friend_request")[0].field("requestfrom"), "google");
 
   // INVITE opens the invitation with the address as it stands, or an empty one.
-  for (int row : {1, 0, 3}) {
+  for (int row : {1, 0, 4}) {
     auto cell = rowAt(*screen, 1, row);
     ASSERT_TRUE(cell);
     cell->goInvite(*cell->inviteButton());
@@ -164,7 +167,7 @@ TEST_F(GoogleSearchTest, ARefusedRegistrationThenASecondLoginListsEveryContactOn
   logInWith(*screen, "bo.grulk", "pw");
   ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
   EXPECT_EQ(layout(*screen), "MIO");
-  EXPECT_EQ(screen->allUsers()->count() + screen->searchedUsers()->count(), 5u);
+  EXPECT_EQ(screen->allUsers()->count() + screen->searchedUsers()->count(), 6u);
 }
 
 }  // namespace
