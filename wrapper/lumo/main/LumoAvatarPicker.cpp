@@ -289,28 +289,23 @@ void LumoAvatarSourcesViewController::dismissPicker(ui::ImagePickerController& p
 
 void LumoAvatarSourcesViewController::onPhotoLibrary() {
   // A source that has gone meanwhile does nothing.
-  if (!sources_.photoLibrary ||
-      !LumoImagePickerController::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::PhotoLibrary))
-    return;
-  auto picker = LumoImagePickerController::create();
-  picker->setDelegate(std::weak_ptr<ui::ImagePickerControllerDelegate>(
-      std::static_pointer_cast<LumoAvatarSourcesViewController>(shared_from_this())));
-  picker->setAllowsEditing(true);
-  picker->setSourceType(ui::ImagePickerControllerSourceType::PhotoLibrary);
-  presentPicker(picker);
+  if (sources_.photoLibrary) openPicker(ui::ImagePickerControllerSourceType::PhotoLibrary);
 }
 
 void LumoAvatarSourcesViewController::onCamera() {
   // A camera without still pictures is never opened.
-  if (!sources_.camera || !sources_.cameraTakesStills ||
-      !LumoImagePickerController::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::Camera))
-    return;
+  if (sources_.camera && sources_.cameraTakesStills) openPicker(ui::ImagePickerControllerSourceType::Camera);
+}
+
+// An editing image picker of that source, told to this screen.
+void LumoAvatarSourcesViewController::openPicker(ui::ImagePickerControllerSourceType source) {
+  if (!LumoImagePickerController::isSourceTypeAvailable(source)) return;
   auto picker = LumoImagePickerController::create();
   picker->setDelegate(std::weak_ptr<ui::ImagePickerControllerDelegate>(
       std::static_pointer_cast<LumoAvatarSourcesViewController>(shared_from_this())));
   picker->setAllowsEditing(true);
-  picker->setSourceType(ui::ImagePickerControllerSourceType::Camera);
-  picker->setNotificationCenter();
+  picker->setSourceType(source);
+  if (source == ui::ImagePickerControllerSourceType::Camera) picker->setNotificationCenter();
   presentPicker(picker);
 }
 

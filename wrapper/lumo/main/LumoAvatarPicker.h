@@ -99,6 +99,7 @@ class LumoAvatarSourcesViewController : public ui::ViewController, public ui::Im
   void uninitUI_LumoAvatarSourcesViewController();
 
  private:
+  void openPicker(ui::ImagePickerControllerSourceType source);
   void presentPicker(const std::shared_ptr<LumoImagePickerController>& picker);
   void dismissPicker(ui::ImagePickerController& picker);
   void layoutGuides();
