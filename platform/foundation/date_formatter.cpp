@@ -77,7 +77,8 @@ std::unique_ptr<DateFormatter> DateFormatter::withPattern(const std::string& pat
 
 std::unique_ptr<DateFormatter> DateFormatter::mediumDate(const std::string& localeId, const std::string& zoneName) {
   if (!isAvailableLocale(localeId)) return nullptr;
-  auto zone = zoneNamed(zoneName);
+  std::unique_ptr<icu::TimeZone> zone = zoneName.empty() ? std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault())
+                                                         : zoneNamed(zoneName);
   if (!zone) return nullptr;
   std::unique_ptr<icu::DateFormat> fmt(
       icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu::Locale::createFromName(localeId.c_str())));

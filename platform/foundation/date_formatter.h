@@ -18,7 +18,8 @@ class DateFormatter {
   // used (see the checks below).
   static std::unique_ptr<DateFormatter> withPattern(const std::string& pattern, const std::string& localeId,
                                                     const std::string& zoneName);
-  // The locale's medium date style ("Jan 5, 2011" in "en_US"), in that zone. Null as above.
+  // The locale's medium date style ("Jan 5, 2011" in "en_US"), in that zone (empty: the device's
+  // zone, as the calendar fields below). Null as above.
   static std::unique_ptr<DateFormatter> mediumDate(const std::string& localeId, const std::string& zoneName);
 
   // The locale of texts shown the same way on every device (the settings table's dates).

@@ -66,6 +66,15 @@ TEST(DateFormatterTest, MediumDateStyleFollowsTheLocale) {
   auto de = DateFormatter::mediumDate("de_DE", "GMT");
   ASSERT_TRUE(de);
   EXPECT_EQ(de->format(kDate), "13.03.2011");
+  // No zone name: the device's zone, the one the calendar fields use.
+  auto local = DateFormatter::mediumDate("en_US", "");
+  ASSERT_TRUE(local);
+  for (double date : {kDate, kDate + 43200.0, kDate - 43200.0}) {
+    auto day = foundation::calendarFields(date);
+    ASSERT_TRUE(day);
+    day->hour = 12;
+    EXPECT_EQ(local->format(date), us->format(*foundation::dateFromCalendarFields(*day, "GMT")));
+  }
 }
 
 TEST(DateFormatterTest, TheDeviceLocaleComesFromTheEnvironmentElseEnglish) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/date_formatter.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
@@ -33,6 +34,10 @@ namespace lumo {
 // else female): "default" up to 9 years (a birth date in the future included), else "man_" or
 // "woman_" and the decade, 10 to 40, or 50 from 50 years on.
 std::string defaultAvatarName(int years, const std::string& gender);
+
+// Whether the phone field takes a change: a deletion always; otherwise nothing once the field
+// holds 31 characters or more, and only text that may stand in a phone number.
+bool phoneFieldTakesChange(const std::string& current, const std::string& replacement);
 
 class AvatarFetch;
 
@@ -82,6 +87,8 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
   // The chosen region: its English name (the region button's caption) and its two-letter code.
   const std::string& curCountryName() const { return curCountryName_; }
   const std::string& curCountryCode() const { return curCountryCode_; }
+  // The fetched default-avatar picture (null: it could not be had) for the fetch that asked.
+  void avatarFetched(AvatarFetch* fetch, const std::shared_ptr<ui::Image>& image);
   // The skip confirmation while it shows.
   const std::shared_ptr<ui::AlertView>& openAlert() const { return alert_; }
 
@@ -127,18 +134,29 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
   std::optional<std::string> pickerView_titleForRow_forComponent(ui::PickerView& picker, int row,
                                                                  int component) override;
   void pickerView_didSelectRow_inComponent(ui::PickerView& picker, int row, int component) override;
-  // RoundedRectTextFieldDelegate (the phone field).
+  // utilities::RoundedRectTextFieldDelegate (the phone field).
   bool roundedRectTextFieldShouldBeginEditing(utilities::RoundedRectTextField& field) override;
   void roundedRectTextFieldDidBeginEditing(utilities::RoundedRectTextField& field) override;
   bool roundedRectTextField_shouldChangeCharactersInRange_replacementString(utilities::RoundedRectTextField& field,
-                                                                            ui::TextRange range,
-                                                                            const std::string& replacement) override;
+                                                                           ui::TextRange range,
+                                                                           const std::string& replacement) override;
   // ui::AlertViewDelegate (the skip confirmation).
   void alertView_clickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
 
  private:
   void initSubView();
-  void selectCountryRow(int sortedIndex);
+  void selectDeviceCountry();
+  // The row of the device's region in the sheet's list.
+  int deviceCountryRow() const;
+  // The region of a row of the sheet's list: caption, code, flag; the list itself is turned to
+  // the row unless the player chose it there.
+  void selectCountryRow(int sortedIndex, bool fromSheet);
+  // An empty phone field gets "+(code)" of the region's calling code, when it has one.
+  void fillCallingCodePrefix();
+  // Where the sheets come up: the service's host view.
+  ui::View* sheetHost();
+  void openPicker(void (LumoUIDAdditionalView::*show)());
+  void resizeScroll(float by);
   void dismissKeyboard();
   void focusSubView(ui::View* view);
   void showChangeCountry();
@@ -156,6 +174,7 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
   std::shared_ptr<FlagView> countryFlag_;
   std::shared_ptr<utilities::RoundedRectTextField> phone_;
   std::shared_ptr<utilities::RoundedRectImageTextButton> birthdayButton_;
+  std::unique_ptr<foundation::DateFormatter> birthdayFormatter_;
   std::shared_ptr<DatePickerView> birthday_;
   std::string gender_ = "M";
   double date_ = 0;  // 1 January 1970
@@ -164,10 +183,10 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
   std::optional<std::string> publicAvatarUrl_;
   // The avatar picture under way; a newer choice replaces it and its late answer is dropped.
   std::shared_ptr<AvatarFetch> avatarFetch_;
+  bool avatarShown_ = false;  // the picture of publicAvatarUrl_ shows (not the fallback)
   std::shared_ptr<utilities::ImageButton> buttonSkip_, buttonSave_;
   std::unique_ptr<CustomKeyboard> customKeyboard_;
   std::shared_ptr<ui::AlertView> alert_;
-  bool waitsForKeyboard_ = false;
 };
 
 }  // namespace lumo

@@ -4,8 +4,10 @@
 // the whole page. The keyboard bar serves only these pages.
 #include <memory>
 
+#include "platform/ui/label.h"
 #include "platform/ui/view.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
+#include "wrapper/utilities/rounded_rect_text_field.h"
 
 namespace lumo {
 
@@ -47,6 +49,12 @@ class LumoUIDJoinBaseView : public ui::View {
   // `initWithFrame:title:delegate:`'s common steps (delegate, clear background, the busy
   // overlay); call once the page is held by a shared_ptr.
   void initJoinBase(std::weak_ptr<LumoUIDJoinActionDelegate> delegate = {});
+  // The join pages' caption (Helvetica 17, light grey, left aligned) and text field (rounded,
+  // white text, grey placeholder and border, Helvetica 12, flexible width, return key "Next",
+  // e-mail keyboard, no capitals, return enabled only with text); the caller adds them.
+  static std::shared_ptr<ui::Label> createDesc(const ui::Rect& frame, const std::string& text);
+  static std::shared_ptr<utilities::RoundedRectTextField> createTextField(const ui::Rect& frame,
+                                                               std::weak_ptr<utilities::RoundedRectTextFieldDelegate> delegate);
 
  private:
   std::weak_ptr<LumoUIDJoinActionDelegate> joinADelegate_;

@@ -34,7 +34,7 @@ class LumoUIDSignUpView : public LumoUIDJoinBaseView,
   // Field tags; kAllFieldsTag checks all three at once.
   static constexpr int kAllFieldsTag = 32, kEmailTag = 33, kPasswordTag = 34, kNicknameTag = 35;
   // Alert tags.
-  static constexpr int kParentalConsentAlertTag = 16, kConfirmationAlertTag = 17;
+  static constexpr int kParentalConsentAlertTag = 16, kConfirmationAlertTag = 17, kAgeWarningAlertTag = 0;
   static constexpr int kNicknameCaptionTag = 2021;
   static constexpr float kContentHeight = 628;
   // A field whose centre lies further down than this is scrolled up to it.
@@ -73,6 +73,16 @@ class LumoUIDSignUpView : public LumoUIDJoinBaseView,
   // What the account module sends: the three texts and the age group's index.
   SignUpForm signUpForm() const override;
 
+  // A suggested account name goes into the account-name field's placeholder unless the player has
+  // begun editing that field.
+  void setNicknameSuggestion(const std::string& suggestion);
+
+  // A refused join: the texts under the e-mail and account-name fields (none leaves a label as it
+  // is; an account-name text hides the notice), then the focus on the e-mail field (1), on the
+  // account-name field (2), or the page back at its top (0).
+  void showSignUpErrors(const std::optional<std::string>& email, const std::optional<std::string>& nickname,
+                        int focus);
+
   // The spinner right of the "Account Name" caption, while a suggestion is asked for.
   void showIndicatorView();
   void hideIndicatorView();
@@ -99,7 +109,7 @@ class LumoUIDSignUpView : public LumoUIDJoinBaseView,
   void onDoneButton() override { dismissKeyboard(); }
   // ui::AlertViewDelegate.
   void alertView_clickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
-  // RoundedRectTextFieldDelegate.
+  // utilities::RoundedRectTextFieldDelegate.
   bool roundedRectTextFieldShouldBeginEditing(utilities::RoundedRectTextField& field) override;
   void roundedRectTextFieldDidBeginEditing(utilities::RoundedRectTextField& field) override;
   bool roundedRectTextField_shouldChangeCharactersInRange_replacementString(utilities::RoundedRectTextField& field,
@@ -110,6 +120,9 @@ class LumoUIDSignUpView : public LumoUIDJoinBaseView,
 
  private:
   void initSubview();
+  static std::shared_ptr<ui::Label> createErrorMessage(const ui::Rect& frame);
+  // The account-name field's placeholder without a suggestion: the caption and its length range.
+  static std::string descriptivePlaceholder();
   void promoteSuggestion();
   void dismissKeyboard();
   void focusSubView(ui::View* view);

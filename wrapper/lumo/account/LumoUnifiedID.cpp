@@ -300,8 +300,10 @@ int32_t LumoUnifiedID::modifyOptionInfo(void* param) {
   }
   if (const AdditionalInfoFormSource* form = view_ ? view_->additionalInfoFormSource() : nullptr) {
     const AdditionalInfoForm f = form->additionalInfoForm();
-    if (f.countryName) {
-      std::string code = CountryManager::getCountryCodeFromCountryName(f.countryName);
+    if (f.countryCode || f.countryName) {
+      std::string code = f.countryCode && !f.countryCode->empty()
+                             ? *f.countryCode
+                             : CountryManager::getCountryCodeFromCountryName(f.countryName);
       for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       request->setCountry(code);
     }

@@ -35,6 +35,9 @@ struct SignUpForm {
 // What the additional-information screen holds when its form is sent.
 struct AdditionalInfoForm {
   std::optional<std::string> countryName;  // the caption of its country button
+  // The chosen country's two-letter code; when present it is sent rather than a code looked up by
+  // the name (the device-locale and the country-sheet tables spell some names differently).
+  std::optional<std::string> countryCode;
   std::optional<std::string> phoneNumber;
   std::optional<foundation::Date> birthday;
   std::optional<std::string> gender, publicAvatarUrl;
