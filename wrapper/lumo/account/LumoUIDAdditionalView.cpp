@@ -10,12 +10,12 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
 #include "wrapper/lumo/account/LumoUIDText.h"
-#include "wrapper/utilities/country_information.h"
 #include "wrapper/lumo/account/LumoUIDTitleView.h"
 #include "wrapper/lumo/account/UIDValidation.h"
 #include "wrapper/lumo/core/CountryManager.h"
 #include "wrapper/lumo/core/LumoViewController.h"
 #include "wrapper/lumo/main/LumoPublicAvatars.h"
+#include "wrapper/utilities/country_information.h"
 
 namespace lumo {
 
@@ -48,8 +48,8 @@ std::shared_ptr<ui::Label> plainLabel(const ui::Rect& frame, const std::string& 
 }
 
 std::shared_ptr<utilities::ImageButton> markButton(const ui::Rect& frame, const char* image) {
-  return utilities::ImageButton::create("", std::nullopt, {}, nullptr, frame, ui::Size(-1, -1), std::nullopt, 0xFFFFFFFF,
-                             std::string(image), std::nullopt, std::string(image), false);
+  return utilities::ImageButton::create("", std::nullopt, {}, nullptr, frame, ui::Size(-1, -1), std::nullopt,
+                                        0xFFFFFFFF, std::string(image), std::nullopt, std::string(image), false);
 }
 
 // The buttons' captions are their keys' texts in lower case.
@@ -77,7 +77,8 @@ std::string defaultAvatarName(int years, const std::string& gender) {
 // has gone, or has asked for another picture meanwhile, gets nothing.
 class AvatarFetch : public foundation::URLReplyCollector {
  public:
-  AvatarFetch(std::weak_ptr<LumoUIDAdditionalView> page, std::string url) : page_(std::move(page)), url_(std::move(url)) {}
+  AvatarFetch(std::weak_ptr<LumoUIDAdditionalView> page, std::string url)
+      : page_(std::move(page)), url_(std::move(url)) {}
   ~AvatarFetch() override {
     if (connection_) connection_->cancel();
   }
@@ -132,17 +133,17 @@ std::shared_ptr<LumoUIDAdditionalView> LumoUIDAdditionalView::create(
   page->title_->setLineBreakMode(ui::LineBreakMode::WordWrap);
   page->title_->setNumberOfLines(2);
   page->scrollView_->addSubview(page->title_);
-  auto description = plainLabel(
-      ui::Rect(16, titleY + titleHeight + 7, 290, 27),
-      "* " + accountText("The following information may be used to recover or res-tore account data"),
-      ui::Font{"Helvetica", 11}, ui::Color{153, 153, 153, 255});
+  auto description =
+      plainLabel(ui::Rect(16, titleY + titleHeight + 7, 290, 27),
+                 "* " + accountText("The following information may be used to recover or res-tore account data"),
+                 ui::Font{"Helvetica", 11}, ui::Color{153, 153, 153, 255});
   description->setLineBreakMode(ui::LineBreakMode::WordWrap);
   description->setNumberOfLines(2);
   alignToTop(*description);
   page->scrollView_->addSubview(description);
-  page->close_ = utilities::ImageButton::create("", std::nullopt, self, utilities::selectorOf(&LumoUIDAdditionalView::onCloseJoin),
-                                     ui::Rect(290, 1, 0, 0), ui::Size(-1, -1), std::nullopt, 0xFFFFFFFF,
-                                     std::string("btn_close.png"), std::nullopt, std::nullopt, true);
+  page->close_ = utilities::ImageButton::create(
+      "", std::nullopt, self, utilities::selectorOf(&LumoUIDAdditionalView::onCloseJoin), ui::Rect(290, 1, 0, 0),
+      ui::Size(-1, -1), std::nullopt, 0xFFFFFFFF, std::string("btn_close.png"), std::nullopt, std::nullopt, true);
   page->scrollView_->addSubview(page->close_);
 
   page->date_ = firstOfJanuary1970();
@@ -181,8 +182,8 @@ void LumoUIDAdditionalView::initSubView() {
   countryButton_ = utilities::RoundedRectImageTextButton::create(
       ui::Rect(14, 115, 253, 30), std::nullopt, self, utilities::selectorOf(&LumoUIDAdditionalView::onChangeCountry), 5,
       std::string("home_downArrow.png"), ui::Rect(233, 12, 9, 9), ui::Font{"Helvetica", 12},
-      countryList_.at(deviceCountryRow()),
-      ui::Rect(9, 8, kRegionCaptionWidth, 0), kCaptionGrey, kBorderGrey, kFillNormal, kFillSelected);
+      countryList_.at(deviceCountryRow()), ui::Rect(9, 8, kRegionCaptionWidth, 0), kCaptionGrey, kBorderGrey,
+      kFillNormal, kFillSelected);
   scroll.addSubview(countryButton_);
   scroll.addSubview(colouredBar(ui::Rect(235, 115, 1, 30), ui::Color{62, 62, 62, 255}));
   countryFlag_ = FlagView::create(ui::Rect(280, 121, 26, 18));
@@ -198,9 +199,9 @@ void LumoUIDAdditionalView::initSubView() {
   birthdayFormatter_ = foundation::DateFormatter::mediumDate(foundation::DateFormatter::deviceLocale(), "");
   scroll.addSubview(createDesc(ui::Rect(15, 225, 291, 20), accountText("Date of birth")));
   birthdayButton_ = utilities::RoundedRectImageTextButton::create(
-      ui::Rect(14, 248, 292, 30), std::nullopt, self, utilities::selectorOf(&LumoUIDAdditionalView::onChangeBirthday), 4,
-      std::nullopt, ui::Rect(), ui::Font{"Helvetica", 12}, formattedDate(date_), ui::Rect(-1, -1, 0, 0), kCaptionGrey,
-      kBorderGrey, kFillNormal, kFillSelected);
+      ui::Rect(14, 248, 292, 30), std::nullopt, self, utilities::selectorOf(&LumoUIDAdditionalView::onChangeBirthday),
+      4, std::nullopt, ui::Rect(), ui::Font{"Helvetica", 12}, formattedDate(date_), ui::Rect(-1, -1, 0, 0),
+      kCaptionGrey, kBorderGrey, kFillNormal, kFillSelected);
   scroll.addSubview(birthdayButton_);
   birthday_ = DatePickerView::create();
   birthday_->setDelegate(self);
@@ -208,19 +209,20 @@ void LumoUIDAdditionalView::initSubView() {
   birthday_->setDate(date_);
 
   scroll.addSubview(createDesc(ui::Rect(15, 292, 291, 20), accountText("Gender")));
-  genderSegmented_ = utilities::CustomSegmentedControl::create(ui::Rect(14, 315, 292, 30), self,
-                                                    utilities::selectorOf(&LumoUIDAdditionalView::onChangeGender),
-                                                    ui::Font{"Helvetica", 12}, 0xFFFFFFFF, 0xFF000000, 0xFF808080,
-                                                    {"", ""});
+  genderSegmented_ = utilities::CustomSegmentedControl::create(
+      ui::Rect(14, 315, 292, 30), self, utilities::selectorOf(&LumoUIDAdditionalView::onChangeGender),
+      ui::Font{"Helvetica", 12}, 0xFFFFFFFF, 0xFF000000, 0xFF808080, {"", ""});
   genderSegmented_->setSelectedSegmentIndex(-1);
   scroll.addSubview(genderSegmented_);
   // The marks and captions lie over the control and let its touches through.
   const ui::Font genderFont{"Helvetica", 12};
   const ui::Color white{255, 255, 255, 255};
   std::vector<std::shared_ptr<ui::View>> overlay = {
-      markButton(ui::Rect(25, 323, 14, 14), "join_mark_male.png"), dotsDivider(ui::Rect(49, 326, 1, 9)),
+      markButton(ui::Rect(25, 323, 14, 14), "join_mark_male.png"),
+      dotsDivider(ui::Rect(49, 326, 1, 9)),
       plainLabel(ui::Rect(50, 314, 110, 30), accountText("male"), genderFont, white),
-      markButton(ui::Rect(173, 323, 10, 14), "join_mark_female.png"), dotsDivider(ui::Rect(195, 326, 1, 9)),
+      markButton(ui::Rect(173, 323, 10, 14), "join_mark_female.png"),
+      dotsDivider(ui::Rect(195, 326, 1, 9)),
       plainLabel(ui::Rect(196, 314, 110, 30), accountText("female"), genderFont, white)};
   for (auto& v : overlay) {
     if (auto* label = dynamic_cast<ui::Label*>(v.get())) label->setTextAlignment(ui::TextAlignment::Center);
@@ -235,14 +237,14 @@ void LumoUIDAdditionalView::initSubView() {
 
   const ui::Font buttonFont{"Helvetica", 14};
   buttonSkip_ = utilities::ImageButton::create(lowerCased(accountText("skip")), std::nullopt, self,
-                                    utilities::selectorOf(&LumoUIDAdditionalView::onSkip), ui::Rect(14, 433, 141, 27),
-                                    ui::Size(4, 4), buttonFont, 0xFFFFFFFF, std::string("lumo_gray_button.png"),
-                                    std::nullopt, std::nullopt, true);
+                                               utilities::selectorOf(&LumoUIDAdditionalView::onSkip),
+                                               ui::Rect(14, 433, 141, 27), ui::Size(4, 4), buttonFont, 0xFFFFFFFF,
+                                               std::string("lumo_gray_button.png"), std::nullopt, std::nullopt, true);
   scroll.addSubview(buttonSkip_);
   buttonSave_ = utilities::ImageButton::create(lowerCased(accountText("Save")), std::nullopt, self,
-                                    utilities::selectorOf(&LumoUIDAdditionalView::onSave), ui::Rect(165, 433, 141, 27),
-                                    ui::Size(4, 4), buttonFont, 0xFFFFFFFF, std::string("lumo_gray_button.png"),
-                                    std::nullopt, std::nullopt, true);
+                                               utilities::selectorOf(&LumoUIDAdditionalView::onSave),
+                                               ui::Rect(165, 433, 141, 27), ui::Size(4, 4), buttonFont, 0xFFFFFFFF,
+                                               std::string("lumo_gray_button.png"), std::nullopt, std::nullopt, true);
   scroll.addSubview(buttonSave_);
 
   scroll.addSubview(colouredBar(ui::Rect(0, 480, 320, 1), ui::Color{61, 61, 61, 255}));
@@ -306,8 +308,7 @@ int LumoUIDAdditionalView::pickerView_numberOfRowsInComponent(ui::PickerView& pi
   return picker.tag() == kCountryListTag ? static_cast<int>(countryList_.size()) : 1;
 }
 
-std::optional<std::string> LumoUIDAdditionalView::pickerView_titleForRow_forComponent(ui::PickerView&, int row,
-                                                                                     int) {
+std::optional<std::string> LumoUIDAdditionalView::pickerView_titleForRow_forComponent(ui::PickerView&, int row, int) {
   if (row < 0 || row >= static_cast<int>(countryList_.size())) return std::nullopt;
   return countryList_[row];
 }
@@ -385,9 +386,7 @@ void LumoUIDAdditionalView::openPicker(void (LumoUIDAdditionalView::*show)()) {
 }
 
 void LumoUIDAdditionalView::onChangeCountry(ui::Control&) { openPicker(&LumoUIDAdditionalView::showChangeCountry); }
-void LumoUIDAdditionalView::onChangeBirthday(ui::Control&) {
-  openPicker(&LumoUIDAdditionalView::showChangeBirthday);
-}
+void LumoUIDAdditionalView::onChangeBirthday(ui::Control&) { openPicker(&LumoUIDAdditionalView::showChangeBirthday); }
 
 void LumoUIDAdditionalView::showChangeCountry() {
   foundation::NotificationCenter::defaultCenter().removeObserversFor(this);
@@ -473,7 +472,8 @@ void LumoUIDAdditionalView::reloadPublicAvatar() {
   const int years = gregorianYear(now) - gregorianYear(birthday_ ? birthday_->getDate() : date_);
   const std::string name = defaultAvatarName(years, gender_);
   auto catalogue = LumoPublicAvatars::publicAvatarManager();
-  auto avatar = catalogue ? catalogue->findAvatarFromName_fromCategoryName(name, std::string(kAvatarCategory)) : nullptr;
+  auto avatar =
+      catalogue ? catalogue->findAvatarFromName_fromCategoryName(name, std::string(kAvatarCategory)) : nullptr;
   if (!avatar || !avatar->url() || avatar->url()->empty()) {
     avatarFetch_.reset();
     publicAvatarUrl_.reset();
@@ -485,8 +485,8 @@ void LumoUIDAdditionalView::reloadPublicAvatar() {
   avatarShown_ = false;
   // The fallback stands in until the picture has come; the page never waits for the network.
   publicAvatarView_->setImage(utilities::widgetImageNamed(kFallbackAvatar, false));
-  avatarFetch_ = std::make_shared<AvatarFetch>(
-      std::static_pointer_cast<LumoUIDAdditionalView>(shared_from_this()), *avatar->url());
+  avatarFetch_ = std::make_shared<AvatarFetch>(std::static_pointer_cast<LumoUIDAdditionalView>(shared_from_this()),
+                                               *avatar->url());
   avatarFetch_->start(avatarFetch_);
 }
 
@@ -530,8 +530,10 @@ void LumoUIDAdditionalView::onSegmentedControl(ui::SegmentedControl& control) {
   }
   if (phone_->isFirstResponder()) {
     phone_->resignFirstResponder();
-    if (segment == 0) onChangeCountry(*countryButton_);
-    else if (segment == 1) onChangeBirthday(*birthdayButton_);
+    if (segment == 0)
+      onChangeCountry(*countryButton_);
+    else if (segment == 1)
+      onChangeBirthday(*birthdayButton_);
     return;
   }
   if (segment == 0 && birthday_->isShow()) {

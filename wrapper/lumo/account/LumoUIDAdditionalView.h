@@ -138,8 +138,8 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
   bool roundedRectTextFieldShouldBeginEditing(utilities::RoundedRectTextField& field) override;
   void roundedRectTextFieldDidBeginEditing(utilities::RoundedRectTextField& field) override;
   bool roundedRectTextField_shouldChangeCharactersInRange_replacementString(utilities::RoundedRectTextField& field,
-                                                                           ui::TextRange range,
-                                                                           const std::string& replacement) override;
+                                                                            ui::TextRange range,
+                                                                            const std::string& replacement) override;
   // ui::AlertViewDelegate (the skip confirmation).
   void alertView_clickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
 

@@ -53,10 +53,10 @@ std::shared_ptr<LumoUIDAgreementWebView> LumoUIDAgreementWebView::create(
 
   auto bar = std::make_shared<ui::View>(ui::Rect(0, 420, 320, 60));
   bar->setBackgroundColor(page->title_->backgroundColor());
-  page->closeButton_ = utilities::ImageButton::create("Close", std::nullopt, self, utilities::selectorOf(&LumoUIDAgreementWebView::onClose),
-                                           ui::Rect(60, 16, 200, 28), ui::Size(4, 4), ui::Font{"Helvetica", 14},
-                                           0xFFFFFFFF, std::string("lumo_gray_button.png"), std::nullopt,
-                                           std::nullopt, true);
+  page->closeButton_ = utilities::ImageButton::create(
+      "Close", std::nullopt, self, utilities::selectorOf(&LumoUIDAgreementWebView::onClose), ui::Rect(60, 16, 200, 28),
+      ui::Size(4, 4), ui::Font{"Helvetica", 14}, 0xFFFFFFFF, std::string("lumo_gray_button.png"), std::nullopt,
+      std::nullopt, true);
   bar->addSubview(page->closeButton_);
   page->addSubview(bar);
 
@@ -73,9 +73,10 @@ std::shared_ptr<LumoUIDAgreementWebView> LumoUIDAgreementWebView::create(
   text->setTextAlignment(ui::TextAlignment::Center);
   text->setBackgroundColor(ui::kClearColor);
   page->errorMsg_->addSubview(text);
-  page->refresh_ = utilities::ImageButton::create("", std::nullopt, self, utilities::selectorOf(&LumoUIDAgreementWebView::onRefresh),
-                                       ui::Rect(0, 0, 0, 0), ui::Size(-1, -1), std::nullopt, 0xFFFFFFFF,
-                                       std::string("home_Refresh_big.png"), std::nullopt, std::nullopt, true);
+  page->refresh_ =
+      utilities::ImageButton::create("", std::nullopt, self, utilities::selectorOf(&LumoUIDAgreementWebView::onRefresh),
+                                     ui::Rect(0, 0, 0, 0), ui::Size(-1, -1), std::nullopt, 0xFFFFFFFF,
+                                     std::string("home_Refresh_big.png"), std::nullopt, std::nullopt, true);
   ui::Rect r = page->refresh_->frame();
   const ui::Rect panel = page->errorMsg_->bounds();
   r.origin = ui::Point((panel.size.width - r.size.width) / 2, (panel.size.height - r.size.height) / 2);

@@ -21,10 +21,10 @@ std::shared_ptr<ui::Label> LumoUIDJoinBaseView::createDesc(const ui::Rect& frame
   return label;
 }
 
-std::shared_ptr<utilities::RoundedRectTextField> LumoUIDJoinBaseView::createTextField(const ui::Rect& frame,
-                                                                         std::weak_ptr<utilities::RoundedRectTextFieldDelegate> d) {
-  auto field = utilities::RoundedRectTextField::create(frame, std::move(d), 4, 0xFFFFFFFF, 0xFF666666, 0xFF666666, 0xFF1F1F1F,
-                                            0xFF181818);
+std::shared_ptr<utilities::RoundedRectTextField> LumoUIDJoinBaseView::createTextField(
+    const ui::Rect& frame, std::weak_ptr<utilities::RoundedRectTextFieldDelegate> d) {
+  auto field = utilities::RoundedRectTextField::create(frame, std::move(d), 4, 0xFFFFFFFF, 0xFF666666, 0xFF666666,
+                                                       0xFF1F1F1F, 0xFF181818);
   field->setFont(ui::Font{"Helvetica", 12});
   field->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   field->setReturnKeyType(ui::ReturnKeyType::Next);

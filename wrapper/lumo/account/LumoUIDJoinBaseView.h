@@ -53,8 +53,8 @@ class LumoUIDJoinBaseView : public ui::View {
   // white text, grey placeholder and border, Helvetica 12, flexible width, return key "Next",
   // e-mail keyboard, no capitals, return enabled only with text); the caller adds them.
   static std::shared_ptr<ui::Label> createDesc(const ui::Rect& frame, const std::string& text);
-  static std::shared_ptr<utilities::RoundedRectTextField> createTextField(const ui::Rect& frame,
-                                                               std::weak_ptr<utilities::RoundedRectTextFieldDelegate> delegate);
+  static std::shared_ptr<utilities::RoundedRectTextField> createTextField(
+      const ui::Rect& frame, std::weak_ptr<utilities::RoundedRectTextFieldDelegate> delegate);
 
  private:
   std::weak_ptr<LumoUIDJoinActionDelegate> joinADelegate_;

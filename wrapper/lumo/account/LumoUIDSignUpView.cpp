@@ -85,9 +85,9 @@ std::shared_ptr<LumoUIDSignUpView> LumoUIDSignUpView::create(const ui::Rect& fra
   page->title_->setTextAlignment(ui::TextAlignment::Left);
   page->title_->setBackgroundColor(ui::kClearColor);
   page->scrollView_->addSubview(page->title_);
-  page->close_ = utilities::ImageButton::create("", std::nullopt, self, utilities::selectorOf(&LumoUIDSignUpView::onCloseJoin),
-                                     ui::Rect(290, 1, 0, 0), ui::Size(-1, -1), std::nullopt, 0xFFFFFFFF,
-                                     std::string("btn_close.png"), std::nullopt, std::nullopt, true);
+  page->close_ = utilities::ImageButton::create(
+      "", std::nullopt, self, utilities::selectorOf(&LumoUIDSignUpView::onCloseJoin), ui::Rect(290, 1, 0, 0),
+      ui::Size(-1, -1), std::nullopt, 0xFFFFFFFF, std::string("btn_close.png"), std::nullopt, std::nullopt, true);
   page->scrollView_->addSubview(page->close_);
 
   page->initSubview();
@@ -100,8 +100,7 @@ std::shared_ptr<LumoUIDSignUpView> LumoUIDSignUpView::create(const ui::Rect& fra
   // The spinner right of the "Account Name" caption.
   if (ui::View* caption = page->scrollView_->viewWithTag(kNicknameCaptionTag)) {
     const ui::Rect c = caption->frame();
-    page->indicatorView_->setFrame(
-        ui::Rect(c.origin.x + c.size.width + 3, c.origin.y + c.size.height / 2 - 8, 17, 17));
+    page->indicatorView_->setFrame(ui::Rect(c.origin.x + c.size.width + 3, c.origin.y + c.size.height / 2 - 8, 17, 17));
   }
   return page;
 }
@@ -135,8 +134,7 @@ void LumoUIDSignUpView::initSubview() {
   scroll.addSubview(createDesc(ui::Rect(15, 123, 291, 20), accountText("Password")));
   password_ = createTextField(ui::Rect(14, 146, 292, 30), self);
   password_->setTag(kPasswordTag);
-  password_->setPlaceholder(
-      format2("%@ (%@)", accountText("Password"), lengthRange(kPasswordMin, kPasswordMax)));
+  password_->setPlaceholder(format2("%@ (%@)", accountText("Password"), lengthRange(kPasswordMin, kPasswordMax)));
   password_->setSecureTextEntry(true);
   scroll.addSubview(password_);
   passwordErrorMsg_ = createErrorMessage(ui::Rect(15, 180, 291, 13));
@@ -157,10 +155,10 @@ void LumoUIDSignUpView::initSubview() {
 
   nicknameAlertView_ = std::make_shared<ui::View>(ui::Rect(15, 250, 291, 30));
   nicknameAlertView_->setBackgroundColor(ui::kClearColor);
-  auto notice = ui::Label::create(
-      ui::Rect(0, 0, 291, 30),
-      format2("%@ %@", accountText("It is NOT possible to change your account name after register."),
-              accountText("So please carefully choose your account name.")));
+  auto notice =
+      ui::Label::create(ui::Rect(0, 0, 291, 30),
+                        format2("%@ %@", accountText("It is NOT possible to change your account name after register."),
+                                accountText("So please carefully choose your account name.")));
   notice->setFont("Helvetica", 11.5f);
   notice->setTextColor(kNoticeBlue);
   notice->setTextAlignment(ui::TextAlignment::Right);
@@ -175,12 +173,13 @@ void LumoUIDSignUpView::initSubview() {
   auto dots = ui::ImageView::create(ui::Rect(58, 307, 1, 9));
   dots->setImage(utilities::widgetImageNamed("common_dots.png", false));
   scroll.addSubview(dots);
-  age_ = utilities::CustomSegmentedControl::create(ui::Rect(70, 296, 236, 32), self, utilities::selectorOf(&LumoUIDSignUpView::onAgeCheck),
-                                        ui::Font{"Helvetica", 12}, 0xFFFFFFFF, 0xFF000000, 0xFF808080,
-                                        {"1 - 13", "13+"});
+  age_ = utilities::CustomSegmentedControl::create(
+      ui::Rect(70, 296, 236, 32), self, utilities::selectorOf(&LumoUIDSignUpView::onAgeCheck),
+      ui::Font{"Helvetica", 12}, 0xFFFFFFFF, 0xFF000000, 0xFF808080, {"1 - 13", "13+"});
   age_->setSelectedSegmentIndex(-1);
   scroll.addSubview(age_);
-  auto ageNote = ui::Label::create(ui::Rect(5, 333, 300, 25), accountText("Members younger than 13 need parental consent."));
+  auto ageNote =
+      ui::Label::create(ui::Rect(5, 333, 300, 25), accountText("Members younger than 13 need parental consent."));
   ageNote->setFont("Helvetica", 11);
   ageNote->setTextColor(ui::Color{138, 138, 138, 255});
   ageNote->setTextAlignment(ui::TextAlignment::Right);
@@ -192,26 +191,27 @@ void LumoUIDSignUpView::initSubview() {
 
   termsLink_ = textWebView(
       ui::Rect(35, 373, 250, 44),
-      plainPage("p{color:" + hexColour(kNoticeBlue) + ";font-size:14px;font-family:Helvetica;text-align:center;"
-                "text-decoration:underline;}",
+      plainPage("p{color:" + hexColour(kNoticeBlue) +
+                    ";font-size:14px;font-family:Helvetica;text-align:center;"
+                    "text-decoration:underline;}",
                 "<p>" + foundation::markupEscaped(accountText("Terms & Conditions and Privacy Policy")) + "</p>"));
   scroll.addSubview(termsLink_);
-  buttonAgreement_ = utilities::ImageButton::create("", std::nullopt, self, utilities::selectorOf(&LumoUIDSignUpView::onAgreementWebView),
-                                         ui::Rect(35, 373, 250, 44), ui::Size(-1, -1), std::nullopt, 0xFFFFFFFF,
-                                         std::nullopt, std::nullopt, std::nullopt, true);
+  buttonAgreement_ = utilities::ImageButton::create(
+      "", std::nullopt, self, utilities::selectorOf(&LumoUIDSignUpView::onAgreementWebView), ui::Rect(35, 373, 250, 44),
+      ui::Size(-1, -1), std::nullopt, 0xFFFFFFFF, std::nullopt, std::nullopt, std::nullopt, true);
   scroll.addSubview(buttonAgreement_);
-  buttonContinue_ = utilities::ImageButton::create(accountText("I agree & continue"), std::nullopt, self,
-                                        utilities::selectorOf(&LumoUIDSignUpView::onContinue), ui::Rect(14, 433, 292, 28),
-                                        ui::Size(4, 4), ui::Font{"Helvetica", 14}, 0xFFFFFFFF,
-                                        std::string("lumo_gray_button.png"), std::nullopt, std::nullopt, true);
+  buttonContinue_ = utilities::ImageButton::create(
+      accountText("I agree & continue"), std::nullopt, self, utilities::selectorOf(&LumoUIDSignUpView::onContinue),
+      ui::Rect(14, 433, 292, 28), ui::Size(4, 4), ui::Font{"Helvetica", 14}, 0xFFFFFFFF,
+      std::string("lumo_gray_button.png"), std::nullopt, std::nullopt, true);
   scroll.addSubview(buttonContinue_);
 
   scroll.addSubview(colouredBar(ui::Rect(0, 480, 320, 1), ui::Color{61, 61, 61, 255}));
   auto panel = std::make_shared<ui::View>(ui::Rect(0, 481, 320, 147));
   panel->setBackgroundColor(kPageBackground);
-  panel->addSubview(utilities::ImageButton::create("", std::nullopt, {}, nullptr, ui::Rect(14, 8, 14, 14), ui::Size(-1, -1),
-                                        std::nullopt, 0xFFFFFFFF, std::string("join_mark_notice.png"), std::nullopt,
-                                        std::string("join_mark_notice.png"), false));
+  panel->addSubview(utilities::ImageButton::create(
+      "", std::nullopt, {}, nullptr, ui::Rect(14, 8, 14, 14), ui::Size(-1, -1), std::nullopt, 0xFFFFFFFF,
+      std::string("join_mark_notice.png"), std::nullopt, std::string("join_mark_notice.png"), false));
   auto noticeTitle = ui::Label::create(ui::Rect(31, 10, 275, 12), accountText("NOTICE"));
   noticeTitle->setFont("Helvetica-Bold", 12);
   noticeTitle->setTextColor(ui::Color{208, 208, 208, 255});
@@ -397,7 +397,8 @@ void LumoUIDSignUpView::alertView_clickedButtonAtIndex(ui::AlertView& alertView,
       if (!cancelled)
         if (auto d = joinADelegate()) d->onContinue(this);
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -424,12 +425,17 @@ void LumoUIDSignUpView::focusSubView(ui::View* view) {
 void LumoUIDSignUpView::onSegmentedControl(ui::SegmentedControl& control) {
   ui::View* current = currentResponder();
   if (control.selectedSegmentIndex() == 0) {
-    if (current == password_.get()) email_->becomeFirstResponder();
-    else if (current == nickname_.get()) password_->becomeFirstResponder();
+    if (current == password_.get())
+      email_->becomeFirstResponder();
+    else if (current == nickname_.get())
+      password_->becomeFirstResponder();
   } else if (control.selectedSegmentIndex() == 1) {
-    if (current == email_.get()) password_->becomeFirstResponder();
-    else if (current == password_.get()) nickname_->becomeFirstResponder();
-    else if (current == nickname_.get()) nickname_->resignFirstResponder();
+    if (current == email_.get())
+      password_->becomeFirstResponder();
+    else if (current == password_.get())
+      nickname_->becomeFirstResponder();
+    else if (current == nickname_.get())
+      nickname_->resignFirstResponder();
   }
 }
 

@@ -80,8 +80,7 @@ class LumoUIDSignUpView : public LumoUIDJoinBaseView,
   // A refused join: the texts under the e-mail and account-name fields (none leaves a label as it
   // is; an account-name text hides the notice), then the focus on the e-mail field (1), on the
   // account-name field (2), or the page back at its top (0).
-  void showSignUpErrors(const std::optional<std::string>& email, const std::optional<std::string>& nickname,
-                        int focus);
+  void showSignUpErrors(const std::optional<std::string>& email, const std::optional<std::string>& nickname, int focus);
 
   // The spinner right of the "Account Name" caption, while a suggestion is asked for.
   void showIndicatorView();

@@ -86,7 +86,8 @@ class AdditionalViewTest : public ::testing::Test {
   }
   void chooseRow(int row) { page_->countryPicker()->picker()->playerSelectsRow(row, 0); }
   void chooseGender(int segment) {
-    ASSERT_TRUE(ui::testkit::tapAt(ui::testkit::framePointOf(*page_->genderSegmented(), ui::Point(segment ? 220 : 70, 15))));
+    ASSERT_TRUE(
+        ui::testkit::tapAt(ui::testkit::framePointOf(*page_->genderSegmented(), ui::Point(segment ? 220 : 70, 15))));
   }
   // The fallback picture shows (not a fetched one).
   bool showsFallback() const {
@@ -114,9 +115,9 @@ TEST(DefaultAvatarName, ByAgeAndGender) {
     int years;
     const char* gender;
     const char* name;
-  } cases[] = {{9, "M", "default"},   {10, "M", "man_10"},   {19, "F", "woman_10"}, {20, "M", "man_20"},
-               {39, "F", "woman_30"}, {49, "M", "man_40"},   {50, "F", "woman_50"}, {73, "M", "man_50"},
-               {0, "F", "default"},   {-5, "M", "default"},  {35, "", "woman_30"}};
+  } cases[] = {{9, "M", "default"},   {10, "M", "man_10"},  {19, "F", "woman_10"}, {20, "M", "man_20"},
+               {39, "F", "woman_30"}, {49, "M", "man_40"},  {50, "F", "woman_50"}, {73, "M", "man_50"},
+               {0, "F", "default"},   {-5, "M", "default"}, {35, "", "woman_30"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.years) + c.gender);
     EXPECT_EQ(defaultAvatarName(c.years, c.gender), c.name);
@@ -192,15 +193,15 @@ TEST_F(AdditionalViewTest, DefaultAvatarShowsTheFallbackUntilItsPictureHasCome) 
   testing_support::FakeServiceServer fake;
   auto png = foundation::files::read(std::filesystem::path(GRULK_FIXTURES_DIR) / "lumo" / "avatar_32.png");
   ASSERT_TRUE(png);
-  for (const char* name : {"man_50", "woman_50", "default"}) fake.service().setPage(std::string("/") + name + ".png", *png, "image/png");
+  for (const char* name : {"man_50", "woman_50", "default"})
+    fake.service().setPage(std::string("/") + name + ".png", *png, "image/png");
   fillCatalogue(fake.baseURL());
   makePage();
   ASSERT_NE(utilities::widgetImageNamed(LumoUIDAdditionalView::kFallbackAvatar, false)->size(), ui::Size(32, 32));
   // Born 1 January 1970, male: man_50 in 2023. The page does not wait for the picture.
   EXPECT_EQ(page_->publicAvatarUrl(), fake.baseURL() + "/man_50.png");
   EXPECT_TRUE(showsFallback());
-  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !showsFallback(); }, 10,
-                                                   1.0 / 60));
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !showsFallback(); }, 10, 1.0 / 60));
   EXPECT_EQ(page_->publicAvatarView()->image()->size(), ui::Size(32, 32));
   EXPECT_EQ(fake.service().requestCount(), 1u);
 
@@ -209,8 +210,7 @@ TEST_F(AdditionalViewTest, DefaultAvatarShowsTheFallbackUntilItsPictureHasCome) 
   EXPECT_EQ(page_->gender(), "F");
   EXPECT_EQ(page_->publicAvatarUrl(), fake.baseURL() + "/woman_50.png");
   EXPECT_TRUE(showsFallback());
-  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !showsFallback(); }, 10,
-                                                   1.0 / 60));
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !showsFallback(); }, 10, 1.0 / 60));
   // Five years old: "default". A picture that cannot be had leaves the fallback and keeps the address.
   fake.service().setFault("/default.png", lumofake::Fault::Status404);
   page_->birthday()->setDate(yearsAgo(5));
@@ -314,7 +314,8 @@ TEST_F(AdditionalViewTest, DateSheetSetsTheBirthdayCaption) {
   // The sheet opens at the date the caption shows.
   page_->onChangeBirthday(*page_->birthdayButton());
   EXPECT_EQ(*page_->birthdayButton()->getCaption(),
-            foundation::DateFormatter::mediumDate(foundation::DateFormatter::deviceLocale(), "")->format(page_->birthday()->getDate()));
+            foundation::DateFormatter::mediumDate(foundation::DateFormatter::deviceLocale(), "")
+                ->format(page_->birthday()->getDate()));
 }
 
 TEST_F(AdditionalViewTest, Picture) {

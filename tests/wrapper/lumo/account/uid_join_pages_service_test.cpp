@@ -43,7 +43,8 @@ class JoinWindow : public lumo_testing::RecordingAccountWindow, public LumoUIDJo
     auto list = std::dynamic_pointer_cast<LumoMainResponsePublicAvatarList>(response);
     auto shared = LumoPublicAvatars::publicAvatarManager();
     if (!list || !list->avatars() || !shared) return;
-    for (size_t i = 0; i < list->avatars()->categoryCount(); ++i) shared->addCategory(list->avatars()->categoryAtIndex(i));
+    for (size_t i = 0; i < list->avatars()->categoryCount(); ++i)
+      shared->addCategory(list->avatars()->categoryAtIndex(i));
   }
 };
 

@@ -231,12 +231,10 @@ TEST_F(SignUpViewTest, ReturnKeyAndKeyboardBarWalkTheFields) {
     int segment;
     utilities::RoundedRectTextField* to;  // null: the keyboard closes
   };
-  const Step steps[] = {{page_->email().get(), 1, page_->password().get()},
-                        {page_->password().get(), 1, page_->nickname().get()},
-                        {page_->nickname().get(), 0, page_->password().get()},
-                        {page_->password().get(), 0, page_->email().get()},
-                        {page_->email().get(), 0, page_->email().get()},
-                        {page_->nickname().get(), 1, nullptr}};
+  const Step steps[] = {
+      {page_->email().get(), 1, page_->password().get()},    {page_->password().get(), 1, page_->nickname().get()},
+      {page_->nickname().get(), 0, page_->password().get()}, {page_->password().get(), 0, page_->email().get()},
+      {page_->email().get(), 0, page_->email().get()},       {page_->nickname().get(), 1, nullptr}};
   for (const auto& s : steps) {
     ASSERT_TRUE(s.from->becomeFirstResponder());
     bar->setSelectedSegmentIndex(s.segment);
@@ -278,7 +276,8 @@ TEST_F(SignUpViewTest, SpinnerStandsRightOfTheAccountNameCaption) {
   EXPECT_TRUE(page_->indicatorView()->isHidden());
   ui::View* caption = page_->scrollView()->viewWithTag(LumoUIDSignUpView::kNicknameCaptionTag);
   ASSERT_TRUE(caption);
-  EXPECT_FLOAT_EQ(page_->indicatorView()->frame().origin.x, caption->frame().origin.x + caption->frame().size.width + 3);
+  EXPECT_FLOAT_EQ(page_->indicatorView()->frame().origin.x,
+                  caption->frame().origin.x + caption->frame().size.width + 3);
 }
 
 TEST_F(SignUpViewTest, Picture) {
@@ -295,8 +294,8 @@ TEST_F(SignUpViewTest, TermsPageAddressCarriesLanguageAndHeight) {
   ASSERT_TRUE(manager_->countryInformation());
   ASSERT_TRUE(manager_->countryInformation()->initializeWithCountryCode_countryCodeType_languageCode_languageCodeType(
       std::string("KR"), 0, std::string("ko"), 0));
-  auto terms = LumoUIDAgreementWebView::create(ui::Rect(0, 0, 320, 480), "Terms & Conditions and Privacy Policy",
-                                               window_);
+  auto terms =
+      LumoUIDAgreementWebView::create(ui::Rect(0, 0, 320, 480), "Terms & Conditions and Privacy Policy", window_);
   ASSERT_TRUE(terms);
   EXPECT_EQ(terms->urlString(), "https://member.test/viewterms.ovn?lang=ko&height=359");
   EXPECT_EQ(LumoUIDAgreementWebView::termsAddress(200), "https://member.test/viewterms.ovn?lang=ko&height=168");
