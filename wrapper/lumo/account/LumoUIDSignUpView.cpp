@@ -9,6 +9,7 @@
 #include "wrapper/lumo/account/LumoUIDSignUpChecks.h"
 #include "wrapper/lumo/account/LumoUIDText.h"
 #include "wrapper/lumo/account/LumoUIDTitleView.h"
+#include "wrapper/lumo/core/LumoTextFormat.h"
 
 namespace lumo {
 
@@ -25,27 +26,9 @@ std::string hexColour(ui::Color c) {
   return text;
 }
 
-std::string format2(const std::string& pattern, const std::string& a, const std::string& b) {
-  // The patterns here are "%@ (%@)" and "%@ %@": the first piece, the separator, the second.
-  const size_t first = pattern.find("%@");
-  const size_t second = pattern.find("%@", first + 2);
-  return pattern.substr(0, first) + a + pattern.substr(first + 2, second - first - 2) + b + pattern.substr(second + 2);
-}
-
 // "%d~%d characters" of the text tables, filled with the two bounds.
 std::string lengthRange(size_t low, size_t high) {
-  std::string pattern = accountText("%d~%d characters");
-  std::string out;
-  int filled = 0;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 'd' && filled < 2) {
-      out += std::to_string(filled++ == 0 ? low : high);
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
+  return fillNumbers(accountText("%d~%d characters"), static_cast<int>(low), static_cast<int>(high));
 }
 
 // The web page of a small text block: no margins, the given style and body.
@@ -134,7 +117,7 @@ void LumoUIDSignUpView::initSubview() {
   scroll.addSubview(createDesc(ui::Rect(15, 123, 291, 20), accountText("Password")));
   password_ = createTextField(ui::Rect(14, 146, 292, 30), self);
   password_->setTag(kPasswordTag);
-  password_->setPlaceholder(format2("%@ (%@)", accountText("Password"), lengthRange(kPasswordMin, kPasswordMax)));
+  password_->setPlaceholder(accountText("Password") + " (" + lengthRange(kPasswordMin, kPasswordMax) + ")");
   password_->setSecureTextEntry(true);
   scroll.addSubview(password_);
   passwordErrorMsg_ = createErrorMessage(ui::Rect(15, 180, 291, 13));
@@ -155,10 +138,9 @@ void LumoUIDSignUpView::initSubview() {
 
   nicknameAlertView_ = std::make_shared<ui::View>(ui::Rect(15, 250, 291, 30));
   nicknameAlertView_->setBackgroundColor(ui::kClearColor);
-  auto notice =
-      ui::Label::create(ui::Rect(0, 0, 291, 30),
-                        format2("%@ %@", accountText("It is NOT possible to change your account name after register."),
-                                accountText("So please carefully choose your account name.")));
+  auto notice = ui::Label::create(ui::Rect(0, 0, 291, 30),
+                                  accountText("It is NOT possible to change your account name after register.") + " " +
+                                      accountText("So please carefully choose your account name."));
   notice->setFont("Helvetica", 11.5f);
   notice->setTextColor(kNoticeBlue);
   notice->setTextAlignment(ui::TextAlignment::Right);
@@ -241,7 +223,7 @@ void LumoUIDSignUpView::initSubview() {
 }
 
 std::string LumoUIDSignUpView::descriptivePlaceholder() {
-  return format2("%@ (%@)", accountText("Account Name"), lengthRange(kNicknameMin, kNicknameMax));
+  return accountText("Account Name") + " (" + lengthRange(kNicknameMin, kNicknameMax) + ")";
 }
 
 SignUpForm LumoUIDSignUpView::signUpForm() const {

@@ -3,12 +3,11 @@
 // answered in the current language (the key itself when no manager runs yet).
 #include <string>
 
+#include "wrapper/lumo/core/LumoTextFormat.h"
+
 namespace lumo {
 
 std::string homeText(const std::string& key);
 
-// Fills the first two "%d" places of a looked-up text with the numbers in turn. A translation is
-// never used as a printf format: any other '%' stays as it stands.
-std::string fillNumbers(const std::string& format, int first, int second = 0);
 
 }  // namespace lumo
