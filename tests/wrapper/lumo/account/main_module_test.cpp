@@ -81,8 +81,14 @@ TEST_F(MainModuleTest, LoginAsksForTheListsAndTheUpdatesComeEveryThirtySeconds) 
   manager().registerEventCallbackEx_type_param(recordEvent, 0x1009, nullptr);
   const double loginTime = clocks_.monotonic->now();
   logIn("Bo", "secret");
+  // The login's requests go out together and may be answered in any order.
   ASSERT_TRUE(foundation::RunLoop::main().runUntil(
-      [&] { return fake_.service().requestsOfType("update").size() >= 1; }, 10));
+      [&] {
+        return fake_.service().requestsOfType("update").size() >= 1 &&
+               fake_.service().requestsOfType("user_game_list").size() >= 1 &&
+               fake_.service().requestsOfType("download_data").size() >= 1;
+      },
+      10));
 
   const auto lists = fake_.service().requestsOfType("friend_list");
   ASSERT_EQ(lists.size(), 1u);
