@@ -254,15 +254,14 @@ std::vector<Art> images() {
   v.push_back({"lumoResources/lumo_logo_small.png", 56, 16, S::Round});
   v.push_back({"lumoResources/btn_close.png", 27, 27, S::Circle});
   v.push_back({"lumoResources/home_keyboard_icon.png", 56, 34, S::Round});
-  // The join pages: the region button's arrows, the gender and notice marks, the dotted divider,
-  // and the terms page's refresh button.
+  // The join pages: the region button's arrows, the gender and notice marks, the dotted divider
+  // (the terms page's refresh button is the Game tab's).
   v.push_back({"lumoResources/home_downArrow.png", 9, 9, S::Circle});
   v.push_back({"lumoResources/home_leftArrow.png", 9, 9, S::Circle});
   v.push_back({"lumoResources/join_mark_male.png", 14, 14, S::Circle});
   v.push_back({"lumoResources/join_mark_female.png", 10, 14, S::Circle});
   v.push_back({"lumoResources/join_mark_notice.png", 14, 14, S::Circle});
   v.push_back({"lumoResources/common_dots.png", 1, 9, S::Box});
-  v.push_back({"lumoResources/home_Refresh_big.png", 44, 44, S::Circle});
   // The Facebook dialogs' title-bar icon and close button, in the social-network module's bundle.
   v.push_back({"snsResources/fb_icon.png", 16, 16, S::Round});
   v.push_back({"snsResources/fb_close.png", 29, 29, S::Circle});
