@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     world->addGame({"1024", "Grulk Band"});
     world->addAvatarCategory({"animals", {{"cat", base + "/avatars/public/cat_s.png"},
                                           {"dog", base + "/avatars/public/dog_s.png"}}});
+    world->addDefaultAvatars();
     server.setDefaultHandler([&](const testing_support::RecordedRequest& r) {
       return testing_support::toScriptedReply(service.handle(r.method, r.target, r.headers, r.body));
     });

@@ -194,6 +194,32 @@ Reply World::description(const Request& request) const {
 
 void World::addAvatarCategory(AvatarCategory category) { avatarCategories_.push_back(std::move(category)); }
 
+namespace {
+// A 32 x 32 blue square: the picture of every default avatar.
+constexpr unsigned char kAvatarPicture[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x20, 0x00, 0x00, 0x00, 0x20, 0x08, 0x02, 0x00, 0x00, 0x00, 0xfc, 0x18, 0xed, 0xa3, 0x00, 0x00, 0x00,
+    0x2a, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0xed, 0xcd, 0x41, 0x09, 0x00, 0x00, 0x08, 0x04, 0xb0, 0xcb, 0x63,
+    0x67, 0x7b, 0x19, 0xc7, 0x14, 0x3e, 0x84, 0xc1, 0xfe, 0x4b, 0xf5, 0x9c, 0x8a, 0x40, 0x20, 0x10, 0x08, 0x04,
+    0x02, 0x81, 0x40, 0x20, 0xf8, 0x12, 0x2c, 0x61, 0xc1, 0x7c, 0x5b, 0x1b, 0xfa, 0x19, 0xbc, 0x00, 0x00, 0x00,
+    0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+constexpr const char* kDefaultAvatarPath = "/avatars/general/";
+
+std::vector<std::string> defaultAvatarNames() {
+  std::vector<std::string> names{"default"};
+  for (const char* gender : {"man", "woman"})
+    for (int decade = 10; decade <= 50; decade += 10) names.push_back(std::string(gender) + "_" + std::to_string(decade));
+  return names;
+}
+}  // namespace
+
+void World::addDefaultAvatars() {
+  AvatarCategory general{"General", {}};
+  for (const auto& name : defaultAvatarNames())
+    general.avatars.push_back({name, baseUrl_ + kDefaultAvatarPath + name + ".png"});
+  addAvatarCategory(std::move(general));
+}
+
 void World::install(Service& service) {
   for (const char* type :
        {"join_check_info", "join", "temp_join", "temp_username", "modify_option_info", "login", "sessionkey_login",
@@ -206,6 +232,9 @@ void World::install(Service& service) {
     service.setHandler(type, [this](Service&, const Request& r) { return handle(r); });
   service.setPathHandler("/link/moregames/", [this](Service&, const Request& r) { return catalogue(r); });
   service.setPathHandler("/games/description", [this](Service&, const Request& r) { return description(r); });
+  for (const auto& name : defaultAvatarNames())
+    service.setPage(kDefaultAvatarPath + name + ".png",
+                    std::string(reinterpret_cast<const char*>(kAvatarPicture), sizeof kAvatarPicture), "image/png");
 }
 
 Reply World::handle(const Request& r) {

@@ -82,6 +82,9 @@ class World {
   const std::map<std::pair<std::string, std::string>, std::string>& socialAccounts() const { return socialAccounts_; }
   void addGame(Game game);
   void addAvatarCategory(AvatarCategory category);
+  // The "General" public avatars that a new player's age and gender pick ("default", "man_10" to
+  // "man_50", "woman_10" to "woman_50"), each with a small picture at "/avatars/general/<name>.png".
+  void addDefaultAvatars();
 
   std::map<std::string, Account>& accounts() { return accounts_; }
   // Bytes kept by upload_data, by unique id and data id (the Base64 text as sent).

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/foundation/date_formatter.h"
-#include "platform/foundation/files.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "wrapper/lumo/account/LumoUIDAdditionalView.h"
@@ -60,14 +58,7 @@ class JoinPagesServiceTest : public lumo_testing::ServiceModulesTest {
         LumoUIDAdditionalView::create(ui::Rect(0, 0, 320, 480), "Additional information [Optional]", window_);
     ASSERT_TRUE(window_->signUp && window_->additional);
     ui::Window::shared().rootView()->addSubview(window_->signUp);
-    auto png = foundation::files::read(std::filesystem::path(GRULK_FIXTURES_DIR) / "lumo" / "avatar_32.png");
-    ASSERT_TRUE(png);
-    lumofake::AvatarCategory general{"General", {}};
-    for (const char* name : {"default", "man_50", "woman_50", "woman_20"}) {
-      general.avatars.push_back({name, fake_.baseURL() + "/avatars/" + name + ".png"});
-      fake_.service().setPage(std::string("/avatars/") + name + ".png", *png, "image/png");
-    }
-    world().addAvatarCategory(general);
+    world().addDefaultAvatars();
     world().addAccount("Bo", "bo@grulk.com", "secret");
   }
   void TearDown() override {
@@ -126,6 +117,10 @@ TEST_F(JoinPagesServiceTest, SignUpThenAdditionalInformation) {
   more.birthday()->onDatePickerValueChanged();
   ASSERT_TRUE(ui::testkit::tapAt(ui::testkit::framePointOf(*more.genderSegmented(), ui::Point(220, 15))));
   EXPECT_EQ(more.gender(), "F");
+  // The default avatar's picture comes from the fake.
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+      [&] { return more.publicAvatarView()->image() && more.publicAvatarView()->image()->size() == ui::Size(32, 32); },
+      10, 1.0 / 60));
   more.onSave(*more.buttonSave());
   ASSERT_EQ(account()->modifyOptionInfo(nullptr), 0);
   ASSERT_TRUE(waitForType(0x1004, 1));
@@ -138,7 +133,7 @@ TEST_F(JoinPagesServiceTest, SignUpThenAdditionalInformation) {
   EXPECT_EQ(sent.field("birthday"), "2001-06-15");
   EXPECT_EQ(sent.field("gender"), "F");
   EXPECT_EQ(sent.field("phonenumber"), "+(590)690123456");
-  EXPECT_EQ(sent.field("pubavatar"), fake_.baseURL() + "/avatars/woman_20.png");
+  EXPECT_EQ(sent.field("pubavatar"), fake_.baseURL() + "/avatars/general/woman_20.png");
   EXPECT_EQ(world().findLogin("newbie")->country, "BL");
 }
 
