@@ -208,7 +208,8 @@ constexpr const char* kDefaultAvatarPath = "/avatars/general/";
 std::vector<std::string> defaultAvatarNames() {
   std::vector<std::string> names{"default"};
   for (const char* gender : {"man", "woman"})
-    for (int decade = 10; decade <= 50; decade += 10) names.push_back(std::string(gender) + "_" + std::to_string(decade));
+    for (int decade = 10; decade <= 50; decade += 10)
+      names.push_back(std::string(gender) + "_" + std::to_string(decade));
   return names;
 }
 }  // namespace
