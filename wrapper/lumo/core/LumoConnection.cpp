@@ -144,6 +144,7 @@ bool LumoConnection::sendRequest(uint32_t seconds) {
   request.timeoutInterval = seconds + kTransferSlack;
   request.followRedirects = true;  // http and https only, never from https down to http
   data_.reset();
+  resetReply();
   response_.reset();
   reader_.reset();
   parser_.reset();
@@ -183,6 +184,7 @@ void LumoConnection::errorCallback(int number) {
   cancel();
   foundation::RunLoop::main().invalidate(timer_);
   data_.reset();
+  resetReply();
   finish(LumoError::posix(number));
 }
 
@@ -191,27 +193,29 @@ void LumoConnection::timeoutCallback() {
   errorCallback(LumoError::kTimedOut);
 }
 
-void LumoConnection::connection_didReceiveResponse(foundation::URLConnection&, const foundation::URLResponse& r) {
+void LumoConnection::connection_didReceiveResponse(foundation::URLConnection& c, const foundation::URLResponse& r) {
   auto keep = shared_from_this();
-  if (int number = errorNumberForStatus(r.statusCode)) {
+  foundation::URLReplyCollector::connection_didReceiveResponse(c, r);
+  if (int number = errorNumberForStatus(replyStatus())) {
     errorCallback(number);
     return;
   }
   // Only a text content type is read as a document ("text/xml", also in capitals and with a
   // charset); any other reply (even "application/xml") is handed over as bytes.
   xmlData_ = containsIgnoringCase(r.valueForHTTPHeaderField("Content-Type").value_or(""), "text/");
-  data_ = std::string();
+  data_ = std::string();  // a reply has come; its bytes gather in the collector until the end
 }
 
-void LumoConnection::connection_didReceiveData(foundation::URLConnection&, const foundation::Data& d) {
+void LumoConnection::connection_didReceiveData(foundation::URLConnection& c, const foundation::Data& d) {
+  foundation::URLReplyCollector::connection_didReceiveData(c, d);
   if (!data_) data_ = std::string();
-  data_->append(d.begin(), d.end());
 }
 
 void LumoConnection::connectionDidFinishLoading(foundation::URLConnection&) {
   auto keep = shared_from_this();
   if (!running_) return;
   foundation::RunLoop::main().invalidate(timer_);
+  if (data_) data_ = takeReplyBody();
   if (!xmlData_) {
     finish(std::nullopt);
     return;

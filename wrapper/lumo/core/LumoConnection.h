@@ -93,8 +93,10 @@ class LumoReplyReader : public foundation::XMLParserDelegate {
   static std::unique_ptr<LumoReplyReader> make(LumoConnection& connection);
 };
 
+// The reply's bytes gather in the URL connection's reply collector; data() hands them over once
+// the reply is complete.
 class LumoConnection : public std::enable_shared_from_this<LumoConnection>,
-                       public foundation::URLConnectionDelegate,
+                       public foundation::URLReplyCollector,
                        private foundation::XMLParserDelegate {
  public:
   // `connectionWithURL:param:`: a GET of the address (none or empty: sendRequest refuses).
@@ -129,7 +131,7 @@ class LumoConnection : public std::enable_shared_from_this<LumoConnection>,
   const std::shared_ptr<LumoResponse>& response() const { return response_; }
   // The reply reader fills the response.
   void setResponse(std::shared_ptr<LumoResponse> response) { response_ = std::move(response); }
-  // The received bytes; none before a reply and after a failure.
+  // The received bytes once the reply is complete; none before a reply and after a failure.
   const std::optional<std::string>& data() const { return data_; }
   bool isXmlData() const { return xmlData_; }
   uint32_t timeout() const { return timeout_; }

@@ -266,11 +266,12 @@ TEST_F(ConnectionTest, ATrickleIsCutAtThirtySecondsWhileBytesStillArrive) {
   foundation::RunLoop::main().runUntil([] { return false; }, 29);
   EXPECT_EQ(o.calls, 0);
   ASSERT_TRUE(c->data());
-  EXPECT_FALSE(c->data()->empty());  // the trickle was arriving
+  EXPECT_FALSE(c->replyBody().empty());  // the trickle was arriving (gathered until the end)
   ASSERT_TRUE(runUntilCalled(o, 5));
   EXPECT_EQ(o.result, -20);
   EXPECT_NEAR(o.at - start, 30, 0.05);
   EXPECT_FALSE(c->data());  // dropped with the failure
+  EXPECT_TRUE(c->replyBody().empty());
   EXPECT_EQ(listener->completions, 1);
 }
 
