@@ -285,6 +285,9 @@ std::vector<Art> images() {
   v.push_back({"lumoResources/friend_twitterLogo.png", 78, 26, S::Round});
   v.push_back({"lumoResources/friend_googleLogo.png", 60, 20, S::Round});
   v.push_back({"lumoResources/friend_button_white.png", 88, 34, S::Round});
+  // The social searches' default avatars and title-bar icons (also the Find Friends menu's rows).
+  for (const char* network : {"facebook", "twitter", "google"})
+    v.push_back({std::string("lumoResources/friend_") + network + "Icon.png", 36, 36, S::Round});
   v.push_back({"about_image_scroll.png", 308, 900, S::Backdrop});
   v.push_back({"particle_dot.png", 32, 32, S::Dot});
   return v;

@@ -274,6 +274,9 @@ std::shared_ptr<ui::TableViewCell> SearchTwitterTableController::tweetRow() {
   auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, "");
   cell->setFrame(ui::Rect(0, 0, 320, 43));
   cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+  auto background = ui::View::create();
+  background->setBackgroundColor(ui::Color{31, 31, 31, 255});
+  cell->setBackgroundView(background);
   auto label = ui::Label::create(ui::Rect(10, 0, 300, 43), text("Tweet invitation to all"));
   label->setFont(ui::Font{"Helvetica", 14});
   label->setTextColor(ui::Color{255, 255, 255, 255});

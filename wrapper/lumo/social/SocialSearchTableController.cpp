@@ -28,6 +28,13 @@ namespace {
 const ui::Color kTableGrey{31, 31, 31, 255};
 const ui::Color kSeparatorGrey{62, 62, 62, 255};
 
+// Rows sit on the table's grey, as on the other lists of the tab.
+std::shared_ptr<ui::View> darkBackground() {
+  auto background = ui::View::create();
+  background->setBackgroundColor(kTableGrey);
+  return background;
+}
+
 bool hasAvatar(const FriendCellData& data) {
   auto* user = std::get_if<std::shared_ptr<LumoUser>>(&data);
   return user && *user && avatarOf(**user);
@@ -329,6 +336,7 @@ std::shared_ptr<LumoFriendMultiPurposeCell> SocialSearchTableController::userRow
   } else {
     std::weak_ptr<FriendCellDelegate> self = std::dynamic_pointer_cast<FriendCellDelegate>(shared_from_this());
     cell = LumoFriendMultiPurposeCell::create(module, shown, self, kCellIdSearchedUser, index, member, user);
+    cell->setBackgroundView(darkBackground());
     auto selected = ui::View::create();
     selected->setBackgroundColor(ui::Color{0, 0, 0, 255});
     cell->setSelectedBackgroundView(selected);

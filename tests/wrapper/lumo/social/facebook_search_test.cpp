@@ -7,6 +7,7 @@
 #include "platform/ui/testing.h"
 #include "wrapper/utilities/widgets.h"
 #include "social_search_kit.h"
+#include "wrapper/lumo/screen_test_kit.h"
 #include "wrapper/lumo/social/SearchFacebookTableController.h"
 #include "wrapper/lumo/social/SearchGoogleTableController.h"
 #include "wrapper/lumo/social/SearchTwitterTableController.h"
@@ -92,6 +93,9 @@ TEST_F(FacebookSearchTest, StoredSessionListsMembersAndInvitableFriendsThenInvit
   EXPECT_EQ(names(*screen->allUsers()), std::vector<std::string>{"ann"});
   EXPECT_EQ(screen->allUsers()->keywords(), std::vector<std::string>{"503"});
   EXPECT_EQ(layout(*screen), "MIO");
+  screen->tableView()->reloadData();
+  screen->tableView()->layoutIfNeeded();
+  lumo_test::savePortraitPicture(*nav_->view(), "social_facebook_lists.png");
   EXPECT_TRUE(screen->fbLoggedin());
   EXPECT_EQ(screen->SNSmgr(), nullptr);
   EXPECT_TRUE(manager.expired());

@@ -10,6 +10,7 @@
 #include "platform/foundation/settings.h"
 #include "platform/ui/window.h"
 #include "support/temp_dir.h"
+#include "wrapper/lumo/screen_test_kit.h"
 #include "wrapper/lumo/social/GoogleLoginView.h"
 #include "wrapper/lumo/social/SocialTexts.h"
 #include "wrapper/lumo/social/TwitterMessageView.h"
@@ -279,6 +280,23 @@ TEST_F(PanelsTest, EveryShowingEmptiesThePasswordAndKeepsTheAccount) {
   EXPECT_EQ(screen_->heard, (std::vector<std::string>{"shown", "hidden", "shown"}));
   EXPECT_TRUE(panel->passwordField()->traits().secureTextEntry);
   EXPECT_EQ(panel->recoveryLink()->url(), std::optional<std::string>("https://recovery.test/"));
+}
+
+TEST_F(PanelsTest, PicturesOfBothPanels) {
+  screen_->host->setBackgroundColor(ui::Color{31, 31, 31, 255});
+  auto panel = composer();
+  panel->setIsInvitation(true);
+  panel->setPreparedMsg_myUsername_opponentUsernameOrGamename(std::nullopt, std::string("Bo"), std::string("@ann"));
+  panel->show(true);
+  advance(1.0);
+  lumo_test::savePortraitPicture(*screen_->host, "social_tweet_composer.png");
+  panel->show(false);
+  advance(0.5);
+  auto login = loginPanel();
+  login->show(true);
+  login->nameField()->setText("bo.grulk");
+  advance(1.0);
+  lumo_test::savePortraitPicture(*screen_->host, "social_contacts_login.png");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/foundation/runloop.h"
 #include "platform/ui/testing.h"
 #include "social_search_kit.h"
+#include "wrapper/lumo/screen_test_kit.h"
 #include "wrapper/lumo/social/SearchTwitterTableController.h"
 #include "wrapper/sns/TWmodule.h"
 #include "wrapper/sns/TwitterLoginController.h"
@@ -85,6 +86,9 @@ TEST_F(TwitterSearchTest, ProfileThenFollowersRegistrationSearchAndATweetInvitat
   EXPECT_EQ(screen->allUsers()->userAtIndex(0)->comment(), std::optional<std::string>("@ann"));
   EXPECT_EQ(layout(*screen), "TMIO");
   ASSERT_TRUE(waitFor([&] { return manager.expired(); }));
+  screen->tableView()->reloadData();
+  screen->tableView()->layoutIfNeeded();
+  lumo_test::savePortraitPicture(*nav_->view(), "social_twitter_lists.png");
 
   // INVITE opens the composer with the invitation; Send posts it as a status update.
   auto row = rowAt(*screen, 2, 0);
