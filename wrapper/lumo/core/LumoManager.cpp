@@ -76,7 +76,14 @@ std::shared_ptr<LumoManager> LumoManager::initWithOrientation(int32_t orientatio
   return manager;
 }
 
-std::shared_ptr<LumoManager> LumoManager::shared() { return sharedSlot(); }
+std::shared_ptr<LumoManager> LumoManager::shared() {
+  const auto& slot = sharedSlot();
+  // At exit the slot lets go of the last reference and the manager takes itself down with its
+  // modules, which look for the manager on their way out: a copy made then would bring it back and
+  // take it down a second time. While the slot's count is already 0 there is no manager.
+  if (slot && slot.use_count() == 0) return nullptr;
+  return slot;
+}
 void LumoManager::setShared(std::shared_ptr<LumoManager> manager) { sharedSlot() = std::move(manager); }
 
 void LumoManager::setModuleMaker(LumoModuleKind kind, ModuleMaker maker) {

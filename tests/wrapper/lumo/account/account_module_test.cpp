@@ -220,4 +220,18 @@ TEST_F(AccountModuleTest, ARefusedLoginWhileLoggedInRunsTheWholeLogout) {
   EXPECT_EQ(fake_.service().requestsOfType("update").size(), updates);
 }
 
+// At exit the shared manager goes with the process, and the account module, which logs the user
+// out on its way, goes with it: once, and the process ends cleanly.
+TEST(AccountModuleAtExit, TheSharedManagerTakesItsModulesDownOnce) {
+  EXPECT_EXIT(
+      {
+        registerServiceModules();
+        auto manager = LumoManager::initWithOrientation(1);
+        if (!manager || !(LumoManager::setShared(manager), manager->initializeUnifiedId())) std::_Exit(3);
+        manager.reset();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
