@@ -7,6 +7,7 @@
 #include "wrapper/lumo/core/CountryManager.h"
 #include "wrapper/lumo/home/ChangeScreenChecks.h"
 #include "wrapper/lumo/home/HomeTexts.h"
+#include "wrapper/lumo/main/LumoMainResponse.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
 
 namespace lumo {
@@ -20,6 +21,23 @@ std::optional<std::string> upperCased(const std::optional<std::string>& code) {
 }
 
 }  // namespace
+
+bool applyAccountInfoReply(const std::shared_ptr<LumoResponse>& reply) {
+  auto info = std::dynamic_pointer_cast<LumoMainResponseAccountInfo>(reply);
+  auto me = LumoUserMe::me();
+  if (!info || !info->isSucceeded() || !me) return false;
+  me->setEmail(info->email());
+  me->setUsername(info->nickname());
+  me->setPhonenumber(info->phonenumber());
+  me->setCountry(info->country());
+  me->setComment(info->comment());
+  me->setAuth(info->auth());
+  me->setGender(genderCodeOf(info->gender()));
+  me->setBlood(bloodCodeOf(info->bloodtype()));
+  me->setCash(info->cash());
+  me->setBirthday(info->birthday());
+  return true;
+}
 
 int accountSettingRowCount(const LumoUserMe& me) { return me.isValidCash() ? 9 : 8; }
 
@@ -53,15 +71,29 @@ int regionFlagIndexFromCode(const std::optional<std::string>& code) {
   return CountryManager::getUnorderedIndexFromCountryCode(upperCased(code));
 }
 
-std::string birthdayDisplayText(const std::optional<std::string>& birthday, const std::string& localeId) {
-  std::optional<foundation::CalendarFields> day = birthday ? birthdayFieldsFromText(*birthday) : std::nullopt;
-  if (!day) return {};
-  // Noon in UTC, written in UTC: the stored day comes back whatever the device's zone.
-  day->hour = 12;
-  std::optional<double> date = foundation::dateFromCalendarFields(*day, "UTC");
+namespace {
+
+// Noon in UTC, written in UTC: the day comes back as it is whatever the device's zone.
+std::string dayDisplay(foundation::CalendarFields day, const std::string& localeId) {
+  day.hour = 12;
+  day.minute = 0;
+  day.second = 0;
+  std::optional<double> date = foundation::dateFromCalendarFields(day, "UTC");
   auto formatter = foundation::DateFormatter::mediumDate(localeId, "UTC");
   if (!date || !formatter) return {};
   return formatter->format(*date).value_or("");
+}
+
+}  // namespace
+
+std::string birthdayDisplayText(const std::optional<std::string>& birthday, const std::string& localeId) {
+  std::optional<foundation::CalendarFields> day = birthday ? birthdayFieldsFromText(*birthday) : std::nullopt;
+  return day ? dayDisplay(*day, localeId) : std::string();
+}
+
+std::string birthdayDisplayFromDate(double date, const std::string& localeId) {
+  std::optional<foundation::CalendarFields> day = foundation::calendarFields(date);
+  return day ? dayDisplay(*day, localeId) : std::string();
 }
 
 }  // namespace lumo

@@ -2,12 +2,20 @@
 // What the account settings table shows for the logged-in player's record: the number of rows,
 // the privacy and gender texts, whether the gender may still be chosen, the region's name and
 // flag, and the birthday in the medium date style. The table only puts these into its labels.
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace lumo {
 
+class LumoResponse;
 class LumoUserMe;
+
+// An account_info reply into the logged-in user record (e-mail, name from the nickname, phone,
+// country, comment, privacy, gender "M" 1 / "F" 2 / else 0, blood type, cash, birthday): the
+// refresh My page and the settings table share after a change. False, changing nothing, for no
+// reply, an unsuccessful one or one of another kind.
+bool applyAccountInfoReply(const std::shared_ptr<LumoResponse>& reply);
 
 // 8 rows, and a ninth (Cash) when the record holds a cash text other than empty or "NOT".
 int accountSettingRowCount(const LumoUserMe& me);
@@ -28,5 +36,7 @@ int regionFlagIndexFromCode(const std::optional<std::string>& code);
 // A stored "yyyy-MM-dd" birthday in the locale's medium date style ("Jan 2, 1990" in "en_US");
 // empty for a missing or unreadable text. The day is shown as stored, whatever the time zone.
 std::string birthdayDisplayText(const std::optional<std::string>& birthday, const std::string& localeId);
+// A date (the day it falls on in the device's zone) in the locale's medium date style.
+std::string birthdayDisplayFromDate(double date, const std::string& localeId);
 
 }  // namespace lumo

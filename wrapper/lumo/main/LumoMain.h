@@ -109,6 +109,13 @@ class LumoMain : public LumoMainModule {
     if (window_) window_->popoverDismissed();
   }
   const std::shared_ptr<LumoMainWindow>& window() const { return window_; }
+  // Stop / allow switching the window's tabs (one flag, not counted; the window's reset lifts it).
+  void blockTabChange() {
+    if (window_) window_->blockTabChange();
+  }
+  void unblockTabChange() {
+    if (window_) window_->unblockTabChange();
+  }
   int32_t startOption() const { return startOption_; }
 
   // ---- login state

@@ -335,7 +335,8 @@ void LumoMainView::popoverDismissed() {
 void LumoMainView::resetLumoMainView() {
   tabChangeAllowed_ = true;
   if (home_) {
-    home_->popToRootViewControllerAnimated(false);
+    for (const auto& popped : home_->popToRootViewControllerAnimated(false))
+      if (auto change = std::dynamic_pointer_cast<ChangeBaseScreen>(popped)) change->removeSheets();
     home_->view()->setUserInteractionEnabled(true);
   }
   hide();

@@ -113,6 +113,8 @@ class LumoWorkingScreen : public virtual LumoScreen {
 class ChangeBaseScreen : public LumoWorkingScreen {
  public:
   virtual void resetTextFields() {}
+  // The window's reset popped the screen: a slide-in sheet it put on the window goes too.
+  virtual void removeSheets() {}
 };
 class FriendBaseScreen : public LumoWorkingScreen {};
 
