@@ -338,10 +338,10 @@ void TableViewCell::layoutSubviews() {
 View* TableViewCell::hitTest(Point local) {
   View* hit = View::hitTest(local);
   if (!hit) return nullptr;
-  // Controls inside the row (buttons, switches) take their own touches; the rest of the row is one
-  // target, so a tap on a label or picture selects the row.
+  // Controls inside the row (buttons, switches) and the rows of a table inside the row take their
+  // own touches; the rest of the row is one target, so a tap on a label or picture selects the row.
   for (View* v = hit; v && v != this; v = v->superview())
-    if (dynamic_cast<Control*>(v)) return hit;
+    if (dynamic_cast<Control*>(v) || dynamic_cast<TableViewCell*>(v)) return hit;
   return this;
 }
 

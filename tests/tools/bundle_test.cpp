@@ -238,6 +238,18 @@ const std::vector<Names> kImageFiles = {
     {"lumoResources/tab_friendOff.png"},
     {"lumoResources/tab_gameOn.png"},
     {"lumoResources/tab_gameOff.png"},
+    // The account settings and change screens.
+    {"lumoResources/common_dots.png"},
+    {"lumoResources/home_comment_bubble.png"},
+    {"lumoResources/friend_everyone.png"},
+    {"lumoResources/friend_friendsonly.png"},
+    {"lumoResources/friend_onlyme.png"},
+    {"lumoResources/join_mark_male.png"},
+    {"lumoResources/join_mark_female.png"},
+    {"lumoResources/home_leftArrow.png"},
+    {"lumoResources/home_downArrow.png"},
+    {"lumoResources/cash_icon.png"},
+    {"lumoResources/home_Refresh.png"},
 };
 
 // Sounds played by name (the drums' and the songs' come from the song lists).

@@ -212,6 +212,7 @@ std::shared_ptr<ui::TableViewCell> AccountSettingTableController::tableView_cell
   auto caption = ui::Label::create(row == kPrivacy ? ui::Rect(11, 0, 90, 43) : ui::Rect(11, 13, 90, 17));
   caption->setText(homeText(look.caption));
   caption->setNumberOfLines(row == kPrivacy ? 2 : 1);
+  if (row == kPrivacy) caption->setLineBreakMode(ui::LineBreakMode::WordWrap);
   caption->setFont(kHelvetica12);
   caption->setTextColor(kWhite);
   caption->setBackgroundColor(ui::kClearColor);

@@ -126,6 +126,8 @@ std::shared_ptr<ui::Label> ChangeBaseTableController::makeCaption(const ui::Rect
   auto label = ui::Label::create(frame);
   label->setText(text(key));
   label->setNumberOfLines(lines);
+  // A caption of two or three lines wraps between its words.
+  if (lines != 1) label->setLineBreakMode(ui::LineBreakMode::WordWrap);
   label->setFont(ui::Font{"Helvetica", 12});
   label->setTextColor(ui::Color{255, 255, 255, 255});
   label->setBackgroundColor(ui::kClearColor);

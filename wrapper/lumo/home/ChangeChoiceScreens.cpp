@@ -205,6 +205,36 @@ ChangeGenderTableController::ChangeGenderTableController(std::shared_ptr<ChangeR
                                        {"join_mark_female.png", "female", 30, ui::Rect(63, 0, 133, 64)},
                                    }) {}
 
+// ---------------------------------------------------------------- the sheet screens
+
+void ChangeSheetTableController::removeSheets() {
+  if (PickerSheet* open = sheet()) open->removeFromSuperview();
+}
+
+void ChangeSheetTableController::viewWillAppear(bool animated) {
+  ChangeBaseTableController::viewWillAppear(animated);
+  tableView()->reloadData();
+}
+
+ui::View* ChangeSheetTableController::addSheetToWindow() {
+  auto window = mainWindowView(*this);
+  ui::NavigationController* navigation = navigationController();
+  PickerSheet* open = sheet();
+  if (!open || !window || !navigation) return nullptr;
+  window->addSubview(std::static_pointer_cast<ui::View>(open->shared_from_this()));
+  return navigation->view().get();
+}
+
+void ChangeSheetTableController::sheetWillShow() {
+  if (LumoMain* main = lumoMain()) main->blockTabChange();
+}
+
+void ChangeSheetTableController::sheetDidDone() {
+  removeSheets();
+  if (LumoMain* main = lumoMain()) main->unblockTabChange();
+  if (ui::NavigationController* navigation = navigationController()) navigation->view()->setUserInteractionEnabled(true);
+}
+
 // ---------------------------------------------------------------- region
 
 namespace {
@@ -238,13 +268,11 @@ std::shared_ptr<ChangeRegionTableController> ChangeRegionTableController::create
 ChangeRegionTableController::ChangeRegionTableController(std::shared_ptr<ChangeRootController> root,
                                                          const std::string& countryName,
                                                          const std::optional<std::string>& countryCode)
-    : ChangeBaseTableController(std::move(root)),
+    : ChangeSheetTableController(std::move(root)),
       curCountryName_(countryName),
       curCountryCode_(knownCountryCode(countryCode)) {}
 
-ChangeRegionTableController::~ChangeRegionTableController() { removeSheets(); }
-
-void ChangeRegionTableController::removeSheets() {
+ChangeRegionTableController::~ChangeRegionTableController() {
   if (countryPicker_) countryPicker_->removeFromSuperview();
 }
 
@@ -269,11 +297,6 @@ void ChangeRegionTableController::viewDidLoad() {
 void ChangeRegionTableController::viewDidUnload() {
   ChangeBaseTableController::viewDidUnload();
   takeDownChangeLook();
-}
-
-void ChangeRegionTableController::viewWillAppear(bool animated) {
-  ChangeBaseTableController::viewWillAppear(animated);
-  tableView()->reloadData();
 }
 
 void ChangeRegionTableController::makeRowViews() {
@@ -317,27 +340,19 @@ std::shared_ptr<ui::TableViewCell> ChangeRegionTableController::tableView_cellFo
 }
 
 void ChangeRegionTableController::selectCountry() {
-  auto window = mainWindowView(*this);
-  ui::NavigationController* navigation = navigationController();
-  if (!countryPicker_ || !window || !navigation) return;
-  window->addSubview(countryPicker_);
-  countryPicker_->show(navigation->view().get());
+  ui::View* parent = addSheetToWindow();
+  if (!parent) return;
+  countryPicker_->show(parent);
   if (countryButton_) countryButton_->setImage(image("home_downArrow.png"));
 }
 
-void ChangeRegionTableController::willShowPickerView() {
-  if (LumoMain* main = lumoMain()) main->blockTabChange();
-}
+void ChangeRegionTableController::willShowPickerView() { sheetWillShow(); }
 
 void ChangeRegionTableController::willDonePickerView() {
   if (countryButton_) countryButton_->setImage(image("home_leftArrow.png"));
 }
 
-void ChangeRegionTableController::didDonePickerView() {
-  if (countryPicker_) countryPicker_->removeFromSuperview();
-  if (LumoMain* main = lumoMain()) main->unblockTabChange();
-  if (ui::NavigationController* navigation = navigationController()) navigation->view()->setUserInteractionEnabled(true);
-}
+void ChangeRegionTableController::didDonePickerView() { sheetDidDone(); }
 
 std::optional<std::string> ChangeRegionTableController::pickerView_titleForRow_forComponent(ui::PickerView&, int row,
                                                                                            int) {
@@ -368,13 +383,11 @@ std::shared_ptr<ChangeBirthdayTableController> ChangeBirthdayTableController::cr
 
 ChangeBirthdayTableController::ChangeBirthdayTableController(std::shared_ptr<ChangeRootController> root,
                                                              const std::optional<std::string>& birthday)
-    : ChangeBaseTableController(std::move(root)),
+    : ChangeSheetTableController(std::move(root)),
       curBirthday_(birthday ? birthdayFromText(*birthday) : std::nullopt),
       date_(curBirthday_) {}
 
-ChangeBirthdayTableController::~ChangeBirthdayTableController() { removeSheets(); }
-
-void ChangeBirthdayTableController::removeSheets() {
+ChangeBirthdayTableController::~ChangeBirthdayTableController() {
   if (birthdayPicker_) birthdayPicker_->removeFromSuperview();
 }
 
@@ -415,11 +428,6 @@ void ChangeBirthdayTableController::viewDidUnload() {
   birthdayButton_.reset();
 }
 
-void ChangeBirthdayTableController::viewWillAppear(bool animated) {
-  ChangeBaseTableController::viewWillAppear(animated);
-  tableView()->reloadData();
-}
-
 void ChangeBirthdayTableController::updateSaveButton() {
   if (const auto& save = navigationItem()->rightBarButtonItem()) save->setEnabled(date_.has_value());
 }
@@ -436,18 +444,14 @@ std::shared_ptr<ui::TableViewCell> ChangeBirthdayTableController::tableView_cell
 }
 
 void ChangeBirthdayTableController::onChangeBirthday() {
-  auto window = mainWindowView(*this);
-  ui::NavigationController* navigation = navigationController();
-  if (!birthdayPicker_ || !window || !navigation) return;
+  ui::View* parent = addSheetToWindow();
+  if (!parent) return;
   // The sheet starts from the kept date, not from a reading of the caption.
   if (date_) birthdayPicker_->setDate(*date_);
-  window->addSubview(birthdayPicker_);
-  birthdayPicker_->show(navigation->view().get());
+  birthdayPicker_->show(parent);
 }
 
-void ChangeBirthdayTableController::willShowPickerView() {
-  if (LumoMain* main = lumoMain()) main->blockTabChange();
-}
+void ChangeBirthdayTableController::willShowPickerView() { sheetWillShow(); }
 
 void ChangeBirthdayTableController::dateChanged() {
   if (!birthdayPicker_) return;
@@ -464,11 +468,7 @@ void ChangeBirthdayTableController::dateChanged() {
   updateSaveButton();
 }
 
-void ChangeBirthdayTableController::didDonePickerView() {
-  removeSheets();
-  if (LumoMain* main = lumoMain()) main->unblockTabChange();
-  if (ui::NavigationController* navigation = navigationController()) navigation->view()->setUserInteractionEnabled(true);
-}
+void ChangeBirthdayTableController::didDonePickerView() { sheetDidDone(); }
 
 void ChangeBirthdayTableController::saveBirthday() {
   if (isWorking()) return;

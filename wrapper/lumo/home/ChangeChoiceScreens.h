@@ -112,9 +112,30 @@ class ChangeGenderTableController : public ChangeSegmentTableController {
   std::optional<std::string> orgGender_;
 };
 
+// The region and birthday screens: one row, 43 high, and a slide-in sheet that rises over the main
+// window. While the sheet shows, the navigation view takes no touches and the window changes no
+// tabs; both come back once it has slid out.
+class ChangeSheetTableController : public ChangeBaseTableController {
+ public:
+  // The window's reset (or the screen going) takes an open sheet away.
+  void removeSheets() override;
+
+  void viewWillAppear(bool animated) override;
+  int tableView_numberOfRowsInSection(ui::TableView&, int) override { return 1; }
+  std::optional<float> tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 43; }
+
+ protected:
+  using ChangeBaseTableController::ChangeBaseTableController;
+  virtual PickerSheet* sheet() const = 0;
+  // Puts the sheet on the main window; the view it then shows over (none: it cannot show).
+  ui::View* addSheetToWindow();
+  void sheetWillShow();
+  void sheetDidDone();
+};
+
 // The region screen. It carries the country's two-letter code with its name, so the code sent is
 // the one of the row the player picked (or the one it opened with), never a name looked up again.
-class ChangeRegionTableController : public ChangeBaseTableController,
+class ChangeRegionTableController : public ChangeSheetTableController,
                                     public CountryPickerViewDelegate,
                                     public ui::PickerViewDataSource,
                                     public ui::PickerViewDelegate {
@@ -138,7 +159,6 @@ class ChangeRegionTableController : public ChangeBaseTableController,
   void saveRegion();
   // The country button: the sheet rises over the main window.
   void selectCountry();
-  void removeSheets() override;
 
   // The sheet's news, passed on to the screen.
   void willShowCountryPickerView() override { willShowPickerView(); }
@@ -155,11 +175,11 @@ class ChangeRegionTableController : public ChangeBaseTableController,
 
   void viewDidLoad() override;
   void viewDidUnload() override;
-  void viewWillAppear(bool animated) override;
-  int tableView_numberOfRowsInSection(ui::TableView&, int) override { return 1; }
-  std::optional<float> tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 43; }
   std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
                                                                      const ui::IndexPath& path) override;
+
+ protected:
+  PickerSheet* sheet() const override { return countryPicker_.get(); }
 
  private:
   void makeRowViews();
@@ -177,7 +197,7 @@ class ChangeRegionTableController : public ChangeBaseTableController,
 
 // The birthday screen. The date is kept as a value (none when no birthday is stored and the player
 // has not turned the sheet yet); Save is enabled only while there is one.
-class ChangeBirthdayTableController : public ChangeBaseTableController, public DatePickerViewDelegate {
+class ChangeBirthdayTableController : public ChangeSheetTableController, public DatePickerViewDelegate {
  public:
   // `initWithRootController:birthday:style:` with the stored "yyyy-MM-dd" text.
   static std::shared_ptr<ChangeBirthdayTableController> create(std::shared_ptr<ChangeRootController> root,
@@ -197,7 +217,6 @@ class ChangeBirthdayTableController : public ChangeBaseTableController, public D
   void save() override { saveBirthday(); }
   void saveBirthday();
   void onChangeBirthday();
-  void removeSheets() override;
 
   void willShowPickerView() override;
   void dateChanged() override;
@@ -205,11 +224,11 @@ class ChangeBirthdayTableController : public ChangeBaseTableController, public D
 
   void viewDidLoad() override;
   void viewDidUnload() override;
-  void viewWillAppear(bool animated) override;
-  int tableView_numberOfRowsInSection(ui::TableView&, int) override { return 1; }
-  std::optional<float> tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 43; }
   std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
                                                                      const ui::IndexPath& path) override;
+
+ protected:
+  PickerSheet* sheet() const override { return birthdayPicker_.get(); }
 
  private:
   void updateSaveButton();
