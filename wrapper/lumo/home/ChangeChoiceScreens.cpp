@@ -25,7 +25,7 @@ std::shared_ptr<ui::Image> image(const char* name) { return LumoImage::imageName
 
 // The selector that sends an operation without arguments to a screen of type T.
 template <class T, void (T::*Method)()>
-ActionSelector plainSelector() {
+utilities::ActionSelector plainSelector() {
   return [](void* target, ui::Control&) { (static_cast<T*>(target)->*Method)(); };
 }
 
@@ -308,7 +308,7 @@ void ChangeRegionTableController::makeRowViews() {
   }
   if (!countryButton_) {
     auto self = std::static_pointer_cast<ChangeRegionTableController>(shared_from_this());
-    countryButton_ = RoundedRectImageTextButton::create(
+    countryButton_ = utilities::RoundedRectImageTextButton::create(
         ui::Rect(145, 9, 159, 24), std::nullopt, std::weak_ptr<void>(self),
         plainSelector<ChangeRegionTableController, &ChangeRegionTableController::selectCountry>(), 5,
         std::string("home_leftArrow.png"), ui::Rect(141, 8, 9, 9), ui::Font{"Helvetica", 12}, curCountryName_,
@@ -409,7 +409,7 @@ void ChangeBirthdayTableController::viewDidLoad() {
     auto self = std::static_pointer_cast<ChangeBirthdayTableController>(shared_from_this());
     // Made with a caption even without a birthday: the button makes its caption label only for a
     // caption, and the date the player picks must have somewhere to show.
-    birthdayButton_ = RoundedRectImageTextButton::create(
+    birthdayButton_ = utilities::RoundedRectImageTextButton::create(
         ui::Rect(113, 5, 200, 32), std::nullopt, std::weak_ptr<void>(self),
         plainSelector<ChangeBirthdayTableController, &ChangeBirthdayTableController::onChangeBirthday>(), 4,
         std::nullopt, ui::Rect(), ui::Font{"Helvetica", 12}, date_ ? displayText(*date_) : std::string(" "),

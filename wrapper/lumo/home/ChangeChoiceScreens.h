@@ -12,7 +12,9 @@
 #include "wrapper/lumo/core/CountryPickers.h"
 #include "wrapper/lumo/home/ChangeBaseTableController.h"
 
+namespace utilities {
 class RoundedRectImageTextButton;
+}
 
 namespace lumo {
 
@@ -153,7 +155,7 @@ class ChangeRegionTableController : public ChangeSheetTableController,
   const std::string& curCountryCode() const { return curCountryCode_; }
   const std::shared_ptr<CountryPickerView>& countryPicker() const { return countryPicker_; }
   FlagView* countryFlag() const { return countryFlag_.get(); }
-  RoundedRectImageTextButton* countryButton() const { return countryButton_.get(); }
+  utilities::RoundedRectImageTextButton* countryButton() const { return countryButton_.get(); }
 
   void save() override { saveRegion(); }
   void saveRegion();
@@ -191,7 +193,7 @@ class ChangeRegionTableController : public ChangeSheetTableController,
   std::shared_ptr<ui::Label> countryTitle_;
   std::shared_ptr<ui::ImageView> countryDotbar_;
   std::shared_ptr<FlagView> countryFlag_;
-  std::shared_ptr<RoundedRectImageTextButton> countryButton_;
+  std::shared_ptr<utilities::RoundedRectImageTextButton> countryButton_;
   std::shared_ptr<CountryPickerView> countryPicker_;
 };
 
@@ -210,7 +212,7 @@ class ChangeBirthdayTableController : public ChangeSheetTableController, public 
   // The date Save sends.
   const std::optional<double>& date() const { return date_; }
   const std::shared_ptr<DatePickerView>& birthdayPicker() const { return birthdayPicker_; }
-  RoundedRectImageTextButton* birthdayButton() const { return birthdayButton_.get(); }
+  utilities::RoundedRectImageTextButton* birthdayButton() const { return birthdayButton_.get(); }
   // The date in the medium style of the device's locale.
   static std::string displayText(double date);
 
@@ -237,7 +239,7 @@ class ChangeBirthdayTableController : public ChangeSheetTableController, public 
   std::optional<double> date_;
   std::shared_ptr<ui::Label> birthdayTitle_;
   std::shared_ptr<ui::ImageView> birthdayDotbar_;
-  std::shared_ptr<RoundedRectImageTextButton> birthdayButton_;
+  std::shared_ptr<utilities::RoundedRectImageTextButton> birthdayButton_;
   std::shared_ptr<DatePickerView> birthdayPicker_;
 };
 

@@ -101,12 +101,12 @@ ChangeFieldsTableController::ChangeFieldsTableController(std::shared_ptr<ChangeR
 
 void ChangeFieldsTableController::makeFields() {
   if (!fields_.empty()) return;
-  std::weak_ptr<RoundedRectTextFieldDelegate> delegate =
-      std::dynamic_pointer_cast<RoundedRectTextFieldDelegate>(std::shared_ptr<ui::ViewController>(shared_from_this()));
+  std::weak_ptr<utilities::RoundedRectTextFieldDelegate> delegate =
+      std::dynamic_pointer_cast<utilities::RoundedRectTextFieldDelegate>(std::shared_ptr<ui::ViewController>(shared_from_this()));
   for (const ChangeFieldRow& row : rows_) {
     captions_.push_back(makeCaption(row.captionFrame, row.caption, row.captionLines));
     dotBars_.push_back(makeDotBar(row.dotX));
-    auto field = RoundedRectTextField::create(row.fieldFrame, delegate, 0, kFieldTextColor, kFieldTextColor, 0, 0, 0);
+    auto field = utilities::RoundedRectTextField::create(row.fieldFrame, delegate, 0, kFieldTextColor, kFieldTextColor, 0, 0, 0);
     field->setReturnKeyType(row.returnKey);
     field->setKeyboardType(row.keyboard);
     field->setPlaceholder(text(row.placeholder));
@@ -155,24 +155,24 @@ std::shared_ptr<ui::TableViewCell> ChangeFieldsTableController::tableView_cellFo
   return cell;
 }
 
-RoundedRectTextField* ChangeFieldsTableController::fieldFor(ChangeField field) const {
+utilities::RoundedRectTextField* ChangeFieldsTableController::fieldFor(ChangeField field) const {
   for (size_t i = 0; i < rows_.size() && i < fields_.size(); ++i)
     if (rows_[i].field == field) return fields_[i].get();
   return nullptr;
 }
 
 std::string ChangeFieldsTableController::textOf(ChangeField field) const {
-  RoundedRectTextField* f = fieldFor(field);
+  utilities::RoundedRectTextField* f = fieldFor(field);
   return f ? f->text() : std::string();
 }
 
 void ChangeFieldsTableController::clear(const std::vector<ChangeField>& fields) {
   for (ChangeField field : fields)
-    if (RoundedRectTextField* f = fieldFor(field)) f->setText("");
+    if (utilities::RoundedRectTextField* f = fieldFor(field)) f->setText("");
 }
 
 void ChangeFieldsTableController::focus(ChangeField field) {
-  if (RoundedRectTextField* f = fieldFor(field)) f->becomeFirstResponder();
+  if (utilities::RoundedRectTextField* f = fieldFor(field)) f->becomeFirstResponder();
 }
 
 void ChangeFieldsTableController::refuse(const SaveCheck& check) {
@@ -181,7 +181,7 @@ void ChangeFieldsTableController::refuse(const SaveCheck& check) {
   if (!check.message.empty()) setErrorText(check.message);
 }
 
-bool ChangeFieldsTableController::roundedRectTextFieldShouldReturn(RoundedRectTextField& field) {
+bool ChangeFieldsTableController::roundedRectTextFieldShouldReturn(utilities::RoundedRectTextField& field) {
   for (size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i].get() != &field) continue;
     if (i + 1 < fields_.size()) fields_[i + 1]->becomeFirstResponder();

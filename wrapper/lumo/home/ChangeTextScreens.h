@@ -68,16 +68,16 @@ struct ChangeFieldRow {
 };
 
 // The e-mail, phone and password screens: rows of fields from a table, 43 high each.
-class ChangeFieldsTableController : public ChangeBaseTableController, public RoundedRectTextFieldDelegate {
+class ChangeFieldsTableController : public ChangeBaseTableController, public utilities::RoundedRectTextFieldDelegate {
  public:
   // The field of a row (null before the view is built or for a field the screen lacks).
-  RoundedRectTextField* fieldFor(ChangeField field) const;
-  RoundedRectTextField* fieldAt(size_t row) const { return row < fields_.size() ? fields_[row].get() : nullptr; }
+  utilities::RoundedRectTextField* fieldFor(ChangeField field) const;
+  utilities::RoundedRectTextField* fieldAt(size_t row) const { return row < fields_.size() ? fields_[row].get() : nullptr; }
 
   // The first row's field takes the keyboard.
   void showKeyboard() override { focus(rows_.front().field); }
   // Return walks down the rows; the last one saves.
-  bool roundedRectTextFieldShouldReturn(RoundedRectTextField& field) override;
+  bool roundedRectTextFieldShouldReturn(utilities::RoundedRectTextField& field) override;
 
   void viewDidLoad() override;
   void viewDidUnload() override;
@@ -104,7 +104,7 @@ class ChangeFieldsTableController : public ChangeBaseTableController, public Rou
   std::vector<ChangeFieldRow> rows_;
   std::vector<std::shared_ptr<ui::Label>> captions_;
   std::vector<std::shared_ptr<ui::ImageView>> dotBars_;
-  std::vector<std::shared_ptr<RoundedRectTextField>> fields_;
+  std::vector<std::shared_ptr<utilities::RoundedRectTextField>> fields_;
   bool isNotFirstLoad_ = false;
 };
 

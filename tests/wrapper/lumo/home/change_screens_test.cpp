@@ -148,7 +148,7 @@ int sortedRowOf(const std::string& name) {
 }
 
 std::vector<ChangeCase> eightChanges(MyPageStandIn& myPage) {
-  const std::string secret = getMD5("secret");
+  const std::string secret = utilities::getMD5("secret");
   return {
       {"comment",
        [&myPage](ChangeScreensTest&) {
@@ -193,7 +193,7 @@ std::vector<ChangeCase> eightChanges(MyPageStandIn& myPage) {
                         {ChangeField::Password, "n3wpass"},
                         {ChangeField::PasswordConfirm, "n3wpass"}});
        },
-       "2", getMD5("n3wpass"), secret},
+       "2", utilities::getMD5("n3wpass"), secret},
   };
 }
 
@@ -414,7 +414,7 @@ TEST_F(ChangeScreensTest, NoReplyShowsTheConnectFailureText) {
   EXPECT_EQ(screen->errorBox()->text(), "Cannot connect to Orvane Lumo network. Please try again later.");
   EXPECT_TRUE(screen->fieldFor(ChangeField::CurrentPassword)->isFirstResponder());
   // Neither the passwords nor their digests were written to the log.
-  for (const std::string& secret : {std::string("secret"), std::string("n3wpass"), getMD5("secret"), getMD5("n3wpass")})
+  for (const std::string& secret : {std::string("secret"), std::string("n3wpass"), utilities::getMD5("secret"), utilities::getMD5("n3wpass")})
     EXPECT_FALSE(log.contains(secret)) << secret;
 }
 
