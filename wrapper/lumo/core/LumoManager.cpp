@@ -7,6 +7,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/strings.h"
+#include "platform/foundation/text.h"
 #include "platform/ui/image_view.h"
 #include "wrapper/lumo/core/LumoConnection.h"
 #include "wrapper/lumo/core/LumoViewController.h"
@@ -356,10 +357,9 @@ std::optional<std::string> attribute(const char* key) {
   return store ? store->getAttribute(key) : std::nullopt;
 }
 
+// A negative length is a buffer too small, never a huge one.
 bool copyWithZero(const std::string& text, char* buf, int32_t len) {
-  if (text.size() >= static_cast<size_t>(len)) return false;
-  std::memcpy(buf, text.c_str(), text.size() + 1);
-  return true;
+  return len > 0 && foundation::copyIfFits(text, buf, size_t(len));
 }
 
 }  // namespace

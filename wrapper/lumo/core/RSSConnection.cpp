@@ -28,7 +28,7 @@ void RSSConnection::requestRSS_selector(std::weak_ptr<void> target, Selector sel
   currentProperty_.reset();
   parsedString_.reset();
   currentItem_.reset();
-  data_.reset();
+  resetReply();
   foundation::URLRequest request(url_, kTimeout + kTransferSlack);
   request.followRedirects = true;  // http and https only, never from https down to http
   connection_ = foundation::URLConnection::create(request, shared_from_this());
@@ -61,34 +61,27 @@ void RSSConnection::responseComplete(bool failed) {
 
 void RSSConnection::errorCallback() {
   cancel();
-  data_.reset();
+  resetReply();
   responseComplete(true);
 }
 
-void RSSConnection::connection_didReceiveResponse(foundation::URLConnection&, const foundation::URLResponse& r) {
+void RSSConnection::connection_didReceiveResponse(foundation::URLConnection& c, const foundation::URLResponse& r) {
   auto keep = shared_from_this();
-  if (LumoConnection::errorNumberForStatus(r.statusCode) != 0) {
-    errorCallback();
-    return;
-  }
-  data_ = std::string();
-}
-
-void RSSConnection::connection_didReceiveData(foundation::URLConnection&, const foundation::Data& d) {
-  if (!data_) data_ = std::string();
-  data_->append(d.begin(), d.end());
+  foundation::URLReplyCollector::connection_didReceiveResponse(c, r);
+  if (LumoConnection::errorNumberForStatus(replyStatus()) != 0) errorCallback();
 }
 
 void RSSConnection::connectionDidFinishLoading(foundation::URLConnection&) {
   auto keep = shared_from_this();
   foundation::RunLoop::main().invalidate(timer_);
   timer_ = 0;
-  const size_t start = data_ ? data_->find('<') : std::string::npos;
+  const std::string reply = takeReplyBody();
+  const size_t start = reply.find('<');
   if (start == std::string::npos) {
     errorCallback();
     return;
   }
-  parser_ = std::make_unique<foundation::XMLParser>(data_->substr(start));
+  parser_ = std::make_unique<foundation::XMLParser>(reply.substr(start));
   parser_->setDelegate(static_cast<foundation::XMLParserDelegate*>(this));
   if (parser_->parse()) {
     responseComplete(false);

@@ -28,7 +28,7 @@
 namespace lumo {
 
 class RSSConnection : public std::enable_shared_from_this<RSSConnection>,
-                      public foundation::URLConnectionDelegate,
+                      public foundation::URLReplyCollector,
                       private foundation::XMLParserDelegate {
  public:
   using Item = std::map<std::string, std::string>;
@@ -56,7 +56,6 @@ class RSSConnection : public std::enable_shared_from_this<RSSConnection>,
 
   // ---- the platform's reports
   void connection_didReceiveResponse(foundation::URLConnection& c, const foundation::URLResponse& r) override;
-  void connection_didReceiveData(foundation::URLConnection& c, const foundation::Data& d) override;
   void connectionDidFinishLoading(foundation::URLConnection& c) override;
   void connection_didFailWithError(foundation::URLConnection& c, const foundation::URLError& e) override;
 
@@ -78,7 +77,6 @@ class RSSConnection : public std::enable_shared_from_this<RSSConnection>,
   std::shared_ptr<foundation::URLConnection> connection_;
   std::weak_ptr<void> target_;
   Selector selector_;
-  std::optional<std::string> data_;
   std::unique_ptr<foundation::XMLParser> parser_;
   Items items_;
   std::optional<std::string> title_, currentProperty_, parsedString_;

@@ -65,16 +65,7 @@ class LumoSearchUsers {
   std::vector<std::shared_ptr<LumoUser>> users_;
 };
 
-// Holds a registry's lock for one operation.
-class MutexHold {
- public:
-  explicit MutexHold(utilities::Mutex& m) : m_(m) { m_.Wait(0xFFFFFFFFu); }
-  ~MutexHold() { m_.Release(); }
-  MutexHold(const MutexHold&) = delete;
-  MutexHold& operator=(const MutexHold&) = delete;
-
- private:
-  utilities::Mutex& m_;
-};
+// The registries hold their lock for one operation with the utilities' scope hold.
+using utilities::MutexHold;
 
 }  // namespace lumo

@@ -89,6 +89,9 @@ TEST_F(ManagerTextTest, DefaultLanguageProperty) {
   ASSERT_EQ(manager->getPropertyWithType_buf_len(0, buf, sizeof buf), 0);
   EXPECT_STREQ(buf, "ko");
   EXPECT_EQ(manager->getPropertyWithType_buf_len(0, buf, 2), -7);
+  // A negative length is too small, not a licence to write past the buffer.
+  EXPECT_EQ(manager->getPropertyWithType_buf_len(0, buf, -1), -7);
+  EXPECT_STREQ(buf, "ko");
   EXPECT_EQ(manager->getPropertyWithType_buf_len(0, nullptr, 8), -3);
   EXPECT_EQ(manager->stringWithCurrentLanguageForKey("Done"), "\xEC\x99\x84\xEB\xA3\x8C");
 }
