@@ -392,7 +392,7 @@ void LumoUIDAdditionalView::showChangeCountry() {
   foundation::NotificationCenter::defaultCenter().removeObserversFor(this);
   ui::View* host = sheetHost();
   host->addSubview(countryPicker_);
-  countryPicker_->show(host);
+  countryPicker_->show(this);
   countryButton_->setImage(utilities::widgetImageNamed("home_leftArrow.png", false));
 }
 
@@ -402,7 +402,7 @@ void LumoUIDAdditionalView::showChangeBirthday() {
     if (auto shown = birthdayFormatter_->parse(birthdayButton_->getCaption().value_or(""))) birthday_->setDate(*shown);
   ui::View* host = sheetHost();
   host->addSubview(birthday_);
-  birthday_->show(host);
+  birthday_->show(this);
 }
 
 void LumoUIDAdditionalView::willShowPickerView() {

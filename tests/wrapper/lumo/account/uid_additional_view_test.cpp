@@ -295,6 +295,29 @@ TEST_F(AdditionalViewTest, SkipAsksFirst) {
   EXPECT_EQ(window_->calls, (std::vector<std::string>{"skip", "close"}));
 }
 
+// The sheets come up over the service's host view and block the page, not the view that holds them.
+TEST_F(AdditionalViewTest, CountrySheetTakesTheTouchesThePageGivesUp) {
+  deviceCountry("US");
+  makePage();
+  page_->onChangeCountry(*page_->countryButton());
+  foundation::RunLoop::main().runFor(0.5);
+  auto& sheet = *page_->countryPicker();
+  ASSERT_TRUE(sheet.isShow());
+  ASSERT_TRUE(sheet.superview());
+  EXPECT_TRUE(sheet.superview()->isUserInteractionEnabled());
+  EXPECT_FALSE(page_->isUserInteractionEnabled());
+  // The row above the band chosen; the sheet's Done lets the page go again.
+  const int us = sortedIndexOf("US");
+  sheet.picker()->playerSelectsRow(us - 1, 0);
+  EXPECT_EQ(page_->curCountryCode(), "GB");
+  EXPECT_EQ(sheet.picker()->selectedRowInComponent(0), us - 1);
+  sheet.onDone();
+  foundation::RunLoop::main().runFor(0.5);
+  EXPECT_FALSE(sheet.superview());
+  EXPECT_TRUE(page_->isUserInteractionEnabled());
+  EXPECT_TRUE(page_->scrollView()->isUserInteractionEnabled());
+}
+
 TEST_F(AdditionalViewTest, DateSheetSetsTheBirthdayCaption) {
   makePage();
   const std::string first = *page_->birthdayButton()->getCaption();
