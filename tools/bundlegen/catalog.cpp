@@ -249,16 +249,11 @@ std::vector<Art> images() {
   // The service's web pages: the error panel's refresh button and the Game tab's home button.
   v.push_back({"lumoResources/home_Refresh_big.png", 44, 44, S::Circle});
   v.push_back({"lumoResources/game_toolbar_home_icon.png", 22, 20, S::Round});
-  // The account settings and change screens: the dotted separator, the comment bubble, the privacy
-  // and gender choices, the region button's arrows, the cash row's icons.
-  v.push_back({"lumoResources/common_dots.png", 1, 9, S::Box});
+  // The account settings and change screens: the comment bubble, the privacy choices and the cash
+  // row's icons (the arrows, gender marks and dotted divider are the join pages').
   v.push_back({"lumoResources/home_comment_bubble.png", 320, 61, S::Round});
   for (const char* choice : {"friend_everyone", "friend_friendsonly", "friend_onlyme"})
     v.push_back({std::string("lumoResources/") + choice + ".png", 40, 40, S::Circle});
-  for (const char* mark : {"join_mark_male", "join_mark_female"})
-    v.push_back({std::string("lumoResources/") + mark + ".png", 24, 24, S::Circle});
-  v.push_back({"lumoResources/home_leftArrow.png", 9, 9, S::Diamond});
-  v.push_back({"lumoResources/home_downArrow.png", 9, 9, S::Diamond});
   v.push_back({"lumoResources/cash_icon.png", 13, 16, S::Round});
   v.push_back({"lumoResources/home_Refresh.png", 17, 17, S::Circle});
   // The account screens: the small service logo of the welcome banner, the title bar's close button

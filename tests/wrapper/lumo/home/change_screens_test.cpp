@@ -23,6 +23,7 @@
 #include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/lumo/screen_test_kit.h"
 #include "wrapper/lumo/service_modules_kit.h"
+#include "wrapper/utilities/country_information.h"
 #include "wrapper/utilities/digests.h"
 #include "wrapper/utilities/widgets.h"
 
@@ -139,6 +140,9 @@ void typeFields(ChangeBaseTableController& screen, std::initializer_list<std::pa
 
 void chooseRow(ChangeBaseTableController& screen, int row) {
   auto& choice = dynamic_cast<lumo::ChangeSegmentTableController&>(screen);
+  // As the frames of the slide would have: the tables have read their rows.
+  choice.tableView()->layoutSubviews();
+  choice.segTable()->layoutSubviews();
   choice.tableView_willSelectRowAtIndexPath(*choice.segTable(), ui::IndexPath{0, row});
 }
 
@@ -383,11 +387,17 @@ TEST_F(ChangeScreensTest, AnErrorReplyFillsTheErrorBoxAndClearsTheFields) {
   typeFields(*screen, {{ChangeField::Email, "new@grulk.com"},
                        {ChangeField::EmailConfirm, "new@grulk.com"},
                        {ChangeField::CurrentPassword, "secret"}});
+  const size_t before = modifyCount();
   screen->saveEmail();
   ASSERT_TRUE(screen->isWorking());
-  // The spinner keeps touches away from the tab while the change is out.
+  // While the change is out Save does nothing, and the spinner keeps touches away from the tab.
+  typeFields(*screen, {{ChangeField::Email, "other@grulk.com"},
+                       {ChangeField::EmailConfirm, "other@grulk.com"},
+                       {ChangeField::CurrentPassword, "secret"}});
+  screen->saveEmail();
   EXPECT_FALSE(home()->view()->isUserInteractionEnabled());
   ASSERT_TRUE(runUntil([&] { return !screen->isWorking(); }));
+  EXPECT_EQ(modifyCount(), before + 1);
   EXPECT_TRUE(home()->view()->isUserInteractionEnabled());
   // The error reply's message replaces the connect-failure text.
   EXPECT_NE(screen->errorBox()->text(), "Cannot connect to Orvane Lumo network. Please try again later.");
@@ -600,4 +610,21 @@ TEST_F(ChangeScreensTest, PicturesOfTheTextScreens) {
   typeFields(*password, {{ChangeField::CurrentPassword, "secret"}});
   password->save();
   picture("change_password.png");
+}
+
+TEST_F(ChangeScreensTest, WithoutAStoredCountryTheDevicesCountryIsShownAndSent) {
+  auto information = manager().countryInformation();
+  ASSERT_TRUE(information);
+  ASSERT_TRUE(information->initializeWithCountryCode_countryCodeType_languageCode_languageCodeType("DE", 0, "en", 0));
+  lumo::LumoUserMe::me()->setCountry(std::string(""));
+  settings_->applyUpdatedInfo();
+  EXPECT_EQ(settings_->getRegionContent()->text(), information->getCountryName().value_or("?"));
+  EXPECT_EQ(settings_->regionCode(), "DE");
+  auto region = std::dynamic_pointer_cast<lumo::ChangeRegionTableController>(open(AccountSettingTableController::kRegion));
+  ASSERT_TRUE(region);
+  EXPECT_EQ(region->curCountryCode(), "DE");
+  // Save without picking sends the code the screen opened with, whatever the name's spelling.
+  region->saveRegion();
+  ASSERT_TRUE(runUntil([&] { return !region->isWorking(); }));
+  EXPECT_EQ(lastModify().field("modifyvalue1"), "de");
 }
