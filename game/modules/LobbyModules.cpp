@@ -7,6 +7,7 @@
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoCodes.h"
 #include "wrapper/lumo/home/GameWebTabController.h"
+#include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/social/SocialSearchScreens.h"
 #include "wrapper/notice/OV_notice.h"
 #include "wrapper/sns/OV_sns.h"
@@ -45,6 +46,7 @@ void releaseSocialNetworks() {
 void openServiceMain() {
   // The service makes its modules through the makers its libraries register.
   lumo::registerServiceModules();
+  lumo::registerHomeTab();
   lumo::registerGameTab();
   lumo::registerSocialSearchScreens();
   if (LumoInitialize(kLumoGameCode, kLumoLandscapeRight) != LUMO_OK) return;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <string>
 #include <typeinfo>
 
 #include "platform/host/host.h"
@@ -33,14 +34,21 @@ class WindowOverlay : public host::Overlay {
 
   FrontWindow frontWindow() override {
     View* front = Window::shared().frontWindow();
-    const bool changed = front ? front != last_.lock().get() : hadFront_;
+    std::string name;
+    if (front) {
+      const std::type_info* named = front->windowType();
+      name = host::className(named ? *named : typeid(*front));
+    }
+    // A new front window, or the same window showing another screen.
+    const bool changed = front ? front != last_.lock().get() || name != lastName_ : hadFront_;
     if (changed) {
       ++serial_;
       last_ = front ? front->weak_from_this() : std::weak_ptr<View>();
       hadFront_ = front != nullptr;
+      lastName_ = name;
     }
     if (!front) return FrontWindow{serial_, "", true};
-    return FrontWindow{serial_, host::className(typeid(*front)), !isMoving(*front)};
+    return FrontWindow{serial_, name, !isMoving(*front)};
   }
 
  private:
@@ -53,6 +61,7 @@ class WindowOverlay : public host::Overlay {
   }
 
   std::weak_ptr<View> last_;
+  std::string lastName_;
   bool hadFront_ = false;
   uint64_t serial_ = 0;
 };

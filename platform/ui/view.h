@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/types.h"
@@ -151,6 +152,9 @@ class View : public std::enable_shared_from_this<View> {
   // Called after the view was added to or removed from a superview / a window.
   virtual void didMoveToSuperview() {}
   virtual void didMoveToWindow() {}
+  // What the host names this view after when it is the front window: a window that shows a stack
+  // of screens answers its shown screen's class; null (the default) means the view's own class.
+  virtual const std::type_info* windowType() const { return nullptr; }
 
   // ---- layout ----
   // Lays out the subviews; called when the bounds' size changes and by layoutIfNeeded().

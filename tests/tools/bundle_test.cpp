@@ -250,6 +250,10 @@ const std::vector<Names> kImageFiles = {
     {"lumoResources/home_downArrow.png"},
     {"lumoResources/cash_icon.png"},
     {"lumoResources/home_Refresh.png"},
+    {"lumoResources/home_Refresh_big.png"},
+    {"lumoResources/rss_icon.png"},
+    {"lumoResources/lumo_gray_button.png"},
+    {"lumoResources/friend_searchLumoIcon.png"},
 };
 
 // Sounds played by name (the drums' and the songs' come from the song lists).

@@ -129,6 +129,8 @@ class FriendBaseTableController : public ui::TableViewController, public FriendC
 
   const std::shared_ptr<FriendScreenService>& lumoMain() const { return service_; }
   std::shared_ptr<ui::ViewController> rootController() const { return root_.lock(); }
+  // A screen that is its own root sets itself once it exists.
+  void setRootController(std::weak_ptr<ui::ViewController> root) { root_ = std::move(root); }
   ui::Label* errorBox() const { return errorBox_.get(); }
   LumoProgressView* progressView() const { return progressView_.get(); }
   bool isWorking() const { return isWorking_; }

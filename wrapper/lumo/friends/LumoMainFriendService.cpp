@@ -22,27 +22,33 @@ LumoMainFriendService::LumoMainFriendService(std::shared_ptr<LumoMain> main, std
 
 int32_t LumoMainFriendService::requestFriendRequest(FriendReplyHandler handler, const Text& opponentuid,
                                                     const Text& requestfrom) {
-  return main_ ? main_->requestFriendRequest(std::move(handler), opponentuid, requestfrom, nullptr) : -1;
+  auto main = main_.lock();
+  return main ? main->requestFriendRequest(std::move(handler), opponentuid, requestfrom, nullptr) : -1;
 }
 int32_t LumoMainFriendService::requestFriendRequestAction(FriendReplyHandler handler, const Text& opponentuid,
                                                           int32_t action) {
-  return main_ ? main_->requestFriendRequestAction(std::move(handler), opponentuid, action, nullptr) : -1;
+  auto main = main_.lock();
+  return main ? main->requestFriendRequestAction(std::move(handler), opponentuid, action, nullptr) : -1;
 }
 int32_t LumoMainFriendService::requestUserProfile(FriendReplyHandler handler, const Text& opponentuid,
                                                   int32_t gamescount, int32_t friendscount) {
-  return main_ ? main_->requestUserProfile(std::move(handler), opponentuid, gamescount, friendscount, nullptr) : -1;
+  auto main = main_.lock();
+  return main ? main->requestUserProfile(std::move(handler), opponentuid, gamescount, friendscount, nullptr) : -1;
 }
 int32_t LumoMainFriendService::requestFriendList(FriendReplyHandler handler, const Text& opponentuid, int32_t count,
                                                  int32_t offset, const Text& friendtype) {
-  return main_ ? main_->requestFriendList(std::move(handler), opponentuid, count, offset, friendtype, nullptr) : -1;
+  auto main = main_.lock();
+  return main ? main->requestFriendList(std::move(handler), opponentuid, count, offset, friendtype, nullptr) : -1;
 }
 int32_t LumoMainFriendService::requestUserGameList(FriendReplyHandler handler, const Text& opponentuid, int32_t count,
                                                    int32_t offset) {
-  return main_ ? main_->requestUserGameList(std::move(handler), opponentuid, count, offset, nullptr) : -1;
+  auto main = main_.lock();
+  return main ? main->requestUserGameList(std::move(handler), opponentuid, count, offset, nullptr) : -1;
 }
 int32_t LumoMainFriendService::requestGameFriendList(FriendReplyHandler handler, const Text& gameitem, int32_t count,
                                                      int32_t offset) {
-  return main_ ? main_->requestGameFriendList(std::move(handler), gameitem, count, offset, nullptr) : -1;
+  auto main = main_.lock();
+  return main ? main->requestGameFriendList(std::move(handler), gameitem, count, offset, nullptr) : -1;
 }
 int32_t LumoMainFriendService::requestFriendSearch(FriendReplyHandler handler, const Text& requestfrom,
                                                    const Text& keyword) {
@@ -66,27 +72,35 @@ bool LumoMainFriendService::searchUserwithResponse(const std::shared_ptr<LumoMai
 }
 bool LumoMainFriendService::friendRequestResult_user(const std::shared_ptr<LumoResponse>& reply,
                                                      const std::shared_ptr<LumoUser>& user) {
-  return main_ && main_->friendRequestResult_user(mainReply(reply), user);
+  auto main = main_.lock();
+  return main && main->friendRequestResult_user(mainReply(reply), user);
 }
 bool LumoMainFriendService::friendRequestActionAcceptResult_user(const std::shared_ptr<LumoResponse>& reply,
                                                                  const std::shared_ptr<LumoUser>& user) {
-  return main_ && main_->friendRequestActionAcceptResult_user(mainReply(reply), user);
+  auto main = main_.lock();
+  return main && main->friendRequestActionAcceptResult_user(mainReply(reply), user);
 }
 bool LumoMainFriendService::friendRequestActionDenyResult_user(const std::shared_ptr<LumoResponse>& reply,
                                                                const std::shared_ptr<LumoUser>& user) {
-  return main_ && main_->friendRequestActionDenyResult_user(mainReply(reply), user);
+  auto main = main_.lock();
+  return main && main->friendRequestActionDenyResult_user(mainReply(reply), user);
 }
 bool LumoMainFriendService::friendRequestActionCancelResult_user(const std::shared_ptr<LumoResponse>& reply,
                                                                  const std::shared_ptr<LumoUser>& user) {
-  return main_ && main_->friendRequestActionCancelResult_user(mainReply(reply), user);
+  auto main = main_.lock();
+  return main && main->friendRequestActionCancelResult_user(mainReply(reply), user);
 }
 bool LumoMainFriendService::friendRequestActionRemoveResult_user(const std::shared_ptr<LumoResponse>& reply,
                                                                  const std::shared_ptr<LumoUser>& user) {
-  return main_ && main_->friendRequestActionRemoveResult_user(mainReply(reply), user);
+  auto main = main_.lock();
+  return main && main->friendRequestActionRemoveResult_user(mainReply(reply), user);
 }
-std::weak_ptr<LumoMainModule> LumoMainFriendService::mainModule() const { return main_; }
+std::weak_ptr<LumoMainModule> LumoMainFriendService::mainModule() const { return main_.lock(); }
 std::shared_ptr<ui::View> LumoMainFriendService::lumoMainView() const {
-  return mainView_ ? mainView_ : ui::Window::shared().rootView();
+  if (mainView_) return mainView_;
+  auto main = main_.lock();
+  auto window = main ? main->mainView() : nullptr;
+  return window ? window : ui::Window::shared().rootView();
 }
 
 }  // namespace lumo

@@ -10,8 +10,9 @@ class LumoMain;
 
 class LumoMainFriendService : public FriendScreenService {
  public:
-  // `mainView`: the view the spinners keep from touches (the main window's); the window's own
-  // views when none is given.
+  // `mainView`: the view the spinners keep from touches; none: the main module's window, or the
+  // window's own views without one. The module is held weakly: it owns the main window whose
+  // screens hold this.
   static std::shared_ptr<LumoMainFriendService> create(std::shared_ptr<LumoMain> main,
                                                        std::shared_ptr<ui::View> mainView = nullptr);
   LumoMainFriendService(std::shared_ptr<LumoMain> main, std::shared_ptr<ui::View> mainView);
@@ -43,7 +44,7 @@ class LumoMainFriendService : public FriendScreenService {
   std::shared_ptr<ui::View> lumoMainView() const override;
 
  private:
-  std::shared_ptr<LumoMain> main_;
+  std::weak_ptr<LumoMain> main_;
   std::shared_ptr<ui::View> mainView_;
 };
 

@@ -36,6 +36,11 @@ void scrollToTop(const std::shared_ptr<ui::ViewController>& top) {
     table->tableView()->scrollRectToVisible_animated(ui::Rect(0, 0, 1, 1), true);
 }
 
+// The front page follows the login state: its table is read again.
+void reloadTable(const std::shared_ptr<ui::ViewController>& top) {
+  if (auto* table = dynamic_cast<LumoTableScreen*>(top.get())) table->reloadTable();
+}
+
 }  // namespace
 
 void LumoMainMiddleView::postViewHidden(const void* object) {
@@ -215,6 +220,16 @@ std::shared_ptr<LumoScreen> LumoMainView::homeTopScreen() const {
   return home_ ? std::dynamic_pointer_cast<LumoScreen>(home_->topViewController()) : nullptr;
 }
 
+const std::type_info* LumoMainView::windowType() const {
+  for (const auto& tab : {game_, friend_, home_}) {
+    if (!tab || !tab->isViewLoaded() || tab->view()->isHidden()) continue;
+    auto top = tab->topViewController();
+    if (auto* screen = dynamic_cast<LumoScreen*>(top.get())) return &typeid(*screen);
+    return nullptr;
+  }
+  return nullptr;
+}
+
 std::shared_ptr<LumoScreen> LumoMainView::friendTopScreen() const {
   return friend_ ? std::dynamic_pointer_cast<LumoScreen>(friend_->topViewController()) : nullptr;
 }
@@ -343,21 +358,9 @@ void LumoMainView::resetLumoMainView() {
 }
 
 void LumoMainView::reloadTabs() {
-  if (!lumoMain_) return;
-  const bool homeHidden = home_ && home_->view()->isHidden(), friendHidden = friend_ && friend_->view()->isHidden(),
-             gameHidden = game_ && game_->view()->isHidden();
-  for (const auto& tab : {home_, game_, friend_})
-    if (tab) tab->view()->removeFromSuperview();
-  home_ = makeTab(LumoTab::Home, *lumoMain_);
-  game_ = makeTab(LumoTab::Game, *lumoMain_);
-  friend_ = makeTab(LumoTab::Friend, *lumoMain_);
-  const bool hiddenFlags[] = {homeHidden, gameHidden, friendHidden};
-  int i = 0;
-  for (const auto& tab : {home_, game_, friend_}) {
-    tab->view()->setFrame(ui::Rect(0, 0, 320, 411));
-    tab->view()->setHidden(hiddenFlags[i++]);
-    middleView_->addSubview(tab->view());
-  }
+  // Each tab keeps its navigation controller and puts up a new root screen.
+  for (const auto& tab : {home_, friend_, game_})
+    if (tab) tab->reInitializeRoot();
 }
 
 // ---------------------------------------------------------------- login and logout
@@ -371,8 +374,10 @@ void LumoMainView::onLogin() {
     auto me = LumoUserMe::me();
     setUserName(me && me->username() ? *me->username() : "");
   }
-  if (manager && home_->viewControllers().size() == 1)
+  if (manager && home_->viewControllers().size() == 1) {
+    reloadTable(home_->topViewController());
     home_->topViewController()->setTitle(manager->stringWithCurrentLanguageForKey("Home"));
+  }
   friend_->onLogin();
   changeTabImage(1);
 }
@@ -381,6 +386,7 @@ void LumoMainView::onLogout() {
   foundation::NotificationCenter::defaultCenter().post("LogOut_Finish");
   LumoManager* manager = lumoMain_ ? lumoMain_->manager() : nullptr;
   if (home_ && manager && home_->viewControllers().size() == 1) {
+    reloadTable(home_->topViewController());
     scrollToTop(home_->topViewController());
     home_->topViewController()->setTitle(manager->stringWithCurrentLanguageForKey("Welcome"));
   }

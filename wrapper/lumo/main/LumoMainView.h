@@ -58,6 +58,9 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   std::shared_ptr<LumoScreen> homeTopScreen() const override;
   std::shared_ptr<LumoScreen> friendTopScreen() const override;
   std::shared_ptr<ui::View> windowView() override;
+  // The host names the window after the screen on top of the visible tab (a service screen; a
+  // placeholder tab leaves the window's own name).
+  const std::type_info* windowType() const override;
   void popoverDismissed() override;
   void reloadTabs() override;
   void popFriendTabToRoot() override;

@@ -24,6 +24,9 @@ class LumoTabNavigationController : public ui::NavigationController {
   // A login or a logout happened (the Friend tab refreshes).
   virtual void onLogin() {}
   virtual void onLogout() {}
+  // The main module re-initialises its views (a language change, released tabs): the tab puts up a
+  // new root screen, or reloads it. A placeholder keeps what it has.
+  virtual void reInitializeRoot() {}
 };
 
 using LumoTabMaker = std::function<std::shared_ptr<LumoTabNavigationController>(LumoMain& main)>;
