@@ -142,6 +142,11 @@ void Service::setPathHandler(const std::string& path, Handler handler) {
   pathHandlers_[path] = std::move(handler);
 }
 
+void Service::setPathPrefixHandler(const std::string& prefix, Handler handler) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  prefixHandlers_[prefix] = std::move(handler);
+}
+
 void Service::setPage(const std::string& path, std::string body, std::string contentType) {
   setPathHandler(path, [body = std::move(body), type = std::move(contentType)](Service&, const Request&) {
     return Reply::content(body, type);
@@ -171,6 +176,14 @@ Reply Service::answer(const Request& request) {
   }
   auto page = pathHandlers_.find(request.path);
   if (page != pathHandlers_.end()) return page->second(*this, request);
+  const Handler* byPrefix = nullptr;
+  size_t longest = 0;
+  for (const auto& [prefix, handler] : prefixHandlers_)
+    if (request.path.compare(0, prefix.size(), prefix) == 0 && prefix.size() >= longest) {
+      byPrefix = &handler;
+      longest = prefix.size();
+    }
+  if (byPrefix) return (*byPrefix)(*this, request);
   if (request.method == "POST") return unknownType(request);
   return Reply::content("not found", "text/plain", 404);
 }

@@ -99,6 +99,9 @@ class Service {
   void setHandler(const std::string& type, Handler handler);
   // The handler of a path (any request to it that is not an envelope with a handled type).
   void setPathHandler(const std::string& path, Handler handler);
+  // The handler of every path that starts with the prefix and has no handler of its own (the
+  // longest prefix wins).
+  void setPathPrefixHandler(const std::string& prefix, Handler handler);
   // A fixed page or picture at a path.
   void setPage(const std::string& path, std::string body, std::string contentType);
   // A fault for a request type or a path (None clears it).
@@ -126,6 +129,7 @@ class Service {
   mutable std::recursive_mutex mutex_;
   std::map<std::string, Handler> handlers_;
   std::map<std::string, Handler> pathHandlers_;
+  std::map<std::string, Handler> prefixHandlers_;
   std::map<std::string, Fault> faults_;
   std::vector<Request> requests_;
   std::function<void(const Request&)> observer_;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "platform/foundation/text.h"
+#include "tools/lumofake/pictures.h"
 
 namespace lumofake {
 namespace {
@@ -236,6 +238,27 @@ void World::install(Service& service) {
   for (const auto& name : defaultAvatarNames())
     service.setPage(kDefaultAvatarPath + name + ".png",
                     std::string(reinterpret_cast<const char*>(kAvatarPicture), sizeof kAvatarPicture), "image/png");
+  // What the replies point at: the news banner, the feed and its page, every avatar and game icon.
+  service.setPathHandler("/news/banner.png", [](Service&, const Request&) {
+    return Reply::content(pngPicture(320, 88, 0x8A1C1C), "image/png");
+  });
+  service.setPathHandler("/news/feed.rss", [this](Service&, const Request&) {
+    return Reply::content(newsFeed("Orvane News", newsItems, baseUrl_ + "/news"), "application/rss+xml");
+  });
+  service.setPathHandler("/news/index.html", [](Service&, const Request&) {
+    return Reply::content("<html><head><title>Lumo News</title></head><body><p>The service's news.</p></body></html>",
+                          "text/html");
+  });
+  service.setPathPrefixHandler("/avatars/", [](Service&, const Request& r) {
+    // A colour of its own for each address, so that avatars are told apart.
+    const uint32_t colour = uint32_t(std::hash<std::string>{}(r.path)) & 0x7F7F7F;
+    return Reply::content(pngPicture(50, 50, colour | 0x202020), "image/png");
+  });
+  service.setPathPrefixHandler("/games/", [](Service&, const Request& r) {
+    if (r.path.size() < 9 || r.path.compare(r.path.size() - 9, 9, "/icon.png") != 0)
+      return Reply::content("not found", "text/plain", 404);
+    return Reply::content(pngPicture(40, 40, 0x1C5A8A), "image/png");
+  });
 }
 
 Reply World::handle(const Request& r) {

@@ -94,6 +94,8 @@ class World {
   // Registered push tokens: (device identifier, game index, token).
   std::vector<std::tuple<std::string, std::string, std::string>>& pushTokens() { return pushTokens_; }
   std::string feedUrl, newsImageUrl, newsLinkUrl;
+  // The items of the news feed at feedUrl's path.
+  int newsItems = 5;
 
  private:
   Reply handle(const Request& request);

@@ -8,7 +8,6 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "wrapper/lumo/core/LumoManager.h"
-#include "wrapper/lumo/core/LumoViewController.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
 #include "wrapper/lumo/friends/LumoMainFriendService.h"
@@ -426,11 +425,8 @@ void GamerInfoTableController::onChooseFromImage(bool isPrivate) {
       !ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::Camera))
     return;
   auto& make = HomeScreenFactory::shared().avatarSources;
-  LumoManager* manager = lumoMain_ ? lumoMain_->manager() : nullptr;
-  if (!make || !manager) return;
-  auto self = std::static_pointer_cast<GamerInfoTableController>(shared_from_this());
-  auto screen = make(self, isPrivate);
-  if (auto host = manager->lumoViewController(); screen && host) host->presentModalViewController_animated(screen, true);
+  if (!make) return;
+  make(std::static_pointer_cast<GamerInfoTableController>(shared_from_this()), isPrivate);
 }
 
 void GamerInfoTableController::onRemovePhoto(ui::Control*) {

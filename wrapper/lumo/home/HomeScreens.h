@@ -26,10 +26,9 @@ struct HomeScreenFactory {
   // The public-avatar choice among the game characters, rooted at My page.
   std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<GamerInfoTableController>& root)>
       changePublicAvatar;
-  // The picture source screen for the private or the public avatar, presented over the service.
-  std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<GamerInfoTableController>& root,
-                                                    bool isPrivate)>
-      avatarSources;
+  // Makes and presents the picture source screen for the private or the public avatar over the
+  // service's host view; false when it cannot be made.
+  std::function<bool(const std::shared_ptr<GamerInfoTableController>& root, bool isPrivate)> avatarSources;
   // The comment change screen with the current comment.
   std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<GamerInfoTableController>& root,
                                                     const std::string& comment)>

@@ -1,0 +1,485 @@
+// The Home tab's front page against the fake service: its sections for each login state, the two
+// kinds of news through their states, the news link rule, the login button, the terms page and
+// the logout overlay with its 30-second end.
+#include <gtest/gtest.h>
+
+#include "platform/device/profile.h"
+#include "platform/foundation/notifications.h"
+#include "platform/foundation/settings.h"
+#include "platform/ui/label.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/testing.h"
+#include "platform/ui/text_view.h"
+#include "wrapper/lumo/core/LumoWidgets.h"
+#include "wrapper/lumo/home/AgreementViewController.h"
+#include "wrapper/lumo/home/GamerInfoTableController.h"
+#include "wrapper/lumo/home/HomeTexts.h"
+#include "wrapper/lumo/home/MoreNewsPageTableController.h"
+#include "wrapper/lumo/home/home_tab_kit.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/utilities/application_version.h"
+#include "wrapper/utilities/widgets.h"
+
+using namespace lumo;
+
+namespace {
+
+class FrontPageTest : public lumo_testing::HomeTabTest {
+ protected:
+  ui::TableView& table() { return *front().tableView(); }
+  std::shared_ptr<ui::TableViewCell> cell(int section, int row) {
+    return front().tableView_cellForRowAtIndexPath(table(), ui::IndexPath{section, row});
+  }
+  // Every text a row shows, joined by "|".
+  static std::string textsOf(ui::View* root) {
+    std::string out;
+    for (ui::View* v : ui::testing::findViewsContainingText("", root)) {
+      const std::string t = v->visibleText();
+      if (!t.empty()) out += (out.empty() ? "" : "|") + t;
+    }
+    return out;
+  }
+  void tapRow(int section, int row) { front().tableView_didSelectRowAtIndexPath(table(), ui::IndexPath{section, row}); }
+  void logInLocally(const std::string& name) {
+    auto me = LumoUserMe::me();
+    me->setLogin(true);
+    me->setUsername(name);
+  }
+  // One setting changed, the others (the fake's address among them) kept.
+  static void setSetting(const std::string& key, const std::string& value) {
+    foundation::Dictionary values = foundation::Settings::shared().all();
+    values[key] = foundation::Value(value);
+    foundation::Settings::overrideForTests(values);
+  }
+};
+
+TEST_F(FrontPageTest, SectionsForLoggedOutTemporaryAndLoggedIn) {
+  struct Case {
+    const char* state;
+    int myRows;
+    float myHeader, myRowHeight, bandHeight;
+    bool loginButton, logoutButton;
+    float contactY;
+  } cases[] = {
+      {"logged out", 1, 25, 75, 117, true, false, 12},
+      {"temporary", 0, 0, 0, 117, false, false, 12},
+      {"logged in", 1, 25, 75, 177, false, true, 72},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    auto me = LumoUserMe::me();
+    me->reset();
+    manager().removeTempUser();
+    if (std::string(c.state) == "temporary") {
+      ApplicationSetting::processStore()->setAttribute_value(LumoManager::kTempUserUniqueIdKey, std::string("9001"));
+      ApplicationSetting::processStore()->setAttribute_value(LumoManager::kTempUserUsernameKey, std::string("Guest9001"));
+      logInLocally("Guest9001");
+    } else if (std::string(c.state) == "logged in") {
+      logInLocally("Bo");
+    }
+    front().reloadTable();
+    EXPECT_EQ(front().numberOfSectionsInTableView(table()), 4);
+    EXPECT_EQ(front().tableView_numberOfRowsInSection(table(), 0), c.myRows);
+    EXPECT_EQ(front().tableView_numberOfRowsInSection(table(), 1), 1);
+    EXPECT_EQ(front().tableView_numberOfRowsInSection(table(), 3), 1);
+    EXPECT_EQ(front().tableView_heightForHeaderInSection(table(), 0), c.myHeader);
+    EXPECT_EQ(front().tableView_viewForHeaderInSection(table(), 0) != nullptr, c.myHeader > 0);
+    EXPECT_EQ(front().tableView_heightForHeaderInSection(table(), 3), 0.f);
+    EXPECT_EQ(front().tableView_heightForRowAtIndexPath(table(), {0, 0}), c.myRowHeight);
+    EXPECT_EQ(front().tableView_heightForRowAtIndexPath(table(), {1, 0}), 88.f);
+    EXPECT_EQ(front().tableView_heightForRowAtIndexPath(table(), {2, 0}), 43.f);
+    EXPECT_EQ(front().tableView_heightForRowAtIndexPath(table(), {3, 0}), c.bandHeight);
+    if (c.myRows) {
+      auto my = cell(0, 0);
+      EXPECT_EQ(ui::testing::findViewWithText("Login / Join", my.get()) != nullptr, c.loginButton);
+      if (!c.loginButton) EXPECT_EQ(front().usernameLabel()->text(), "Bo");
+    }
+    auto band = cell(3, 0);
+    EXPECT_EQ(ui::testing::findViewWithText("Logout", band.get()) != nullptr, c.logoutButton);
+    auto* contact = ui::testing::findView<ui::TextView>(band.get());
+    ASSERT_TRUE(contact);
+    EXPECT_EQ(contact->frame().origin.y, c.contactY);
+    EXPECT_EQ(contact->text(), "Any questions?\nEmail: " + foundation::Settings::shared().string("LumoSupportEmail"));
+    EXPECT_EQ(contact->superview()->subviews().back()->frame().origin.y, c.contactY + 60);  // the band
+  }
+}
+
+TEST_F(FrontPageTest, MyRowLaysTheNameOutByTheComment) {
+  logInLocally("Bo");
+  front().setUsername(std::string("Bo"));
+  front().setComment(std::string());
+  EXPECT_EQ(front().usernameLabel()->font(), (ui::Font{"Helvetica", 18}));
+  EXPECT_EQ(front().usernameLabel()->frame(), ui::Rect(77, 0, 216, 74));
+  EXPECT_EQ(front().commentLabel()->frame(), ui::Rect(69, 0, 224, 0));
+  // Three lines of the system font 10 measure 38 or more: the small name at the top.
+  const std::string threeLines = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+                                 "fifteen sixteen seventeen eighteen nineteen twenty twenty-one twenty-two";
+  const float h = ui::sizeWithFont(threeLines, ui::Font::systemFontOfSize(10), ui::Size(224, 0)).height;
+  ASSERT_GE(h, 38);
+  front().setComment(threeLines);
+  EXPECT_EQ(front().usernameLabel()->font(), (ui::Font{"Helvetica", 12}));
+  EXPECT_EQ(front().usernameLabel()->frame().origin, ui::Point(69, 9));
+  EXPECT_EQ(front().commentLabel()->frame(), ui::Rect(69, 26, 224, h));
+  front().setComment(std::string("fine"));
+  EXPECT_EQ(front().usernameLabel()->font(), (ui::Font{"Helvetica", 16}));
+  EXPECT_EQ(front().usernameLabel()->frame().origin.y, 18);
+  EXPECT_EQ(front().commentLabel()->frame().origin.y, 42);
+}
+
+TEST_F(FrontPageTest, ServiceNewsFetchLoadFailAndRefetch) {
+  fake_.service().setFault("lumo_news", lumofake::Fault::Status503);
+  front();
+  // fetching: the status row spins
+  EXPECT_TRUE(front().isNewsImageConnecting());
+  EXPECT_EQ(textsOf(cell(1, 0).get()), "Receiving data...");
+  tapRow(1, 0);  // a tap while fetching asks nothing more
+  ASSERT_TRUE(newsSettled());
+  EXPECT_EQ(sent("lumo_news").size(), 1u);
+  // failed: the refresh text, nothing kept
+  EXPECT_FALSE(front().newsImage());
+  EXPECT_EQ(textsOf(cell(1, 0).get()), "Sorry, cannot load image...\nPlease refresh.");
+  // a tap fetches again from the start
+  fake_.service().clearFaults();
+  tapRow(1, 0);
+  EXPECT_TRUE(front().isNewsImageConnecting());
+  ASSERT_TRUE(newsSettled());
+  EXPECT_EQ(sent("lumo_news").size(), 2u);
+  ASSERT_TRUE(front().newsImage());
+  EXPECT_EQ(front().newsImage()->size(), ui::Size(320, 88));
+  EXPECT_EQ(front().newsLinkUrl(), world().newsLinkUrl);
+  EXPECT_TRUE(ui::testing::findView<ui::ImageView>(cell(1, 0)->contentView().get()));
+  // loaded: a tap opens the page and fetches nothing
+  tapRow(1, 0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "Lumo News " + world().newsLinkUrl);
+  EXPECT_EQ(sent("lumo_news").size(), 2u);
+}
+
+TEST_F(FrontPageTest, ServiceNewsPictureThatDoesNotComeOrIsNoPicture) {
+  struct Case {
+    const char* what;
+    std::function<void(FrontPageTest&)> arrange;
+  } cases[] = {
+      {"picture missing", [](FrontPageTest& t) { t.fake_.service().setFault("/news/banner.png", lumofake::Fault::Status404); }},
+      {"not a picture",
+       [](FrontPageTest& t) { t.fake_.service().setPage("/news/banner.png", "<html>no</html>", "text/html"); }},
+      {"address not on the web", [](FrontPageTest& t) { t.world().newsImageUrl = "file:///etc/passwd"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange(*this);
+    auto page = HomeFrontPageTableController::create(mainModule());
+    home().setViewControllers({page});
+    ASSERT_TRUE(waitFor([&] { return !page->isNewsImageConnecting(); }));
+    EXPECT_FALSE(page->newsImage());
+    EXPECT_EQ(textsOf(page->tableView_cellForRowAtIndexPath(*page->tableView(), {1, 0}).get()),
+              "Sorry, cannot load image...\nPlease refresh.");
+    page->showLumoNews();
+    EXPECT_TRUE(page->isNewsImageConnecting());  // a tap starts over
+    ASSERT_TRUE(waitFor([&] { return !page->isNewsImageConnecting(); }));
+  }
+  for (const auto& r : fake_.service().requests()) EXPECT_EQ(r.path.find("passwd"), std::string::npos);
+}
+
+TEST_F(FrontPageTest, FeedRowsByItemCount) {
+  struct Case {
+    int items, rows;
+    const char* first;
+    bool more;
+  } cases[] = {{0, 1, "There are no news.", false},
+               {2, 2, "News 1|Orvane News", false},
+               {3, 3, "News 1|Orvane News", false},
+               {4, 4, "News 1|Orvane News", true},
+               {9, 4, "News 1|Orvane News", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items);
+    world().newsItems = c.items;
+    auto page = HomeFrontPageTableController::create(mainModule());
+    home().setViewControllers({page});
+    ASSERT_TRUE(waitFor([&] { return !page->isRssConnecting(); }));
+    ASSERT_TRUE(page->rssItems());
+    EXPECT_EQ(page->rssItems()->size(), size_t(c.items));
+    auto& t = *page->tableView();
+    EXPECT_EQ(page->tableView_numberOfRowsInSection(t, 2), c.rows);
+    EXPECT_EQ(textsOf(page->tableView_cellForRowAtIndexPath(t, {2, 0}).get()), c.first);
+    EXPECT_EQ(textsOf(page->tableView_cellForRowAtIndexPath(t, {2, c.rows - 1}).get()) == "More...", c.more);
+    if (c.items == 0) {
+      page->showOrvaneNews(0);  // "There are no news." does nothing
+      EXPECT_EQ(home().viewControllers().size(), 1u);
+      EXPECT_EQ(sent("portal_rss").size(), size_t(&c - cases + 1));
+    }
+  }
+}
+
+TEST_F(FrontPageTest, FeedFailuresAndTheirRefetch) {
+  struct Case {
+    const char* what;
+    std::function<void(FrontPageTest&)> arrange;
+    size_t feedGets;
+  } cases[] = {
+      {"portal refused", [](FrontPageTest& t) { t.fake_.service().setFault("portal_rss", lumofake::Fault::Status503); }, 0},
+      {"feed missing", [](FrontPageTest& t) { t.fake_.service().setFault("/news/feed.rss", lumofake::Fault::Status404); }, 1},
+      {"feed without a title",
+       [](FrontPageTest& t) {
+         t.fake_.service().setPage("/news/feed.rss", "<rss><channel><item><title>A</title></item></channel></rss>",
+                                   "application/rss+xml");
+       },
+       1},
+      {"feed address not on the web", [](FrontPageTest& t) { t.world().feedUrl = "file:///etc/passwd"; }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_.service().clearFaults();
+    c.arrange(*this);
+    const size_t before = fake_.service().requestCount();
+    auto page = HomeFrontPageTableController::create(mainModule());
+    home().setViewControllers({page});
+    ASSERT_TRUE(waitFor([&] { return !page->isRssConnecting() && !page->isNewsImageConnecting(); }));
+    EXPECT_FALSE(page->rssItems());
+    EXPECT_EQ(textsOf(page->tableView_cellForRowAtIndexPath(*page->tableView(), {2, 0}).get()),
+              "Sorry, cannot load posts... Please refresh.");
+    size_t gets = 0;
+    const auto all = fake_.service().requests();
+    for (size_t i = before; i < all.size(); ++i) gets += all[i].method == "GET" && all[i].path.find("feed") != std::string::npos;
+    EXPECT_EQ(gets, c.feedGets);
+    // a tap on the failed row fetches again
+    const size_t portals = sent("portal_rss").size();
+    page->showOrvaneNews(0);
+    EXPECT_TRUE(page->isRssConnecting());
+    page->showOrvaneNews(0);  // while fetching: nothing more
+    ASSERT_TRUE(waitFor([&] { return !page->isRssConnecting(); }));
+    EXPECT_EQ(sent("portal_rss").size(), portals + 1);
+  }
+}
+
+TEST_F(FrontPageTest, NewsRowsOpenTheirPagesAndMoreOpensTheList) {
+  front();
+  ASSERT_TRUE(newsSettled());
+  tapRow(2, 1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "Orvane News " + fake_.baseURL() + "/news/2");
+  EXPECT_EQ(front().navigationItem()->backBarButtonItem()->title(), "Back");
+  home().popToRootViewControllerAnimated(false);
+  tapRow(2, 3);
+  auto list = std::dynamic_pointer_cast<MoreNewsPageTableController>(home().topViewController());
+  ASSERT_TRUE(list);
+  auto& t = *list->tableView();
+  EXPECT_EQ(list->tableView_numberOfRowsInSection(t, 0), 5);
+  EXPECT_EQ(list->title(), "Orvane News");
+  EXPECT_EQ(textsOf(list->tableView_cellForRowAtIndexPath(t, {0, 4}).get()), "News 5|Orvane News");
+  list->tableView_didSelectRowAtIndexPath(t, {0, 4});
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], "Orvane News " + fake_.baseURL() + "/news/5");
+}
+
+TEST_F(FrontPageTest, NewsListShowsNoTitleAndOpensOnlyWebLinks) {
+  RSSConnection::Items items = {{{"link", "http://example.org/a"}},
+                                {{"title", "B"}, {"link", "javascript:alert(1)"}},
+                                {{"title", "C"}}};
+  auto list = MoreNewsPageTableController::create(mainModule(), std::string("http://example.org/feed"), items,
+                                                  std::string("Feed"));
+  home().pushViewController_animated(list, false);
+  auto& t = *list->tableView();
+  EXPECT_EQ(textsOf(list->tableView_cellForRowAtIndexPath(t, {0, 0}).get()), "No title|Feed");
+  list->tableView_didSelectRowAtIndexPath(t, {0, 0});
+  list->tableView_didSelectRowAtIndexPath(t, {0, 1});  // not a web address
+  list->tableView_didSelectRowAtIndexPath(t, {0, 2});  // no link
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "Orvane News http://example.org/a");
+  auto empty = MoreNewsPageTableController::create(mainModule(), std::nullopt, RSSConnection::Items{}, std::nullopt);
+  EXPECT_EQ(empty->tableView_numberOfRowsInSection(*empty->tableView(), 0), 1);
+  EXPECT_EQ(textsOf(empty->tableView_cellForRowAtIndexPath(*empty->tableView(), {0, 0}).get()), "No title");
+}
+
+TEST(NewsLinkTest, RewritesForTheTabletOnly) {
+  const NewsLinkPrefixes p{"http://feeds.blog.test/", "http://blog.test/orvane/", "http://m.blog.test/PostView.nhn",
+                           "http://global.test/blog/"};
+  struct Case {
+    const char *feed, *link, *phone, *tablet;
+  } cases[] = {
+      {"http://feeds.blog.test/orvane.xml", "http://blog.test/orvane/220123", "http://blog.test/orvane/220123",
+       "http://m.blog.test/PostView.nhn?blogId=orvane&logNo=220123"},
+      // no ".xml" after the feed prefix, or a link of another blog: unchanged
+      {"http://feeds.blog.test/orvane", "http://blog.test/orvane/7", "http://blog.test/orvane/7", "http://blog.test/orvane/7"},
+      {"http://feeds.blog.test/orvane.xml", "http://other.test/7", "http://other.test/7", "http://other.test/7"},
+      // the global blog: a mobile page
+      {"http://global.test/blog/rss", "http://global.test/blog/post/3", "http://global.test/blog/post/3",
+       "http://global.test/blog/post/3?isMobile=true"},
+      {"http://global.test/blog/rss", "http://other.test/3", "http://other.test/3", "http://other.test/3"},
+      {"http://elsewhere.test/rss", "http://global.test/blog/post/3", "http://global.test/blog/post/3",
+       "http://global.test/blog/post/3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    EXPECT_EQ(newsLinkFor(c.link, c.feed, false, p), c.phone);
+    EXPECT_EQ(newsLinkFor(c.link, c.feed, true, p), c.tablet);
+  }
+  // empty settings match nothing
+  EXPECT_EQ(newsLinkFor("http://a.test/1", "http://a.test/x.xml", true, NewsLinkPrefixes{}), "http://a.test/1");
+}
+
+TEST_F(FrontPageTest, TabletOpensTheRewrittenLinkOfTheFeed) {
+  const auto saved = device::DeviceProfile::current();
+  auto tablet = saved;
+  tablet.model = "iPad";
+  device::DeviceProfile::setCurrent(tablet);
+  setSetting("NewsGlobalBlogPrefix", fake_.baseURL() + "/news");
+  front();
+  ASSERT_TRUE(newsSettled());
+  tapRow(2, 0);
+  device::DeviceProfile::setCurrent(saved);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "Orvane News " + fake_.baseURL() + "/news/1?isMobile=true");
+}
+
+TEST_F(FrontPageTest, VersionLineShowsBothVersions) {
+  ApplicationVersion::setProcessVersion(ApplicationVersion::create());
+  EXPECT_EQ(HomeFrontPageTableController::versionLine(), "Orvane Lumo v1.0.6-1.3.26");
+  EXPECT_TRUE(ui::testing::findViewWithText("Orvane Lumo v1.0.6-1.3.26", cell(3, 0).get()));
+  ApplicationVersion::setProcessVersion(nullptr);
+}
+
+TEST_F(FrontPageTest, LoginButtonFollowsTheAccountWindow) {
+  front();
+  cell(0, 0);
+  ImageButton* button = front().loginButton();
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(button->isUserInteractionEnabled());
+  front().onLoginPressed(*button);
+  EXPECT_FALSE(button->isUserInteractionEnabled());
+  EXPECT_TRUE(manager().unifiedId());  // the login screens were asked for
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.post("openLoginButton");
+  EXPECT_TRUE(button->isUserInteractionEnabled());
+  center.post("closeLoginButton");
+  EXPECT_FALSE(button->isUserInteractionEnabled());
+  center.post("openLoginButton");
+  // a tap on the row itself while logged out does nothing
+  tapRow(0, 0);
+  EXPECT_EQ(home().viewControllers().size(), 1u);
+}
+
+TEST_F(FrontPageTest, LoggedInRowOpensMyPage) {
+  logInLocally("Bo");
+  tapRow(0, 0);
+  EXPECT_TRUE(std::dynamic_pointer_cast<GamerInfoTableController>(home().topViewController()));
+}
+
+TEST_F(FrontPageTest, TermsPageAddressErrorPanelAndRefresh) {
+  setSetting("LumoMemberSiteURL", "https://member.test");
+  const std::string lang = manager().countryInformation()->getLanguageCode(0).value_or("");
+  ASSERT_FALSE(lang.empty());
+  EXPECT_EQ(AgreementViewController::termsAddress(), "https://member.test/viewterms.ovn?lang=" + lang + "&height=367");
+  auto terms = AgreementViewController::create();
+  EXPECT_EQ(terms->title(), "Terms & Conditions and Privacy Policy");
+  ASSERT_FALSE(terms->agreementWebView()->requestedURLs().empty());
+  EXPECT_EQ(terms->agreementWebView()->requestedURLs().back(), terms->urlString());
+  struct Case {
+    int code;
+    bool panel;
+  } cases[] = {{-1003, true}, {-1009, true}, {-1001, false}, {-999, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    terms->onRefreshPressed(nullptr);
+    foundation::URLError error;
+    error.code = c.code;
+    terms->webView_didFailLoadWithError(*terms->agreementWebView(), error);
+    EXPECT_EQ(!terms->errorMsg()->isHidden(), c.panel);
+    EXPECT_EQ(terms->agreementWebView()->isHidden(), c.panel);
+  }
+  const size_t loads = terms->agreementWebView()->requestedURLs().size();
+  auto* refresh = ui::testing::findView<ImageButton>(terms->errorMsg());
+  ASSERT_TRUE(refresh);
+  EXPECT_EQ(refresh->frame().origin.y, 115);
+  terms->onRefreshPressed(refresh);
+  EXPECT_TRUE(terms->errorMsg()->isHidden());
+  EXPECT_EQ(terms->agreementWebView()->requestedURLs().size(), loads + 1);
+}
+
+// ---------------------------------------------------------------- logout
+
+class LogoutTest : public FrontPageTest {
+ protected:
+  void SetUp() override {
+    FrontPageTest::SetUp();
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    center.addObserver("LogOut_Finish", [this](const foundation::Notification&) { ++finishes; }, this);
+  }
+  bool overlayShown() { return home().progressView() && home().progressView()->currentView(); }
+  int finishes = 0;
+};
+
+TEST_F(LogoutTest, LogoutFromTheFrontPageEndsWithWelcome) {
+  world().addAccount("Bo", "bo@grulk.com", "secret");
+  shownModule();
+  logIn("Bo", "secret");
+  window().onLogin();
+  EXPECT_EQ(front().title(), "Home");
+  front().reloadTable();
+  auto band = cell(3, 0);
+  auto* logout = dynamic_cast<ImageButton*>(ui::testing::findViewWithText("Logout", band.get()));
+  ASSERT_TRUE(logout);
+  front().onLogoutPressed(*logout);
+  // begun: the overlay covers the main window
+  EXPECT_TRUE(overlayShown());
+  EXPECT_FALSE(window().isUserInteractionEnabled());
+  EXPECT_TRUE(home().isLogoutTimeoutScheduled());
+  ASSERT_TRUE(waitFor([&] { return finishes > 0 && !LumoUserMe::me()->isLogin(); }));
+  advance(0.1);
+  EXPECT_EQ(sent("logout").size(), 1u);
+  EXPECT_GE(finishes, 1);
+  EXPECT_LE(finishes, 3);
+  EXPECT_FALSE(overlayShown());
+  EXPECT_TRUE(window().isUserInteractionEnabled());
+  EXPECT_FALSE(home().isLogoutTimeoutScheduled());
+  EXPECT_EQ(front().title(), "Welcome");
+  EXPECT_EQ(front().tableView_heightForRowAtIndexPath(table(), {3, 0}), 117.f);
+}
+
+TEST_F(LogoutTest, OneToThreeFinishPostsEndTheOverlayWithoutATimeout) {
+  shownModule();
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  for (int count = 1; count <= 3; ++count) {
+    SCOPED_TRACE(count);
+    logInLocally("Bo");
+    center.post("LogOut_Begin");
+    EXPECT_TRUE(overlayShown());
+    advance(5);
+    for (int k = 0; k < count; ++k) center.post("LogOut_Finish");
+    EXPECT_FALSE(overlayShown());
+    advance(31);
+    EXPECT_TRUE(LumoUserMe::me()->isLogin());  // no time-out came
+  }
+}
+
+TEST_F(LogoutTest, NoFinishWithinThirtySecondsEndsTheLogout) {
+  shownModule();
+  logInLocally("Bo");
+  window().onLogin();
+  foundation::NotificationCenter::defaultCenter().post("LogOut_Begin");
+  EXPECT_TRUE(overlayShown());
+  advance(29.9);
+  EXPECT_TRUE(overlayShown());
+  EXPECT_TRUE(LumoUserMe::me()->isLogin());
+  EXPECT_EQ(finishes, 0);
+  advance(0.2);
+  // the record cleared, the manager's logout reached the window, which posted the finish
+  EXPECT_FALSE(LumoUserMe::me()->isLogin());
+  EXPECT_EQ(finishes, 1);
+  EXPECT_FALSE(overlayShown());
+  EXPECT_EQ(front().title(), "Welcome");
+  EXPECT_FALSE(home().isLogoutTimeoutScheduled());
+}
+
+TEST_F(FrontPageTest, ReinitialisingPutsUpANewFrontPage) {
+  auto before = home().rootViewController();
+  logInLocally("Bo");
+  tapRow(0, 0);
+  ASSERT_EQ(home().viewControllers().size(), 2u);
+  mainModule()->reInitializeView();
+  ASSERT_EQ(home().viewControllers().size(), 1u);
+  EXPECT_NE(home().rootViewController(), before);
+  EXPECT_EQ(home().topViewController(), home().rootViewController());
+}
+
+}  // namespace

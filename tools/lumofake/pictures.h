@@ -1,0 +1,16 @@
+#pragma once
+// The pictures and pages the fake service's replies point at: PNG pictures drawn on the spot (a
+// colour with a lighter band, so that each kind is told apart on a screenshot) and the news feed.
+#include <cstdint>
+#include <string>
+
+namespace lumofake {
+
+// A w x h PNG (8-bit RGB): the colour, with a band of a lighter shade across its middle third.
+std::string pngPicture(int width, int height, uint32_t rgb);
+
+// An RSS 2.0 document with the channel title and `items` items titled "News 1" .. "News n", each
+// linking to `linkBase` + "/<n>".
+std::string newsFeed(const std::string& title, int items, const std::string& linkBase);
+
+}  // namespace lumofake
