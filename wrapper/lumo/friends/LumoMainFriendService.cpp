@@ -52,23 +52,29 @@ int32_t LumoMainFriendService::requestGameFriendList(FriendReplyHandler handler,
 }
 int32_t LumoMainFriendService::requestFriendSearch(FriendReplyHandler handler, const Text& requestfrom,
                                                    const Text& keyword) {
-  return main_ ? main_->requestFriendSearch(std::move(handler), requestfrom, keyword, nullptr) : -1;
+  auto main = main_.lock();
+  return main ? main->requestFriendSearch(std::move(handler), requestfrom, keyword, nullptr) : -1;
 }
 int32_t LumoMainFriendService::requestFriendRegisterAccount(FriendReplyHandler handler, const Text& requestfrom,
                                                             const Text& account) {
-  return main_ ? main_->requestFriendRegisterAccount(std::move(handler), requestfrom, account, nullptr) : -1;
+  auto main = main_.lock();
+  return main ? main->requestFriendRegisterAccount(std::move(handler), requestfrom, account, nullptr) : -1;
 }
 int32_t LumoMainFriendService::requestFriendRequestInvite(FriendReplyHandler handler, const Text& email) {
-  return main_ ? main_->requestFriendRequestInvite(std::move(handler), email, nullptr) : -1;
+  auto main = main_.lock();
+  return main ? main->requestFriendRequestInvite(std::move(handler), email, nullptr) : -1;
 }
 int32_t LumoMainFriendService::requestFriendRequestList(FriendReplyHandler handler) {
-  return main_ ? main_->requestFriendRequestList(std::move(handler), nullptr) : -1;
+  auto main = main_.lock();
+  return main ? main->requestFriendRequestList(std::move(handler), nullptr) : -1;
 }
 int32_t LumoMainFriendService::requestUploadData(FriendReplyHandler handler, const Text& dataId, const Text& data) {
-  return main_ ? main_->requestUploadData(std::move(handler), dataId, data, nullptr) : -1;
+  auto main = main_.lock();
+  return main ? main->requestUploadData(std::move(handler), dataId, data, nullptr) : -1;
 }
 bool LumoMainFriendService::searchUserwithResponse(const std::shared_ptr<LumoMainResponseFriendSearch>& reply) {
-  return main_ && main_->searchUserwithResponse(reply);
+  auto main = main_.lock();
+  return main && main->searchUserwithResponse(reply);
 }
 bool LumoMainFriendService::friendRequestResult_user(const std::shared_ptr<LumoResponse>& reply,
                                                      const std::shared_ptr<LumoUser>& user) {

@@ -82,7 +82,7 @@ void AgreementViewController::initUI_AgreementViewController() {
     label->setBackgroundColor(ui::kClearColor);
     errorMsg_->addSubview(label);
     std::shared_ptr<void> self = std::static_pointer_cast<AgreementViewController>(shared_from_this());
-    auto refresh = ImageButton::create("", std::nullopt, self,
+    auto refresh = utilities::ImageButton::create("", std::nullopt, self,
                                        [](void* target, ui::Control& sender) {
                                          static_cast<AgreementViewController*>(target)->onRefreshPressed(&sender);
                                        },

@@ -242,8 +242,8 @@ std::shared_ptr<ui::TableViewCell> GamerInfoTableController::cellForAvatarSectio
   } else {
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     std::shared_ptr<void> self = std::static_pointer_cast<GamerInfoTableController>(shared_from_this());
-    content->addSubview(ImageButton::create(homeText("Account Settings"), std::nullopt, self,
-                                            selectorOf(&GamerInfoTableController::onAccountSettingPressed),
+    content->addSubview(utilities::ImageButton::create(homeText("Account Settings"), std::nullopt, self,
+                                            utilities::selectorOf(&GamerInfoTableController::onAccountSettingPressed),
                                             ui::Rect(10, 14, 300, 28), ui::Size(4, 4),
                                             ui::Font{"HelveticaNeue-Bold", 12}, 0xFFFFFFFFu,
                                             std::string("lumo_gray_button.png"), std::nullopt, std::nullopt, true));

@@ -100,9 +100,9 @@ std::shared_ptr<ui::TableViewCell> statusCell(float height, float labelWidth, bo
 }
 
 // The gray button of the front page ("Login / Join", "Logout").
-std::shared_ptr<ImageButton> grayButton(const std::string& title, const std::shared_ptr<void>& target,
-                                        ActionSelector selector, const ui::Rect& frame) {
-  return ImageButton::create(title, std::nullopt, target, std::move(selector), frame, ui::Size(4, 4),
+std::shared_ptr<utilities::ImageButton> grayButton(const std::string& title, const std::shared_ptr<void>& target,
+                                        utilities::ActionSelector selector, const ui::Rect& frame) {
+  return utilities::ImageButton::create(title, std::nullopt, target, std::move(selector), frame, ui::Size(4, 4),
                              ui::Font{"HelveticaNeue-Bold", 12}, kWhiteWord, std::string("lumo_gray_button.png"),
                              std::nullopt, std::nullopt, true);
 }
@@ -327,7 +327,7 @@ std::shared_ptr<ui::TableViewCell> HomeFrontPageTableController::cellForUserSect
   }
   if (!loginButton_) {
     std::shared_ptr<void> self = std::static_pointer_cast<HomeFrontPageTableController>(shared_from_this());
-    loginButton_ = grayButton(text("Login / Join"), self, selectorOf(&HomeFrontPageTableController::onLoginPressed),
+    loginButton_ = grayButton(text("Login / Join"), self, utilities::selectorOf(&HomeFrontPageTableController::onLoginPressed),
                               ui::Rect(6, 23, 308, 28));
   }
   cell->contentView()->addSubview(loginButton_);
@@ -384,7 +384,7 @@ std::shared_ptr<ui::TableViewCell> HomeFrontPageTableController::cellForLogoutSe
   std::shared_ptr<void> self = std::static_pointer_cast<HomeFrontPageTableController>(shared_from_this());
   if (member)
     cell->contentView()->addSubview(grayButton(text("Logout"), self,
-                                               selectorOf(&HomeFrontPageTableController::onLogoutPressed),
+                                               utilities::selectorOf(&HomeFrontPageTableController::onLogoutPressed),
                                                ui::Rect(6, 16, 308, 28)));
   auto contact = ui::TextView::create(ui::Rect(0, 72 + d, 320, 40));
   contact->setEditable(false);
@@ -429,12 +429,12 @@ std::shared_ptr<ui::TableViewCell> HomeFrontPageTableController::cellForLogoutSe
 }
 
 std::string HomeFrontPageTableController::versionLine() {
-  auto versions = ApplicationVersion::processVersion();
+  auto versions = utilities::ApplicationVersion::processVersion();
   const uint32_t sdk = versions ? versions->getVersion(3) : 0, service = versions ? versions->getVersion(0) : 0;
   return fillNumberList(homeText("Orvane Lumo v%d.%d.%d-%d.%d.%d"),
-                        {int(ApplicationVersion::major(sdk)), int(ApplicationVersion::minor(sdk)),
-                         int(ApplicationVersion::patch(sdk)), int(ApplicationVersion::major(service)),
-                         int(ApplicationVersion::minor(service)), int(ApplicationVersion::patch(service))});
+                        {int(utilities::ApplicationVersion::major(sdk)), int(utilities::ApplicationVersion::minor(sdk)),
+                         int(utilities::ApplicationVersion::patch(sdk)), int(utilities::ApplicationVersion::major(service)),
+                         int(utilities::ApplicationVersion::minor(service)), int(utilities::ApplicationVersion::patch(service))});
 }
 
 void HomeFrontPageTableController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {

@@ -19,7 +19,9 @@
 #include "wrapper/lumo/core/RSSConnection.h"
 #include "wrapper/lumo/main/LumoTabScreens.h"
 
+namespace utilities {
 class ImageButton;
+}
 
 namespace ui {
 class Control;
@@ -59,7 +61,7 @@ class HomeFrontPageTableController : public ui::TableViewController,
   ui::ImageView* avatarView() const { return avatar_.get(); }
   ui::Label* usernameLabel() const { return username_.get(); }
   ui::Label* commentLabel() const { return comment_.get(); }
-  ImageButton* loginButton() const { return loginButton_.get(); }
+  utilities::ImageButton* loginButton() const { return loginButton_.get(); }
 
   // Pushes My page.
   void showGamerInfo(bool animated);
@@ -133,7 +135,7 @@ class HomeFrontPageTableController : public ui::TableViewController,
 
   LumoMain* lumoMain_ = nullptr;
   bool isNotFirstLoad_ = false;
-  std::shared_ptr<ImageButton> loginButton_;
+  std::shared_ptr<utilities::ImageButton> loginButton_;
   std::shared_ptr<ui::ImageView> avatar_;
   std::shared_ptr<ui::Label> username_, comment_;
   std::shared_ptr<LumoConnection> newsimageConnector_;

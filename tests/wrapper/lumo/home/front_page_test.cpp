@@ -18,6 +18,7 @@
 #include "wrapper/lumo/home/home_tab_kit.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/utilities/application_version.h"
+#include "wrapper/utilities/country_information.h"
 #include "wrapper/utilities/widgets.h"
 
 using namespace lumo;
@@ -30,13 +31,16 @@ class FrontPageTest : public lumo_testing::HomeTabTest {
   std::shared_ptr<ui::TableViewCell> cell(int section, int row) {
     return front().tableView_cellForRowAtIndexPath(table(), ui::IndexPath{section, row});
   }
-  // Every text a row shows, joined by "|".
+  // Every label a row shows, in order, joined by "|".
   static std::string textsOf(ui::View* root) {
     std::string out;
-    for (ui::View* v : ui::testing::findViewsContainingText("", root)) {
-      const std::string t = v->visibleText();
-      if (!t.empty()) out += (out.empty() ? "" : "|") + t;
-    }
+    std::function<void(ui::View*)> visit = [&](ui::View* v) {
+      if (!v || v->isHidden()) return;
+      if (auto* label = dynamic_cast<ui::Label*>(v); label && !label->text().empty())
+        out += (out.empty() ? "" : "|") + label->text();
+      for (const auto& sub : v->subviews()) visit(sub.get());
+    };
+    visit(root);
     return out;
   }
   void tapRow(int section, int row) { front().tableView_didSelectRowAtIndexPath(table(), ui::IndexPath{section, row}); }
@@ -71,8 +75,8 @@ TEST_F(FrontPageTest, SectionsForLoggedOutTemporaryAndLoggedIn) {
     me->reset();
     manager().removeTempUser();
     if (std::string(c.state) == "temporary") {
-      ApplicationSetting::processStore()->setAttribute_value(LumoManager::kTempUserUniqueIdKey, std::string("9001"));
-      ApplicationSetting::processStore()->setAttribute_value(LumoManager::kTempUserUsernameKey, std::string("Guest9001"));
+      utilities::ApplicationSetting::processStore()->setAttribute_value(LumoManager::kTempUserUniqueIdKey, std::string("9001"));
+      utilities::ApplicationSetting::processStore()->setAttribute_value(LumoManager::kTempUserUsernameKey, std::string("Guest9001"));
       logInLocally("Guest9001");
     } else if (std::string(c.state) == "logged in") {
       logInLocally("Bo");
@@ -91,12 +95,14 @@ TEST_F(FrontPageTest, SectionsForLoggedOutTemporaryAndLoggedIn) {
     EXPECT_EQ(front().tableView_heightForRowAtIndexPath(table(), {3, 0}), c.bandHeight);
     if (c.myRows) {
       auto my = cell(0, 0);
-      EXPECT_EQ(ui::testing::findViewWithText("Login / Join", my.get()) != nullptr, c.loginButton);
-      if (!c.loginButton) EXPECT_EQ(front().usernameLabel()->text(), "Bo");
+      EXPECT_EQ(ui::testkit::findViewWithText("Login / Join", my.get()) != nullptr, c.loginButton);
+      if (!c.loginButton) {
+        EXPECT_EQ(front().usernameLabel()->text(), "Bo");
+      }
     }
     auto band = cell(3, 0);
-    EXPECT_EQ(ui::testing::findViewWithText("Logout", band.get()) != nullptr, c.logoutButton);
-    auto* contact = ui::testing::findView<ui::TextView>(band.get());
+    EXPECT_EQ(ui::testkit::findViewWithText("Logout", band.get()) != nullptr, c.logoutButton);
+    auto* contact = ui::testkit::findView<ui::TextView>(band.get());
     ASSERT_TRUE(contact);
     EXPECT_EQ(contact->frame().origin.y, c.contactY);
     EXPECT_EQ(contact->text(), "Any questions?\nEmail: " + foundation::Settings::shared().string("LumoSupportEmail"));
@@ -147,7 +153,7 @@ TEST_F(FrontPageTest, ServiceNewsFetchLoadFailAndRefetch) {
   ASSERT_TRUE(front().newsImage());
   EXPECT_EQ(front().newsImage()->size(), ui::Size(320, 88));
   EXPECT_EQ(front().newsLinkUrl(), world().newsLinkUrl);
-  EXPECT_TRUE(ui::testing::findView<ui::ImageView>(cell(1, 0)->contentView().get()));
+  EXPECT_TRUE(ui::testkit::findView<ui::ImageView>(cell(1, 0)->contentView().get()));
   // loaded: a tap opens the page and fetches nothing
   tapRow(1, 0);
   ASSERT_EQ(opened.size(), 1u);
@@ -158,16 +164,16 @@ TEST_F(FrontPageTest, ServiceNewsFetchLoadFailAndRefetch) {
 TEST_F(FrontPageTest, ServiceNewsPictureThatDoesNotComeOrIsNoPicture) {
   struct Case {
     const char* what;
-    std::function<void(FrontPageTest&)> arrange;
+    std::function<void()> arrange;
   } cases[] = {
-      {"picture missing", [](FrontPageTest& t) { t.fake_.service().setFault("/news/banner.png", lumofake::Fault::Status404); }},
+      {"picture missing", [this] { fake_.service().setFault("/news/banner.png", lumofake::Fault::Status404); }},
       {"not a picture",
-       [](FrontPageTest& t) { t.fake_.service().setPage("/news/banner.png", "<html>no</html>", "text/html"); }},
-      {"address not on the web", [](FrontPageTest& t) { t.world().newsImageUrl = "file:///etc/passwd"; }},
+       [this] { fake_.service().setPage("/news/banner.png", "<html>no</html>", "text/html"); }},
+      {"address not on the web", [this] { world().newsImageUrl = "file:///etc/passwd"; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    c.arrange(*this);
+    c.arrange();
     auto page = HomeFrontPageTableController::create(mainModule());
     home().setViewControllers({page});
     ASSERT_TRUE(waitFor([&] { return !page->isNewsImageConnecting(); }));
@@ -191,9 +197,12 @@ TEST_F(FrontPageTest, FeedRowsByItemCount) {
                {3, 3, "News 1|Orvane News", false},
                {4, 4, "News 1|Orvane News", true},
                {9, 4, "News 1|Orvane News", true}};
+  home();
+  ASSERT_TRUE(newsSettled());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.items);
     world().newsItems = c.items;
+    const size_t portals = sent("portal_rss").size();
     auto page = HomeFrontPageTableController::create(mainModule());
     home().setViewControllers({page});
     ASSERT_TRUE(waitFor([&] { return !page->isRssConnecting(); }));
@@ -206,7 +215,7 @@ TEST_F(FrontPageTest, FeedRowsByItemCount) {
     if (c.items == 0) {
       page->showOrvaneNews(0);  // "There are no news." does nothing
       EXPECT_EQ(home().viewControllers().size(), 1u);
-      EXPECT_EQ(sent("portal_rss").size(), size_t(&c - cases + 1));
+      EXPECT_EQ(sent("portal_rss").size(), portals + 1);
     }
   }
 }
@@ -214,23 +223,23 @@ TEST_F(FrontPageTest, FeedRowsByItemCount) {
 TEST_F(FrontPageTest, FeedFailuresAndTheirRefetch) {
   struct Case {
     const char* what;
-    std::function<void(FrontPageTest&)> arrange;
+    std::function<void()> arrange;
     size_t feedGets;
   } cases[] = {
-      {"portal refused", [](FrontPageTest& t) { t.fake_.service().setFault("portal_rss", lumofake::Fault::Status503); }, 0},
-      {"feed missing", [](FrontPageTest& t) { t.fake_.service().setFault("/news/feed.rss", lumofake::Fault::Status404); }, 1},
+      {"portal refused", [this] { fake_.service().setFault("portal_rss", lumofake::Fault::Status503); }, 0},
+      {"feed missing", [this] { fake_.service().setFault("/news/feed.rss", lumofake::Fault::Status404); }, 1},
       {"feed without a title",
-       [](FrontPageTest& t) {
-         t.fake_.service().setPage("/news/feed.rss", "<rss><channel><item><title>A</title></item></channel></rss>",
+       [this] {
+         fake_.service().setPage("/news/feed.rss", "<rss><channel><item><title>A</title></item></channel></rss>",
                                    "application/rss+xml");
        },
        1},
-      {"feed address not on the web", [](FrontPageTest& t) { t.world().feedUrl = "file:///etc/passwd"; }, 0},
+      {"feed address not on the web", [this] { world().feedUrl = "file:///etc/passwd"; }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fake_.service().clearFaults();
-    c.arrange(*this);
+    c.arrange();
     const size_t before = fake_.service().requestCount();
     auto page = HomeFrontPageTableController::create(mainModule());
     home().setViewControllers({page});
@@ -333,16 +342,16 @@ TEST_F(FrontPageTest, TabletOpensTheRewrittenLinkOfTheFeed) {
 }
 
 TEST_F(FrontPageTest, VersionLineShowsBothVersions) {
-  ApplicationVersion::setProcessVersion(ApplicationVersion::create());
+  utilities::ApplicationVersion::setProcessVersion(utilities::ApplicationVersion::create());
   EXPECT_EQ(HomeFrontPageTableController::versionLine(), "Orvane Lumo v1.0.6-1.3.26");
-  EXPECT_TRUE(ui::testing::findViewWithText("Orvane Lumo v1.0.6-1.3.26", cell(3, 0).get()));
-  ApplicationVersion::setProcessVersion(nullptr);
+  EXPECT_TRUE(ui::testkit::findViewWithText("Orvane Lumo v1.0.6-1.3.26", cell(3, 0).get()));
+  utilities::ApplicationVersion::setProcessVersion(nullptr);
 }
 
 TEST_F(FrontPageTest, LoginButtonFollowsTheAccountWindow) {
   front();
   cell(0, 0);
-  ImageButton* button = front().loginButton();
+  utilities::ImageButton* button = front().loginButton();
   ASSERT_TRUE(button);
   EXPECT_TRUE(button->isUserInteractionEnabled());
   front().onLoginPressed(*button);
@@ -387,8 +396,11 @@ TEST_F(FrontPageTest, TermsPageAddressErrorPanelAndRefresh) {
     EXPECT_EQ(!terms->errorMsg()->isHidden(), c.panel);
     EXPECT_EQ(terms->agreementWebView()->isHidden(), c.panel);
   }
+  foundation::URLError offline;
+  offline.code = -1009;
+  terms->webView_didFailLoadWithError(*terms->agreementWebView(), offline);
   const size_t loads = terms->agreementWebView()->requestedURLs().size();
-  auto* refresh = ui::testing::findView<ImageButton>(terms->errorMsg());
+  auto* refresh = ui::testkit::findView<utilities::ImageButton>(terms->errorMsg());
   ASSERT_TRUE(refresh);
   EXPECT_EQ(refresh->frame().origin.y, 115);
   terms->onRefreshPressed(refresh);
@@ -405,6 +417,10 @@ class LogoutTest : public FrontPageTest {
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver("LogOut_Finish", [this](const foundation::Notification&) { ++finishes; }, this);
   }
+  void TearDown() override {
+    foundation::NotificationCenter::defaultCenter().removeObserversFor(this);
+    FrontPageTest::TearDown();
+  }
   bool overlayShown() { return home().progressView() && home().progressView()->currentView(); }
   int finishes = 0;
 };
@@ -417,8 +433,9 @@ TEST_F(LogoutTest, LogoutFromTheFrontPageEndsWithWelcome) {
   EXPECT_EQ(front().title(), "Home");
   front().reloadTable();
   auto band = cell(3, 0);
-  auto* logout = dynamic_cast<ImageButton*>(ui::testing::findViewWithText("Logout", band.get()));
+  auto* logout = ui::testkit::findView<utilities::ImageButton>(band.get());
   ASSERT_TRUE(logout);
+  EXPECT_EQ(textsOf(logout), "Logout");
   front().onLogoutPressed(*logout);
   // begun: the overlay covers the main window
   EXPECT_TRUE(overlayShown());

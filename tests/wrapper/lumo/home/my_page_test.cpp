@@ -3,6 +3,9 @@
 // "Use Public Avatar" against the fake service.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/ui/label.h"
 #include "platform/ui/testing.h"
 #include "wrapper/lumo/friends/PagedListControllers.h"
 #include "wrapper/lumo/friends/UserProfileTableController.h"
@@ -46,11 +49,17 @@ class MyPageTest : public lumo_testing::HomeTabTest {
     EXPECT_TRUE(page_);
     return *page_;
   }
+  // The labels of a row, in order, joined by "|".
   std::string rowText(int section, int row) {
     auto cell = page_->tableView_cellForRowAtIndexPath(*page_->tableView(), ui::IndexPath{section, row});
     std::string out;
-    for (ui::View* v : ui::testing::findViewsContainingText("", cell.get()))
-      if (!v->visibleText().empty()) out += (out.empty() ? "" : "|") + v->visibleText();
+    std::function<void(ui::View*)> visit = [&](ui::View* v) {
+      if (!v || v->isHidden()) return;
+      if (auto* label = dynamic_cast<ui::Label*>(v); label && !label->text().empty())
+        out += (out.empty() ? "" : "|") + label->text();
+      for (const auto& sub : v->subviews()) visit(sub.get());
+    };
+    visit(cell.get());
     return out;
   }
   void tapRow(int section, int row) {
