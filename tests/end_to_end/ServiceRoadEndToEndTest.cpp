@@ -81,7 +81,8 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowOverTheGameAndClosesIt) {
 
   EXPECT_EQ(out.str(),
             "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\n"
-            "overlay LumoMainView\noverlay none\n");
+            "overlay HomeFrontPageTableController\noverlay GameWebTabController\noverlay LumoMainView\n"
+            "overlay HomeFrontPageTableController\noverlay none\n");
   EXPECT_EQ(mainEvents, (std::vector<int32_t>{0x1002, 0x1003}));
   EXPECT_EQ(ui::Window::shared().statusBarOrientation(), ui::InterfaceOrientation::LandscapeRight);
   EXPECT_FALSE(ui::Window::shared().showsPortraitUpright());
@@ -89,16 +90,17 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowOverTheGameAndClosesIt) {
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(LumoIsMainShown(main), 0);
 
-  // Nobody logged in: opening the window and switching its tabs asks the service nothing; the
-  // Game tab fetches the catalogue page once, when the window is built.
-  const auto requests = fake.service().requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].method, "GET");
-  EXPECT_EQ(requests[0].path, "/link/moregames/");
+  // Nobody logged in: the front page asks once for the news, which need no login (the service's
+  // news and its banner, the feed's address and the feed); the Game tab fetches the catalogue page
+  // once, when the window is built; nothing else.
+  std::multiset<std::string> asked;
+  for (const auto& r : fake.service().requests()) asked.insert(r.method == "POST" ? r.type : r.path);
+  EXPECT_EQ(asked, (std::multiset<std::string>{"lumo_news", "portal_rss", "/news/banner.png", "/news/feed.rss",
+                                               "/link/moregames/"}));
 
   // The window's picture after its slide, the tabs' and the lobby's after the close.
   const std::set<std::string> pictures = filesIn(shots);
-  for (const char* name : {"overlay-01-LumoMainView.png", "service-game-tab.png", "service-friend-tab.png",
+  for (const char* name : {"overlay-01-HomeFrontPageTableController.png", "service-game-tab.png", "service-friend-tab.png",
                            "lobby-after-service.png"}) {
     ASSERT_TRUE(pictures.count(name)) << name;
     EXPECT_GT(std::filesystem::file_size(shots / name), 1000u) << name;
