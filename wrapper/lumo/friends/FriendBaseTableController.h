@@ -161,6 +161,8 @@ class FriendBaseTableController : public ui::TableViewController, public FriendC
 
   // The service's text of a key.
   static std::string text(const std::string& key);
+  // A 320 x 25 section header of the service's tables: gradation, red mark and a white title.
+  static std::shared_ptr<ui::View> sectionHeader(const std::string& title, ui::Color background);
 
  protected:
   // A reply handler that reaches this screen only while it lives.
@@ -175,8 +177,6 @@ class FriendBaseTableController : public ui::TableViewController, public FriendC
   void showProgress();
   // The look the service's tables share.
   void applyTableLook();
-  // A 320 x 25 section header: gradation, red mark and a white title.
-  static std::shared_ptr<ui::View> sectionHeader(const std::string& title, ui::Color background);
   // The "More..." row (its arrow tagged 1300).
   static std::shared_ptr<ui::TableViewCell> moreRow();
   // A plain 320 x 43 row with one grey line of text.

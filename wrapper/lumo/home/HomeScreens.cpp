@@ -4,9 +4,7 @@
 #include "platform/foundation/settings.h"
 #include "platform/ui/navigation_bar.h"
 #include "platform/ui/navigation_controller.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "wrapper/lumo/core/image/LumoImage.h"
+#include "wrapper/lumo/friends/FriendBaseTableController.h"
 #include "wrapper/lumo/friends/UserProfileTableController.h"
 #include "wrapper/lumo/home/HomeNavigationController.h"
 #include "wrapper/lumo/home/HomeTexts.h"
@@ -28,18 +26,7 @@ void registerHomeTab() {
 }
 
 std::shared_ptr<ui::View> homeSectionHeader(const std::string& title) {
-  auto header = ui::ImageView::create(ui::Rect(0, 0, 320, 25), LumoImage::imageNamed(std::string("friend_header_gradation.png")));
-  auto bar = LumoImage::imageNamed(std::string("common_redBar.png"));
-  const ui::Size barSize = bar ? bar->size() : ui::Size();
-  header->addSubview(ui::ImageView::create(ui::Rect(10, float(int((25 - barSize.height) / 2)), barSize.width, barSize.height), bar));
-  auto label = ui::Label::create(ui::Rect(17, 0, 303, 25));
-  label->setTextAlignment(ui::TextAlignment::Left);
-  label->setFont(ui::Font{"Helvetica", 12});
-  label->setTextColor(ui::Color{255, 255, 255, 255});
-  label->setBackgroundColor(ui::kClearColor);
-  label->setText(title);
-  header->addSubview(label);
-  return header;
+  return FriendBaseTableController::sectionHeader(title, ui::kClearColor);
 }
 
 void setBackButton(ui::ViewController& screen) {

@@ -31,18 +31,7 @@ class FrontPageTest : public lumo_testing::HomeTabTest {
   std::shared_ptr<ui::TableViewCell> cell(int section, int row) {
     return front().tableView_cellForRowAtIndexPath(table(), ui::IndexPath{section, row});
   }
-  // Every label a row shows, in order, joined by "|".
-  static std::string textsOf(ui::View* root) {
-    std::string out;
-    std::function<void(ui::View*)> visit = [&](ui::View* v) {
-      if (!v || v->isHidden()) return;
-      if (auto* label = dynamic_cast<ui::Label*>(v); label && !label->text().empty())
-        out += (out.empty() ? "" : "|") + label->text();
-      for (const auto& sub : v->subviews()) visit(sub.get());
-    };
-    visit(root);
-    return out;
-  }
+  static std::string textsOf(ui::View* root) { return lumo_testing::labelTexts(root); }
   void tapRow(int section, int row) { front().tableView_didSelectRowAtIndexPath(table(), ui::IndexPath{section, row}); }
   void logInLocally(const std::string& name) {
     auto me = LumoUserMe::me();

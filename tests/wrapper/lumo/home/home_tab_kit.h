@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/runloop.h"
+#include "platform/ui/label.h"
 #include "platform/ui/window.h"
 #include "wrapper/lumo/friends/FriendBaseTableController.h"
 #include "wrapper/lumo/home/HomeFrontPageTableController.h"
@@ -19,6 +20,19 @@
 #include "wrapper/lumo/service_modules_kit.h"
 
 namespace lumo_testing {
+
+// Every label under the view that shows a text, in order, joined by "|".
+inline std::string labelTexts(ui::View* root) {
+  std::string out;
+  std::function<void(ui::View*)> visit = [&](ui::View* v) {
+    if (!v || v->isHidden()) return;
+    if (auto* label = dynamic_cast<ui::Label*>(v); label && !label->text().empty())
+      out += (out.empty() ? "" : "|") + label->text();
+    for (const auto& sub : v->subviews()) visit(sub.get());
+  };
+  visit(root);
+  return out;
+}
 
 class HomeTabTest : public ServiceModulesTest {
  protected:

@@ -49,18 +49,9 @@ class MyPageTest : public lumo_testing::HomeTabTest {
     EXPECT_TRUE(page_);
     return *page_;
   }
-  // The labels of a row, in order, joined by "|".
   std::string rowText(int section, int row) {
-    auto cell = page_->tableView_cellForRowAtIndexPath(*page_->tableView(), ui::IndexPath{section, row});
-    std::string out;
-    std::function<void(ui::View*)> visit = [&](ui::View* v) {
-      if (!v || v->isHidden()) return;
-      if (auto* label = dynamic_cast<ui::Label*>(v); label && !label->text().empty())
-        out += (out.empty() ? "" : "|") + label->text();
-      for (const auto& sub : v->subviews()) visit(sub.get());
-    };
-    visit(cell.get());
-    return out;
+    return lumo_testing::labelTexts(
+        page_->tableView_cellForRowAtIndexPath(*page_->tableView(), ui::IndexPath{section, row}).get());
   }
   void tapRow(int section, int row) {
     page_->tableView_didSelectRowAtIndexPath(*page_->tableView(), ui::IndexPath{section, row});
