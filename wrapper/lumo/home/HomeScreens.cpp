@@ -8,6 +8,7 @@
 #include "wrapper/lumo/friends/UserProfileTableController.h"
 #include "wrapper/lumo/home/HomeNavigationController.h"
 #include "wrapper/lumo/home/HomeTexts.h"
+#include "wrapper/lumo/home/LumoWebViewController.h"
 #include "wrapper/lumo/main/LumoMain.h"
 
 namespace lumo {
@@ -23,6 +24,10 @@ void registerHomeTab() {
   setTabMaker(LumoTab::Home, [](LumoMain& main) -> std::shared_ptr<LumoTabNavigationController> {
     return HomeNavigationController::create(&main);
   });
+  auto& factory = HomeScreenFactory::shared();
+  factory.webPage = [](const std::string& url, const std::string& title) -> std::shared_ptr<ui::ViewController> {
+    return LumoWebViewController::create(url, title);
+  };
 }
 
 std::shared_ptr<ui::View> homeSectionHeader(const std::string& title) {
