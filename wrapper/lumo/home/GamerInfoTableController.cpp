@@ -331,18 +331,6 @@ void GamerInfoTableController::didFinishLoadingImage_tableCell_image(int, LumoFr
   }
 }
 
-bool GamerInfoTableController::isTableDecelerating() const {
-  return isViewLoaded() && const_cast<GamerInfoTableController*>(this)->tableView()->isDecelerating();
-}
-bool GamerInfoTableController::isTableDragging() const {
-  return isViewLoaded() && const_cast<GamerInfoTableController*>(this)->tableView()->isDragging();
-}
-void GamerInfoTableController::reloadTable() {
-  if (isViewLoaded()) tableView()->reloadData();
-}
-void GamerInfoTableController::reloadTableSection(int32_t section) {
-  if (isViewLoaded()) tableView()->reloadSections_withRowAnimation({section}, ui::TableViewRowAnimation::None);
-}
 
 // ---------------------------------------------------------------- account and avatars
 

@@ -30,7 +30,7 @@ class LumoMainResponseAccountInfo;
 bool storeAccountInfo(const std::shared_ptr<LumoResponse>& reply, LumoUserMe& me);
 
 class GamerInfoTableController : public FriendBaseTableController,
-                                 public GamerInfoTableScreen,
+                                 public TableViewScreen<GamerInfoTableScreen>,
                                  public GamerInfoScreen,
                                  public ui::ActionSheetDelegate {
  public:
@@ -90,14 +90,14 @@ class GamerInfoTableController : public FriendBaseTableController,
   void didFinishLoadingImage_tableCell_image(int index, LumoFriendMultiPurposeCell& cell,
                                              const std::shared_ptr<ui::Image>& image) override;
 
-  // ---- LumoTableScreen
-  bool isTableDecelerating() const override;
-  bool isTableDragging() const override;
-  void reloadTable() override;
-  void reloadTableSection(int32_t section) override;
 
   // ---- the sheets
   void actionSheet_clickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
+
+ protected:
+  ui::TableView* screenTable() const override {
+    return isViewLoaded() ? const_cast<GamerInfoTableController*>(this)->tableView().get() : nullptr;
+  }
 
  private:
   std::shared_ptr<ui::TableViewCell> cellForAvatarSectionInTableView_atIndexPath(ui::TableView& table,

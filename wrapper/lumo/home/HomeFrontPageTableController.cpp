@@ -444,18 +444,6 @@ void HomeFrontPageTableController::tableView_didSelectRowAtIndexPath(ui::TableVi
   else if (path.section == kMyRow && path.row == 0 && isLogin()) showGamerInfo(true);
 }
 
-bool HomeFrontPageTableController::isTableDecelerating() const {
-  return isViewLoaded() && const_cast<HomeFrontPageTableController*>(this)->tableView()->isDecelerating();
-}
-bool HomeFrontPageTableController::isTableDragging() const {
-  return isViewLoaded() && const_cast<HomeFrontPageTableController*>(this)->tableView()->isDragging();
-}
-void HomeFrontPageTableController::reloadTable() {
-  if (isViewLoaded()) tableView()->reloadData();
-}
-void HomeFrontPageTableController::reloadTableSection(int32_t section) {
-  if (isViewLoaded()) tableView()->reloadSections_withRowAnimation({section}, ui::TableViewRowAnimation::None);
-}
 
 // ---------------------------------------------------------------- actions
 

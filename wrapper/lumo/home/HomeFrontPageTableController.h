@@ -34,7 +34,7 @@ class LumoMain;
 class LumoResponse;
 
 class HomeFrontPageTableController : public ui::TableViewController,
-                                     public LumoTableScreen,
+                                     public TableViewScreen<LumoTableScreen>,
                                      public HomeFrontPageScreen {
  public:
   // Section numbers and their fixed heights.
@@ -99,11 +99,6 @@ class HomeFrontPageTableController : public ui::TableViewController,
   void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
   bool tableView_canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return false; }
 
-  // ---- LumoTableScreen
-  bool isTableDecelerating() const override;
-  bool isTableDragging() const override;
-  void reloadTable() override;
-  void reloadTableSection(int32_t section) override;
 
   // ---- actions
   void activationLoginButton();
@@ -116,6 +111,11 @@ class HomeFrontPageTableController : public ui::TableViewController,
 
   // The SDK version line: slot 3's version, then slot 0's, of the process's version object.
   static std::string versionLine();
+
+ protected:
+  ui::TableView* screenTable() const override {
+    return isViewLoaded() ? const_cast<HomeFrontPageTableController*>(this)->tableView().get() : nullptr;
+  }
 
  private:
   bool isLogin() const;
