@@ -221,8 +221,7 @@ std::vector<Art> images() {
   v.push_back({"lumoResources/friend_header_gradation.png", 320, 25, S::Box});
   v.push_back({"lumoResources/common_redBar.png", 3, 15, S::Box});
   v.push_back({"lumoResources/friend_searchLumoIcon.png", 36, 36, S::Round});
-  // The front page's news rows: the refresh mark of a failed fetch and the feed's icon.
-  v.push_back({"lumoResources/home_Refresh.png", 17, 17, S::Circle});
+  // The front page's news rows: the feed's icon.
   v.push_back({"lumoResources/rss_icon.png", 16, 16, S::Round});
   // The profile page's bar buttons: add the user, remove the friend.
   v.push_back({"lumoResources/navigationbar_addfriend_button.png", 32, 30, S::Round});
