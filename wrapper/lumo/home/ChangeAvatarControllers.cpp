@@ -3,7 +3,10 @@
 #include "platform/ui/navigation_bar.h"
 #include "platform/ui/navigation_controller.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/core/LumoViewController.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
+#include "wrapper/lumo/home/GamerInfoTableController.h"
+#include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/main/LumoMain.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
 #include "wrapper/lumo/main/LumoPublicAvatars.h"
@@ -52,44 +55,13 @@ bool applyModifyPrivateAvatarReply(const std::shared_ptr<LumoResponse>& reply, A
   if (modified->avatarType() == std::optional<std::string>("public")) {
     if (nonEmpty(me->pubAvatarUrl()) && me->pubAvatarUrl() == url) return true;
     me->setPubAvatarUrl(url);
-    if (root) root->requestPublicAvatarImage(url.value_or(""));
+    if (root) root->requestPublicAvatarImage(url);
   } else {
     if (nonEmpty(me->privAvatarUrl()) && me->privAvatarUrl() == url) return true;
     me->setPrivAvatarUrl(url);
-    if (root) root->requestPrivateAvatarImage(url.value_or(""));
+    if (root) root->requestPrivateAvatarImage(url);
   }
   return true;
-}
-
-// ---------------------------------------------------------------- UsePublicAvatar
-
-UsePublicAvatar::~UsePublicAvatar() {
-  if (progress_) progress_->removeFromSuperview();
-}
-
-void UsePublicAvatar::onRemovePhoto(const std::weak_ptr<AvatarChangeRoot>& root, const std::shared_ptr<ui::View>& spinnerOn) {
-  auto me = LumoUserMe::me();
-  if (isWorking_ || !me || !nonEmpty(me->pubAvatarUrl())) return;
-  root_ = root;
-  auto r = root.lock();
-  LumoMain* main = r ? r->lumoMain() : nullptr;
-  if (!main) return;
-  if (!progress_ && spinnerOn) progress_ = spinnerOver(spinnerOn);
-  const int32_t sent = main->modifyPrivateAvatar(
-      handlerFor(shared_from_this(), &UsePublicAvatar::resultHandlerForPrivateAvatarInfo), false, true, nullptr,
-      me->pubAvatarUrl(), nullptr);
-  if (sent != 0) {
-    resultHandlerForPrivateAvatarInfo(nullptr);
-    return;
-  }
-  isWorking_ = true;
-  if (progress_ && spinnerOn) progress_->show(spinnerOn);
-}
-
-void UsePublicAvatar::resultHandlerForPrivateAvatarInfo(const std::shared_ptr<LumoResponse>& reply) {
-  isWorking_ = false;
-  if (progress_) progress_->hide();
-  applyModifyPrivateAvatarReply(reply, root_.lock().get());
 }
 
 // ---------------------------------------------------------------- ChangePublicAvatarController
@@ -104,7 +76,7 @@ ChangePublicAvatarController::~ChangePublicAvatarController() { uninitUI_ChangeP
 
 LumoMain* ChangePublicAvatarController::lumoMain() const {
   auto root = root_.lock();
-  return root ? root->lumoMain() : nullptr;
+  return root ? root->lumoMainModule() : nullptr;
 }
 
 void ChangePublicAvatarController::viewDidLoad() {
@@ -207,11 +179,11 @@ void ChangePublicAvatarController::resultHandlerForPublicAvatarInfo(const std::s
   if (!me) return;
   if (!nonEmpty(me->pubAvatarUrl()) || me->pubAvatarUrl() != modified->publicAvatarUrl()) {
     me->setPubAvatarUrl(modified->publicAvatarUrl());
-    if (root) root->requestPublicAvatarImage(modified->publicAvatarUrl().value_or(""));
+    if (root) root->requestPublicAvatarImage(modified->publicAvatarUrl());
   }
   if (nonEmpty(me->privAvatarUrl()) && me->privAvatarUrl() == modified->privateAvatarUrl()) return;
   me->setPrivAvatarUrl(modified->privateAvatarUrl());
-  if (root) root->requestPrivateAvatarImage(modified->privateAvatarUrl().value_or(""));
+  if (root) root->requestPrivateAvatarImage(modified->privateAvatarUrl());
 }
 
 // ---------------------------------------------------------------- ChangeAvatarWithSourcesController
@@ -283,7 +255,7 @@ void ChangeAvatarWithSourcesController::onCancel() { DismissViewControllerAnimat
 void ChangeAvatarWithSourcesController::savePrivateAvatar() {
   auto image = avatarPicker_ ? avatarPicker_->avatarImage() : nullptr;
   if (isWorking_ || !image) return;
-  LumoMain* main = root_ ? root_->lumoMain() : nullptr;
+  LumoMain* main = root_ ? root_->lumoMainModule() : nullptr;
   auto self = std::static_pointer_cast<ChangeAvatarWithSourcesController>(shared_from_this());
   const int32_t sent =
       main ? main->modifyPrivateAvatar(handlerFor(self, &ChangeAvatarWithSourcesController::resultHandlerForPrivateAvatarInfo),
@@ -302,6 +274,23 @@ void ChangeAvatarWithSourcesController::resultHandlerForPrivateAvatarInfo(const 
   if (progress_) progress_->hide();
   applyModifyPrivateAvatarReply(reply, root_.get());
   DismissViewControllerAnimated();
+}
+
+// ---------------------------------------------------------------- My page's makers
+
+void registerAvatarScreens() {
+  auto& factory = HomeScreenFactory::shared();
+  factory.changePublicAvatar = [](const std::shared_ptr<GamerInfoTableController>& root) -> std::shared_ptr<ui::ViewController> {
+    return ChangePublicAvatarController::create(root);
+  };
+  factory.avatarSources = [](const std::shared_ptr<GamerInfoTableController>& root, bool isPrivate) {
+    auto screen = ChangeAvatarWithSourcesController::create(root, isPrivate);
+    auto manager = LumoManager::shared();
+    if (!screen || !manager) return false;
+    // Presented on the service's host controller; the presentation keeps the screen.
+    screen->PresentViewControllerAnimated(manager->lumoViewController());
+    return true;
+  };
 }
 
 }  // namespace lumo

@@ -1,9 +1,9 @@
 #pragma once
 // Changing the logged-in player's avatars, opened from My page's avatar sheets: a public avatar
-// from the service's catalogue (public_avatar_modify), a picture from the picture folder as the
-// private or public avatar (private_avatar_modify, the JPEG in Base64), and My page's "Use Public
-// Avatar" (private_avatar_modify with the public avatar's address). A successful reply stores the
-// returned addresses in the logged-in user's record and has My page download each changed picture.
+// from the service's catalogue (public_avatar_modify) and a picture from the picture folder as the
+// private or public avatar (private_avatar_modify, the JPEG in Base64). A successful reply stores
+// the returned addresses in the logged-in user's record and has My page download each changed
+// picture; My page's own "Use Public Avatar" reply goes the same way.
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,32 +22,15 @@ class LumoResponse;
 class AvatarChangeRoot {
  public:
   virtual ~AvatarChangeRoot() = default;
-  virtual LumoMain* lumoMain() const = 0;
-  virtual void requestPublicAvatarImage(const std::string& url) = 0;
-  virtual void requestPrivateAvatarImage(const std::string& url) = 0;
+  virtual LumoMain* lumoMainModule() const = 0;
+  virtual void requestPublicAvatarImage(const std::optional<std::string>& url) = 0;
+  virtual void requestPrivateAvatarImage(const std::optional<std::string>& url) = 0;
 };
 
 // A private_avatar_modify reply: for a successful one, the address of the avatar it changed (the
 // public one for the avatar type "public", else the private one) goes into my record unless it is
 // already there, and the root downloads its picture. False for none or an unsuccessful one.
 bool applyModifyPrivateAvatarReply(const std::shared_ptr<LumoResponse>& reply, AvatarChangeRoot* root);
-
-// My page's "Use Public Avatar": one request at a time (a second tap while one is out sends
-// nothing), none without a public avatar address.
-class UsePublicAvatar : public std::enable_shared_from_this<UsePublicAvatar> {
- public:
-  static std::shared_ptr<UsePublicAvatar> create() { return std::make_shared<UsePublicAvatar>(); }
-  ~UsePublicAvatar();
-  // `onRemovePhoto:`; the spinner stands over `spinnerOver` (the Home tab's navigation view).
-  void onRemovePhoto(const std::weak_ptr<AvatarChangeRoot>& root, const std::shared_ptr<ui::View>& spinnerOver);
-  bool isWorking() const { return isWorking_; }
-
- private:
-  void resultHandlerForPrivateAvatarInfo(const std::shared_ptr<LumoResponse>& reply);
-  std::weak_ptr<AvatarChangeRoot> root_;
-  std::shared_ptr<LumoProgressView> progress_;
-  bool isWorking_ = false;
-};
 
 class ChangePublicAvatarController : public LumoPublicAvatarPicker {
  public:
@@ -121,5 +104,8 @@ class ChangeAvatarWithSourcesController : public ui::ViewController, public Lumo
   bool isWorking_ = false;
   std::weak_ptr<ui::ViewController> presenter_;
 };
+
+// My page's avatar screens in the Home tab's screen factory.
+void registerAvatarScreens();
 
 }  // namespace lumo

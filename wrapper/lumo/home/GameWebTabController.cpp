@@ -245,6 +245,10 @@ std::shared_ptr<GameNavigationController> GameNavigationController::create(LumoM
   return nav;
 }
 
+void GameNavigationController::reInitializeRoot() {
+  if (rootViewController_ && rootViewController_->isViewLoaded()) rootViewController_->reloadWebView();
+}
+
 void registerGameTab() {
   setTabMaker(LumoTab::Game, [](LumoMain& main) -> std::shared_ptr<LumoTabNavigationController> {
     return GameNavigationController::create(&main);

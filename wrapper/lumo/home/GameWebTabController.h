@@ -96,6 +96,8 @@ class GameNavigationController : public LumoTabNavigationController {
   static std::shared_ptr<GameNavigationController> create(LumoMain* lumoMain);
   LumoMain* lumoMain() const { return lumoMain_; }
   const std::shared_ptr<GameWebTabController>& rootViewController() const { return rootViewController_; }
+  // The main module re-initialised the window's views: the page follows a changed language.
+  void reInitializeRoot() override;
 
  private:
   LumoMain* lumoMain_ = nullptr;

@@ -435,19 +435,7 @@ void GamerInfoTableController::onRemovePhoto(ui::Control*) {
 void GamerInfoTableController::resultHandlerForPrivateAvatarInfo(const std::shared_ptr<LumoResponse>& reply) {
   setWorking(false);
   hideProgress();
-  auto modified = std::dynamic_pointer_cast<LumoMainResponseModifyPrivateAvatar>(reply);
-  auto me = LumoUserMe::me();
-  if (!modified || !modified->isSucceeded() || !me) return;
-  const bool isPublic = modified->avatarType() == std::optional<std::string>("public");
-  const auto& mine = isPublic ? me->pubAvatarUrl() : me->privAvatarUrl();
-  if (mine && !mine->empty() && mine == modified->avatarUrl()) return;
-  if (isPublic) {
-    me->setPubAvatarUrl(modified->avatarUrl());
-    requestPublicAvatarImage(modified->avatarUrl());
-  } else {
-    me->setPrivAvatarUrl(modified->avatarUrl());
-    requestPrivateAvatarImage(modified->avatarUrl());
-  }
+  applyModifyPrivateAvatarReply(reply, this);
 }
 
 void GamerInfoTableController::requestPublicAvatarImage(const std::optional<std::string>& url) {

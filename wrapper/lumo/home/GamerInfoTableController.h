@@ -11,6 +11,7 @@
 #include "platform/ui/image_view.h"
 #include "wrapper/lumo/core/LumoConnection.h"
 #include "wrapper/lumo/friends/FriendBaseTableController.h"
+#include "wrapper/lumo/home/ChangeAvatarControllers.h"
 #include "wrapper/lumo/main/LumoTabScreens.h"
 
 namespace ui {
@@ -32,6 +33,7 @@ bool storeAccountInfo(const std::shared_ptr<LumoResponse>& reply, LumoUserMe& me
 class GamerInfoTableController : public FriendBaseTableController,
                                  public TableViewScreen<GamerInfoTableScreen>,
                                  public GamerInfoScreen,
+                                 public AvatarChangeRoot,
                                  public ui::ActionSheetDelegate {
  public:
   enum Section { kAvatars = 0, kGames = 1, kFriends = 2 };
@@ -43,7 +45,7 @@ class GamerInfoTableController : public FriendBaseTableController,
   GamerInfoTableController(LumoMain* main, std::shared_ptr<FriendScreenService> service);
   ~GamerInfoTableController() override;
 
-  LumoMain* lumoMainModule() const { return lumoMain_; }
+  LumoMain* lumoMainModule() const override { return lumoMain_; }
 
   // ---- entry points of the change screens and the main window
   void requestAccountInfo();
@@ -54,8 +56,8 @@ class GamerInfoTableController : public FriendBaseTableController,
   void changeComment(ui::Control* sender);
   void reloadPrivateAvatarContent(const std::shared_ptr<ui::Image>& picture) override;
   void reloadPublicAvatarContent(const std::shared_ptr<ui::Image>& picture) override;
-  void requestPrivateAvatarImage(const std::optional<std::string>& url);
-  void requestPublicAvatarImage(const std::optional<std::string>& url);
+  void requestPrivateAvatarImage(const std::optional<std::string>& url) override;
+  void requestPublicAvatarImage(const std::optional<std::string>& url) override;
   void updatePrivateAvatar(const std::shared_ptr<ui::Image>& picture);
   void updatePublicAvatar(const std::shared_ptr<ui::Image>& picture);
   void onRemovePhoto(ui::Control* sender);

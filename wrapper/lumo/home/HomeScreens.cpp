@@ -6,6 +6,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "wrapper/lumo/friends/FriendBaseTableController.h"
 #include "wrapper/lumo/friends/UserProfileTableController.h"
+#include "wrapper/lumo/home/ChangeAvatarControllers.h"
 #include "wrapper/lumo/home/HomeNavigationController.h"
 #include "wrapper/lumo/home/HomeTexts.h"
 #include "wrapper/lumo/home/LumoWebViewController.h"
@@ -28,6 +29,7 @@ void registerHomeTab() {
   factory.webPage = [](const std::string& url, const std::string& title) -> std::shared_ptr<ui::ViewController> {
     return LumoWebViewController::create(url, title);
   };
+  registerAvatarScreens();
 }
 
 std::shared_ptr<ui::View> homeSectionHeader(const std::string& title) {

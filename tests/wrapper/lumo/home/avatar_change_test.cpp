@@ -1,5 +1,5 @@
-// The avatar change screens against the fake service: "Use Public Avatar", the public avatar
-// picker's catalogue and save, and a picture from the picture folder as the private avatar.
+// The avatar change screens against the fake service: the public avatar picker's catalogue and
+// save, a picture from the picture folder as the private avatar, and My page's makers of both.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,8 +10,11 @@
 #include "platform/foundation/text.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
+#include "wrapper/lumo/core/LumoViewController.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/home/ChangeAvatarControllers.h"
+#include "wrapper/lumo/home/GamerInfoTableController.h"
+#include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
 #include "wrapper/lumo/main/LumoPublicAvatars.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
@@ -28,9 +31,13 @@ namespace {
 class RecordingRoot : public lumo::AvatarChangeRoot {
  public:
   explicit RecordingRoot(lumo::LumoMain* main) : main_(main) {}
-  lumo::LumoMain* lumoMain() const override { return main_; }
-  void requestPublicAvatarImage(const std::string& url) override { downloads.push_back("public " + url); }
-  void requestPrivateAvatarImage(const std::string& url) override { downloads.push_back("private " + url); }
+  lumo::LumoMain* lumoMainModule() const override { return main_; }
+  void requestPublicAvatarImage(const std::optional<std::string>& url) override {
+    downloads.push_back("public " + url.value_or(""));
+  }
+  void requestPrivateAvatarImage(const std::optional<std::string>& url) override {
+    downloads.push_back("private " + url.value_or(""));
+  }
   std::vector<std::string> downloads;
 
  private:
@@ -66,42 +73,6 @@ class AvatarChangeTest : public lumo_testing::ServiceModulesTest {
   std::string uid_;
   std::shared_ptr<RecordingRoot> root_;
 };
-
-TEST_F(AvatarChangeTest, UsePublicAvatarSendsOneRequestForADoubleTap) {
-  auto me = lumo::LumoUserMe::me();
-  auto action = lumo::UsePublicAvatar::create();
-  auto spinnerOn = ui::View::create(ui::Rect(0, 0, 320, 411));
-  // Without a public avatar address nothing is sent.
-  me->setPubAvatarUrl(std::nullopt);
-  action->onRemovePhoto(root_, spinnerOn);
-  EXPECT_FALSE(action->isWorking());
-  me->setPubAvatarUrl(std::string(""));
-  action->onRemovePhoto(root_, spinnerOn);
-  settle(0.2);
-  EXPECT_EQ(sent("private_avatar_modify"), 0u);
-
-  const std::string url = fake_.url("/avatars/public/cat_s.png");
-  me->setPubAvatarUrl(url);
-  action->onRemovePhoto(root_, spinnerOn);
-  EXPECT_TRUE(action->isWorking());
-  EXPECT_FALSE(spinnerOn->isUserInteractionEnabled());  // the spinner holds the view
-  action->onRemovePhoto(root_, spinnerOn);
-  settle(1);
-  ASSERT_EQ(sent("private_avatar_modify"), 1u);
-  const auto request = fake_.service().requestsOfType("private_avatar_modify")[0];
-  EXPECT_EQ(request.field("avatartype"), std::optional<std::string>("url"));
-  EXPECT_EQ(foundation::base64Decoded(request.field("avatar").value_or("")), std::optional<std::string>(url));
-  EXPECT_FALSE(action->isWorking());
-  EXPECT_TRUE(spinnerOn->isUserInteractionEnabled());
-  // The private avatar is now the public one's picture, downloaded once.
-  EXPECT_EQ(me->privAvatarUrl(), std::optional<std::string>(url));
-  EXPECT_EQ(root_->downloads, std::vector<std::string>{"private " + url});
-  // The same again changes nothing stored and downloads nothing.
-  action->onRemovePhoto(root_, spinnerOn);
-  settle(1);
-  EXPECT_EQ(sent("private_avatar_modify"), 2u);
-  EXPECT_EQ(root_->downloads.size(), 1u);
-}
 
 TEST_F(AvatarChangeTest, ThePublicPickerLoadsTheCatalogueOnceAndSavesTheChoice) {
   lumo::LumoPublicAvatars::publicAvatarManager()->removeAll();
@@ -237,6 +208,28 @@ TEST_F(AvatarChangeTest, APublicTypeReplyChangesOnlyThePublicAvatar) {
   EXPECT_FALSE(lumo::applyModifyPrivateAvatarReply(reply, root_.get()));
   EXPECT_FALSE(lumo::applyModifyPrivateAvatarReply(nullptr, root_.get()));
   EXPECT_EQ(root_->downloads.size(), 1u);
+}
+
+TEST_F(AvatarChangeTest, MyPageOpensTheAvatarScreensThroughTheHomeFactory) {
+  lumo::registerAvatarScreens();
+  auto page = lumo::GamerInfoTableController::create(mainModule());
+  auto& factory = lumo::HomeScreenFactory::shared();
+  ASSERT_TRUE(factory.changePublicAvatar && factory.avatarSources);
+  auto picker = std::dynamic_pointer_cast<ChangePublicAvatarController>(factory.changePublicAvatar(page));
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->avatars(), lumo::LumoPublicAvatars::publicAvatarManager());
+  // The picture screen goes up on the service's host controller and stands for My page.
+  const auto& host = manager().lumoViewController();
+  ui::Window::shared().rootView()->addSubview(host->view());
+  EXPECT_TRUE(factory.avatarSources(page, true));
+  auto shown = std::dynamic_pointer_cast<ChangeAvatarWithSourcesController>(host->modalViewController());
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->isPrivate());
+  shown->onCancel();
+  settle(1);
+  EXPECT_EQ(host->modalViewController(), nullptr);
+  factory.changePublicAvatar = nullptr;
+  factory.avatarSources = nullptr;
 }
 
 }  // namespace

@@ -363,9 +363,11 @@ TEST_F(GameTabTest, ReloadingWithTheSameLanguageLoadsNothing) {
   auto& screen = *nav->rootViewController();
   const size_t asked = pagesAsked().size();
   screen.reloadWebView();
+  nav->reInitializeRoot();  // the main module's re-initialisation comes the same way
   settle(*screen.mainWebView());
   EXPECT_EQ(pagesAsked().size(), asked);
   EXPECT_EQ(screen.language(), GameWebView::currentLanguage());
+  EXPECT_EQ(nav->topViewController(), nav->rootViewController());  // the same screen stays
 }
 
 TEST_F(GameTabTest, OnTheTabletTheViewportIsLaidOutForThePopover) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/foundation/text.h"
 #include "platform/ui/label.h"
 #include "platform/ui/testing.h"
 #include "wrapper/lumo/friends/PagedListControllers.h"
@@ -140,6 +141,7 @@ TEST_F(MyPageTest, UsePublicAvatarSendsOneRequestAndFetchesTheNewPicture) {
   auto requests = sent("private_avatar_modify");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].field("avatartype"), "url");
+  EXPECT_EQ(foundation::base64Decoded(requests[0].field("avatar").value_or("")), me->pubAvatarUrl());
   // the reply's address is new: the picture is fetched and shown
   ASSERT_TRUE(waitFor([&] { return me->privAvatar() != nullptr; }));
   EXPECT_EQ(page_->getPrivateAvatarContent()->image(), me->privAvatar());
