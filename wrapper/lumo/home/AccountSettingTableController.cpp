@@ -8,6 +8,8 @@
 #include "wrapper/lumo/home/AccountSettingValues.h"
 #include "wrapper/lumo/home/ChangeChoiceScreens.h"
 #include "wrapper/lumo/home/ChangeTextScreens.h"
+#include "wrapper/lumo/home/GamerInfoTableController.h"
+#include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/home/HomeTexts.h"
 #include "wrapper/lumo/main/LumoMain.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
@@ -98,25 +100,8 @@ void AccountSettingTableController::reloadTable() {
   if (isViewLoaded()) tableView()->reloadData();
 }
 
-std::shared_ptr<ui::View> AccountSettingTableController::sectionHeader(const std::string& title) {
-  auto header = ui::View::create(ui::Rect(0, 0, 320, 25));
-  header->addSubview(ui::ImageView::create(ui::Rect(0, 0, 320, 25), image("friend_header_gradation.png")));
-  auto bar = image("common_redBar.png");
-  const ui::Size barSize = bar ? bar->size() : ui::Size();
-  header->addSubview(
-      ui::ImageView::create(ui::Rect(10, float(int((25 - barSize.height) * 0.5f)), barSize.width, barSize.height), bar));
-  auto label = ui::Label::create(ui::Rect(17, 0, 303, 25));
-  label->setText(title);
-  label->setTextAlignment(ui::TextAlignment::Left);
-  label->setFont(kHelvetica12);
-  label->setTextColor(kWhite);
-  label->setBackgroundColor(ui::kClearColor);
-  header->addSubview(label);
-  return header;
-}
-
 std::shared_ptr<ui::View> AccountSettingTableController::tableView_viewForHeaderInSection(ui::TableView&, int) {
-  return sectionHeader(homeText("My Account"));
+  return homeSectionHeader(homeText("My Account"));
 }
 
 int AccountSettingTableController::tableView_numberOfRowsInSection(ui::TableView&, int) {
@@ -351,7 +336,8 @@ void AccountSettingTableController::requestAccountInfo() {
 }
 
 void AccountSettingTableController::updatePlayerInfo(const std::shared_ptr<LumoResponse>& reply) {
-  if (!applyAccountInfoReply(reply)) return;
+  auto me = LumoUserMe::me();
+  if (!me || !storeAccountInfo(reply, *me)) return;
   setTitle(std::static_pointer_cast<LumoMainResponseAccountInfo>(reply)->nickname().value_or(""));
   applyUpdatedInfo();
 }

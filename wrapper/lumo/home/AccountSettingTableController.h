@@ -32,7 +32,8 @@ class AccountSettingTableController : public ui::TableViewController,
   static std::shared_ptr<AccountSettingTableController> create(LumoMain* lumoMain);
   explicit AccountSettingTableController(LumoMain* lumoMain);
 
-  LumoMain* lumoMain() const override { return lumoMain_; }
+  LumoMain* lumoMain() const { return lumoMain_; }
+  LumoMain* lumoMainForChanges() const override { return lumoMain_; }
   void setLumoMain(LumoMain* main) { lumoMain_ = main; }
   // account_info; the reply refreshes the record and the rows.
   void requestAccountInfo() override;
@@ -70,9 +71,6 @@ class AccountSettingTableController : public ui::TableViewController,
   ui::TextField* passwordContent() const { return passwordContent_.get(); }
   // The country code the region row stands for (the stored one, else the device's).
   const std::optional<std::string>& regionCode() const { return regionCode_; }
-
-  // A 320 x 25 section header: the gradation, the red mark and the white title.
-  static std::shared_ptr<ui::View> sectionHeader(const std::string& title);
 
   // LumoTableScreen
   bool isTableDecelerating() const override;

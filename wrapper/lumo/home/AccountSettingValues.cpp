@@ -7,7 +7,6 @@
 #include "wrapper/lumo/core/CountryManager.h"
 #include "wrapper/lumo/home/ChangeScreenChecks.h"
 #include "wrapper/lumo/home/HomeTexts.h"
-#include "wrapper/lumo/main/LumoMainResponse.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
 
 namespace lumo {
@@ -21,23 +20,6 @@ std::optional<std::string> upperCased(const std::optional<std::string>& code) {
 }
 
 }  // namespace
-
-bool applyAccountInfoReply(const std::shared_ptr<LumoResponse>& reply) {
-  auto info = std::dynamic_pointer_cast<LumoMainResponseAccountInfo>(reply);
-  auto me = LumoUserMe::me();
-  if (!info || !info->isSucceeded() || !me) return false;
-  me->setEmail(info->email());
-  me->setUsername(info->nickname());
-  me->setPhonenumber(info->phonenumber());
-  me->setCountry(info->country());
-  me->setComment(info->comment());
-  me->setAuth(info->auth());
-  me->setGender(genderCodeOf(info->gender()));
-  me->setBlood(bloodCodeOf(info->bloodtype()));
-  me->setCash(info->cash());
-  me->setBirthday(info->birthday());
-  return true;
-}
 
 int accountSettingRowCount(const LumoUserMe& me) { return me.isValidCash() ? 9 : 8; }
 

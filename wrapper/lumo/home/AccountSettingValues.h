@@ -2,20 +2,12 @@
 // What the account settings table shows for the logged-in player's record: the number of rows,
 // the privacy and gender texts, whether the gender may still be chosen, the region's name and
 // flag, and the birthday in the medium date style. The table only puts these into its labels.
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace lumo {
 
-class LumoResponse;
 class LumoUserMe;
-
-// An account_info reply into the logged-in user record (e-mail, name from the nickname, phone,
-// country, comment, privacy, gender "M" 1 / "F" 2 / else 0, blood type, cash, birthday): the
-// refresh My page and the settings table share after a change. False, changing nothing, for no
-// reply, an unsuccessful one or one of another kind.
-bool applyAccountInfoReply(const std::shared_ptr<LumoResponse>& reply);
 
 // 8 rows, and a ninth (Cash) when the record holds a cash text other than empty or "NOT".
 int accountSettingRowCount(const LumoUserMe& me);

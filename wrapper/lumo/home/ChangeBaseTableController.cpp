@@ -30,7 +30,7 @@ ChangeBaseTableController::~ChangeBaseTableController() {
 std::string ChangeBaseTableController::text(const std::string& key) { return homeText(key); }
 
 LumoMain* ChangeBaseTableController::lumoMain() const {
-  return rootController_ ? rootController_->lumoMain() : nullptr;
+  return rootController_ ? rootController_->lumoMainForChanges() : nullptr;
 }
 
 void ChangeBaseTableController::hideProgress() {

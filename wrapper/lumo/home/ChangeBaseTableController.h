@@ -27,14 +27,16 @@ class LumoProgressView;
 class LumoResponse;
 
 // What a change screen needs of the screen that pushed it (the account settings table, My page).
+// (The main module is asked by a name of its own: My page's `lumoMain` is the Friend lists'.)
 class ChangeRootController {
  public:
   virtual ~ChangeRootController() = default;
-  virtual LumoMain* lumoMain() const = 0;
+  // The main module the change is sent through.
+  virtual LumoMain* lumoMainForChanges() const = 0;
   // Asks the service for the account data again; the reply refreshes the shown values.
   virtual void requestAccountInfo() = 0;
   // The status comment as My page shows it (the comment screen starts from it); none elsewhere.
-  virtual std::shared_ptr<LumoCommentTextView> getCommentContent() const { return nullptr; }
+  virtual LumoCommentTextView* getCommentContent() { return nullptr; }
 };
 
 class ChangeBaseTableController : public ui::TableViewController, public ChangeBaseScreen {

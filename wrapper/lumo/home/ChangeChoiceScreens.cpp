@@ -67,8 +67,10 @@ void ChangeSegmentTableController::viewDidUnload() {
   if (segTable_) segTable_->removeFromSuperview();
 }
 
-void ChangeSegmentTableController::showCurrentChoice() {
+void ChangeSegmentTableController::markCurrentChoice() {
   if (!segTable_ || selectedIndex_ < 0) return;
+  // The inner table reads its rows first, so the selection is not undone by that reading.
+  segTable_->layoutSubviews();
   const ui::IndexPath path{0, selectedIndex_};
   segTable_->selectRowAtIndexPath_animated_scrollPosition(path, true, ui::TableViewScrollPosition::None);
   tableView_didSelectRowAtIndexPath(*segTable_, path);

@@ -11,6 +11,7 @@
 #include "platform/ui/picker_view.h"
 #include "wrapper/lumo/core/CountryPickers.h"
 #include "wrapper/lumo/home/ChangeBaseTableController.h"
+#include "wrapper/lumo/home/HomeNavigationController.h"
 
 namespace utilities {
 class RoundedRectImageTextButton;
@@ -27,14 +28,14 @@ struct ChangeChoiceRow {
 };
 
 // The privacy and gender screens: one caption row beside an inner table of choices (64 high each).
-class ChangeSegmentTableController : public ChangeBaseTableController {
+class ChangeSegmentTableController : public ChangeBaseTableController, public HomeChoiceScreen {
  public:
   // The chosen row, -1 for none.
   int selectedIndex() const { return selectedIndex_; }
   // The inner table (made once, when the view is built).
   const std::shared_ptr<ui::TableView>& segTable() const { return segTable_; }
-  // What the Home tab does once the screen has shown: the current choice carries its mark.
-  void showCurrentChoice();
+  // Once the screen has shown on the Home tab: the current choice is selected and marked.
+  void markCurrentChoice() override;
 
   void viewDidLoad() override;
   void viewDidUnload() override;

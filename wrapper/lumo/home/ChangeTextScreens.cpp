@@ -51,7 +51,7 @@ void ChangeCommentTableController::makeCommentArea() {
       std::dynamic_pointer_cast<ui::TextViewDelegate>(std::shared_ptr<ui::ViewController>(shared_from_this())));
   std::string current;
   auto root = rootController();
-  if (auto shown = root ? root->getCommentContent() : nullptr) current = shown->text();
+  if (LumoCommentTextView* shown = root ? root->getCommentContent() : nullptr) current = shown->text();
   // My page shows the prompt while there is no comment: the area then starts empty.
   if (current == text("What's on your mind?")) current.clear();
   commentTextView_->setText(current);

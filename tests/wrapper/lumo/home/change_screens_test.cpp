@@ -19,6 +19,7 @@
 #include "wrapper/lumo/home/AccountSettingTableController.h"
 #include "wrapper/lumo/home/ChangeChoiceScreens.h"
 #include "wrapper/lumo/home/ChangeTextScreens.h"
+#include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/main/LumoMainView.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/lumo/screen_test_kit.h"
@@ -39,9 +40,9 @@ class MyPageStandIn : public lumo::ChangeRootController {
   lumo::LumoMain* main = nullptr;
   std::shared_ptr<lumo::LumoCommentTextView> comment = lumo::LumoCommentTextView::create(ui::Rect(0, 0, 320, 61));
   int refreshes = 0;
-  lumo::LumoMain* lumoMain() const override { return main; }
+  lumo::LumoMain* lumoMainForChanges() const override { return main; }
   void requestAccountInfo() override { ++refreshes; }
-  std::shared_ptr<lumo::LumoCommentTextView> getCommentContent() const override { return comment; }
+  lumo::LumoCommentTextView* getCommentContent() override { return comment.get(); }
 };
 
 class ChangeScreensTest : public lumo_testing::ServiceModulesTest {
@@ -51,6 +52,7 @@ class ChangeScreensTest : public lumo_testing::ServiceModulesTest {
     ui::Window::shared().reset();
     ui::Window::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeRight);
     lumo::LumoMainView::registerWindowMaker();
+    lumo::registerHomeTab();
     bo_ = &world().addAccount("Bo", "bo@grulk.com", "secret");
     bo_->country = "JP";
     bo_->birthday = "1990-01-02";
@@ -72,6 +74,7 @@ class ChangeScreensTest : public lumo_testing::ServiceModulesTest {
     if (manager().main()) manager().showMain(false);
     run(0.6);
     settings_.reset();
+    lumo::setTabMaker(lumo::LumoTab::Home, nullptr);
     ui::Window::shared().reset();
     ServiceModulesTest::TearDown();
   }
@@ -496,10 +499,9 @@ TEST_F(ChangeScreensTest, PrivacyMarksTheCurrentChoice) {
   auto screen = std::dynamic_pointer_cast<lumo::ChangeAuthTableController>(open(AccountSettingTableController::kPrivacy));
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->selectedIndex(), 1);
-  screen->tableView()->layoutSubviews();
-  screen->authSegTable()->layoutSubviews();
-  screen->showCurrentChoice();  // what the Home tab does once the screen shows
+  // The Home tab marked the current choice once the screen had shown.
   ASSERT_TRUE(screen->guideText());
+  screen->tableView()->layoutSubviews();
   EXPECT_EQ(screen->guideText()->text(), "Friends list shown only to you and your friends.");
   EXPECT_EQ(screen->guideText()->frame(), ui::Rect(10, 0, 300, 43));
   auto marked = screen->authSegTable()->cellForRowAtIndexPath(ui::IndexPath{0, 1});
@@ -516,7 +518,6 @@ TEST_F(ChangeScreensTest, PrivacyMarksTheCurrentChoice) {
   auto none = lumo::ChangeAuthTableController::create(settingsRoot());
   none->setOrgAuth(std::string("Sometimes"));
   show(none);
-  none->showCurrentChoice();
   EXPECT_EQ(none->selectedIndex(), -1);
   const size_t before = modifyCount();
   none->saveAuth();
