@@ -51,8 +51,8 @@ class GamerInfoTableController : public FriendBaseTableController,
   void requestAccountInfo();
   void updatePlayerInfo(const std::shared_ptr<LumoResponse>& reply);
   void applyUpdatedInfo();
-  void changePrivateAvatar(ui::Control* sender);
-  void changePublicAvatar(ui::Control* sender);
+  void changePrivateAvatar(ui::Control* sender) override;
+  void changePublicAvatar(ui::Control* sender) override;
   void changeComment(ui::Control* sender);
   void reloadPrivateAvatarContent(const std::shared_ptr<ui::Image>& picture) override;
   void reloadPublicAvatarContent(const std::shared_ptr<ui::Image>& picture) override;

@@ -282,9 +282,15 @@ void LumoMainView::show() {
 void LumoMainView::slideDownStopped() {
   LumoManager* manager = lumoMain_ ? lumoMain_->manager() : nullptr;
   if (!manager) return;
-  // The avatar choice waits for the user's own page, which the Home tab does not have yet.
-  if (manager->willShowChangePublicAvatarActionSheet()) manager->setWillShowChangePublicAvatarActionSheet(false);
-  else if (manager->willShowChangePrivateAvatarActionSheet()) manager->setWillShowChangePrivateAvatarActionSheet(false);
+  // An avatar choice asked for before the window came opens on the user's own page.
+  auto* page = home_ ? dynamic_cast<GamerInfoScreen*>(home_->topViewController().get()) : nullptr;
+  if (manager->willShowChangePublicAvatarActionSheet()) {
+    manager->setWillShowChangePublicAvatarActionSheet(false);
+    if (page) page->changePublicAvatar(nullptr);
+  } else if (manager->willShowChangePrivateAvatarActionSheet()) {
+    manager->setWillShowChangePrivateAvatarActionSheet(false);
+    if (page) page->changePrivateAvatar(nullptr);
+  }
 }
 
 void LumoMainView::hide() {

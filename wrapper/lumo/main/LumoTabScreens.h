@@ -8,6 +8,7 @@
 #include "platform/ui/table_view.h"
 
 namespace ui {
+class Control;
 class Image;
 }
 
@@ -24,6 +25,9 @@ class GamerInfoScreen {
   virtual ~GamerInfoScreen() = default;
   virtual void reloadPrivateAvatarContent(const std::shared_ptr<ui::Image>& picture) = 0;
   virtual void reloadPublicAvatarContent(const std::shared_ptr<ui::Image>& picture) = 0;
+  // Open the sheet that chooses where the private / public avatar comes from.
+  virtual void changePrivateAvatar(ui::Control* sender) = 0;
+  virtual void changePublicAvatar(ui::Control* sender) = 0;
 };
 
 }  // namespace lumo

@@ -156,3 +156,22 @@ TEST_F(MyPageTest, UsePublicAvatarWithoutAPublicAvatarDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MyPageTest, AvatarChoiceAskedBeforeTheWindowOpensOnMyPage) {
+  openMyPage(0, 0);
+  manager().setWillShowChangePublicAvatarActionSheet(true);
+  window().slideDownStopped();
+  EXPECT_FALSE(manager().willShowChangePublicAvatarActionSheet());
+  ASSERT_TRUE(page_->actionSheet());
+  EXPECT_EQ(page_->actionSheet()->title(), "Select Public Avatar Source");
+  EXPECT_EQ(page_->actionSheet()->buttonTitleAtIndex(0), "Select out of game characters");
+  page_->actionSheet()->dismissWithClickedButtonIndex(2, false);
+  manager().setWillShowChangePrivateAvatarActionSheet(true);
+  window().slideDownStopped();
+  EXPECT_FALSE(manager().willShowChangePrivateAvatarActionSheet());
+  EXPECT_EQ(page_->actionSheet()->title(), "Select Private Avatar Source");
+}
+
+}  // namespace
