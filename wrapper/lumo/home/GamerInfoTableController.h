@@ -12,6 +12,7 @@
 #include "wrapper/lumo/core/LumoConnection.h"
 #include "wrapper/lumo/friends/FriendBaseTableController.h"
 #include "wrapper/lumo/home/ChangeAvatarControllers.h"
+#include "wrapper/lumo/home/ChangeBaseTableController.h"
 #include "wrapper/lumo/main/LumoTabScreens.h"
 
 namespace ui {
@@ -34,6 +35,7 @@ class GamerInfoTableController : public FriendBaseTableController,
                                  public TableViewScreen<GamerInfoTableScreen>,
                                  public GamerInfoScreen,
                                  public AvatarChangeRoot,
+                                 public ChangeRootController,
                                  public ui::ActionSheetDelegate {
  public:
   enum Section { kAvatars = 0, kGames = 1, kFriends = 2 };
@@ -46,9 +48,10 @@ class GamerInfoTableController : public FriendBaseTableController,
   ~GamerInfoTableController() override;
 
   LumoMain* lumoMainModule() const override { return lumoMain_; }
+  LumoMain* lumoMainForChanges() const override { return lumoMain_; }
 
   // ---- entry points of the change screens and the main window
-  void requestAccountInfo();
+  void requestAccountInfo() override;
   void updatePlayerInfo(const std::shared_ptr<LumoResponse>& reply);
   void applyUpdatedInfo();
   void changePrivateAvatar(ui::Control* sender) override;
@@ -68,7 +71,7 @@ class GamerInfoTableController : public FriendBaseTableController,
 
   ui::ImageView* getPrivateAvatarContent();
   ui::ImageView* getPublicAvatarContent();
-  LumoCommentTextView* getCommentContent();
+  LumoCommentTextView* getCommentContent() override;
   // The sheet shown last (none before the first).
   ui::ActionSheet* actionSheet() const { return sheet_.get(); }
 

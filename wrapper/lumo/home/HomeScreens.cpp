@@ -6,7 +6,10 @@
 #include "platform/ui/navigation_controller.h"
 #include "wrapper/lumo/friends/FriendBaseTableController.h"
 #include "wrapper/lumo/friends/UserProfileTableController.h"
+#include "wrapper/lumo/home/AccountSettingTableController.h"
 #include "wrapper/lumo/home/ChangeAvatarControllers.h"
+#include "wrapper/lumo/home/ChangeTextScreens.h"
+#include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/home/HomeNavigationController.h"
 #include "wrapper/lumo/home/HomeTexts.h"
 #include "wrapper/lumo/home/LumoWebViewController.h"
@@ -28,6 +31,15 @@ void registerHomeTab() {
   auto& factory = HomeScreenFactory::shared();
   factory.webPage = [](const std::string& url, const std::string& title) -> std::shared_ptr<ui::ViewController> {
     return LumoWebViewController::create(url, title);
+  };
+  factory.accountSettings = [](LumoMain* main) -> std::shared_ptr<ui::ViewController> {
+    return AccountSettingTableController::create(main);
+  };
+  factory.changeComment = [](const std::shared_ptr<GamerInfoTableController>& root,
+                             const std::string& comment) -> std::shared_ptr<ui::ViewController> {
+    auto screen = ChangeCommentTableController::create(root);
+    screen->setOrgContents(comment);
+    return screen;
   };
   registerAvatarScreens();
 }

@@ -10,10 +10,14 @@
 #include "platform/ui/testing.h"
 #include "wrapper/lumo/friends/PagedListControllers.h"
 #include "wrapper/lumo/friends/UserProfileTableController.h"
+#include "wrapper/lumo/home/AccountSettingTableController.h"
+#include "wrapper/lumo/home/ChangeChoiceScreens.h"
+#include "wrapper/lumo/home/ChangeTextScreens.h"
 #include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/home/home_tab_kit.h"
 #include "wrapper/lumo/main/LumoGame.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/utilities/widgets.h"
 
 using namespace lumo;
 
@@ -172,6 +176,46 @@ TEST_F(MyPageTest, AvatarChoiceAskedBeforeTheWindowOpensOnMyPage) {
   window().slideDownStopped();
   EXPECT_FALSE(manager().willShowChangePrivateAvatarActionSheet());
   EXPECT_EQ(page_->actionSheet()->title(), "Select Private Avatar Source");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MyPageTest, AccountSettingsAndTheCommentScreenOpenFromMyPage) {
+  auto& page = openMyPage(0, 0);
+  LumoUserMe::me()->setComment(std::string("On stage tonight"));
+  page.applyUpdatedInfo();
+  auto* button = ui::testkit::findView<utilities::ImageButton>(
+      page.tableView_cellForRowAtIndexPath(*page.tableView(), ui::IndexPath{0, 3}).get());
+  ASSERT_TRUE(button);
+  page.onAccountSettingPressed(*button);
+  EXPECT_TRUE(std::dynamic_pointer_cast<AccountSettingTableController>(home().topViewController()));
+  home().popViewControllerAnimated(false);
+  // the comment row: tabs blocked while the comment screen shows, free again back on My page
+  tapRow(0, 2);
+  auto comment = std::dynamic_pointer_cast<ChangeCommentTableController>(home().topViewController());
+  ASSERT_TRUE(comment);
+  EXPECT_EQ(comment->orgContents(), "On stage tonight");
+  EXPECT_FALSE(window().isTabChangeAllowed());
+  home().popViewControllerAnimated(false);
+  EXPECT_TRUE(window().isTabChangeAllowed());
+}
+
+TEST_F(MyPageTest, HomeTabMarksThePrivacyChoiceOnceTheScreenShows) {
+  auto& page = openMyPage(0, 0);
+  auto screen = ChangeAuthTableController::create(std::static_pointer_cast<GamerInfoTableController>(page.shared_from_this()));
+  screen->setOrgAuth(std::string("Friends only"));
+  home().pushViewController_animated(screen, true);
+  // The frames of the slide lay the screen out; when it ends, the screen has shown.
+  screen->tableView()->layoutSubviews();
+  screen->authSegTable()->layoutSubviews();
+  advance(0.5);
+  ASSERT_EQ(home().topViewController(), screen);
+  ASSERT_EQ(screen->selectedIndex(), 1);
+  auto marked = screen->authSegTable()->cellForRowAtIndexPath(ui::IndexPath{0, 1});
+  ASSERT_TRUE(marked);
+  EXPECT_TRUE(marked->isSelected());
 }
 
 }  // namespace
