@@ -1,5 +1,6 @@
 #include "wrapper/lumo/core/LumoManager.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/foundation/clock.h"
@@ -85,7 +86,21 @@ std::shared_ptr<LumoManager> LumoManager::shared() {
   if (slot && slot.use_count() == 0) return nullptr;
   return slot;
 }
-void LumoManager::setShared(std::shared_ptr<LumoManager> manager) { sharedSlot() = std::move(manager); }
+void LumoManager::setShared(std::shared_ptr<LumoManager> manager) {
+  // At exit the shared manager goes before the process-wide objects that were there when it came
+  // (the attribute store, the window, the run loop): its modules log out on their way down and
+  // reach them. Objects are otherwise taken down in the reverse order of their making, which would
+  // leave the manager, made early, for the very end.
+  static const bool releasedAtExit = [] {
+    // This slot and the store's are made first, so that both are still there when the manager goes.
+    sharedSlot();
+    utilities::ApplicationSetting::processStore();
+    std::atexit([] { sharedSlot().reset(); });
+    return true;
+  }();
+  (void)releasedAtExit;
+  sharedSlot() = std::move(manager);
+}
 
 void LumoManager::setModuleMaker(LumoModuleKind kind, ModuleMaker maker) {
   makers()[static_cast<int>(kind)] = std::move(maker);

@@ -221,13 +221,26 @@ TEST_F(AccountModuleTest, ARefusedLoginWhileLoggedInRunsTheWholeLogout) {
 }
 
 // At exit the shared manager goes with the process, and the account module, which logs the user
-// out on its way, goes with it: once, and the process ends cleanly.
-TEST(AccountModuleAtExit, TheSharedManagerTakesItsModulesDownOnce) {
+// out on its way, goes with it: once, while the attribute store that the main window reads on a
+// logout is still there (the game makes the store after the manager), and the process ends cleanly.
+TEST(AccountModuleAtExit, TheSharedManagerTakesItsModulesDownOnceBeforeTheStore) {
+  struct StoreReadingWindow : LumoMainWindow {
+    void onLogout() override {
+      if (auto store = utilities::ApplicationSetting::processStore()) (void)store->getAttribute(std::string("k"));
+    }
+  };
   EXPECT_EXIT(
       {
         registerServiceModules();
+        LumoMain::setWindowMaker([](LumoMain&) { return std::make_shared<StoreReadingWindow>(); });
         auto manager = LumoManager::initWithOrientation(1);
-        if (!manager || !(LumoManager::setShared(manager), manager->initializeUnifiedId())) std::_Exit(3);
+        if (!manager) std::_Exit(3);
+        LumoManager::setShared(manager);
+        if (!manager->initializeUnifiedId() || !manager->initializeMain(1)) std::_Exit(4);
+        auto store = utilities::ApplicationSetting::create();
+        store->initialize();
+        utilities::ApplicationSetting::setProcessStore(store);
+        store.reset();
         manager.reset();
         std::exit(0);
       },
