@@ -322,11 +322,10 @@ void GamerInfoTableController::tableView_didSelectRowAtIndexPath(ui::TableView& 
 
 void GamerInfoTableController::didFinishLoadingImage_tableCell_image(int, LumoFriendMultiPurposeCell& cell,
                                                                      const std::shared_ptr<ui::Image>& image) {
-  auto path = tableView()->indexPathForCell(cell);
-  if (!path) return;
-  if (path->section == kGames) {
+  // The games' rows keep the game's icon, the friends' rows the friend's avatar.
+  if (cell.cellType() == kCellIdGame) {
     if (auto* g = std::get_if<std::shared_ptr<LumoGame>>(&cell.cellData()); g && *g) (*g)->setIconImage(image);
-  } else if (path->section == kFriends) {
+  } else if (cell.cellType() == kCellIdFriend) {
     if (auto user = cell.user()) user->setPrivAvatar(image);
   }
 }

@@ -292,13 +292,17 @@ std::shared_ptr<ui::View> HomeFrontPageTableController::tableView_viewForHeaderI
 
 std::shared_ptr<ui::TableViewCell> HomeFrontPageTableController::tableView_cellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& path) {
+  std::shared_ptr<ui::TableViewCell> cell;
   switch (path.section) {
-    case kMyRow: return cellForUserSectionInTableView_atIndexPath(table, path);
-    case kLumoNews: return cellForLumoNewsSectionInTableView_atIndexPath(table, path);
-    case kOrvaneNews: return cellForOrvaneNewsSectionInTableView_atIndexPath(table, path);
-    case kBand: return cellForLogoutSectionInTableView_atIndexPath(table, path);
+    case kMyRow: cell = cellForUserSectionInTableView_atIndexPath(table, path); break;
+    case kLumoNews: cell = cellForLumoNewsSectionInTableView_atIndexPath(table, path); break;
+    case kOrvaneNews: cell = cellForOrvaneNewsSectionInTableView_atIndexPath(table, path); break;
+    case kBand: cell = cellForLogoutSectionInTableView_atIndexPath(table, path); break;
     default: return nullptr;
   }
+  // The page's rows stand on the table's dark grey (their white texts need it).
+  if (cell && !cell->backgroundView()) cell->setBackgroundView(viewWith(kDarkGrey));
+  return cell;
 }
 
 std::shared_ptr<ui::TableViewCell> HomeFrontPageTableController::cellForUserSectionInTableView_atIndexPath(

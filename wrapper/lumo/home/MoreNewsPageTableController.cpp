@@ -47,6 +47,10 @@ std::shared_ptr<ui::TableViewCell> newsItemCell(ui::TableView* table, const RSSC
     auto selected = ui::View::create();
     selected->setBackgroundColor(ui::Color{0, 0, 0, 255});
     cell->setSelectedBackgroundView(selected);
+    // The white title needs the tables' dark grey under it.
+    auto background = ui::View::create();
+    background->setBackgroundColor(ui::Color{31, 31, 31, 255});
+    cell->setBackgroundView(background);
   }
   const auto title = item ? item->find("title") : RSSConnection::Item::const_iterator();
   if (auto* label = dynamic_cast<ui::Label*>(cell->contentView()->viewWithTag(kTitleTag)))

@@ -15,6 +15,7 @@
 #include "wrapper/lumo/home/ChangeTextScreens.h"
 #include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/home/home_tab_kit.h"
+#include "wrapper/lumo/screen_test_kit.h"
 #include "wrapper/lumo/main/LumoGame.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/utilities/widgets.h"
@@ -216,6 +217,57 @@ TEST_F(MyPageTest, HomeTabMarksThePrivacyChoiceOnceTheScreenShows) {
   auto marked = screen->authSegTable()->cellForRowAtIndexPath(ui::IndexPath{0, 1});
   ASSERT_TRUE(marked);
   EXPECT_TRUE(marked->isSelected());
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the Home tab as the player sees it (in GRULK_SCREENSHOTS, else the working folder):
+// the front page before and after the login, with the fake's news, and My page with the avatars,
+// the games and the friends the fake hands out.
+TEST_F(MyPageTest, PicturesOfTheFrontPageAndMyPage) {
+  auto& bo = world().addAccount("Bo", "bo@grulk.com", "secret");
+  bo.comment = "Drums all night";
+  bo.privavatar = fake_.baseURL() + "/avatars/private/" + bo.uid + "_s.png";
+  const std::string boUid = bo.uid;
+  for (int i = 0; i < 5; ++i) {
+    auto& f = world().addAccount("Friend" + std::to_string(i), "f" + std::to_string(i) + "@grulk.com", "x");
+    f.privavatar = fake_.baseURL() + "/avatars/private/" + f.uid + "_s.png";
+    world().befriend(boUid, f.uid);
+  }
+  for (int g = 0; g < 2; ++g) {
+    world().addGame({std::to_string(800 + g), "Grulk Game " + std::to_string(g)});
+    world().findUid(boUid)->games.push_back(std::to_string(800 + g));
+  }
+  shownModule();
+  ASSERT_TRUE(newsSettled());
+  front().tableView()->layoutIfNeeded();
+  lumo_test::savePortraitPicture(window(), "home_front_logged_out.png");
+
+  logIn("Bo", "secret");
+  window().onLogin();
+  auto me = LumoUserMe::me();
+  ASSERT_TRUE(waitFor([&] { return me->numberOfFriends() == 5 && me->numberOfGames() == 2 && me->privAvatar(); }));
+  front().reloadTable();
+  front().tableView()->layoutIfNeeded();
+  EXPECT_EQ(front().usernameLabel()->text(), "Bo");
+  lumo_test::savePortraitPicture(window(), "home_front_logged_in.png");
+
+  front().showGamerInfo(false);
+  page_ = std::dynamic_pointer_cast<GamerInfoTableController>(home().topViewController());
+  ASSERT_TRUE(page_);
+  page_->tableView()->layoutIfNeeded();
+  EXPECT_EQ(page_->tableView_numberOfRowsInSection(*page_->tableView(), 1), 2);
+  EXPECT_EQ(page_->tableView_numberOfRowsInSection(*page_->tableView(), 2), 4);
+  // the rows' pictures come from the fake
+  ASSERT_TRUE(waitFor([&] { return me->friendAtIndex(0)->privAvatar() && me->gameAtIndex(0)->iconImage(); }))
+      << me->friendAtIndex(0)->privAvatarUrl().value_or("-") << " " << me->gameAtIndex(0)->iconImageUrl().value_or("-")
+      << " " << page_->tableView()->frame().size.width << "x" << page_->tableView()->frame().size.height << " "
+      << page_->tableView()->visibleCells().size();
+  page_->tableView()->reloadData();
+  page_->tableView()->layoutIfNeeded();
+  lumo_test::savePortraitPicture(window(), "home_my_page.png");
 }
 
 }  // namespace
