@@ -312,6 +312,28 @@ TEST_F(TableViewTest, TapsSelectUnlessTheDelegateVetoesOrRedirects) {
   EXPECT_EQ(table->contentOffset().y, 40);
 }
 
+TEST_F(TableViewTest, ATableInsideARowTakesItsOwnTaps) {
+  source_->rows = {3};
+  auto outer = makeTable(300);
+  auto innerSource = std::make_shared<Source>();
+  innerSource->rows = {2};
+  auto inner = TableView::create(Rect(116, 0, 196, 44), TableViewStyle::Plain);
+  inner->setDataSource(innerSource);
+  inner->setTableDelegate(innerSource);
+  auto row = outer->cellForRowAtIndexPath(at(0, 0));
+  ASSERT_TRUE(row);
+  row->contentView()->addSubview(inner);
+  inner->reloadData();
+  inner->layoutSubviews();
+  // A tap on the inner table's row selects that row, not the row holding the table.
+  ASSERT_TRUE(testkit::tap(inner->cellForRowAtIndexPath(at(0, 0)).get()));
+  EXPECT_EQ(innerSource->selected, std::vector<IndexPath>{at(0, 0)});
+  EXPECT_TRUE(source_->selected.empty());
+  // Beside the inner table the row is one target as before.
+  ASSERT_TRUE(testkit::tapAt(testkit::framePointOf(*row, Point(40, 22))));
+  EXPECT_EQ(source_->selected, std::vector<IndexPath>{at(0, 0)});
+}
+
 TEST_F(TableViewTest, EditModeShowsTheDeleteConfirmationAndCommits) {
   source_->rows = {4};
   source_->commits = true;
