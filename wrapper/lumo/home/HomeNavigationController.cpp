@@ -7,6 +7,7 @@
 #include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/home/HomeFrontPageTableController.h"
 #include "wrapper/lumo/main/LumoMain.h"
+#include "wrapper/lumo/main/LumoMainView.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
 
 namespace lumo {
@@ -52,6 +53,46 @@ void HomeNavigationController::reInitializeRoot() {
   popToRootViewControllerAnimated(false);
   root_ = HomeFrontPageTableController::create(lumoMain_, ui::TableViewStyle::Plain);
   setViewControllers({root_});
+}
+
+// ---------------------------------------------------------------- the animated hide
+
+namespace {
+// Runs a step of the hide on the controller while it lives.
+std::function<void(bool)> then(const std::weak_ptr<ui::ViewController>& weak, void (HomeNavigationController::*step)()) {
+  return [weak, step](bool) {
+    if (auto self = weak.lock()) (static_cast<HomeNavigationController*>(self.get())->*step)();
+  };
+}
+}  // namespace
+
+void HomeNavigationController::hide() {
+  auto table = root_ && root_->isViewLoaded() ? root_->tableView() : nullptr;
+  if (!table) return;
+  ui::View::animateWithDuration(
+      1.0,
+      [table] {
+        ui::Rect f = table->frame();
+        table->setFrame(ui::Rect(f.origin.x, -365, f.size.width, f.size.height));
+      },
+      then(weak_from_this(), &HomeNavigationController::onHideMiddleComplete));
+}
+
+void HomeNavigationController::onHideMiddleComplete() {
+  auto table = root_ && root_->isViewLoaded() ? root_->tableView() : nullptr;
+  if (!table) return;
+  ui::View::animateWithDuration(0.5, [table] { table->setAlpha(0); },
+                                then(weak_from_this(), &HomeNavigationController::onHideMiddle2Complete));
+}
+
+void HomeNavigationController::onHideMiddle2Complete() {
+  auto tab = view();
+  ui::View::animateWithDuration(0.5, [tab] { tab->setAlpha(0); },
+                                then(weak_from_this(), &HomeNavigationController::onHideComplete));
+}
+
+void HomeNavigationController::onHideComplete() {
+  if (auto* area = dynamic_cast<LumoMainMiddleView*>(view()->superview())) area->postViewHidden(this);
 }
 
 // ---------------------------------------------------------------- the logout overlay

@@ -40,6 +40,10 @@ class HomeNavigationController : public LumoTabNavigationController, public ui::
   bool isLogoutTimeoutScheduled() const { return logoutTimeout_ != 0; }
 
   void closePressed() override {}
+  // The tab's animated hide, offered to the main window (which closes without it): the front
+  // page's table rises to y -365 in 1 s, fades out in 0.5 s, then the tab fades out in 0.5 s and
+  // its view's super view is told (`postViewHidden:`), when it is the window's tab area.
+  void hide();
   // A new front page as the only screen (the main module re-initialising its views).
   void reInitializeRoot() override;
 
@@ -56,6 +60,9 @@ class HomeNavigationController : public LumoTabNavigationController, public ui::
 
  private:
   void init();
+  void onHideMiddleComplete();
+  void onHideMiddle2Complete();
+  void onHideComplete();
 
   LumoMain* lumoMain_ = nullptr;
   std::shared_ptr<HomeFrontPageTableController> root_;

@@ -489,3 +489,21 @@ TEST_F(FrontPageTest, ReinitialisingPutsUpANewFrontPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrontPageTest, AnimatedHideHandsTheTabToTheWindow) {
+  auto* nav = &home();
+  auto& t = table();
+  nav->hide();
+  advance(1.05);
+  EXPECT_EQ(t.frame().origin.y, -365);
+  EXPECT_GT(nav->view()->alpha(), 0.5f);
+  advance(0.55);
+  EXPECT_EQ(t.alpha(), 0.f);
+  advance(0.55);
+  // the window let the tab go
+  EXPECT_FALSE(window().homeController());
+}
+
+}  // namespace
