@@ -76,6 +76,7 @@ struct URLError {
     CannotConnectToHost = -1004,
     NetworkConnectionLost = -1005,  // closed before the reply was complete (or without one)
     HTTPTooManyRedirects = -1007,
+    NotConnectedToInternet = -1009,  // the network cannot be reached at all (web view)
     DataLengthExceedsMaximum = -1103,  // the reply is longer than the request's maximumReplySize
     BadServerResponse = -1011,  // malformed reply, or a status outside 100-599
     SecureConnectionFailed = -1200,

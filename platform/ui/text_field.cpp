@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/foundation/notifications.h"
+#include "platform/foundation/runloop.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/pasteboard.h"
 #include "platform/ui/window.h"
 
@@ -177,7 +179,31 @@ bool TextField::paste() {
   return true;
 }
 
+TextField::~TextField() {
+  if (longPress_) foundation::RunLoop::main().invalidate(longPress_);
+}
+
+void TextField::beginTracking(Point) {
+  auto& loop = foundation::RunLoop::main();
+  if (longPress_) loop.invalidate(longPress_);
+  std::weak_ptr<View> weak = weak_from_this();
+  longPress_ = loop.performAfter(MenuController::kLongPressSeconds, [weak] {
+    auto self = std::static_pointer_cast<TextField>(weak.lock());
+    if (!self) return;
+    self->longPress_ = 0;
+    if (self->isTracking()) MenuController::sharedMenuController().showEditMenuFor(*self);
+  });
+}
+
+void TextField::touchCancelled() {
+  if (longPress_) foundation::RunLoop::main().invalidate(longPress_);
+  longPress_ = 0;
+  Control::touchCancelled();
+}
+
 void TextField::endTracking(Point local, bool inside) {
+  if (longPress_) foundation::RunLoop::main().invalidate(longPress_);
+  longPress_ = 0;
   if (!inside) return;
   auto keep = shared_from_this();
   if (isEditing() && isClearButtonShown() && clearButtonRectForBounds(bounds()).containsPoint(local)) {

@@ -117,6 +117,8 @@ class TextField : public Control {
   bool insertText(const std::string& text) override;
   bool deleteBackward() override;
   bool paste() override;
+  void touchCancelled() override;
+  ~TextField() override;
 
   // The text as drawn (bullets for secure entry).
   std::string displayedText() const;
@@ -128,6 +130,8 @@ class TextField : public Control {
   virtual void drawPlaceholderInRect(const DrawContext& context, const Rect& rect) const;
 
  protected:
+  // A finger that stays down for MenuController::kLongPressSeconds brings up the edit menu.
+  void beginTracking(Point local) override;
   void endTracking(Point local, bool inside) override;
 
  private:
@@ -148,6 +152,7 @@ class TextField : public Control {
   TextInputTraits traits_;
   std::weak_ptr<TextFieldDelegate> delegate_;
   bool editing_ = false;
+  uint64_t longPress_ = 0;  // the pending long press's delayed call
 };
 
 }  // namespace ui

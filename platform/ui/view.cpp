@@ -390,4 +390,8 @@ void View::drawTree(const DrawContext& superContext) const {
   if (clips_ && sdl) SDL_RenderSetClipRect(sdl, hadClip ? &savedClip : nullptr);
 }
 
+bool View::canPerformAction_withSender(const std::string& action, View* sender) {
+  return superview_ ? superview_->canPerformAction_withSender(action, sender) : true;
+}
+
 }  // namespace ui

@@ -195,6 +195,10 @@ class View : public std::enable_shared_from_this<View> {
   virtual bool deleteBackward() { return false; }
   // Inserts the general pasteboard's text (text inputs).
   virtual bool paste() { return false; }
+  // Whether an edit action ("cut:", "copy:", "paste:", "select:", "selectAll:") may be offered for
+  // `sender` (the text input asking). A view answers as its superview does; the top of a tree
+  // allows it. Screens that want no edit menu over their inputs answer false.
+  virtual bool canPerformAction_withSender(const std::string& action, View* sender);
   // A text input answers the traits the keyboard shows for it; the keyboard comes up while such a
   // view is first responder.
   virtual const TextInputTraits* textInputTraits() const { return nullptr; }

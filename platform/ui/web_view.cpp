@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/reachability.h"
 #include "platform/foundation/strings.h"
 #include "platform/foundation/runloop.h"
 
@@ -338,6 +339,18 @@ void WebView::start(const Entry& entry) {
       if (!v || v->generation_ != generation) return;
       v->show(html);
       v->finish();
+    });
+    return;
+  }
+  if ((scheme == "http" || scheme == "https") && !foundation::Reachability::isReachable()) {
+    // As the platform's web view does: no network, no fetch, a "not connected" failure.
+    loop.post([weak, generation] {
+      auto v = weak.lock();
+      if (!v || v->generation_ != generation) return;
+      foundation::URLError e;
+      e.code = foundation::URLError::NotConnectedToInternet;
+      e.description = "The Internet connection appears to be offline.";
+      v->fail(e);
     });
     return;
   }

@@ -7,7 +7,9 @@
 // webView_shouldStartLoadWithRequest_navigationType; a refused one leaves no trace but the
 // record. Then, on later turns: webViewDidStartLoad, and webViewDidFinishLoad or
 // webView_didFailLoadWithError. HTML given as text loads without the network; "about:" pages are
-// empty; other schemes than http, https and about fail with an unsupported-address error.
+// empty; other schemes than http, https and about fail with an unsupported-address error. While the
+// network cannot be reached (foundation::Reachability), http and https pages fail at once with
+// URLError::NotConnectedToInternet (-1009), as the platform's web view does.
 #include <memory>
 #include <string>
 #include <vector>

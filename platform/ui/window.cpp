@@ -10,6 +10,7 @@
 #include "platform/engine/renderer.h"
 #include "platform/ui/animation_internal.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/pasteboard.h"
 
 namespace ui {
@@ -242,6 +243,8 @@ View* Window::hitAt(Point p, bool& taken) {
 }
 
 bool Window::touchBegan(int id, Point p) {
+  // A new touch anywhere puts the edit menu away, as a tap beside it does.
+  MenuController::sharedMenuController().setMenuVisible_animated(false, true);
   bool taken = false;
   View* hit = hitAt(p, taken);
   if (!taken) return false;
@@ -363,7 +366,8 @@ bool Window::handleKey(int key, bool down, bool ctrl) {
         SDL_free(text);
       }
     }
-    keep->paste();
+    // Screens that offer no edit menu take no paste either.
+    if (keep->canPerformAction_withSender("paste:", keep.get())) keep->paste();
   }
   return true;  // other keys arrive as typed text
 }
@@ -403,6 +407,7 @@ void Window::reset() {
   modal_.clear();
   outside_.clear();
   firstResponder_.reset();
+  MenuController::sharedMenuController().reset();
   cancelGameTouches_ = nullptr;
   const auto& profile = device::DeviceProfile::current();
   screen_ = Size(float(profile.screenWidth), float(profile.screenHeight));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/reachability.h"
 #include "platform/ui/web_view.h"
 #include "support/loopback_server.h"
 #include "ui_test_support.h"
@@ -119,6 +120,29 @@ TEST_F(WebViewTest, FetchesHttpPagesThroughTheNetwork) {
   EXPECT_EQ(recorder->events.back(), "finish");
   EXPECT_EQ(web->requestedURLs().size(), 3u);
   EXPECT_EQ(server.requestCount(), 3u);
+}
+
+TEST_F(WebViewTest, WithoutANetworkPagesFailAsNotConnectedAndTextStillLoads) {
+  using foundation::Reachability;
+  Reachability::setOverrideForTests(Reachability::Status::NotReachable);
+  auto web = WebView::create(Rect(0, 0, 300, 200));
+  auto recorder = std::make_shared<Recorder>();
+  web->setDelegate(recorder);
+  auto& loop = foundation::RunLoop::main();
+  for (const char* url : {"http://127.0.0.1:9/terms", "https://member.test/viewterms.ovn?lang=en"}) {
+    recorder->events.clear();
+    web->loadRequest(foundation::URLRequest(url));
+    EXPECT_TRUE(recorder->events.size() == 1) << "nothing is told inside the call";
+    ASSERT_TRUE(loop.runUntil([&] { return !web->isLoading(); }, 1));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"should " + std::string(url) + " 5", "start", "fail -1009"}));
+  }
+  // Text given to the view needs no network.
+  recorder->events.clear();
+  web->loadHTMLString_baseURL("<p>Offline text</p>", "");
+  ASSERT_TRUE(loop.runUntil([&] { return !web->isLoading(); }, 1));
+  EXPECT_EQ(recorder->events.back(), "finish");
+  EXPECT_EQ(web->pageText(), "Offline text");
+  Reachability::setOverrideForTests(std::nullopt);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "wrapper/lumo/account/LumoUIDBaseView.h"
 
+#include "platform/ui/menu_controller.h"
+
 namespace lumo {
 
 LumoUIDBaseView::~LumoUIDBaseView() { firstView_ = nullptr; }
@@ -29,6 +31,12 @@ void LumoUIDBaseView::initBase(const std::optional<std::string>& title,
 
 void LumoUIDBaseView::focusToFirstView() {
   if (firstView_) firstView_->becomeFirstResponder();
+}
+
+bool LumoUIDBaseView::canPerformAction_withSender(const std::string&, ui::View*) {
+  ui::MenuController& menu = ui::MenuController::sharedMenuController();
+  if (menu.isMenuVisible()) menu.setMenuVisible_animated(false, false);
+  return false;
 }
 
 void LumoUIDBaseView::showBottomDecoration(bool shown) {

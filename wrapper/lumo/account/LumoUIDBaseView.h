@@ -48,6 +48,9 @@ class LumoUIDBaseView : public ui::View, public FocusToFirstView {
 
   // Puts the keyboard focus on the screen's first field, when it has one.
   void focusToFirstView() override;
+  // No copy, paste or selection menu on the account screens: the shared edit menu is put away
+  // and every edit action refused.
+  bool canPerformAction_withSender(const std::string& action, ui::View* sender) override;
   // Both halves of the bottom rule shown or hidden.
   void showBottomDecoration(bool shown);
   virtual void setErrorMessage(const std::string& text);

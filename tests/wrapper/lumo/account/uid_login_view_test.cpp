@@ -6,7 +6,9 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/testing.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/account/LumoUIDLoginView.h"
@@ -137,6 +139,29 @@ TEST_F(LoginViewTest, AnErrorTextTakesTheInvitationsPlaceForGood) {
   EXPECT_EQ(screen_->errorLabel()->frame(), screen_->invitation()->frame());
   screen_->setErrorMessage("");
   EXPECT_TRUE(screen_->invitation()->isHidden());
+}
+
+TEST_F(LoginViewTest, NoEditMenuComesUpOnTheAccountFields) {
+  auto& menu = ui::MenuController::sharedMenuController();
+  // A long press on either field: no menu.
+  for (const auto& field : {screen_->identifier(), screen_->password()}) {
+    const ui::Point p = ui::testkit::frameCenterOf(*field);
+    ASSERT_TRUE(ui::Window::shared().touchBegan(3, p));
+    clocks_.advance(ui::MenuController::kLongPressSeconds + 0.1);
+    foundation::RunLoop::main().runOnce();
+    ui::Window::shared().touchEnded(3, p);
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_TRUE(field->isFirstResponder()) << "the press reached the field";
+    field->resignFirstResponder();
+    clocks_.advance(1);  // the keyboard goes down
+    foundation::RunLoop::main().runOnce();
+  }
+  // A menu that is up elsewhere goes away when the screen is asked.
+  auto other = ui::TextField::create(ui::Rect(0, 200, 100, 30));
+  ui::Window::shared().rootView()->addSubview(other);
+  ASSERT_TRUE(menu.showEditMenuFor(*other));
+  EXPECT_FALSE(screen_->canPerformAction_withSender("paste:", screen_->identifier().get()));
+  EXPECT_FALSE(menu.isMenuVisible());
 }
 
 TEST_F(LoginViewTest, TitlelessScreenShowsTheLogoAndNoBottomRule) {
