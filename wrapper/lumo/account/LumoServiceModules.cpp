@@ -2,6 +2,7 @@
 // the libraries that hold them.
 #include "wrapper/lumo/account/LumoUIDResponse.h"
 #include "wrapper/lumo/account/LumoUnifiedID.h"
+#include "wrapper/lumo/account/LumoUnifiedIDView.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoPromotionResponse.h"
 #include "wrapper/lumo/core/LumoPushNotification.h"
@@ -26,6 +27,8 @@ void registerServiceModules() {
   registerPushReplyTypes();
   // The main window comes with the main library.
   LumoMainView::registerWindowMaker();
+  // The account window comes with this library.
+  LumoUnifiedIDView::registerWindowMaker();
   offer(LumoModuleKind::UnifiedId, [](LumoManager& manager, int32_t) {
     return std::static_pointer_cast<LumoCallbackImpl>(LumoUnifiedID::create(&manager));
   });

@@ -348,7 +348,14 @@ void LumoUnifiedID::reInitializeView() {
   initializeView();
 }
 
-void LumoUnifiedID::uninitializeView() { view_.reset(); }
+void LumoUnifiedID::uninitializeView() {
+  if (view_) view_->detachFromModule();
+  view_.reset();
+}
+
+void LumoUnifiedID::hideWindow() {
+  if (view_) view_->hide();
+}
 
 int32_t LumoUnifiedID::show(int32_t type) {
   if (!view_) return -4;
@@ -486,7 +493,14 @@ void LumoUnifiedID::applyLogin(LumoConnection& connection) {
 
 void LumoUnifiedID::beforeExecuteCallback_isFailed(LumoConnection& connection, bool failed) {
   const auto& response = connection.response();
-  if (!response) return;
+  if (!response) {
+    // An exchange that failed on the way has no reply object; the pages waiting for its end still
+    // hear of it, or the sign-up page would stay without touches and the join page would stay up.
+    const int32_t type = connection.request() ? connection.request()->type() : 0;
+    if (view_ && type == kUIDRegister) view_->setSignUpInteraction(true);
+    if (view_ && type == kUIDModifyOptionInfo) view_->onPostSave(true);
+    return;
+  }
   if (dynamic_cast<const LumoMainResponse*>(response.get())) {
     if (response->type() == kMainPublicAvatarList && !failed && view_)
       view_->resultHandlerForPublicAvatarListInfo(response);

@@ -23,6 +23,9 @@
 #include "wrapper/lumo/core/LumoModules.h"
 
 class LumoManager;
+namespace ui {
+class View;
+}
 
 namespace lumo {
 
@@ -77,6 +80,7 @@ class LumoUnifiedIDWindow {
   virtual void setLoginIdentifier(const std::string&) {}
   virtual void resetAllControls() {}
   virtual void show(int32_t /*type*/) {}
+  virtual void hide() {}
   // The flow's entry points.
   virtual void onPostNext() {}
   virtual void onPostLogin() {}
@@ -92,6 +96,12 @@ class LumoUnifiedIDWindow {
                                 int32_t /*focus*/) {}
   virtual void resetSignUp() {}
   virtual void resetAdditionalInfo() {}
+  // The window as a view, which the presentation puts into its host view (none: nothing to show).
+  virtual std::shared_ptr<ui::View> windowView() { return nullptr; }
+  // The module lets the window go: it leaves its super view and forgets the module.
+  virtual void detachFromModule() {}
+  // The tablet's popover was dismissed while the window was in it.
+  virtual void popoverDismissed() {}
 };
 
 class LumoUnifiedID : public LumoAccountModule {
@@ -137,14 +147,20 @@ class LumoUnifiedID : public LumoAccountModule {
                                          void* param);
 
   // ---- window
-  bool initializeView();
-  void reInitializeView();
+  bool initializeView() override;
+  void reInitializeView() override;
   void uninitializeView();
   // 0 shown; -4 no window; -3 a type above 1.
   int32_t show(int32_t type) override;
   const std::shared_ptr<LumoUnifiedIDWindow>& view() const { return view_; }
-  bool hidden() const { return hidden_; }
-  void setHidden(bool h) { hidden_ = h; }
+  bool hasView() const override { return view_ != nullptr; }
+  std::shared_ptr<ui::View> windowView() const override { return view_ ? view_->windowView() : nullptr; }
+  void hideWindow() override;
+  void popoverDismissed() override {
+    if (view_) view_->popoverDismissed();
+  }
+  bool hidden() const override { return hidden_; }
+  void setHidden(bool h) override { hidden_ = h; }
 
   // ---- what a login or sign-up under way keeps
   const std::optional<std::string>& internalUsername() const { return internalUsername_; }

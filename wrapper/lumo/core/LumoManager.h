@@ -140,6 +140,14 @@ class LumoManager {
   bool mainTabsReleased() const { return mainTabsReleased_; }
   void setMainTabsReleased(bool r) { mainTabsReleased_ = r; }
 
+  // ---- the account window ----
+  // 0; -5 without an account module; -3 a type above 1; -6 when its window cannot be built. Flag
+  // NO closes the window. A phone shows it in the host view with the status bar turned to
+  // portrait; a tablet in the service's popover (the main window's, when that is up).
+  int32_t showUnifiedId_type(bool flag, int32_t type);
+  // The account module exists and is not marked hidden.
+  bool isShowLogin() const;
+
   // ---- presentation (LumoPresentation.cpp)
   // The host view controller; its 320 x 480 view holds whichever service window is up.
   const std::shared_ptr<lumo::LumoViewController>& lumoViewController();

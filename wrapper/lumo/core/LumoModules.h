@@ -30,6 +30,20 @@ class LumoAccountModule : public LumoCallbackImpl {
   virtual int32_t logout(void* param) = 0;
   // Opens the account window: 0; -4 without a window; -3 a type above 1.
   virtual int32_t show(int32_t type) = 0;
+  // The account window, as the presentation shows it.
+  virtual bool hasView() const = 0;
+  // Builds the window when there is none; false when it cannot be built.
+  virtual bool initializeView() = 0;
+  // Builds the window anew (after a change of the service language).
+  virtual void reInitializeView() = 0;
+  virtual std::shared_ptr<ui::View> windowView() const = 0;
+  // Closes the window (its own slide away).
+  virtual void hideWindow() = 0;
+  // The tablet's popover went away with the window in it.
+  virtual void popoverDismissed() = 0;
+  // YES at creation; the window reports its hiding only while it is NO.
+  virtual bool hidden() const = 0;
+  virtual void setHidden(bool hidden) = 0;
 };
 
 // The main module: the service's main window with its tabs.

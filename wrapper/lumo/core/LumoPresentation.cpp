@@ -153,9 +153,66 @@ bool LumoManager::isShowMain() const {
   return m && !m->hidden();
 }
 
+int32_t LumoManager::showUnifiedId_type(bool flag, int32_t type) {
+  auto* account = dynamic_cast<LumoAccountModule*>(unifiedId());
+  if (!account) return -5;
+  if (type > 1) return -3;
+  bool built = false;
+  if (!account->hasView()) {
+    if (!account->initializeView()) return -6;
+    built = true;
+  }
+  if (!flag) {
+    account->hideWindow();
+    account->setHidden(true);
+    return 0;
+  }
+  if (loginLanguageChanged_) {
+    loginLanguageChanged_ = false;
+    if (!built) account->reInitializeView();
+  }
+  // A window that is no view (a host's own) is only told to show.
+  std::shared_ptr<ui::View> window = account->windowView();
+  ui::Window& first = ui::Window::shared();
+  const std::shared_ptr<ui::View>& host = lumoViewController()->view();
+  LumoMainModule* m = main();
+  const auto mainView = m ? m->mainView() : nullptr;
+  const bool mainUp = mainView && !mainView->isHidden();
+  if (!isiPad()) {
+    first.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
+    if (first.rootView()) first.rootView()->addSubview(host);
+  } else {
+    if (!mainUp && window) host->setFrame(window->frame());
+    first.setStatusBarOrientation(statusBarOrientationOf(orientation_));
+  }
+  if (window) host->addSubview(window);
+  const ui::Rect f = host->frame();
+  host->setFrame(ui::Rect(f.origin.x, 0, f.size.width, f.size.height));
+  account->show(type);
+  if (isiPad() && !mainUp) {
+    const ui::Rect bounds = first.rootView() ? first.rootView()->bounds() : ui::Rect();
+    const ui::Rect anchor =
+        accountPopoverAnchor(orientation_, lumo::isNewSystem(), bounds.size.width, bounds.size.height);
+    const auto& popover = lumoPopoverController();
+    popover->setPopoverContentSize_animated(ui::Size(320, window ? window->frame().size.height : 158), false);
+    if (lumo::isNewSystem()) popover->setPopoverLayoutMargins(0, 0, 0, 0);
+    popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(anchor, first.rootView().get(),
+                                                                             ui::PopoverArrow::Any, true);
+  }
+  account->setHidden(false);
+  return 0;
+}
+
+bool LumoManager::isShowLogin() const {
+  const auto* account = dynamic_cast<const LumoAccountModule*>(unifiedId());
+  return account && !account->hidden();
+}
+
 void LumoManager::popoverControllerDidDismissPopover(ui::PopoverController&) {
   if (lumoPopoverController_) lumoPopoverController_->popToRootViewControllerAnimated(false);
   if (LumoMainModule* m = main()) m->popoverDismissed();
+  // The account window closes its join page when it (or that page) was on screen in the popover.
+  if (auto* account = dynamic_cast<LumoAccountModule*>(unifiedId())) account->popoverDismissed();
   if (lumoViewController_) {
     const std::shared_ptr<ui::View>& host = lumoViewController_->view();
     const auto subviews = host->subviews();

@@ -136,7 +136,7 @@ void LumoMain::callLogin() {
   LumoManager* m = managerOf(*this);
   if (!m || !m->initializeUnifiedId()) return;
   if (LumoCallbackImpl* account = m->unifiedId()) account->setGameCode(gameCodeText(*this));
-  if (auto* account = dynamic_cast<LumoAccountModule*>(m->unifiedId())) account->show(0);
+  m->showUnifiedId_type(true, 0);
 }
 
 void LumoMain::callLogout() {
