@@ -37,7 +37,7 @@ std::shared_ptr<LumoUIDUserAgreementTextView> LumoUIDUserAgreementTextView::crea
   }
   if (parentView)
     screen->titleView()->setCloseTarget_action(std::static_pointer_cast<void>(parentView),
-                                               selectorOf(&LumoUnifiedIDView::onCloseUserAgreement));
+                                               utilities::selectorOf(&LumoUnifiedIDView::onCloseUserAgreement));
 
   screen->text_ = ui::TextView::create(ui::Rect());
   screen->text_->setUserInteractionEnabled(false);

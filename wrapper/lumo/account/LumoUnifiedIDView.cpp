@@ -149,13 +149,13 @@ void LumoUnifiedIDView::fireEvent(int32_t event) {
 void LumoUnifiedIDView::slide(ui::View& view, const ui::Rect& start, const ui::Rect& end, double seconds,
                               void (LumoUnifiedIDView::*willStart)(), void (LumoUnifiedIDView::*didStop)()) {
   std::shared_ptr<void> target = std::static_pointer_cast<LumoUnifiedIDView>(shared_from_this());
-  AnimationStartSelector start_;
-  AnimationStopSelector stop_;
+  utilities::AnimationStartSelector start_;
+  utilities::AnimationStopSelector stop_;
   if (willStart)
     start_ = [willStart](void* t, const std::string&) { (static_cast<LumoUnifiedIDView*>(t)->*willStart)(); };
   if (didStop)
     stop_ = [didStop](void* t, const std::string&, bool) { (static_cast<LumoUnifiedIDView*>(t)->*didStop)(); };
-  slideStart_end_duration_target_startSelector_endSelector(view, start, end, seconds, target, start_, stop_);
+  utilities::slideStart_end_duration_target_startSelector_endSelector(view, start, end, seconds, target, start_, stop_);
 }
 
 void LumoUnifiedIDView::popoverToRootAndDismiss(bool tellManager) {
