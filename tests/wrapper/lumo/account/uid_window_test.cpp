@@ -424,7 +424,7 @@ TEST_F(AccountWindowTest, JoiningAsksForASuggestedNameAndThePublicAvatarsOnce) {
   window().onCloseJoin(nullptr);
   settle();
   ASSERT_EQ(manager().showUnifiedId_type(true, 1), 0);
-  settle(2);
+  EXPECT_TRUE(waitForType(0x1003, 2));
   EXPECT_EQ(fake_.service().requestsOfType("temp_username").size(), 2u);
   EXPECT_EQ(fake_.service().requestsOfType("public_avatar_list").size(), 1u);
 }
