@@ -644,19 +644,12 @@ void LumoUnifiedIDView::setSignUpInteraction(bool enabled) { signUpView_->setUse
 bool LumoUnifiedIDView::isSignUpNicknameModified() const { return signUpView_->isModified(); }
 
 void LumoUnifiedIDView::setSignUpNicknamePlaceholder(const std::string& text) {
-  signUpView_->nickname()->setPlaceholder(text);
+  signUpView_->setNicknameSuggestion(text);
 }
 
 void LumoUnifiedIDView::showSignUpErrors(const std::optional<std::string>& email,
                                          const std::optional<std::string>& nickname, int32_t focus) {
-  if (email) signUpView_->emailErrorMsg()->setText(*email);
-  if (nickname) {
-    signUpView_->nicknameErrorMsg()->setText(*nickname);
-    signUpView_->hideAlertView();
-  }
-  if (focus == 1) signUpView_->email()->becomeFirstResponder();
-  else if (focus == 2) signUpView_->nickname()->becomeFirstResponder();
-  else if (signUpView_->scrollView()) signUpView_->scrollView()->scrollRectToVisible_animated(ui::Rect(0, 0, 1, 1), true);
+  signUpView_->showSignUpErrors(email, nickname, focus);
 }
 
 void LumoUnifiedIDView::resetSignUp() { signUpView_->resetAllControllers(); }
