@@ -57,7 +57,7 @@ std::shared_ptr<LumoProgressView> LumoProgressView::create(const ui::Rect&, cons
 
 void LumoProgressView::show(const std::shared_ptr<ui::View>& view) {
   currentView_ = view;
-  if (currentView_) currentView_->setUserInteractionEnabled(false);
+  if (view) view->setUserInteractionEnabled(false);
   if (superview()) superview()->bringSubviewToFront(this);
   startAnimating();
   setHidden(false);
@@ -67,7 +67,7 @@ void LumoProgressView::hide() {
   setHidden(true);
   stopAnimating();
   if (superview()) superview()->sendSubviewToBack(this);
-  if (currentView_) currentView_->setUserInteractionEnabled(true);
+  if (auto covered = currentView_.lock()) covered->setUserInteractionEnabled(true);
   currentView_.reset();
 }
 
@@ -109,7 +109,7 @@ void LumoDecoratedView::build() {
 
 void LumoDecoratedView::show(ui::View* view) {
   currentView_ = view;
-  if (currentView_) currentView_->setUserInteractionEnabled(false);
+  if (view) view->setUserInteractionEnabled(false);
   float angle = 0;
   switch (ui::Window::shared().statusBarOrientation()) {
     case ui::InterfaceOrientation::LandscapeLeft: angle = float(-M_PI / 2); break;

@@ -56,12 +56,13 @@ class LumoProgressView : public ui::ActivityIndicatorView {
   // Blocks the view's touches and shows the spinner in front; `hide` undoes both.
   void show(const std::shared_ptr<ui::View>& view);
   void hide();
-  ui::View* currentView() const { return currentView_.get(); }
+  ui::View* currentView() const { return currentView_.lock().get(); }
 
  private:
-  // The spinner sits in this view, which holds it: a weak reference, or neither would go.
+  // The spinner sits in this view, which holds it: a weak reference, or neither would go. The
+  // covered view is often that same view, so it is held weakly too.
   std::weak_ptr<ui::View> superView_;
-  std::shared_ptr<ui::View> currentView_;
+  std::weak_ptr<ui::View> currentView_;
 };
 
 class LumoDecoratedView : public ui::View {
