@@ -1,6 +1,7 @@
 #include "wrapper/lumo/home/ChangeTextScreens.h"
 
 #include "platform/foundation/runloop.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/table_view_cell.h"
 #include "wrapper/lumo/main/LumoMain.h"
 
@@ -19,9 +20,28 @@ void showKeyboardLater(ChangeBaseTableController& screen) {
   });
 }
 
+// The comment screen's table: the edit actions its text area asks about are refused here.
+class CommentTable : public ui::TableView {
+ public:
+  using ui::TableView::TableView;
+  bool canPerformAction_withSender(const std::string&, ui::View*) override {
+    ui::MenuController& menu = ui::MenuController::sharedMenuController();
+    if (menu.isMenuVisible()) menu.setMenuVisible_animated(false, false);
+    return false;
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- comment
+
+void ChangeCommentTableController::loadView() {
+  ChangeBaseTableController::loadView();
+  auto plain = tableView();
+  auto table = std::make_shared<CommentTable>(plain->frame(), ui::TableViewStyle::Plain);
+  table->setAutoresizingMask(plain->autoresizingMask());
+  setTableView(table);
+}
 
 std::shared_ptr<ChangeCommentTableController> ChangeCommentTableController::create(
     std::shared_ptr<ChangeRootController> root) {

@@ -33,6 +33,9 @@ class ChangeCommentTableController : public ChangeBaseTableController, public ui
   void showKeyboard() override;
   void textViewDidChange(ui::TextView& textView) override;
 
+  // The screen's table refuses every edit action and puts the edit menu down
+  // (`canPerformAction:withSender:`): a comment is typed, not pasted.
+  void loadView() override;
   void viewDidLoad() override;
   void viewDidUnload() override;
   int tableView_numberOfRowsInSection(ui::TableView&, int) override { return 1; }

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/log.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/testing.h"
@@ -492,6 +493,9 @@ TEST_F(ChangeScreensTest, CommentEditsAreCutAsTheyAreTyped) {
   EXPECT_EQ(screen->commentTextView()->text(), "Drumstonight" + std::string(38, 'x'));
   EXPECT_EQ(screen->errorBox()->text(), "Maximum 50 characters allowed.");
   EXPECT_EQ(screen->commentTextView()->lengthLabel()->text(), "50/50");
+  // A long press brings no edit menu: the screen refuses every edit action.
+  EXPECT_FALSE(ui::MenuController::sharedMenuController().showEditMenuFor(*screen->commentTextView()->textView()));
+  EXPECT_FALSE(ui::MenuController::sharedMenuController().isMenuVisible());
   picture("change_comment.png");
 }
 
