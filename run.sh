@@ -55,7 +55,7 @@ PLIST
     rm -rf screenshots
     mkdir -p screenshots
     echo "headless service road: a screenshot of each screen and service window goes to ./screenshots" >&2
-    "$build/bin/grulkband" --headless --seconds 23 --script scripts/headless-service-road.txt \
+    "$build/bin/grulkband" --headless --seconds 64 --script scripts/headless-service-road.txt \
       --screenshots screenshots "$@" || status=$?
   fi
   exit "$status"

@@ -1,10 +1,11 @@
 // The service road, driven headless against the fake service in this process: the game road to
-// the lobby, the service icon, the main window upright over the dimmed game, the tab buttons, and
-// the close button that slides it away (scripts/headless-service-road.txt, as `./run.sh --service`
-// runs it).
+// the lobby, the service icon, the main window upright over the dimmed game, the login through the
+// account window's strip, the tab buttons, and the close button that slides it away
+// (scripts/headless-service-road.txt, as `./run.sh --service` runs it).
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include "game/GameTestSupport.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "platform/engine/director.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/notifications.h"
 #include "platform/foundation/settings.h"
 #include "platform/host/host.h"
 #include "platform/ui/window.h"
@@ -21,6 +24,7 @@
 #include "tools/lumofake/world.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/main/LumoMainView.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
 
@@ -49,7 +53,7 @@ class ServiceRoad : public ::testing::Test {
   }
 };
 
-TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowOverTheGameAndClosesIt) {
+TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   // A run before this one may have left the director paused (its pause menu open).
   engine::Director::shared().reset();
   gametest::TempDataDir data;
@@ -60,7 +64,14 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowOverTheGameAndClosesIt) {
   // The Game tab shows the maker's catalogue page, which lists these.
   world.addGame({"1024", "Grulk Band"});
   world.addGame({"77", "Grulk Pipes"});
+  const lumofake::Account road = world.addRoadAccount();
   mainEvents.clear();
+  // The account strip says when it has closed.
+  std::vector<std::string> notes;
+  foundation::NotificationCenter::defaultCenter().reset();
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      "openLoginButton", [&notes](const foundation::Notification& n) { notes.push_back(n.name); });
+  foundation::log::Capture capture;
   // The service as the lobby starts it, with an observer of the main window's events waiting in
   // the manager for the main module.
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
@@ -69,7 +80,7 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowOverTheGameAndClosesIt) {
 
   host::Options options;
   options.headless = true;
-  options.seconds = 23;
+  options.seconds = 64;
   options.scriptFile = (repoRoot() / "scripts" / "headless-service-road.txt").string();
   const auto shots = data.path() / "shots";
   options.screenshotDir = shots.string();
@@ -81,8 +92,8 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowOverTheGameAndClosesIt) {
 
   EXPECT_EQ(out.str(),
             "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\n"
-            "overlay HomeFrontPageTableController\noverlay GameWebTabController\noverlay LumoMainView\n"
-            "overlay HomeFrontPageTableController\noverlay none\n");
+            "overlay HomeFrontPageTableController\noverlay LumoUnifiedIDView\noverlay HomeFrontPageTableController\n"
+            "overlay LumoMainView\noverlay GameWebTabController\noverlay HomeFrontPageTableController\noverlay none\n");
   EXPECT_EQ(mainEvents, (std::vector<int32_t>{0x1002, 0x1003}));
   EXPECT_EQ(ui::Window::shared().statusBarOrientation(), ui::InterfaceOrientation::LandscapeRight);
   EXPECT_FALSE(ui::Window::shared().showsPortraitUpright());
@@ -90,25 +101,58 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowOverTheGameAndClosesIt) {
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(LumoIsMainShown(main), 0);
 
-  // Nobody logged in: the front page asks once for the news, which need no login (the service's
-  // news and its banner, the feed's address and the feed); the Game tab fetches the catalogue page
-  // once, when the window is built; nothing else.
+  // The typed account logged in: the fake saw one login with it, the strip closed after it and the
+  // title bar shows the account name.
+  const auto logins = fake.service().requestsOfType("login");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].field("id"), std::optional<std::string>(lumofake::RoadAccount::kEmail));
+  EXPECT_EQ(notes, std::vector<std::string>{"openLoginButton"});
+  auto* window = dynamic_cast<lumo::LumoMainView*>(LumoManager::shared()->main()->mainView().get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->gamernameTop()->text(), lumofake::RoadAccount::kNickname);
+  EXPECT_FALSE(window->gamernameView()->isHidden());
+
+  // The game's callback logged the login and kept the session in the attribute store; the key
+  // shows nowhere in the output or the log.
+  EXPECT_TRUE(capture.contains("login: 0x"));
+  EXPECT_TRUE(capture.contains("error: 0"));
+  const std::string key = world.findUid(road.uid)->sessionKey;
+  ASSERT_FALSE(key.empty());
+  auto stored = utilities::ApplicationSetting::create();
+  stored->initialize();
+  EXPECT_EQ(stored->getAttribute(std::string("sessionKey")), std::optional<std::string>(key));
+  EXPECT_EQ(stored->getAttribute(std::string("uniqueUserId")), std::optional<std::string>(road.uid));
+  EXPECT_EQ(out.str().find(key), std::string::npos);
+  for (const auto& line : capture.lines()) {
+    EXPECT_EQ(line.find(key), std::string::npos) << line;
+    EXPECT_EQ(line.find(lumofake::RoadAccount::kPassword), std::string::npos) << line;
+  }
+
+  // The front page asked for the news, and the Game tab fetched the catalogue page once, when the
+  // window was built.
   std::multiset<std::string> asked;
   for (const auto& r : fake.service().requests()) asked.insert(r.method == "POST" ? r.type : r.path);
-  EXPECT_EQ(asked, (std::multiset<std::string>{"lumo_news", "portal_rss", "/news/banner.png", "/news/feed.rss",
-                                               "/link/moregames/"}));
+  EXPECT_GE(asked.count("lumo_news"), 1u);
+  EXPECT_EQ(asked.count("/link/moregames/"), 1u);
 
   // The window's picture after its slide, the tabs' and the lobby's after the close.
   const std::set<std::string> pictures = filesIn(shots);
-  for (const char* name : {"overlay-01-HomeFrontPageTableController.png", "service-game-tab.png", "service-friend-tab.png",
-                           "lobby-after-service.png"}) {
+  for (const char* name : {"overlay-01-HomeFrontPageTableController.png", "overlay-02-LumoUnifiedIDView.png", "service-login.png",
+                           "overlay-03-HomeFrontPageTableController.png", "service-logged-in.png", "service-game-tab.png",
+                           "service-friend-tab.png", "lobby-after-service.png"}) {
     ASSERT_TRUE(pictures.count(name)) << name;
     EXPECT_GT(std::filesystem::file_size(shots / name), 1000u) << name;
   }
-  // The first start's mark and the service's (empty) game-list cache.
+  // The first start's mark, the service's (empty) game-list cache and the attribute store, which
+  // keeps the session sealed, not as text.
   std::set<std::string> written = filesIn(data.documents());
   written.erase("device_id");
-  EXPECT_EQ(written, (std::set<std::string>{"check_EXE.plist", "MoreGames"}));
+  EXPECT_EQ(written, (std::set<std::string>{"check_EXE.plist", "MoreGames", "app.conf"}));
+  std::ifstream conf(data.documents() / "app.conf", std::ios::binary);
+  const std::string sealed((std::istreambuf_iterator<char>(conf)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(sealed.empty());
+  EXPECT_EQ(sealed.find(key), std::string::npos);
+  EXPECT_EQ(sealed.find("sessionKey"), std::string::npos);
 }
 
 }  // namespace

@@ -58,6 +58,14 @@ struct AvatarCategory {
   std::vector<std::pair<std::string, std::string>> avatars;  // name, address
 };
 
+// The account the headless service road logs in with (scripts/headless-service-road.txt types
+// these); `lumofake` and the road's test both know it. A fake's fixture, not a secret.
+struct RoadAccount {
+  static constexpr const char* kNickname = "Grulk";
+  static constexpr const char* kEmail = "grulk@road.test";
+  static constexpr const char* kPassword = "drum4ever";
+};
+
 class World {
  public:
   // `baseUrl` starts the addresses of the pictures it hands out ("http://127.0.0.1:8080").
@@ -69,6 +77,8 @@ class World {
   void install(Service& service);
 
   Account& addAccount(const std::string& nickname, const std::string& email, const std::string& password);
+  // The road's account (RoadAccount).
+  Account& addRoadAccount() { return addAccount(RoadAccount::kNickname, RoadAccount::kEmail, RoadAccount::kPassword); }
   Account* findUid(const std::string& uid);
   Account* findLogin(const std::string& nicknameOrEmail);
   // Makes two accounts friends (each tells the other's next update).
