@@ -26,6 +26,9 @@ const char* likePictureUrl() {
   return url.c_str();
 }
 
+// The callbacks' lines go straight to the log, without the modules' "[source function:line]" prefix:
+// whoever reads the log finds them by their own text.
+
 namespace {
 
 void resetPendingAction() { SetSnsState(kSnsActionNone); }
@@ -36,11 +39,11 @@ void applyFacebookOrientation() {
 }
 
 void logFriend(const SnsFriendInfo& f, bool withScreenName) {
-  FLOG("F_ID:%lld", static_cast<long long>(f.fuid));
-  FLOG("F_name:%s", f.name);
-  FLOG("F_photoUrl:%s", f.imageSource);
-  FLOG("F_sex:%s", f.sex);
-  if (withScreenName) FLOG("F_screenname:%s", f.screenName);
+  foundation::log::logf("F_ID:%lld", static_cast<long long>(f.fuid));
+  foundation::log::logf("F_name:%s", f.name);
+  foundation::log::logf("F_photoUrl:%s", f.imageSource);
+  foundation::log::logf("F_sex:%s", f.sex);
+  if (withScreenName) foundation::log::logf("F_screenname:%s", f.screenName);
 }
 
 // The lists are only reported to the log; nothing of them is kept.
@@ -55,7 +58,7 @@ void logFriendList(int32_t provider) {
 }
 
 void logOwnRecord(const char* event, int32_t provider) {
-  FLOG("%s:%ld", event, static_cast<long>(snsPendingAction));
+  foundation::log::logf("%s:%ld", event, static_cast<long>(snsPendingAction));
   SnsFriendInfo own{};
   OV_snsGetFriend(provider, 0, &own);
   logFriend(own, true);
@@ -109,7 +112,7 @@ void SetSnsOrientation(int32_t provider, int32_t orientation) {
 }
 
 void SetSnsState(int32_t action) {
-  FLOG("SNS State:%ld", static_cast<long>(action));
+  foundation::log::logf("SNS State:%ld", static_cast<long>(action));
   snsPendingAction = action;
 }
 
@@ -135,7 +138,7 @@ void SetSampleTweet(void) {
 
 void snsCallback(int32_t event, int32_t error, const char* message) {
   // A report without a text prints an empty one.
-  FLOG("snsCallback:%d, %d, %s", event, error, message ? message : "");
+  foundation::log::logf("snsCallback:%d, %d, %s", event, error, message ? message : "");
   if (event < -3 || event > POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE) return;
   switch (event) {
     case POST_SNS_FACEBOOK_SUCCESS_LOGIN: facebookLoggedIn(); break;
@@ -149,16 +152,16 @@ void snsCallback(int32_t event, int32_t error, const char* message) {
       logOwnRecord("POST_SNS_TWITTER_SUCCESS_USERINFO", SNS_PROVIDER_TWITTER);
       break;
     case POST_SNS_FACEBOOK_DIALOG_APPEAR:
-    case POST_SNS_TWITTER_DIALOG_APPEAR: FLOG("dialog appear"); break;
+    case POST_SNS_TWITTER_DIALOG_APPEAR: foundation::log::logf("dialog appear"); break;
     case POST_SNS_FACEBOOK_DIALOG_DISAPPEAR:
-    case POST_SNS_TWITTER_DIALOG_DISAPPEAR: FLOG("dialog disappear"); break;
+    case POST_SNS_TWITTER_DIALOG_DISAPPEAR: foundation::log::logf("dialog disappear"); break;
     case POST_SNS_FACEBOOK_SUCCESS_LIKE:
-      FLOG("POST_SNS_FACEBOOK_SUCCESS_LIKE");
+      foundation::log::logf("POST_SNS_FACEBOOK_SUCCESS_LIKE");
       if (snsHost) snsHost->alertPopup_char_message("Like", "Wow! you like this. Enjoy.");
       resetPendingAction();
       break;
     case POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE:
-      FLOG("POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE");
+      foundation::log::logf("POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE");
       if (snsHost) snsHost->alertPopup_char_message("Like", "You already like this. Enjoy.");
       resetPendingAction();
       break;
@@ -173,17 +176,18 @@ void NoticeCallback(int32_t event) {
   switch (event) {
     case POST_NOTICE_SUCCESS_READY:
     case POST_NOTICE_SUCCESS_RELOAD:
-      FLOG("%s", event == POST_NOTICE_SUCCESS_READY ? "POST_NOTICE_SUCCESS_READY" : "POST_NOTICE_SUCCESS_RELOAD");
+      foundation::log::logf("%s", event == POST_NOTICE_SUCCESS_READY ? "POST_NOTICE_SUCCESS_READY"
+                                                                     : "POST_NOTICE_SUCCESS_RELOAD");
       if (snsHost) snsHost->noticeBtnShow();
       break;
     case POST_NOTICE_SUCCESS_CLICK:
-      FLOG("Reward user for banner click");
+      foundation::log::logf("Reward user for banner click");
       break;
     case POST_NOTICE_FAIL_CLICK_REPORT:
     case POST_NOTICE_FAIL_NETWORK:
     case -2:  // not one the module sends
     case POST_NOTICE_FAIL_HTTP:
-      FLOG("Error is handled by the module");
+      foundation::log::logf("Error is handled by the module");
       break;
     default:
       break;
@@ -193,20 +197,25 @@ void NoticeCallback(int32_t event) {
 void DownloadCheckCallback(int32_t result) {
   if (result == OV_DOWNLOAD_CHECK_ACCEPTED || result == OV_DOWNLOAD_CHECK_NOT_ACCEPTED ||
       result == OV_DOWNLOAD_CHECK_CONNECTION_FAILED)
-    FLOG("DownloadCheckCallback:%d", result);
+    foundation::log::logf("DownloadCheckCallback:%d", result);
 }
 
 void CpcvCallback(int32_t event, const char* text) {
   const char* t = text ? text : "";
   switch (event) {
-    case FLURRY_CPCV_VIDEO_DID_FINISH: FLOG("FLURRY_CPCV_VIDEO_DID_FINISH: identifier = %s", t); break;
+    case FLURRY_CPCV_VIDEO_DID_FINISH: foundation::log::logf("FLURRY_CPCV_VIDEO_DID_FINISH: identifier = %s", t); break;
     case FLURRY_CPCV_DATA_AVAILABLE:
-      FLOG("FLURRY_CPCV_DATA_AVAILABLE: CPCV module is now ready - cannot call show before this callback");
+      foundation::log::logf(
+          "FLURRY_CPCV_DATA_AVAILABLE: CPCV module is now ready - cannot call show before this callback");
       break;
-    case FLURRY_CPCV_TAKEOVER_WILL_DISLPAY: FLOG("FLURRY_CPCV_TAKEOVER_WILL_DISLPAY: identifier = %s", t); break;
-    case FLURRY_CPCV_TAKEOVER_WILL_CLOSE: FLOG("FLURRY_CPCV_TAKEOVER_WILL_CLOSE"); break;
-    case FLURRY_CPCV_VIDEO_DID_NOT_FINISH: FLOG("FLURRY_CPCV_VIDEO_DID_NOT_FINISH: identifier = %s", t); break;
-    case FLURRY_CPCV_DATA_UNAVAILABLE: FLOG("FLURRY_CPCV_DATA_UNAVAILABLE"); break;
+    case FLURRY_CPCV_TAKEOVER_WILL_DISLPAY:
+      foundation::log::logf("FLURRY_CPCV_TAKEOVER_WILL_DISLPAY: identifier = %s", t);
+      break;
+    case FLURRY_CPCV_TAKEOVER_WILL_CLOSE: foundation::log::logf("FLURRY_CPCV_TAKEOVER_WILL_CLOSE"); break;
+    case FLURRY_CPCV_VIDEO_DID_NOT_FINISH:
+      foundation::log::logf("FLURRY_CPCV_VIDEO_DID_NOT_FINISH: identifier = %s", t);
+      break;
+    case FLURRY_CPCV_DATA_UNAVAILABLE: foundation::log::logf("FLURRY_CPCV_DATA_UNAVAILABLE"); break;
     default: break;
   }
 }
@@ -222,11 +231,11 @@ void MailSmsCallback(int32_t result) {
                 {-10, "Mail cancelled"}, {-11, "Mail draft saved"}};
   for (const auto& l : kLines) {
     if (l.code == result) {
-      FLOG("%s", l.text);
+      foundation::log::logf("%s", l.text);
       return;
     }
   }
-  FLOG("Undefined callback");
+  foundation::log::logf("Undefined callback");
 }
 
 }  // extern "C"

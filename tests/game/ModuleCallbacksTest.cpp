@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/DocumentsSandbox.h"
 #include "game/modules/ModuleCallbacks.h"
@@ -271,6 +272,40 @@ TEST_F(SnsCallbackTest, SampleFeedAndTweetFillTheirFields) {
   EXPECT_EQ(std::strlen(snsProperty.fbDescription), sizeof snsProperty.fbDescription - 1);
   EXPECT_STREQ(snsProperty.snsMessage, "트위터 Test");
   EXPECT_EQ(snsProperty.snsTag[0], '\0');
+}
+
+// Each callback's lines stand alone in the log, without the modules' source prefix; the codes a
+// callback does not list write nothing.
+TEST_F(SnsCallbackTest, EveryCallbackWritesItsRowsWhole) {
+  const struct {
+    const char* what;
+    void (*call)();
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"failed login", [] { snsCallback(-1, 7, nullptr); }, {"snsCallback:-1, 7, ", "SNS State:1"}},
+      {"outside the events", [] { snsCallback(17, 0, "late"); }, {"snsCallback:17, 0, late"}},
+      {"dialog", [] { snsCallback(13, 0, ""); }, {"snsCallback:13, 0, ", "dialog appear"}},
+      {"pending action", [] { SetSnsState(20); }, {"SNS State:20"}},
+      {"notice reload", [] { NoticeCallback(2); }, {"POST_NOTICE_SUCCESS_RELOAD"}},
+      {"notice click", [] { NoticeCallback(1); }, {"Reward user for banner click"}},
+      {"notice error", [] { NoticeCallback(-2); }, {"Error is handled by the module"}},
+      {"notice without banner", [] { NoticeCallback(-5); }, {}},
+      {"report refused", [] { DownloadCheckCallback(-1); }, {"DownloadCheckCallback:-1"}},
+      {"report, other code", [] { DownloadCheckCallback(0); }, {}},
+      {"video finished", [] { CpcvCallback(0, "Gold"); }, {"FLURRY_CPCV_VIDEO_DID_FINISH: identifier = Gold"}},
+      {"video cut short, no identifier", [] { CpcvCallback(-1, nullptr); },
+       {"FLURRY_CPCV_VIDEO_DID_NOT_FINISH: identifier = "}},
+      {"video closing", [] { CpcvCallback(5, "Gold"); }, {"FLURRY_CPCV_TAKEOVER_WILL_CLOSE"}},
+      {"video 2", [] { CpcvCallback(2, "Gold"); }, {}},
+      {"video 3", [] { CpcvCallback(3, "Gold"); }, {}},
+      {"mail back office", [] { MailSmsCallback(-6); }, {"BackOffice Error"}},
+      {"mail 0", [] { MailSmsCallback(0); }, {"Undefined callback"}},
+  };
+  for (const auto& c : cases) {
+    foundation::log::Capture capture;
+    c.call();
+    EXPECT_EQ(capture.lines(), c.lines) << c.what;
+  }
 }
 
 TEST(MailSmsCallback, UnknownCodesSaySo) {

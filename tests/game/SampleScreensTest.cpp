@@ -328,7 +328,7 @@ TEST_F(SampleScreensTest, FriendListsAndOwnRecordsGoToTheLog) {
   auto linesAfter = [this](size_t from) {
     std::vector<std::string> out;
     const auto& all = log_.lines();
-    for (size_t i = from; i < all.size(); ++i) out.push_back(all[i].substr(all[i].find("] ") + 2));
+    for (size_t i = from; i < all.size(); ++i) out.push_back(all[i]);
     return out;
   };
   size_t from = log_.lines().size();
