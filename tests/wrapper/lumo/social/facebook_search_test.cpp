@@ -178,6 +178,58 @@ TEST_F(FacebookSearchTest, LogoutFlagWithoutAStoredSessionChecksTheLoginHalfASec
   EXPECT_TRUE(shownDialog<sns::FacebookLoginDialog>());
 }
 
+TEST_F(FacebookSearchTest, LogoutFlagStaysUntilTheStoredSessionCanBeLoggedOut) {
+  LoopbackFacebook::storeSession(77, "LUMO");
+  facebook_.answerQueries(77, kFriends);
+  setFlag(kLogoutFlag, "YES");
+  // No provider can be set up: the session stays, and so does the flag that asks for its logout.
+  sns::SNSManager::setProviderFactory(SNS_PROVIDER_FACEBOOK, nullptr);
+  auto first = openScreen();
+  EXPECT_FALSE(first->isWorking());
+  EXPECT_EQ(layout(*first), "L");
+  EXPECT_EQ(flag(kLogoutFlag), "YES");
+  EXPECT_TRUE(isSessionStored());
+  nav_->popViewControllerAnimated(false);
+  first.reset();
+
+  sns::FBmodule::registerProvider();
+  auto second = openScreen();
+  EXPECT_FALSE(isSessionStored());
+  EXPECT_EQ(flag(kLogoutFlag), "NO");
+  EXPECT_TRUE(shownDialog<sns::FacebookLoginDialog>());
+}
+
+TEST_F(FacebookSearchTest, AFailureLeftPendingByAScreenThatWentDoesNotTakeTheNextLoginDown) {
+  facebook_.answerQueries(4321, kFriends);
+  auto first = openScreen();
+  ASSERT_TRUE(shownDialog<sns::FacebookLoginDialog>());
+  ASSERT_TRUE(first->SNSmgr() && first->SNSmgr()->isSNSPopup());
+  // A failure while the login dialog is up waits for the dialog to go; the screen goes first, so
+  // the dialog's going reaches no screen.
+  SearchFacebookTableController::facebookEventFallback(POST_SNS_FACEBOOK_FAIL, 0, "");
+  nav_->popViewControllerAnimated(false);
+  first.reset();
+  ASSERT_FALSE(SearchFacebookTableController::activeScreen());
+  if (auto left = shownDialog<sns::FacebookLoginDialog>()) {
+    ui::Button* close = left->closeButton().get();
+    left.reset();
+    close->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  }
+  ASSERT_FALSE(shownDialog<sns::FacebookLoginDialog>());
+
+  // The next screen's login dialog goes when the login is done: its step goes on to the list.
+  auto second = openScreen();
+  auto dialog = shownDialog<sns::FacebookLoginDialog>();
+  ASSERT_TRUE(dialog);
+  facebook_.rest.reply(testing_support::jsonReply(R"({"uid":"4321","session_key":"sk-1","secret":"ss-1","expires":0})"));
+  follow(dialog, "fbconnect:success?auth_token=tok");
+  dialog.reset();
+  ASSERT_TRUE(waitFor([&] { return !second->isWorking(); }));
+  EXPECT_EQ(sent("friend_search").size(), 1u);
+  EXPECT_EQ(layout(*second), "MIO");
+  EXPECT_EQ(second->SNSmgr(), nullptr);
+}
+
 TEST_F(FacebookSearchTest, ListsHoldingOnlyThePlayerOrNothing) {
   const struct {
     const char* rows;

@@ -1,6 +1,7 @@
 // The contacts search against the fake service and the fake contacts service (over HTTPS).
 #include <gtest/gtest.h>
 
+#include "platform/foundation/log.h"
 #include "platform/ui/testing.h"
 #include "social_search_kit.h"
 #include "support/fake_service_server.h"
@@ -11,6 +12,8 @@
 using namespace lumo;
 
 namespace {
+
+constexpr const char* kPassword = "drum-s3cret";
 
 class GoogleSearchTest : public lumo_testing::SocialSearchTest {
  protected:
@@ -23,7 +26,7 @@ class GoogleSearchTest : public lumo_testing::SocialSearchTest {
                                     {"ContactsFeedBaseURL", foundation::Value(contactsServer_.url("/contacts"))}});
     client_ = std::make_shared<social::HTTPContactsClient>();
     SearchGoogleTableController::setContactService(client_);
-    contacts_.addAccount("bogrulk@mail.test", "pw");
+    contacts_.addAccount("bogrulk@mail.test", kPassword);
     contacts_.addContact("bogrulk@mail.test", {"c1", "Ann Lee", "", {{"ann.lee@example.com", true}}});
     contacts_.addContact("bogrulk@mail.test", {"c2", "", "", {{"zed@example.com", false}, {"z.e.d@example.com", true}}});
     contacts_.addContact("bogrulk@mail.test", {"c3", "bob", "", {}});
@@ -46,6 +49,12 @@ class GoogleSearchTest : public lumo_testing::SocialSearchTest {
     SocialSearchTest::TearDown();
     foundation::URLConnection::setTrustedCertificatesForTests("");
   }
+  // Whether a line of the log holds the text (a password must never reach it).
+  bool logHolds(const std::string& password) const {
+    for (const auto& line : log_.lines())
+      if (line.find(password) != std::string::npos) return true;
+    return false;
+  }
   std::shared_ptr<SearchGoogleTableController> openScreen() {
     auto screen = SearchGoogleTableController::create(service(), root_);
     open(screen);
@@ -63,6 +72,7 @@ class GoogleSearchTest : public lumo_testing::SocialSearchTest {
   lumofake::Contacts contacts_{contactsServer_.baseURL()};
   std::shared_ptr<social::HTTPContactsClient> client_;
   std::vector<std::string> invited_;
+  foundation::log::Capture log_;
 };
 
 TEST(ContactKeys, DisplayNamesAndKeys) {
@@ -88,12 +98,13 @@ TEST(ContactKeys, DisplayNamesAndKeys) {
 TEST_F(GoogleSearchTest, SignInReadsTheFeedRegistersTheAccountAndSearchesTheAddresses) {
   auto screen = openScreen();
   EXPECT_EQ(layout(*screen), "L");
-  logInWith(*screen, "bo.grulk", "pw");
+  logInWith(*screen, "bo.grulk", kPassword);
   EXPECT_FALSE(screen->googleLoginView()->isShowing());
   EXPECT_EQ(screen->googleLoginView()->passwordField()->text(), "");
   EXPECT_TRUE(screen->isWorking());
   ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
   EXPECT_FALSE(client_->holdsPassword());
+  EXPECT_FALSE(logHolds(kPassword));
 
   auto registered = sent("friend_register_account");
   ASSERT_EQ(registered.size(), 1u);
@@ -136,6 +147,7 @@ TEST_F(GoogleSearchTest, SignInReadsTheFeedRegistersTheAccountAndSearchesTheAddr
   EXPECT_EQ(screen->allUsers()->count(), 0u);
   EXPECT_TRUE(screen->sortedContactEntries().empty());
   EXPECT_EQ(client_->account(), "");
+  EXPECT_FALSE(client_->holdsPassword());
   EXPECT_TRUE(screen->googleLoginView()->isShowing());
   // Cancel leaves the Login button alone; Login brings the panel back.
   screen->onReleasedCancelButton();
@@ -147,8 +159,9 @@ TEST_F(GoogleSearchTest, SignInReadsTheFeedRegistersTheAccountAndSearchesTheAddr
 
 TEST_F(GoogleSearchTest, AWrongPasswordSaysSoAndKeepsNothing) {
   auto screen = openScreen();
-  logInWith(*screen, "bogrulk@mail.test", "wrong");
+  logInWith(*screen, "bogrulk@mail.test", "wrong-s3cret");
   ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
+  EXPECT_FALSE(logHolds("wrong-s3cret"));
   EXPECT_EQ(screen->errorBox()->text(), SearchGoogleTableController::kLoginFailed);
   EXPECT_EQ(layout(*screen), "L");
   EXPECT_FALSE(client_->holdsPassword());
@@ -158,13 +171,13 @@ TEST_F(GoogleSearchTest, AWrongPasswordSaysSoAndKeepsNothing) {
 TEST_F(GoogleSearchTest, ARefusedRegistrationThenASecondLoginListsEveryContactOnce) {
   fake_.service().setFault("friend_register_account", lumofake::Fault::Status503);
   auto screen = openScreen();
-  logInWith(*screen, "bo.grulk", "pw");
+  logInWith(*screen, "bo.grulk", kPassword);
   ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
   EXPECT_EQ(layout(*screen), "L");
   EXPECT_TRUE(sent("friend_search").empty());
   fake_.service().clearFaults();
   screen->goGoogleLogin();
-  logInWith(*screen, "bo.grulk", "pw");
+  logInWith(*screen, "bo.grulk", kPassword);
   ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
   EXPECT_EQ(layout(*screen), "MIO");
   EXPECT_EQ(screen->allUsers()->count() + screen->searchedUsers()->count(), 6u);

@@ -197,6 +197,25 @@ TEST_F(TwitterSearchTest, LogoutFlagLogsTheStoredAccountOutAndTheLoginScreenOpen
   EXPECT_TRUE(sent("friend_search").empty());
 }
 
+TEST_F(TwitterSearchTest, LogoutFlagStaysUntilTheStoredAccountCanBeLoggedOut) {
+  LoopbackTwitter::storeLogin("LUMO");
+  setFlag(kLogoutFlag, "YES");
+  // No provider can be set up: the account stays, and so does the flag that asks for its logout.
+  sns::SNSManager::setProviderFactory(SNS_PROVIDER_TWITTER, nullptr);
+  auto first = openScreen();
+  EXPECT_FALSE(first->isWorking());
+  EXPECT_EQ(layout(*first), "L");
+  EXPECT_EQ(flag(kLogoutFlag), "YES");
+  EXPECT_NE(device::CredentialStore::get("sns", "authDataLUMO").value_or(""), "");
+  nav_->popViewControllerAnimated(false);
+  first.reset();
+
+  sns::TWmodule::registerProvider();
+  auto second = openScreen();
+  EXPECT_EQ(flag(kLogoutFlag), "NO");
+  EXPECT_EQ(device::CredentialStore::get("sns", "authDataLUMO").value_or(""), "");
+}
+
 TEST_F(TwitterSearchTest, NoFollowersStillRegistersButSearchesNothing) {
   twitter_.server.route("/1.1/followers/list.json", jsonReply(R"({"users":[],"next_cursor":0})"));
   auto screen = openLoggedIn();
