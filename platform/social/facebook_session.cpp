@@ -23,6 +23,9 @@ void tellDelegates(const std::vector<FacebookSessionDelegate*>& snapshot,
     if (std::find(current.begin(), current.end(), d) != current.end()) call(*d);
 }
 
+// Without their settings the client's addresses stay on this machine, as the settings file has them.
+constexpr const char* kLoopback = "https://127.0.0.1/";
+
 std::string joinURL(std::string base, const std::string& page) {
   if (!base.empty() && base.back() != '/') base += '/';
   return base + page;
@@ -124,11 +127,12 @@ void FacebookSession::logout() {
 }
 
 std::string FacebookSession::restURL() {
-  return joinURL(foundation::Settings::shared().string("FacebookAPIBaseURL"), "restserver.php");
+  return joinURL(foundation::Settings::shared().string("FacebookAPIBaseURL", kLoopback), "restserver.php");
 }
 
 std::string FacebookSession::dialogURL(const std::string& page) {
-  return joinURL(foundation::Settings::shared().string("FacebookDialogBaseURL"), page);
+  return joinURL(foundation::Settings::shared().string("FacebookDialogBaseURL", std::string(kLoopback) + "connect/"),
+                 page);
 }
 
 }  // namespace social

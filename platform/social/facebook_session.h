@@ -75,7 +75,8 @@ class FacebookSession : public std::enable_shared_from_this<FacebookSession> {
   // Removes the four stored entries of this name.
   void unsave();
 
-  // The addresses of the client, from the settings ("FacebookAPIBaseURL", "FacebookDialogBaseURL").
+  // The addresses of the client, from the settings ("FacebookAPIBaseURL", "FacebookDialogBaseURL";
+  // without them "https://127.0.0.1/" and "https://127.0.0.1/connect/").
   static std::string restURL();
   static std::string dialogURL(const std::string& page);
 

@@ -91,7 +91,7 @@ void TwitterEngine::setConsumerKey_secret(const std::string& key, const std::str
 }
 
 std::string TwitterEngine::baseURL() {
-  std::string base = foundation::Settings::shared().string("TwitterAPIBaseURL", "http://127.0.0.1");
+  std::string base = foundation::Settings::shared().string("TwitterAPIBaseURL", "https://127.0.0.1");
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base;
 }

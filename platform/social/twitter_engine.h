@@ -69,7 +69,8 @@ class TwitterEngine : public std::enable_shared_from_this<TwitterEngine> {
   // The owner detaches itself before it goes; a detached engine reports nothing.
   void setDelegate(TwitterEngineDelegate* delegate) { delegate_ = delegate; }
   void setConsumerKey_secret(const std::string& key, const std::string& secret);
-  // The API base address (setting "TwitterAPIBaseURL", without a trailing "/").
+  // The API base address (setting "TwitterAPIBaseURL", without a trailing "/"; without it
+  // "https://127.0.0.1").
   static std::string baseURL();
 
   // OAuth. isAuthorized() also takes up access data the delegate kept from an earlier login.

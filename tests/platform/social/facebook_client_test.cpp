@@ -8,8 +8,10 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/social/contacts_client.h"
 #include "platform/social/facebook_request.h"
 #include "platform/social/facebook_session.h"
+#include "platform/social/twitter_engine.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -83,6 +85,22 @@ TEST(FacebookRequestTest, NoCallObjectWithoutASessionOrAWebAddress) {
   EXPECT_EQ(FacebookRequest::requestWithDelegate_session({}, nullptr), nullptr);
   EXPECT_NE(FacebookRequest::requestWithDelegate_session({}, session), nullptr);
   EXPECT_EQ(FacebookSession::restURL(), "http://127.0.0.1:1/restserver.php");
+  foundation::Settings::reload();
+}
+
+// Without their settings the social networks' and the contacts service's addresses stay on this
+// machine, over https.
+TEST(SocialAddressesTest, WithoutTheirSettingsTheyPointAtThisMachine) {
+  foundation::Settings::overrideForTests({});
+  const struct {
+    std::string address, expected;
+  } cases[] = {
+      {FacebookSession::restURL(), "https://127.0.0.1/restserver.php"},
+      {FacebookSession::dialogURL("login.php"), "https://127.0.0.1/connect/login.php"},
+      {social::TwitterEngine::baseURL(), "https://127.0.0.1"},
+      {social::ContactsClient::contactFeedURL(), "https://127.0.0.1/contacts/default/thin"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.address, c.expected);
   foundation::Settings::reload();
 }
 
