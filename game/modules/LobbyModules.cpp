@@ -6,6 +6,7 @@
 #include "wrapper/lumo/account/LumoUnifiedID.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoCodes.h"
+#include "wrapper/lumo/friends/FindFriendsScreens.h"
 #include "wrapper/lumo/home/GameWebTabController.h"
 #include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/social/SocialSearchScreens.h"
@@ -49,6 +50,7 @@ void openServiceMain() {
   lumo::registerHomeTab();
   lumo::registerGameTab();
   lumo::registerSocialSearchScreens();
+  lumo::registerFindFriendsScreens();
   if (LumoInitialize(kLumoGameCode, kLumoLandscapeRight) != LUMO_OK) return;
   for (int32_t type : kLumoAccountTypes) LumoRegisterCallback(type, LumoProc, nullptr);
   void* mainHandle = nullptr;

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     world->install(service);
     world->addGame({"1024", "Grulk Band"});
     world->addRoadAccount();
+    world->addRoadSearchAccounts();
     world->addAvatarCategory({"animals", {{"cat", base + "/avatars/public/cat_s.png"},
                                           {"dog", base + "/avatars/public/dog_s.png"}}});
     world->addDefaultAvatars();

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 
@@ -11,6 +12,11 @@
 
 namespace lumofake {
 namespace {
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 std::string md5Hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -121,6 +127,13 @@ Account& World::addAccount(const std::string& nickname, const std::string& email
 Account* World::findUid(const std::string& uid) {
   auto it = accounts_.find(uid);
   return it == accounts_.end() ? nullptr : &it->second;
+}
+
+void World::addRoadSearchAccounts() {
+  for (const char* name : {"bob", "Bobby", "bobby.k", "BOBBY_DRUMS"}) {
+    auto& a = addAccount(name, lowered(name) + "@road.test", "road-search");
+    a.comment = std::string("Hi, I am ") + name;
+  }
 }
 
 Account* World::findLogin(const std::string& nicknameOrEmail) {
@@ -556,13 +569,23 @@ Reply World::handle(const Request& r) {
     const bool social = from == "facebook" || from == "twitter" || from == "google";
     std::string keywords = field(r, "keyword") + ",";
     std::replace(keywords.begin(), keywords.end(), '|', ',');
+    auto found = [&](const std::string& keyword, const Account& a) {
+      doc.open("registereduser", {{"keyword", keyword}}).el("uid", a.uid);
+      userElements(doc, a);
+      doc.el("friendtype", "other_friends").el("status", statusOf(a)).close("registereduser");
+    };
     for (size_t start = 0, comma; (comma = keywords.find(',', start)) != std::string::npos; start = comma + 1) {
       const std::string keyword = keywords.substr(start, comma - start);
+      // The service search finds every account whose name holds a name keyword, letter case
+      // ignored, each under its own name.
+      if (from == "lumosearch" && !keyword.empty() && keyword.find('@') == std::string::npos) {
+        for (auto& [uid, a] : accounts_)
+          if (!a.temporary && lowered(a.nickname).find(lowered(keyword)) != std::string::npos) found(a.nickname, a);
+        continue;
+      }
       Account* a = social ? findSocial(from, keyword) : findLogin(keyword);
       if (!a || a->temporary) continue;
-      doc.open("registereduser", {{"keyword", keyword}}).el("uid", a->uid);
-      userElements(doc, *a);
-      doc.el("friendtype", "other_friends").el("status", statusOf(*a)).close("registereduser");
+      found(keyword, *a);
     }
     doc.close("registeredusers");
     return doc.reply();

@@ -79,6 +79,10 @@ class World {
   Account& addAccount(const std::string& nickname, const std::string& email, const std::string& password);
   // The road's account (RoadAccount).
   Account& addRoadAccount() { return addAccount(RoadAccount::kNickname, RoadAccount::kEmail, RoadAccount::kPassword); }
+  // The players of the road's service search: "bob", and the three a search for "bobb" finds
+  // ("Bobby", "bobby.k", "BOBBY_DRUMS"), each with the address "<name in lower case>@road.test";
+  // none of them knows the road's account yet.
+  void addRoadSearchAccounts();
   Account* findUid(const std::string& uid);
   Account* findLogin(const std::string& nicknameOrEmail);
   // Makes two accounts friends (each tells the other's next update).

@@ -68,6 +68,28 @@ void FriendBaseTableController::applyTableLook() {
   table->setTableFooterView(footer);
 }
 
+void FriendBaseTableController::applyTableLookWithErrorBox() {
+  applyTableLook();
+  auto footer = ui::View::create(ui::Rect(0, 0, 320, 20));
+  footer->setBackgroundColor(ui::kClearColor);
+  errorBox_ = ui::Label::create(ui::Rect(0, 0, 320, 20), "");
+  errorBox_->setFont(ui::Font{"Helvetica", 12});
+  errorBox_->setTextColor(ui::Color{255, 0, 0, 255});
+  errorBox_->setBackgroundColor(ui::kClearColor);
+  errorBox_->setTextAlignment(ui::TextAlignment::Center);
+  footer->addSubview(errorBox_);
+  tableView()->setTableFooterView(footer);
+}
+
+void FriendBaseTableController::applyRowLook(ui::TableViewCell& cell) {
+  auto background = ui::View::create();
+  background->setBackgroundColor(kTableGrey);
+  cell.setBackgroundView(background);
+  auto selected = ui::View::create();
+  selected->setBackgroundColor(ui::Color{0, 0, 0, 255});
+  cell.setSelectedBackgroundView(selected);
+}
+
 std::shared_ptr<ui::View> FriendBaseTableController::sectionHeader(const std::string& title, ui::Color background) {
   auto header = ui::View::create(ui::Rect(0, 0, 320, 25));
   header->setBackgroundColor(background);
@@ -128,7 +150,7 @@ void FriendBaseTableController::pushOnRoot(const std::shared_ptr<ui::ViewControl
 
 void FriendBaseTableController::LoadInviteTableController(const std::string& email) {
   auto& factory = FriendScreenFactory::shared();
-  if (!factory.invite || !navigationController()) return;  // the invitation screen comes later
+  if (!factory.invite || !navigationController()) return;  // not registered: nothing opens
   auto screen = factory.invite(email, service_, root_);
   if (!screen) return;
   navigationItem()->setBackBarButtonItem(ui::BarButtonItem::create(text("Back"), ui::BarButtonItemStyle::Plain, nullptr));

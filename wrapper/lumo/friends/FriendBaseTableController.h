@@ -82,7 +82,8 @@ class FriendScreenService {
 };
 
 // Makes the screens that lists open, so the lists and the profile page need not know each other's
-// classes. The profile page and the paged lists register their makers; the invitation has none yet.
+// classes. The profile page, the paged lists, the Find Friends screens and the
+// social searches register their makers; an empty maker opens nothing.
 struct FriendScreenFactory {
   std::function<std::shared_ptr<FriendBaseTableController>(const std::shared_ptr<LumoUser>& user,
                                                            std::shared_ptr<FriendScreenService> service,
@@ -107,6 +108,9 @@ struct FriendScreenFactory {
   SearchMaker searchFacebook;
   SearchMaker searchTwitter;
   SearchMaker searchGoogle;
+  // The Find Friends menu (the Friend tab's Add button) and the device's contacts (its second row).
+  SearchMaker findFriends;
+  SearchMaker addressBook;
 
   static FriendScreenFactory& shared();
 };
@@ -177,6 +181,10 @@ class FriendBaseTableController : public ui::TableViewController, public FriendC
   void showProgress();
   // The look the service's tables share.
   void applyTableLook();
+  // The same, with the red, centred error label (empty) in the clear table footer.
+  void applyTableLookWithErrorBox();
+  // A list row on the table's grey that turns black while selected.
+  static void applyRowLook(ui::TableViewCell& cell);
   // The "More..." row (its arrow tagged 1300).
   static std::shared_ptr<ui::TableViewCell> moreRow();
   // A plain 320 x 43 row with one grey line of text.

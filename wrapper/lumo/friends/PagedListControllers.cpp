@@ -66,12 +66,7 @@ std::shared_ptr<ui::TableViewCell> PagedListController::itemRow(ui::TableView& t
   } else {
     std::weak_ptr<FriendCellDelegate> self = std::dynamic_pointer_cast<FriendCellDelegate>(shared_from_this());
     cell = LumoFriendMultiPurposeCell::create(lumoMain()->mainModule(), shown, self, rowType, index, true, item);
-    auto background = ui::View::create();
-    background->setBackgroundColor(kTableGrey);
-    cell->setBackgroundView(background);
-    auto selected = ui::View::create();
-    selected->setBackgroundColor(ui::Color{0, 0, 0, 255});
-    cell->setSelectedBackgroundView(selected);
+    applyRowLook(*cell);
   }
   if (!image) cell->loadImage(imageUrl);
   return cell;

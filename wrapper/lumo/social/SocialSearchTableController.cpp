@@ -25,16 +25,6 @@ using utilities::selectorOf;
 using utilities::ApplicationSetting;
 
 namespace {
-const ui::Color kTableGrey{31, 31, 31, 255};
-const ui::Color kSeparatorGrey{62, 62, 62, 255};
-
-// Rows sit on the table's grey, as on the other lists of the tab.
-std::shared_ptr<ui::View> darkBackground() {
-  auto background = ui::View::create();
-  background->setBackgroundColor(kTableGrey);
-  return background;
-}
-
 bool hasAvatar(const FriendCellData& data) {
   auto* user = std::get_if<std::shared_ptr<LumoUser>>(&data);
   return user && *user && avatarOf(**user);
@@ -79,18 +69,7 @@ void SocialSearchTableController::commonInitUI(const std::string& title) {
   icon->setBackgroundImage_forState(defaultAvatarImage_, ui::ControlStates::Normal);
   icon->setAdjustsImageWhenHighlighted(false);
   navigationItem()->setRightBarButtonItem(ui::BarButtonItem::createWithCustomView(icon));
-  auto table = tableView();
-  table->setSeparatorColor(kSeparatorGrey);
-  table->setBackgroundColor(kTableGrey);
-  auto footer = ui::View::create(ui::Rect(0, 0, 320, 20));
-  footer->setBackgroundColor(ui::kClearColor);
-  errorBox_ = ui::Label::create(ui::Rect(0, 0, 320, 20), "");
-  errorBox_->setFont(ui::Font{"Helvetica", 12});
-  errorBox_->setTextColor(ui::Color{255, 0, 0, 255});
-  errorBox_->setBackgroundColor(ui::kClearColor);
-  errorBox_->setTextAlignment(ui::TextAlignment::Center);
-  footer->addSubview(errorBox_);
-  table->setTableFooterView(footer);
+  applyTableLookWithErrorBox();
 }
 
 void SocialSearchTableController::commonUninitUI() {
@@ -336,10 +315,7 @@ std::shared_ptr<LumoFriendMultiPurposeCell> SocialSearchTableController::userRow
   } else {
     std::weak_ptr<FriendCellDelegate> self = std::dynamic_pointer_cast<FriendCellDelegate>(shared_from_this());
     cell = LumoFriendMultiPurposeCell::create(module, shown, self, kCellIdSearchedUser, index, member, user);
-    cell->setBackgroundView(darkBackground());
-    auto selected = ui::View::create();
-    selected->setBackgroundColor(ui::Color{0, 0, 0, 255});
-    cell->setSelectedBackgroundView(selected);
+    applyRowLook(*cell);
   }
   cell->setSelectionStyle(member ? ui::TableViewCellSelectionStyle::Blue : ui::TableViewCellSelectionStyle::None);
   if (!image && member) cell->loadImage(avatarUrlOf(*user));

@@ -1,0 +1,78 @@
+#pragma once
+// What the two screens that find service users by what the player types share: the service
+// search (an account name or an address, any number of users) and the e-mail invitation (one
+// address, at most one user). Both check the typed text before anything is sent, list the users
+// found as searched-user rows (the private avatar for friends and oneself, the public one
+// otherwise, the screen's icon until it has arrived), open a user's profile from the row, and
+// answer the row's buttons: a friend request under the screen's source tag, or an answer to a
+// pending one (accept, deny, cancel). The reply is applied to the user record and the row shows
+// the buttons of the user's new relationship.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "wrapper/lumo/friends/FriendBaseTableController.h"
+
+namespace lumo {
+
+// The message of the first check a typed text fails, none when it may be sent. In this order: 3
+// characters (UTF-16 units) or fewer; the logged-in player's own e-mail address (exact
+// comparison); neither a valid account name nor a valid e-mail address, or with `emailOnly` not a
+// valid e-mail address. Messages are the service's texts, the address filled in.
+std::optional<std::string> findTextProblem(const std::string& typed, bool emailOnly);
+
+class UserFinderTableController : public FriendBaseTableController {
+ public:
+  // `sourceTag`: what the friend requests of the rows are sent with; `iconName`: the picture shown
+  // until a user's avatar has arrived, and the screen's title-bar icon.
+  UserFinderTableController(std::shared_ptr<FriendScreenService> service, std::weak_ptr<ui::ViewController> root,
+                            std::string sourceTag, std::string iconName);
+  ~UserFinderTableController() override;
+
+  // The user that row `index` shows; none beyond the list.
+  virtual std::shared_ptr<LumoUser> userAtRow(int index) const = 0;
+
+  // Row buttons and their results.
+  void goRequest_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
+  void goAccept_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
+  void goDeny_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
+  void goCancel_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
+  void ReceiveResultOfRequest_Friendrequest(const std::shared_ptr<LumoResponse>& reply);
+  void ReceiveResultOfAccept_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply);
+  void ReceiveResultOfDeny_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply);
+  void ReceiveResultOfCancel_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply);
+  // A row's avatar arrived: kept on the row's user (private or public by the rule above).
+  void didFinishLoadingImage_tableCell_image(int index, LumoFriendMultiPurposeCell& cell,
+                                             const std::shared_ptr<ui::Image>& image) override;
+  // Stops the avatar downloads of the pooled and the visible rows.
+  void cancelLoadImageForAllCells();
+
+  void viewWillAppear(bool animated) override;
+  void reloadTable();
+
+  const std::string& sourceTag() const { return sourceTag_; }
+  int selectedCellIdx() const { return selectedCellIdx_; }
+  const std::shared_ptr<ui::Image>& defaultAvatarImage() const { return defaultAvatarImage_; }
+
+ protected:
+  // The title, the title-bar icon, the table's look and the red error label in its footer.
+  void initFinderUI(const std::string& title);
+  void uninitFinderUI();
+  // The searched-user row of a user, reused or new; its avatar loads when it has none.
+  std::shared_ptr<LumoFriendMultiPurposeCell> userRow(ui::TableView& table, int index,
+                                                      const std::shared_ptr<LumoUser>& user);
+  void setErrorColor(ui::Color color);
+
+ private:
+  // The answers carry the service's action numbers.
+  enum class RowAction { Request = 0, Accept = 1, Deny = 2, Cancel = 3 };
+  void rowAction(RowAction action, int index, LumoFriendMultiPurposeCell& cell);
+  void rowResult(RowAction action, const std::shared_ptr<LumoResponse>& reply);
+
+  std::string sourceTag_, iconName_;
+  std::shared_ptr<ui::Image> defaultAvatarImage_;
+  int selectedCellIdx_ = 0;
+  std::weak_ptr<LumoFriendMultiPurposeCell> selectedCell_;
+};
+
+}  // namespace lumo
