@@ -165,11 +165,13 @@ int HeadlessHost::run(AppDelegate& delegate) {
   }
   auto& director = engine::Director::shared();
   InputRouter input(delegate);
+  // An overlay kept from an earlier run in this process has counted its windows since: only what
+  // changes from here on is this run's to report.
+  uint64_t overlaySerial = overlay() ? overlay()->frontWindow().serial : 0;
   delegate.applicationDidFinishLaunching(foundation::Dictionary{});
 
   std::string shownScreen;
   int shotNumber = 0;
-  uint64_t overlaySerial = 0;
   int overlayNumber = 0;
   std::optional<std::string> pendingOverlayShot;
   long overlayWaited = 0;

@@ -300,6 +300,28 @@ TEST(HeadlessHost, ReportsTheFrontWindowAndHandsItKeysAndText) {
   fs::remove_all(dir);
 }
 
+// An overlay that an earlier run left with no front window after counting several: a new run has
+// nothing to report until a window comes.
+TEST(HeadlessHost, ASecondRunStartsFromTheOverlaysPresentWindow) {
+  struct Leftover : host::Overlay {
+    FrontWindow frontWindow() override { return {7, "", true}; }
+  } overlay;
+  fs::path dir = fs::temp_directory_path() / ("host_leftover_" + std::to_string(::getpid()));
+  Options options = scriptedRun(dir, "");
+  Recorder recorder;
+  TestDelegate delegate;
+  delegate.recorder = &recorder;
+  host::setOverlay(&overlay);
+  host::HeadlessHost headless(options);
+  std::ostringstream out;
+  headless.setOutput(&out);
+  ASSERT_EQ(headless.run(delegate), 0);
+  host::setOverlay(nullptr);
+  engine::Director::shared().reset();
+  EXPECT_EQ(out.str(), "screen FirstScreen\nscreen SecondScreen\n");
+  fs::remove_all(dir);
+}
+
 // A delegate that asks a loopback server for a page as it starts, with a one-second time-out.
 struct FetchAtLaunch : host::AppDelegate, foundation::URLConnectionDelegate,
                        std::enable_shared_from_this<FetchAtLaunch> {
