@@ -27,16 +27,24 @@ std::string schemeOf(const std::string& url) {
   return lower(url.substr(0, colon));
 }
 
-std::string decodeEntities(const std::string& s) {
+// With `owners` (one entry a byte of `s`), `ownersOut` gets one a byte of the answer: an entity's
+// bytes belong to what its '&' belonged to.
+std::string decodeEntities(const std::string& s, const std::vector<int>* owners = nullptr,
+                           std::vector<int>* ownersOut = nullptr) {
   std::string out;
+  auto own = [&](size_t from) {
+    if (owners && ownersOut) ownersOut->resize(out.size(), (*owners)[from]);
+  };
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '&') {
       out += s[i];
+      own(i);
       continue;
     }
     size_t semi = std::string_view(s).substr(0, std::min(s.size(), i + 11)).find(';', i);
     if (semi == std::string::npos) {
       out += '&';
+      own(i);
       continue;
     }
     std::string name = s.substr(i + 1, semi - i - 1);
@@ -54,26 +62,38 @@ std::string decodeEntities(const std::string& s) {
       foundation::appendUtf8(rep, cp == 0 || cp > 0x10FFFF ? 0xFFFD : uint32_t(cp));
     } else {
       out += '&';
+      own(i);
       continue;
     }
     out += rep;
+    own(i);
     i = semi;
   }
   return out;
 }
 
-// Runs of white space become one space.
-std::string collapse(const std::string& s) {
+// Runs of white space become one space; none at the ends. With `owners` as above: a space between
+// two bytes of the same owner belongs to it, any other space to no one (-1).
+std::string collapse(const std::string& s, const std::vector<int>* owners = nullptr,
+                     std::vector<int>* ownersOut = nullptr) {
   std::string out;
   bool space = false;
-  for (char c : s) {
+  int before = -1;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
       space = true;
       continue;
     }
-    if (space && !out.empty()) out += ' ';
+    const int owner = owners ? (*owners)[i] : -1;
+    if (space && !out.empty()) {
+      out += ' ';
+      if (ownersOut) ownersOut->push_back(owner == before ? owner : -1);
+    }
     space = false;
     out += c;
+    if (ownersOut) ownersOut->push_back(owner);
+    before = owner;
   }
   return out;
 }
@@ -111,6 +131,12 @@ WebView::Page WebView::parseHTML(const std::string& html) {
   Page page;
   const std::string lowered = lower(html);  // once: end tags are searched in it, page after page
   std::vector<std::string> lines(1);
+  // Which link each byte of a line belongs to (the index it gets when its end tag comes), or -1.
+  std::vector<std::vector<int>> owners(1);
+  auto newLine = [&] {
+    lines.emplace_back();
+    owners.emplace_back();
+  };
   std::string linkText, linkHref;
   bool inLink = false, inTitle = false;
   std::string titleText;
@@ -118,6 +144,7 @@ WebView::Page WebView::parseHTML(const std::string& html) {
     if (inTitle) titleText += t;
     else {
       lines.back() += t;
+      owners.back().insert(owners.back().end(), t.size(), inLink ? int(page.links.size()) : -1);
       if (inLink) linkText += t;
     }
   };
@@ -160,18 +187,27 @@ WebView::Page WebView::parseHTML(const std::string& html) {
       }
     } else if (name == "br" || name == "p" || name == "div" || name == "li" || name == "tr" || name == "table" ||
                name == "ul" || name == "ol" || (name.size() == 2 && name[0] == 'h' && std::isdigit(static_cast<unsigned char>(name[1])))) {
-      lines.emplace_back();
+      newLine();
     } else if (name == "td" || name == "th" || name == "img") {
       lines.back() += ' ';
+      owners.back().push_back(-1);
     }
   }
   page.title = collapse(decodeEntities(titleText));
-  for (auto& line : lines) {
-    std::string t = collapse(decodeEntities(line));
+  for (size_t l = 0; l < lines.size(); ++l) {
+    std::vector<int> decodedOwners, lineOwners;
+    std::string t = collapse(decodeEntities(lines[l], &owners[l], &decodedOwners), &decodedOwners, &lineOwners);
     if (t.empty()) continue;
-    if (!page.text.empty()) page.text += '\n';
+    if (!page.text.empty()) {
+      page.text += '\n';
+      page.linkAt.push_back(-1);
+    }
     page.text += t;
+    page.linkAt.insert(page.linkAt.end(), lineOwners.begin(), lineOwners.end());
   }
+  // A link left open at the end of the page was never made one.
+  for (int& owner : page.linkAt)
+    if (owner >= int(page.links.size())) owner = -1;
   return page;
 }
 
@@ -212,10 +248,32 @@ class WebView::Fetch : public foundation::URLReplyCollector {
   uint64_t generation_;
 };
 
+// The page's text. It takes touches so that a tap on a link follows it; a finger that moves on is
+// taken over by the scroll view around it (the touch is cancelled here).
+class WebView::PageText : public Label {
+ public:
+  WebView* owner = nullptr;  // cleared when the web view goes
+  PageText() { setUserInteractionEnabled(true); }
+  void touchBegan(Point local) override { pressed_ = owner ? owner->linkAtTextPoint(local) : std::nullopt; }
+  void touchCancelled() override { pressed_.reset(); }
+  void touchEnded(Point local) override {
+    auto pressed = std::move(pressed_);
+    pressed_.reset();
+    // Lifted on the link it went down on.
+    if (!owner || !pressed || owner->linkAtTextPoint(local) != pressed) return;
+    auto keep = owner->shared_from_this();
+    owner->followLink(*pressed);
+  }
+
+ private:
+  std::optional<std::string> pressed_;
+};
+
 std::shared_ptr<WebView> WebView::create(const Rect& frame) { return std::make_shared<WebView>(frame); }
 
 WebView::WebView(const Rect& frame)
-    : View(frame), scroll_(ScrollView::create(Rect(Point(), frame.size))), label_(Label::create(Rect())) {
+    : View(frame), scroll_(ScrollView::create(Rect(Point(), frame.size))), label_(std::make_shared<PageText>()) {
+  label_->owner = this;
   setBackgroundColor(Color{255, 255, 255, 255});
   label_->setNumberOfLines(0);
   label_->setLineBreakMode(LineBreakMode::WordWrap);
@@ -227,6 +285,7 @@ WebView::WebView(const Rect& frame)
 }
 
 WebView::~WebView() {
+  label_->owner = nullptr;
   if (connection_) connection_->cancel();
 }
 
@@ -257,6 +316,81 @@ void WebView::followLink(const std::string& url) {
   Entry e;
   e.request = foundation::URLRequest(resolved);
   navigate(e, WebViewNavigationType::LinkClicked, true);
+}
+
+namespace {
+// The end of the UTF-8 character that starts at `at`.
+size_t characterEnd(const std::string& s, size_t at) {
+  size_t next = at + 1;
+  while (next < s.size() && (static_cast<unsigned char>(s[next]) & 0xC0) == 0x80) ++next;
+  return next;
+}
+}  // namespace
+
+WebView::DrawnLines WebView::drawnLines() const {
+  DrawnLines drawn;
+  drawn.layout = layoutText(text_, label_->font(), label_->frame().size.width, 0, LineBreakMode::WordWrap);
+  // Each drawn line is a piece of the text, broken off at a space or a line break.
+  size_t at = 0;
+  for (const std::string& line : drawn.layout.lines) {
+    if (text_.compare(at, line.size(), line) != 0 && at < text_.size() && (text_[at] == ' ' || text_[at] == '\n'))
+      ++at;
+    if (text_.compare(at, line.size(), line) != 0) return DrawnLines();  // not drawn as the text reads
+    drawn.starts.push_back(at);
+    at += line.size();
+  }
+  return drawn;
+}
+
+std::optional<size_t> WebView::textOffsetAt(Point inText) const {
+  const Size size = label_->frame().size;
+  if (text_.empty() || inText.x < 0 || inText.y < 0 || inText.x >= size.width || inText.y >= size.height)
+    return std::nullopt;
+  const DrawnLines drawn = drawnLines();
+  if (drawn.layout.lineHeight <= 0) return std::nullopt;
+  const size_t l = size_t(inText.y / drawn.layout.lineHeight);
+  if (l >= drawn.starts.size()) return std::nullopt;
+  const std::string& line = drawn.layout.lines[l];
+  // The character under x: the first whose right edge lies past it (none right of the text).
+  for (size_t c = 0; c < line.size(); c = characterEnd(line, c))
+    if (textWidth(line.substr(0, characterEnd(line, c)), label_->font()) > inText.x) return drawn.starts[l] + c;
+  return std::nullopt;
+}
+
+std::optional<std::string> WebView::linkAtTextPoint(Point inText) const {
+  auto offset = textOffsetAt(inText);
+  if (!offset || *offset >= linkAt_.size() || linkAt_[*offset] < 0) return std::nullopt;
+  return links_[size_t(linkAt_[*offset])].second;
+}
+
+Point WebView::textOrigin() const {
+  const Point offset = scroll_->contentOffset();
+  return Point(scroll_->frame().origin.x + label_->frame().origin.x - offset.x,
+               scroll_->frame().origin.y + label_->frame().origin.y - offset.y);
+}
+
+std::optional<std::string> WebView::linkAtPoint(Point local) const {
+  const Point origin = textOrigin();
+  return linkAtTextPoint(Point(local.x - origin.x, local.y - origin.y));
+}
+
+std::optional<Point> WebView::pointOfLinkWithText(const std::string& text) const {
+  size_t index = 0;
+  while (index < links_.size() && links_[index].first != text) ++index;
+  const auto first = std::find(linkAt_.begin(), linkAt_.end(), int(index));
+  if (index == links_.size() || first == linkAt_.end()) return std::nullopt;
+  const size_t byte = size_t(first - linkAt_.begin());
+  const DrawnLines drawn = drawnLines();
+  for (size_t l = 0; l < drawn.starts.size(); ++l) {
+    const std::string& line = drawn.layout.lines[l];
+    const size_t at = drawn.starts[l];
+    if (byte < at || byte >= at + line.size()) continue;
+    const float left = textWidth(line.substr(0, byte - at), label_->font());
+    const float right = textWidth(line.substr(0, characterEnd(line, byte - at)), label_->font());
+    const Point origin = textOrigin();
+    return Point(origin.x + (left + right) / 2, origin.y + drawn.layout.lineHeight * (float(l) + 0.5f));
+  }
+  return std::nullopt;
 }
 
 bool WebView::clickLinkWithText(const std::string& text) {
@@ -377,6 +511,7 @@ void WebView::show(const std::string& html) {
   text_ = page.text;
   links_.clear();
   for (auto& [t, href] : page.links) links_.emplace_back(t, resolveURL(request_.url, href));
+  linkAt_ = std::move(page.linkAt);
   label_->setText(text_);
   layoutSubviews();
   scroll_->setContentOffset(Point());

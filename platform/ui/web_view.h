@@ -9,8 +9,10 @@
 // webView_didFailLoadWithError. HTML given as text loads without the network; "about:" pages are
 // empty; other schemes than http, https and about fail with an unsupported-address error. While the
 // network cannot be reached (foundation::Reachability), http and https pages fail at once with
-// URLError::NotConnectedToInternet (-1009), as the platform's web view does.
+// URLError::NotConnectedToInternet (-1009), as the platform's web view does. A tap on a link's text
+// follows the link (a finger that moves on scrolls the page instead).
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,11 @@ class WebView : public View {
   const std::string& pageText() const { return text_; }
   // The page's links: (text, address), addresses resolved.
   const std::vector<std::pair<std::string, std::string>>& links() const { return links_; }
+  // The address of the link whose text shows under a point of this view, or none.
+  std::optional<std::string> linkAtPoint(Point local) const;
+  // Where the first character of the first link with that text shows (its middle, this view's
+  // points), or none: where a finger taps to follow it.
+  std::optional<Point> pointOfLinkWithText(const std::string& text) const;
   // The records.
   const std::vector<std::string>& requestedURLs() const { return requested_; }
   const std::vector<std::string>& followedLinks() const { return followed_; }
@@ -87,6 +94,7 @@ class WebView : public View {
   struct Page {
     std::string title, text;
     std::vector<std::pair<std::string, std::string>> links;
+    std::vector<int> linkAt;  // a byte of `text` -> the index of its link in `links`, or -1
   };
   static Page parseHTML(const std::string& html);
   // An address resolved against a base ("http://h/a/b" + "c" -> "http://h/a/c").
@@ -99,6 +107,19 @@ class WebView : public View {
     bool isHTML = false;
   };
   class Fetch;
+  class PageText;
+  // The text as the label draws it, with the byte of the text each line starts at (no lines when
+  // the drawing would not read as the text).
+  struct DrawnLines {
+    TextLayout layout;
+    std::vector<size_t> starts;
+  };
+  DrawnLines drawnLines() const;
+  // Where the text label's origin shows in this view.
+  Point textOrigin() const;
+  // The byte of the page's text shown under a point of the text label, or none.
+  std::optional<size_t> textOffsetAt(Point inText) const;
+  std::optional<std::string> linkAtTextPoint(Point inText) const;
   void navigate(const Entry& entry, WebViewNavigationType type, bool record);
   void start(const Entry& entry);
   void show(const std::string& html);
@@ -107,10 +128,11 @@ class WebView : public View {
 
   std::weak_ptr<WebViewDelegate> delegate_;
   std::shared_ptr<ScrollView> scroll_;
-  std::shared_ptr<Label> label_;
+  std::shared_ptr<PageText> label_;
   foundation::URLRequest request_;
   std::string title_, text_;
   std::vector<std::pair<std::string, std::string>> links_;
+  std::vector<int> linkAt_;
   std::vector<std::string> requested_, followed_, scripts_;
   std::vector<Entry> history_;
   int index_ = -1;

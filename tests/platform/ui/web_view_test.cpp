@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/reachability.h"
+#include "platform/ui/testing.h"
 #include "platform/ui/web_view.h"
 #include "support/loopback_server.h"
 #include "ui_test_support.h"
@@ -92,6 +93,52 @@ TEST_F(WebViewTest, HTMLTextLoadsOnLaterTurnsAndLinksAskTheDelegate) {
   web->loadHTMLString_baseURL("<p>no title</p>", "");
   advance(0);
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "");
+}
+
+TEST_F(WebViewTest, LinksOwnTheirTextAmongTheLines) {
+  auto page = WebView::parseHTML("<p>Play <a href='/a'> Grulk&amp;Band </a>now</p><a href='/b'>x</a><a href='/c'>y</a>"
+                                 "<p><a href='/open'>never closed");
+  EXPECT_EQ(page.text, "Play Grulk&Band now\nxy\nnever closed");
+  ASSERT_EQ(page.links.size(), 3u);
+  std::string owners;
+  for (int owner : page.linkAt) owners += owner < 0 ? '.' : char('0' + owner);
+  // The spaces round a link belong to the text beside it; an unclosed link is no link.
+  EXPECT_EQ(owners, ".....0000000000.....12.............");
+}
+
+TEST_F(WebViewTest, ATapOnALinksTextFollowsItAndADragScrolls) {
+  auto web = WebView::create(Rect(0, 0, 200, 120));
+  auto recorder = std::make_shared<Recorder>();
+  web->setDelegate(recorder);
+  window().presentationLayer()->addSubview(web);
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "<p>line " + std::to_string(i) + "</p>";
+  web->loadHTMLString_baseURL("<p>Play <a href='/band'>Grulk Band</a> now, or read the words that follow the link "
+                              "until they wrap onto <a href='/next'>the next line</a></p>" + lines,
+                              "http://games.test/list");
+  advance(0);
+  auto band = web->pointOfLinkWithText("Grulk Band");
+  auto next = web->pointOfLinkWithText("the next line");
+  ASSERT_TRUE(band && next);
+  EXPECT_GT(next->y, band->y);  // a later line
+  EXPECT_EQ(web->linkAtPoint(*band), "http://games.test/band");
+  EXPECT_EQ(web->linkAtPoint(*next), "http://games.test/next");
+  EXPECT_FALSE(web->linkAtPoint(Point(10, band->y)));   // "Play"
+  EXPECT_FALSE(web->linkAtPoint(Point(195, 115)));      // beside the text
+  EXPECT_FALSE(web->pointOfLinkWithText("nothing"));
+
+  // A finger that goes down on a link and moves on scrolls the page and follows nothing.
+  ASSERT_TRUE(testkit::drag(testkit::framePointOf(*web, *next), testkit::framePointOf(*web, Point(next->x, next->y - 30))));
+  EXPECT_GT(web->scrollView()->contentOffset().y, 0);
+  EXPECT_TRUE(web->followedLinks().empty());
+  // The point of a link follows the scroll; a tap there follows it as a clicked link.
+  const Point moved = *web->pointOfLinkWithText("the next line");
+  EXPECT_LT(moved.y, next->y);
+  recorder->events.clear();
+  EXPECT_TRUE(testkit::tapAt(testkit::framePointOf(*web, moved)));
+  EXPECT_EQ(web->followedLinks(), std::vector<std::string>{"http://games.test/next"});
+  ASSERT_FALSE(recorder->events.empty());
+  EXPECT_EQ(recorder->events[0], "should http://games.test/next 0");
 }
 
 TEST_F(WebViewTest, FetchesHttpPagesThroughTheNetwork) {
