@@ -24,6 +24,7 @@
 #include "tools/lumofake/world.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/home/GameWebTabController.h"
 #include "wrapper/lumo/main/LumoMainView.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
@@ -128,17 +129,34 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
     EXPECT_EQ(line.find(lumofake::RoadAccount::kPassword), std::string::npos) << line;
   }
 
-  // The front page asked for the news, and the Game tab fetched the catalogue page once, when the
-  // window was built.
+  // The front page asked for the news. The Game tab fetched the catalogue page when the window was
+  // built; the player tapped a game's link on it, which showed the game's page (asked, as the
+  // catalogue is, without the maker's frame), and the back arrow brought the catalogue again.
   std::multiset<std::string> asked;
-  for (const auto& r : fake.service().requests()) asked.insert(r.method == "POST" ? r.type : r.path);
+  std::vector<std::string> pages;
+  for (const auto& r : fake.service().requests()) {
+    asked.insert(r.method == "POST" ? r.type : r.path);
+    if (r.method == "GET" && (r.path == "/link/moregames/" || r.path == "/games/description")) pages.push_back(r.target);
+  }
   EXPECT_GE(asked.count("lumo_news"), 1u);
-  EXPECT_EQ(asked.count("/link/moregames/"), 1u);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].rfind("/link/moregames/?nolayout=true&appid=", 0), 0u) << pages[0];
+  EXPECT_EQ(pages[1], "/games/description?code=1024&nolayout=true");
+  EXPECT_EQ(pages[2], pages[0]);
+  auto* gameTab = dynamic_cast<lumo::GameNavigationController*>(window->gameController().get());
+  ASSERT_NE(gameTab, nullptr);
+  const lumo::GameWebTabController& gameScreen = *gameTab->rootViewController();
+  EXPECT_EQ(gameScreen.mainWebView()->pageTitle(), "More Games");
+  EXPECT_NE(gameScreen.mainWebView()->pageText().find("Grulk Pipes"), std::string::npos);
+  // The arrows followed the history: back to the first page, the game's page ahead.
+  EXPECT_FALSE(gameScreen.leftSegmentedControl()->isEnabledForSegmentAtIndex(0));
+  EXPECT_TRUE(gameScreen.leftSegmentedControl()->isEnabledForSegmentAtIndex(1));
 
   // The window's picture after its slide, the tabs' and the lobby's after the close.
   const std::set<std::string> pictures = filesIn(shots);
   for (const char* name : {"overlay-01-HomeFrontPageTableController.png", "overlay-02-LumoUnifiedIDView.png", "service-login.png",
                            "overlay-03-HomeFrontPageTableController.png", "service-logged-in.png", "service-game-tab.png",
+                           "service-game-description.png",
                            "service-friend-tab.png", "lobby-after-service.png"}) {
     ASSERT_TRUE(pictures.count(name)) << name;
     EXPECT_GT(std::filesystem::file_size(shots / name), 1000u) << name;

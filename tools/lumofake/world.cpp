@@ -182,14 +182,20 @@ void World::addGame(Game game) {
 }
 
 // The maker's catalogue: one link a game to its description page, and a link to the store
-// through the maker's mobile redirect, which the service opens in the browser.
+// through the maker's mobile redirect, which the service opens in the browser. A catalogue asked
+// without the maker's page frame ("nolayout=true") links to description pages without it too.
 Reply World::catalogue(const Request& request) const {
-  std::string html = "<html><head><title>More Games</title></head><body><h1>More Games</h1><ul>";
-  for (const auto& g : games_)
-    html += "<li><a href=\"" + attr(g.descriptionUrl) + "\">" + text(g.name) + "</a> " + text(g.publisher) + "</li>";
-  html += "</ul><p><a href=\"" + attr(baseUrl_ + "/r?c=1024") + "\">Get it on the store</a></p>";
   const auto query = request.target.find('?');
-  html += "<p>" + text(query == std::string::npos ? "" : request.target.substr(query + 1)) + "</p></body></html>";
+  const std::string parameters = query == std::string::npos ? "" : request.target.substr(query + 1);
+  const bool noLayout = ("&" + parameters + "&").find("&nolayout=true&") != std::string::npos;
+  std::string html = "<html><head><title>More Games</title></head><body><h1>More Games</h1><ul>";
+  for (const auto& g : games_) {
+    std::string page = g.descriptionUrl;
+    if (noLayout) page += (page.find('?') == std::string::npos ? "?" : "&") + std::string("nolayout=true");
+    html += "<li><a href=\"" + attr(page) + "\">" + text(g.name) + "</a> " + text(g.publisher) + "</li>";
+  }
+  html += "</ul><p><a href=\"" + attr(baseUrl_ + "/r?c=1024") + "\">Get it on the store</a></p>";
+  html += "<p>" + text(parameters) + "</p></body></html>";
   return Reply::content(html, "text/html; charset=UTF-8");
 }
 
