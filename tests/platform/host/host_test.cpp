@@ -271,29 +271,38 @@ struct FakeOverlay : host::Overlay {
   }
 };
 
-TEST(HeadlessHost, ReportsTheFrontWindowAndHandsItKeysAndText) {
-  fs::path dir = fs::temp_directory_path() / ("host_overlay_" + std::to_string(::getpid()));
-  Options options = scriptedRun(dir, "0.1 text hello world\n0.1 key RETURN\n0.2 key F\n0.25 shot sliding\n");
-  Recorder recorder;
+// Runs the test delegate headless with `overlay` as the host's overlay; answers what the run
+// printed, and its pictures in `shots`.
+std::string runWithOverlay(host::Overlay& overlay, const Options& options, Recorder& recorder,
+                           std::vector<std::string>* shots = nullptr) {
   TestDelegate delegate;
   delegate.recorder = &recorder;
-  FakeOverlay overlay;
   host::setOverlay(&overlay);
   host::HeadlessHost headless(options);
   std::ostringstream out;
   headless.setOutput(&out);
-  ASSERT_EQ(headless.run(delegate), 0);
+  EXPECT_EQ(headless.run(delegate), 0);
   host::setOverlay(nullptr);
   engine::Director::shared().reset();
+  if (shots) *shots = headless.screenshots();
+  return out.str();
+}
 
-  EXPECT_EQ(out.str(), "screen FirstScreen\noverlay Panel\noverlay none\nscreen SecondScreen\n");
+TEST(HeadlessHost, ReportsTheFrontWindowAndHandsItKeysAndText) {
+  fs::path dir = fs::temp_directory_path() / ("host_overlay_" + std::to_string(::getpid()));
+  Options options = scriptedRun(dir, "0.1 text hello world\n0.1 key RETURN\n0.2 key F\n0.25 shot sliding\n");
+  Recorder recorder;
+  FakeOverlay overlay;
+  std::vector<std::string> shots;
+  EXPECT_EQ(runWithOverlay(overlay, options, recorder, &shots),
+            "screen FirstScreen\noverlay Panel\noverlay none\nscreen SecondScreen\n");
   // Text and view keys go to the overlay only; the game's keys do not.
   EXPECT_EQ(overlay.input, (std::vector<std::string>{"text hello world", "key " + std::to_string(SDLK_RETURN) + " down",
                                                      "key " + std::to_string(SDLK_RETURN) + " up"}));
   ASSERT_EQ(recorder.began.size(), 1u);
   // The panel's picture waits until it stands still, after the shot taken while it moved.
   std::vector<std::string> names;
-  for (const auto& file : headless.screenshots()) names.push_back(fs::path(file).filename().string());
+  for (const auto& file : shots) names.push_back(fs::path(file).filename().string());
   EXPECT_EQ(names, (std::vector<std::string>{"screen-01-FirstScreen.png", "sliding.png", "overlay-01-Panel.png",
                                              "overlay-02-none.png", "screen-02-SecondScreen.png",
                                              "end-SecondScreen.png"}));
@@ -307,18 +316,8 @@ TEST(HeadlessHost, ASecondRunStartsFromTheOverlaysPresentWindow) {
     FrontWindow frontWindow() override { return {7, "", true}; }
   } overlay;
   fs::path dir = fs::temp_directory_path() / ("host_leftover_" + std::to_string(::getpid()));
-  Options options = scriptedRun(dir, "");
   Recorder recorder;
-  TestDelegate delegate;
-  delegate.recorder = &recorder;
-  host::setOverlay(&overlay);
-  host::HeadlessHost headless(options);
-  std::ostringstream out;
-  headless.setOutput(&out);
-  ASSERT_EQ(headless.run(delegate), 0);
-  host::setOverlay(nullptr);
-  engine::Director::shared().reset();
-  EXPECT_EQ(out.str(), "screen FirstScreen\nscreen SecondScreen\n");
+  EXPECT_EQ(runWithOverlay(overlay, scriptedRun(dir, ""), recorder), "screen FirstScreen\nscreen SecondScreen\n");
   fs::remove_all(dir);
 }
 
