@@ -76,23 +76,28 @@ void UserFinderTableController::reloadTable() {
 // ---------------------------------------------------------------- rows
 
 std::shared_ptr<LumoFriendMultiPurposeCell> UserFinderTableController::userRow(ui::TableView& table, int index,
-                                                                             const std::shared_ptr<LumoUser>& user) {
-  auto image = avatarOf(*user);
+                                                                             const std::shared_ptr<LumoUser>& user,
+                                                                             bool member) {
+  auto image = member ? avatarOf(*user) : user->pubAvatar();
   auto shown = image ? image : defaultAvatarImage_;
   auto module = lumoMain() ? lumoMain()->mainModule() : std::weak_ptr<LumoMainModule>();
   auto cell = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(table.dequeueReusableCellWithIdentifier(kCellIdSearchedUser));
   if (cell) {
-    // the row's former user may still be waiting for its picture
-    if (!userHasAvatar(cell->cellData())) cell->cancelLoadImage();
+    // the row's former user may still be waiting for its picture (a contact's photo, or an avatar)
+    if (!userHasAvatar(cell->cellData())) {
+      auto previous = cell->user();
+      if (previous && previous->relationship() == kRelationshipUnknown) cell->cancelLoadImageForGoogleContact();
+      else cell->cancelLoadImage();
+    }
     cell->ReinitWithLumoMain_image_cellType_cellIdx_isAlreadyLumoUser_data(module, shown, kCellIdSearchedUser, index,
-                                                                           true, user);
+                                                                           member, user);
   } else {
     std::weak_ptr<FriendCellDelegate> self = std::dynamic_pointer_cast<FriendCellDelegate>(shared_from_this());
-    cell = LumoFriendMultiPurposeCell::create(module, shown, self, kCellIdSearchedUser, index, true, user);
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
+    cell = LumoFriendMultiPurposeCell::create(module, shown, self, kCellIdSearchedUser, index, member, user);
     applyRowLook(*cell);
   }
-  if (!image) cell->loadImage(avatarUrlOf(*user));
+  cell->setSelectionStyle(member ? ui::TableViewCellSelectionStyle::Blue : ui::TableViewCellSelectionStyle::None);
+  if (!image && member) cell->loadImage(avatarUrlOf(*user));
   return cell;
 }
 
@@ -104,17 +109,25 @@ void UserFinderTableController::didFinishLoadingImage_tableCell_image(int, LumoF
 void UserFinderTableController::cancelLoadImageForAllCells() {
   if (!isViewLoaded()) return;
   auto table = tableView();
-  while (auto cell = table->dequeueReusableCellWithIdentifier(kCellIdSearchedUser))
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
-  for (const auto& cell : table->visibleCells())
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
+  auto stop = [](const std::shared_ptr<ui::TableViewCell>& cell) {
+    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) {
+      row->cancelLoadImage();
+      row->cancelLoadImageForGoogleContact();
+    }
+  };
+  while (auto cell = table->dequeueReusableCellWithIdentifier(kCellIdSearchedUser)) stop(cell);
+  for (const auto& cell : table->visibleCells()) stop(cell);
 }
 
 // ---------------------------------------------------------------- row buttons
 
-void UserFinderTableController::rowAction(RowAction action, int index, LumoFriendMultiPurposeCell& cell) {
+void UserFinderTableController::rememberRow(int index, LumoFriendMultiPurposeCell& cell) {
   selectedCellIdx_ = index;
   selectedCell_ = std::static_pointer_cast<LumoFriendMultiPurposeCell>(cell.shared_from_this());
+}
+
+void UserFinderTableController::rowAction(RowAction action, int index, LumoFriendMultiPurposeCell& cell) {
+  rememberRow(index, cell);
   cell.ShowProgressView(lumoMain() ? lumoMain()->lumoMainView() : nullptr);
   auto user = userAtRow(index);
   using Self = UserFinderTableController;

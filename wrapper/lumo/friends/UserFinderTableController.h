@@ -1,12 +1,13 @@
 #pragma once
-// What the two screens that find service users by what the player types share: the service
-// search (an account name or an address, any number of users) and the e-mail invitation (one
-// address, at most one user). Both check the typed text before anything is sent, list the users
+// What the screens that find service users share: the service search (an account name or an
+// address, any number of users), the e-mail invitation (one address, at most one user) and the
+// social-network searches (the player's contacts matched with service users). They list the users
 // found as searched-user rows (the private avatar for friends and oneself, the public one
 // otherwise, the screen's icon until it has arrived), open a user's profile from the row, and
 // answer the row's buttons: a friend request under the screen's source tag, or an answer to a
 // pending one (accept, deny, cancel). The reply is applied to the user record and the row shows
-// the buttons of the user's new relationship.
+// the buttons of the user's new relationship. The first two also check the typed text before
+// anything is sent.
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,10 +59,15 @@ class UserFinderTableController : public FriendBaseTableController {
   // The title, the title-bar icon, the table's look and the red error label in its footer.
   void initFinderUI(const std::string& title);
   void uninitFinderUI();
-  // The searched-user row of a user, reused or new; its avatar loads when it has none.
+  // The searched-user row of a user, reused or new. A service user (`member`) shows its avatar by
+  // the rule above, loading it when it has none, and can be selected; a contact who is not one
+  // shows its public picture (the screen loads it) and offers INVITE.
   std::shared_ptr<LumoFriendMultiPurposeCell> userRow(ui::TableView& table, int index,
-                                                      const std::shared_ptr<LumoUser>& user);
+                                                      const std::shared_ptr<LumoUser>& user, bool member = true);
   void setErrorColor(ui::Color color);
+  // The row whose button was tapped last, while it lives.
+  void rememberRow(int index, LumoFriendMultiPurposeCell& cell);
+  std::shared_ptr<LumoFriendMultiPurposeCell> selectedCell() const { return selectedCell_.lock(); }
 
  private:
   // The answers carry the service's action numbers.

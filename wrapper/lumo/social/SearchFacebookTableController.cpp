@@ -44,9 +44,9 @@ std::shared_ptr<SearchFacebookTableController> SearchFacebookTableController::ac
 
 // ---------------------------------------------------------------- view life
 
-void SearchFacebookTableController::initUI_SearchFacebookTableController() { commonInitUI(text("Facebook Friends")); }
+void SearchFacebookTableController::initUI_SearchFacebookTableController() { initFinderUI(text("Facebook Friends")); }
 
-void SearchFacebookTableController::uninitUI_SearchFacebookTableController() { commonUninitUI(); }
+void SearchFacebookTableController::uninitUI_SearchFacebookTableController() { uninitFinderUI(); }
 
 void SearchFacebookTableController::viewDidLoad() {
   SocialSearchTableController::viewDidLoad();

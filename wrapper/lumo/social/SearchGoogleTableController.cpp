@@ -71,7 +71,7 @@ SearchGoogleTableController::~SearchGoogleTableController() {
 // ---------------------------------------------------------------- view life
 
 void SearchGoogleTableController::initUI_SearchGoogleTableController() {
-  commonInitUI(text("Google"));
+  initFinderUI(text("Google"));
   if (!googleLoginView_) {
     std::weak_ptr<SocialPanelDelegate> self = std::dynamic_pointer_cast<SocialPanelDelegate>(shared_from_this());
     googleLoginView_ = GoogleLoginView::create(ui::Rect(0, 70, 320, 196), self,
@@ -80,7 +80,7 @@ void SearchGoogleTableController::initUI_SearchGoogleTableController() {
   }
 }
 
-void SearchGoogleTableController::uninitUI_SearchGoogleTableController() { commonUninitUI(); }
+void SearchGoogleTableController::uninitUI_SearchGoogleTableController() { uninitFinderUI(); }
 
 void SearchGoogleTableController::viewDidLoad() {
   SocialSearchTableController::viewDidLoad();

@@ -58,7 +58,7 @@ std::shared_ptr<SearchTwitterTableController> SearchTwitterTableController::acti
 // ---------------------------------------------------------------- view life
 
 void SearchTwitterTableController::initUI_SearchTwitterTableController() {
-  commonInitUI(text("Twitter Friends"));
+  initFinderUI(text("Twitter Friends"));
   if (!twitterMsgView_) {
     std::weak_ptr<SocialPanelDelegate> self = std::dynamic_pointer_cast<SocialPanelDelegate>(shared_from_this());
     twitterMsgView_ = TwitterMessageView::create(ui::Rect(0, 60, 320, 213), self,
@@ -67,7 +67,7 @@ void SearchTwitterTableController::initUI_SearchTwitterTableController() {
   }
 }
 
-void SearchTwitterTableController::uninitUI_SearchTwitterTableController() { commonUninitUI(); }
+void SearchTwitterTableController::uninitUI_SearchTwitterTableController() { uninitFinderUI(); }
 
 void SearchTwitterTableController::viewDidLoad() {
   SocialSearchTableController::viewDidLoad();

@@ -24,24 +24,14 @@ using utilities::ImageButton;
 using utilities::selectorOf;
 using utilities::ApplicationSetting;
 
-namespace {
-bool hasAvatar(const FriendCellData& data) {
-  auto* user = std::get_if<std::shared_ptr<LumoUser>>(&data);
-  return user && *user && avatarOf(**user);
-}
-}  // namespace
-
 SocialSearchTableController::SocialSearchTableController(std::shared_ptr<FriendScreenService> service,
                                                          std::weak_ptr<ui::ViewController> root, std::string sourceTag,
                                                          std::string defaultImageName)
-    : FriendBaseTableController(std::move(service), std::move(root), ui::TableViewStyle::Plain),
+    : UserFinderTableController(std::move(service), std::move(root), std::move(sourceTag), std::move(defaultImageName)),
       allUsers_(LumoSearchUsers::create()),
-      searchedUsers_(LumoSearchUsers::create()),
-      sourceTag_(std::move(sourceTag)),
-      defaultImageName_(std::move(defaultImageName)) {}
+      searchedUsers_(LumoSearchUsers::create()) {}
 
 SocialSearchTableController::~SocialSearchTableController() {
-  cancelLoadImageForAllCells();
   allUsers_->reset();
   searchedUsers_->reset();
 }
@@ -60,40 +50,12 @@ std::shared_ptr<LumoUser> SocialSearchTableController::memberUser(const LumoUser
   return member;
 }
 
-// ---------------------------------------------------------------- set-up
-
-void SocialSearchTableController::commonInitUI(const std::string& title) {
-  if (!defaultAvatarImage_) defaultAvatarImage_ = LumoImage::imageNamed(defaultImageName_);
-  setTitle(title);
-  auto icon = ui::Button::create(ui::Rect(0, 0, 33, 33), "");
-  icon->setBackgroundImage_forState(defaultAvatarImage_, ui::ControlStates::Normal);
-  icon->setAdjustsImageWhenHighlighted(false);
-  navigationItem()->setRightBarButtonItem(ui::BarButtonItem::createWithCustomView(icon));
-  applyTableLookWithErrorBox();
-}
-
-void SocialSearchTableController::commonUninitUI() {
-  setTitle("");
-  navigationItem()->setRightBarButtonItem(nullptr);
-  if (errorBox_) errorBox_->removeFromSuperview();
-  errorBox_.reset();
-}
-
-void SocialSearchTableController::viewWillAppear(bool animated) {
-  FriendBaseTableController::viewWillAppear(animated);
-  reloadTable();
-}
-
-void SocialSearchTableController::reloadTable() {
-  if (isViewLoaded()) tableView()->reloadData();
-}
-
 // ---------------------------------------------------------------- registration and search
 
 void SocialSearchTableController::goRegisterAccount(const std::optional<std::string>& account) {
   showProgress();
   auto handler = handlerFor(&SocialSearchTableController::ReceiveResultOfRegisterAccount_Friendregisteraccount);
-  if (!lumoMain() || lumoMain()->requestFriendRegisterAccount(handler, sourceTag_, account) != 0) handler(nullptr);
+  if (!lumoMain() || lumoMain()->requestFriendRegisterAccount(handler, sourceTag(), account) != 0) handler(nullptr);
 }
 
 void SocialSearchTableController::ReceiveResultOfRegisterAccount_Friendregisteraccount(
@@ -115,7 +77,7 @@ void SocialSearchTableController::goSearch(const std::optional<std::string>& key
   searchedUsers_->reset();
   showProgress();
   auto handler = handlerFor(&SocialSearchTableController::ReceiveResultOfSearch_Friendsearch);
-  if (!lumoMain() || lumoMain()->requestFriendSearch(handler, sourceTag_, keyword) != 0) handler(nullptr);
+  if (!lumoMain() || lumoMain()->requestFriendSearch(handler, sourceTag(), keyword) != 0) handler(nullptr);
 }
 
 void SocialSearchTableController::ReceiveResultOfSearch_Friendsearch(const std::shared_ptr<LumoResponse>& reply) {
@@ -136,94 +98,8 @@ void SocialSearchTableController::ReceiveResultOfSearch_Friendsearch(const std::
   reloadTable();
 }
 
-// ---------------------------------------------------------------- row actions
-
-void SocialSearchTableController::rememberRow(int index, LumoFriendMultiPurposeCell& cell) {
-  selectedCellIdx_ = index;
-  selectedCell_ = std::static_pointer_cast<LumoFriendMultiPurposeCell>(cell.shared_from_this());
-}
-
-void SocialSearchTableController::rowAction(int index, LumoFriendMultiPurposeCell& cell,
-                                            int32_t (SocialSearchTableController::*send)(FriendReplyHandler,
-                                                                                         const std::string&)) {
-  rememberRow(index, cell);
-  cell.ShowProgressView(lumoMain() ? lumoMain()->lumoMainView() : nullptr);
-  auto user = searchedUsers_->userAtIndex(uint32_t(index));
-  FriendReplyHandler handler;
-  if (send == &SocialSearchTableController::sendRequest)
-    handler = handlerFor(&SocialSearchTableController::ReceiveResultOfRequest_Friendrequest);
-  else if (send == &SocialSearchTableController::sendAccept)
-    handler = handlerFor(&SocialSearchTableController::ReceiveResultOfAccept_Friendrequestaction);
-  else if (send == &SocialSearchTableController::sendDeny)
-    handler = handlerFor(&SocialSearchTableController::ReceiveResultOfDeny_Friendrequestaction);
-  else
-    handler = handlerFor(&SocialSearchTableController::ReceiveResultOfCancel_Friendrequestaction);
-  if (!user || !lumoMain() || (this->*send)(handler, user->uniqueId().value_or("")) != 0) handler(nullptr);
-}
-
-int32_t SocialSearchTableController::sendRequest(FriendReplyHandler handler, const std::string& uid) {
-  return lumoMain()->requestFriendRequest(std::move(handler), uid, sourceTag_);
-}
-int32_t SocialSearchTableController::sendAccept(FriendReplyHandler handler, const std::string& uid) {
-  return lumoMain()->requestFriendRequestAction(std::move(handler), uid, 1);
-}
-int32_t SocialSearchTableController::sendDeny(FriendReplyHandler handler, const std::string& uid) {
-  return lumoMain()->requestFriendRequestAction(std::move(handler), uid, 2);
-}
-int32_t SocialSearchTableController::sendCancel(FriendReplyHandler handler, const std::string& uid) {
-  return lumoMain()->requestFriendRequestAction(std::move(handler), uid, 3);
-}
-
-void SocialSearchTableController::goRequest_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
-  rowAction(index, cell, &SocialSearchTableController::sendRequest);
-}
-void SocialSearchTableController::goAccept_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
-  rowAction(index, cell, &SocialSearchTableController::sendAccept);
-}
-void SocialSearchTableController::goDeny_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
-  rowAction(index, cell, &SocialSearchTableController::sendDeny);
-}
-void SocialSearchTableController::goCancel_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
-  rowAction(index, cell, &SocialSearchTableController::sendCancel);
-}
-
-void SocialSearchTableController::rowResult(
-    const std::shared_ptr<LumoResponse>& reply,
-    bool (FriendBaseTableController::*apply)(const std::shared_ptr<LumoResponse>&, const std::shared_ptr<LumoUser>&)) {
-  auto user = searchedUsers_->userAtIndex(uint32_t(selectedCellIdx_));
-  if (user) (this->*apply)(reply, user);
-  if (auto row = selectedCell()) row->HideProgressView(user);
-}
-
-void SocialSearchTableController::ReceiveResultOfRequest_Friendrequest(const std::shared_ptr<LumoResponse>& reply) {
-  rowResult(reply, &FriendBaseTableController::ProcessOfRequest_user);
-}
-void SocialSearchTableController::ReceiveResultOfAccept_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply) {
-  rowResult(reply, &FriendBaseTableController::ProcessOfAccept_user);
-}
-void SocialSearchTableController::ReceiveResultOfDeny_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply) {
-  rowResult(reply, &FriendBaseTableController::ProcessOfDeny_user);
-}
-void SocialSearchTableController::ReceiveResultOfCancel_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply) {
-  rowResult(reply, &FriendBaseTableController::ProcessOfCancel_user);
-}
-
-void SocialSearchTableController::didFinishLoadingImage_tableCell_image(int, LumoFriendMultiPurposeCell& cell,
-                                                                        const std::shared_ptr<ui::Image>& image) {
-  if (auto user = cell.user()) storeAvatar(*user, image);
-}
-
-void SocialSearchTableController::cancelLoadImageForAllCells() {
-  if (!isViewLoaded()) return;
-  auto table = tableView();
-  auto stop = [](const std::shared_ptr<ui::TableViewCell>& cell) {
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) {
-      row->cancelLoadImage();
-      row->cancelLoadImageForGoogleContact();
-    }
-  };
-  while (auto cell = table->dequeueReusableCellWithIdentifier(kCellIdSearchedUser)) stop(cell);
-  for (const auto& cell : table->visibleCells()) stop(cell);
+std::shared_ptr<LumoUser> SocialSearchTableController::userAtRow(int index) const {
+  return index >= 0 ? searchedUsers_->userAtIndex(uint32_t(index)) : nullptr;
 }
 
 // ---------------------------------------------------------------- table
@@ -295,31 +171,6 @@ std::shared_ptr<ui::View> SocialSearchTableController::tableView_viewForHeaderIn
     case Section::Logout: return buttonHeader(false);
   }
   return nullptr;
-}
-
-std::shared_ptr<LumoFriendMultiPurposeCell> SocialSearchTableController::userRow(ui::TableView& table, int index,
-                                                                               const std::shared_ptr<LumoUser>& user,
-                                                                               bool member) {
-  auto image = member ? avatarOf(*user) : user->pubAvatar();
-  auto shown = image ? image : defaultAvatarImage_;
-  auto module = lumoMain() ? lumoMain()->mainModule() : std::weak_ptr<LumoMainModule>();
-  auto cell = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(table.dequeueReusableCellWithIdentifier(kCellIdSearchedUser));
-  if (cell) {
-    if (!hasAvatar(cell->cellData())) {
-      auto previous = cell->user();
-      if (previous && previous->relationship() == 0) cell->cancelLoadImageForGoogleContact();
-      else cell->cancelLoadImage();
-    }
-    cell->ReinitWithLumoMain_image_cellType_cellIdx_isAlreadyLumoUser_data(module, shown, kCellIdSearchedUser, index,
-                                                                           member, user);
-  } else {
-    std::weak_ptr<FriendCellDelegate> self = std::dynamic_pointer_cast<FriendCellDelegate>(shared_from_this());
-    cell = LumoFriendMultiPurposeCell::create(module, shown, self, kCellIdSearchedUser, index, member, user);
-    applyRowLook(*cell);
-  }
-  cell->setSelectionStyle(member ? ui::TableViewCellSelectionStyle::Blue : ui::TableViewCellSelectionStyle::None);
-  if (!image && member) cell->loadImage(avatarUrlOf(*user));
-  return cell;
 }
 
 std::shared_ptr<ui::TableViewCell> SocialSearchTableController::invitableRow(ui::TableView& table, int index) {

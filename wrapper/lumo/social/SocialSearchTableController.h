@@ -2,8 +2,8 @@
 // What the Facebook, Twitter and contacts search screens share: the invitable list (the player's
 // social contacts not found among service users) and the member list (the service users found),
 // the registration of the player's own social account and the one search request, the table with
-// its Login / Logout header buttons, titled sections and rows, the row actions of the friend rows
-// and the pop-up panels' host.
+// its Login / Logout header buttons, titled sections and rows, and the pop-up panels' host; the
+// member rows and their actions come from the finders' base.
 //
 // A screen is busy (no sections at all) while a step runs; logged out it shows only its Login
 // button; logged in, its lists: members ("Already a member") above the invitable contacts
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "wrapper/lumo/friends/FriendBaseTableController.h"
+#include "wrapper/lumo/friends/UserFinderTableController.h"
 #include "wrapper/lumo/social/SocialPopupPanel.h"
 #include "wrapper/sns/OV_sns.h"
 
@@ -24,7 +24,7 @@ namespace lumo {
 class LumoSearchUsers;
 class LumoUser;
 
-class SocialSearchTableController : public FriendBaseTableController, public SocialPanelDelegate {
+class SocialSearchTableController : public UserFinderTableController, public SocialPanelDelegate {
  public:
   // The table's sections, top to bottom.
   enum class Section { Tweet, Members, Invitable, Login, Logout };
@@ -45,18 +45,8 @@ class SocialSearchTableController : public FriendBaseTableController, public Soc
   void goSearch(const std::optional<std::string>& keyword);
   void ReceiveResultOfSearch_Friendsearch(const std::shared_ptr<LumoResponse>& reply);
 
-  // Row actions on member rows, and their results.
-  void goRequest_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
-  void goAccept_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
-  void goDeny_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
-  void goCancel_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
-  void ReceiveResultOfRequest_Friendrequest(const std::shared_ptr<LumoResponse>& reply);
-  void ReceiveResultOfAccept_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply);
-  void ReceiveResultOfDeny_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply);
-  void ReceiveResultOfCancel_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply);
-  void didFinishLoadingImage_tableCell_image(int index, LumoFriendMultiPurposeCell& cell,
-                                             const std::shared_ptr<ui::Image>& image) override;
-  void cancelLoadImageForAllCells();
+  // The member a member row shows (the row actions of the base answer for it).
+  std::shared_ptr<LumoUser> userAtRow(int index) const override;
 
   // The table.
   std::vector<Section> sections() const;
@@ -67,8 +57,6 @@ class SocialSearchTableController : public FriendBaseTableController, public Soc
   std::shared_ptr<ui::View> tableView_viewForHeaderInSection(ui::TableView&, int section) override;
   std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
   void tableView_didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
-  void viewWillAppear(bool animated) override;
-  void reloadTable();
 
   // The panels' host: the service's host view, the main window's tabs and this table's scrolling.
   std::shared_ptr<ui::View> panelHostView() override;
@@ -78,8 +66,6 @@ class SocialSearchTableController : public FriendBaseTableController, public Soc
   const std::shared_ptr<LumoSearchUsers>& searchedUsers() const { return searchedUsers_; }
   const std::optional<std::string>& keyword() const { return keyword_; }
   void setKeyword(const std::optional<std::string>& k) { keyword_ = k; }
-  int selectedCellIdx() const { return selectedCellIdx_; }
-  const std::string& sourceTag() const { return sourceTag_; }
 
  protected:
   // Whether the player's social account is known to be logged in (decides Login or the lists).
@@ -96,12 +82,6 @@ class SocialSearchTableController : public FriendBaseTableController, public Soc
   virtual void invitableRemovedAt(uint32_t index) {}
   // The row of invitable contact `index` (a friend row with its INVITE button).
   virtual std::shared_ptr<ui::TableViewCell> invitableRow(ui::TableView& table, int index);
-  // The friend row for a user, reused or new, its avatar loading when it has none.
-  std::shared_ptr<LumoFriendMultiPurposeCell> userRow(ui::TableView& table, int index, const std::shared_ptr<LumoUser>& user,
-                                                      bool member);
-  // The screen's title, its title-bar icon, the table's look and the error label.
-  void commonInitUI(const std::string& title);
-  void commonUninitUI();
   // The game's record for a main-module event (0x1004 the wall post's texts, 0x1005 and 0x1006 the
   // tweets): the event slot's callback runs first (the extended one when set), then the record its
   // parameter points at is copied. None without a slot or without a parameter.
@@ -121,29 +101,13 @@ class SocialSearchTableController : public FriendBaseTableController, public Soc
     });
   }
   static void runAfter(double seconds, std::function<void()> call);
-  // The remembered row of the last row button, while it lives.
-  std::shared_ptr<LumoFriendMultiPurposeCell> selectedCell() const { return selectedCell_.lock(); }
-  void rememberRow(int index, LumoFriendMultiPurposeCell& cell);
 
   std::shared_ptr<LumoSearchUsers> allUsers_, searchedUsers_;
   std::optional<std::string> keyword_;
-  std::shared_ptr<ui::Image> defaultAvatarImage_;
   bool isNotFirstLoad_ = false;
 
  private:
-  void rowAction(int index, LumoFriendMultiPurposeCell& cell,
-                 int32_t (SocialSearchTableController::*send)(FriendReplyHandler, const std::string&));
-  int32_t sendRequest(FriendReplyHandler handler, const std::string& uid);
-  int32_t sendAccept(FriendReplyHandler handler, const std::string& uid);
-  int32_t sendDeny(FriendReplyHandler handler, const std::string& uid);
-  int32_t sendCancel(FriendReplyHandler handler, const std::string& uid);
-  void rowResult(const std::shared_ptr<LumoResponse>& reply,
-                 bool (FriendBaseTableController::*apply)(const std::shared_ptr<LumoResponse>&, const std::shared_ptr<LumoUser>&));
   std::shared_ptr<ui::View> buttonHeader(bool login);
-
-  std::string sourceTag_, defaultImageName_;
-  int selectedCellIdx_ = 0;
-  std::weak_ptr<LumoFriendMultiPurposeCell> selectedCell_;
 };
 
 }  // namespace lumo
