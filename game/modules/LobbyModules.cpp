@@ -7,6 +7,7 @@
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoCodes.h"
 #include "wrapper/lumo/friends/FindFriendsScreens.h"
+#include "wrapper/lumo/friends/FriendTabScreens.h"
 #include "wrapper/lumo/home/GameWebTabController.h"
 #include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/social/SocialSearchScreens.h"
@@ -48,6 +49,7 @@ void openServiceMain() {
   // The service makes its modules through the makers its libraries register.
   lumo::registerServiceModules();
   lumo::registerHomeTab();
+  lumo::registerFriendTab();
   lumo::registerGameTab();
   lumo::registerSocialSearchScreens();
   lumo::registerFindFriendsScreens();

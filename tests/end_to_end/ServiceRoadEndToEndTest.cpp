@@ -4,6 +4,8 @@
 // (scripts/headless-service-road.txt, as `./run.sh --service` runs it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -66,6 +68,7 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   world.addGame({"1024", "Grulk Band"});
   world.addGame({"77", "Grulk Pipes"});
   const lumofake::Account road = world.addRoadAccount();
+  world.addRoadCircle(road.uid);
   mainEvents.clear();
   // The account strip says when it has closed.
   std::vector<std::string> notes;
@@ -94,7 +97,8 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   EXPECT_EQ(out.str(),
             "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\n"
             "overlay HomeFrontPageTableController\noverlay LumoUnifiedIDView\noverlay HomeFrontPageTableController\n"
-            "overlay LumoMainView\noverlay GameWebTabController\noverlay HomeFrontPageTableController\noverlay none\n");
+            "overlay FriendRootViewController\noverlay LumoProgressView\noverlay FriendRootViewController\n"
+            "overlay GameWebTabController\noverlay HomeFrontPageTableController\noverlay none\n");
   EXPECT_EQ(mainEvents, (std::vector<int32_t>{0x1002, 0x1003}));
   EXPECT_EQ(ui::Window::shared().statusBarOrientation(), ui::InterfaceOrientation::LandscapeRight);
   EXPECT_FALSE(ui::Window::shared().showsPortraitUpright());
@@ -152,14 +156,32 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   EXPECT_FALSE(gameScreen.leftSegmentedControl()->isEnabledForSegmentAtIndex(0));
   EXPECT_TRUE(gameScreen.leftSegmentedControl()->isEnabledForSegmentAtIndex(1));
 
+  // The Friend tab listed the requests, and ACCEPT answered the one the road account received.
+  EXPECT_GE(fake.service().requestsOfType("friend_request_list").size(), 1u);
+  const auto answers = fake.service().requestsOfType("friend_request_action");
+  ASSERT_EQ(answers.size(), 1u);
+  const lumofake::Account* cajon = world.findLogin("Cajon");
+  ASSERT_NE(cajon, nullptr);
+  EXPECT_EQ(answers[0].field("action"), std::optional<std::string>("accept"));
+  EXPECT_EQ(answers[0].field("opponentuid"), std::optional<std::string>(cajon->uid));
+  const auto& roadFriends = world.findUid(road.uid)->friends;
+  EXPECT_NE(std::find(roadFriends.begin(), roadFriends.end(), cajon->uid), roadFriends.end());
+
   // The window's picture after its slide, the tabs' and the lobby's after the close.
   const std::set<std::string> pictures = filesIn(shots);
   for (const char* name : {"overlay-01-HomeFrontPageTableController.png", "overlay-02-LumoUnifiedIDView.png", "service-login.png",
                            "overlay-03-HomeFrontPageTableController.png", "service-logged-in.png", "service-game-tab.png",
-                           "service-game-description.png",
-                           "service-friend-tab.png", "lobby-after-service.png"}) {
+                           "service-game-description.png", "service-friend-tab.png", "service-friend-requests.png",
+                           "service-friend-accepted.png", "lobby-after-service.png"}) {
     ASSERT_TRUE(pictures.count(name)) << name;
     EXPECT_GT(std::filesystem::file_size(shots / name), 1000u) << name;
+  }
+  // Kept where the other pictures go when a folder is named.
+  if (const char* keep = std::getenv("GRULK_SCREENSHOTS"); keep && *keep) {
+    std::error_code ec;
+    for (const auto& name : pictures)
+      std::filesystem::copy_file(shots / name, std::filesystem::path(keep) / name,
+                                 std::filesystem::copy_options::overwrite_existing, ec);
   }
   // The first start's mark, the service's (empty) game-list cache and the attribute store, which
   // keeps the session sealed, not as text.

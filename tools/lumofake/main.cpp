@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     world.emplace(base);
     world->install(service);
     world->addGame({"1024", "Grulk Band"});
-    world->addRoadAccount();
+    world->addRoadCircle(world->addRoadAccount().uid);
     world->addRoadSearchAccounts();
     world->addAvatarCategory({"animals", {{"cat", base + "/avatars/public/cat_s.png"},
                                           {"dog", base + "/avatars/public/dog_s.png"}}});

@@ -124,6 +124,30 @@ Account& World::addAccount(const std::string& nickname, const std::string& email
   return accounts_[a.uid] = a;
 }
 
+void World::addRoadCircle(const std::string& roadUid, const std::string& gameCode) {
+  if (!findUid(roadUid)) return;
+  const struct {
+    const char* nickname;
+    bool playsTheGame;
+    const char* comment;
+  } people[] = {{"Bongo", true, "Two sticks, one groove"}, {"Conga", true, ""}, {"Tabla", false, "Tuning up"},
+                {"Cajon", true, "Sit down and play"}, {"Djembe", false, ""}};
+  std::vector<std::string> uids;
+  for (const auto& p : people) {
+    std::string lower = p.nickname;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    Account& a = addAccount(p.nickname, lower + "@road.test", lower + "-fake");
+    a.comment = p.comment;
+    a.privavatar = baseUrl_ + "/avatars/private/" + a.uid + "_s.jpg";
+    a.pubavatar = baseUrl_ + "/avatars/public/" + lower + "_s.png";
+    if (p.playsTheGame) a.games.push_back(gameCode);
+    uids.push_back(a.uid);
+  }
+  for (size_t i = 0; i < 3; ++i) befriend(roadUid, uids[i]);
+  findUid(uids[3])->requestsSent.insert(roadUid);
+  findUid(roadUid)->requestsSent.insert(uids[4]);
+}
+
 Account* World::findUid(const std::string& uid) {
   auto it = accounts_.find(uid);
   return it == accounts_.end() ? nullptr : &it->second;

@@ -83,6 +83,10 @@ class World {
   // ("Bobby", "bobby.k", "BOBBY_DRUMS"), each with the address "<name in lower case>@road.test";
   // none of them knows the road's account yet.
   void addRoadSearchAccounts();
+  // The road account's people, for its Friend tab: two friends who play the game of `gameCode`
+  // ("Bongo", "Conga") and one who does not ("Tabla"), a player who has asked it to be friends
+  // ("Cajon") and one it has asked ("Djembe"); each with a public and a private avatar.
+  void addRoadCircle(const std::string& roadUid, const std::string& gameCode = "1024");
   Account* findUid(const std::string& uid);
   Account* findLogin(const std::string& nicknameOrEmail);
   // Makes two accounts friends (each tells the other's next update).

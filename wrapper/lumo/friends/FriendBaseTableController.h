@@ -123,6 +123,15 @@ class FriendTabPanel {
   virtual void show(bool shown) = 0;
 };
 
+// The Friend tab's root screen as the screens on its stack reach it (through rootController()):
+// it holds the panel a screen has open, hiding the one it held before; none lets it go.
+class FriendTabRoot {
+ public:
+  virtual ~FriendTabRoot() = default;
+  virtual void setTwitterMsgView(std::shared_ptr<FriendTabPanel> panel) = 0;
+  virtual void setGoogleLoginView(std::shared_ptr<FriendTabPanel> panel) = 0;
+};
+
 // A Friend-tab list is also a screen the main module can reach when a request of it ends with the
 // service's error reply: busy flag cleared, spinner hidden, the reply's message in the error label.
 class FriendBaseTableController : public ui::TableViewController, public FriendCellDelegate, public FriendBaseScreen {

@@ -30,10 +30,13 @@ std::shared_ptr<ui::ImageView> imageViewIn(const ui::Rect& frame, const char* na
   return ui::ImageView::create(frame, LumoImage::imageNamed(std::string(name)));
 }
 
-// A table on top of a tab scrolls back to its first row.
+// A table on top of a tab scrolls back to its first row; on the Friend tab's root screen, the
+// overview it shows.
 void scrollToTop(const std::shared_ptr<ui::ViewController>& top) {
   if (auto table = std::dynamic_pointer_cast<ui::TableViewController>(top))
     table->tableView()->scrollRectToVisible_animated(ui::Rect(0, 0, 1, 1), true);
+  else if (auto* root = dynamic_cast<FriendRootScreen*>(top.get()))
+    if (ui::TableView* shown = root->shownTable()) shown->scrollRectToVisible_animated(ui::Rect(0, 0, 1, 1), true);
 }
 
 // The front page follows the login state: its table is read again.
@@ -192,6 +195,7 @@ void LumoMainView::friendPressed(ui::Control&) {
   changeTabImage(2);
   auto top = friendTopScreen();
   if (auto root = std::dynamic_pointer_cast<FriendRootScreen>(top)) {
+    root->initStateOfSegment();
     if (auto overview = root->friendsOverview()) overview->reloadTable();
   } else if (auto more = std::dynamic_pointer_cast<MoreFriendsScreen>(top)) {
     more->reloadTable();

@@ -104,6 +104,10 @@ class FriendRootScreen : public virtual LumoScreen {
   virtual std::shared_ptr<LumoTableScreen> friendsOverview() const = 0;
   // Selects the Friends segment and has the friends overview open the user's profile.
   virtual void showUserProfile(const std::shared_ptr<LumoUser>& /*user*/) {}
+  // Re-selects the switch's current segment (Friends when none) without its action.
+  virtual void initStateOfSegment() {}
+  // The overview table the screen shows now (none while logged out).
+  virtual ui::TableView* shownTable() const { return nullptr; }
 };
 
 // The account change screens (Home tab) and the friend list screens (Friend tab): a request they
