@@ -97,7 +97,7 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   EXPECT_EQ(out.str(),
             "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\n"
             "overlay HomeFrontPageTableController\noverlay LumoUnifiedIDView\noverlay HomeFrontPageTableController\n"
-            "overlay FriendRootViewController\noverlay LumoProgressView\noverlay FriendRootViewController\n"
+            "overlay FriendRootViewController\n"
             "overlay GameWebTabController\noverlay HomeFrontPageTableController\noverlay none\n");
   EXPECT_EQ(mainEvents, (std::vector<int32_t>{0x1002, 0x1003}));
   EXPECT_EQ(ui::Window::shared().statusBarOrientation(), ui::InterfaceOrientation::LandscapeRight);

@@ -48,7 +48,18 @@ std::string FriendBaseTableController::text(const std::string& key) {
 }
 
 void FriendBaseTableController::showProgress() {
-  if (progressView_ && service_) progressView_->show(service_->lumoMainView());
+  if (!progressView_ || !service_) return;
+  auto mainView = service_->lumoMainView();
+  // A screen made while the main window was being built (the Friend tab's overviews) got its
+  // spinner on the toolkit's window; it goes onto the main window's view once there is one, so
+  // that it shows and blocks there.
+  if (mainView && progressView_->superview() != mainView.get()) {
+    progressView_->removeFromSuperview();
+    const ui::Size own = progressView_->frame().size, outer = mainView->frame().size;
+    progressView_->setFrame(ui::Rect((outer.width - own.width) / 2, (outer.height - own.height) / 2, own.width, own.height));
+    mainView->addSubview(progressView_);
+  }
+  progressView_->show(mainView);
 }
 
 void FriendBaseTableController::hideProgress() {

@@ -248,17 +248,24 @@ void FriendsOverviewTableController::ReceiveResultOfRemoveFriendrequestaction(co
   if (!path) return;
   const auto before = friendsOf(path->section);
   if (size_t(path->row) >= before.size()) return;
+  auto table = tableView();
   if (!ProcessOfRemove_user(reply, before[size_t(path->row)])) {
-    tableView()->reloadRowsAtIndexPaths_withRowAnimation({*path}, ui::TableViewRowAnimation::Fade);
+    table->reloadRowsAtIndexPaths_withRowAnimation({*path}, ui::TableViewRowAnimation::Fade);
     return;
   }
-  // The row goes only when the friend left this section's list: a list refreshed meanwhile would
-  // make the counts disagree with the update, so the table is read again instead.
-  if (friendsOf(path->section).size() + 1 == before.size()) {
-    ++(path->section == 0 ? numOfDeletedCellinWithThisGameSection_ : numOfDeletedCellinWithOtherGameSection_);
+  // The row goes only when the table's counts stay right: this section one row less, the other one
+  // as it was. The manager may have refreshed the lists meanwhile, which would fail the table's
+  // update check; then the table is read anew instead.
+  const int section = path->section, other = 1 - section;
+  const bool oneRowLess =
+      rowsOfSection(int(friendsOf(section).size()), removedFromSection(section) + 1) ==
+          table->numberOfRowsInSection(section) - 1 &&
+      rowsOfSection(int(friendsOf(other).size()), removedFromSection(other)) == table->numberOfRowsInSection(other);
+  if (oneRowLess) {
+    ++(section == 0 ? numOfDeletedCellinWithThisGameSection_ : numOfDeletedCellinWithOtherGameSection_);
     deleteRowAtIndexPath(*path);
   } else {
-    tableView()->reloadData();
+    table->reloadData();
   }
   if (!isEditing()) resetRemovalCounters();
 }

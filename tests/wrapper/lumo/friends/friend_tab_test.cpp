@@ -20,6 +20,7 @@
 #include "wrapper/lumo/friends/FriendsOverviewTableController.h"
 #include "wrapper/lumo/friends/RequestsOverviewTableController.h"
 #include "wrapper/lumo/friends/UserProfileTableController.h"
+#include "wrapper/lumo/main/LumoUser.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/lumo/service_modules_kit.h"
 #include "wrapper/utilities/widgets.h"
@@ -204,6 +205,7 @@ TEST_F(FriendTabTest, RemovingFriendsInEditingModeKeepsTheTableConsistent) {
     if (i < 6) f.games.push_back("1024");  // six play this game, two do not
     world().befriend(boUid, f.uid);
   }
+  world().findUid(boUid)->updates.clear();  // the lists change below only when the test says
   logInWithFriends("Bo", 8);
   auto& friends = *root().friendsOverviewController();
   auto table = friends.tableView();
@@ -230,11 +232,22 @@ TEST_F(FriendTabTest, RemovingFriendsInEditingModeKeepsTheTableConsistent) {
   }
   EXPECT_EQ(LumoUserMe::me()->friendsWithCurrentGame().size(), 4u);
   EXPECT_EQ(table->numberOfRowsInSection(1), 2);
+  // The other section's list grows while a removal is out (the manager's update): the table is
+  // read anew instead of failing its update check.
+  auto third = row(friends, 0, 0);
+  third->goRemove(*third->removeButton());
+  auto newcomer = LumoUser::userWithUniqueId(std::string("99"));
+  newcomer->setUsername("Newcomer");
+  LumoUserMe::me()->addFriend_hasPlayedCurrentGame(newcomer, false);
+  EXPECT_NO_THROW(ASSERT_TRUE(waitFor([&] { return sent("friend_request_action").size() == 3 && !friends.progressView()->currentView(); })));
+  EXPECT_EQ(LumoUserMe::me()->friendsWithCurrentGame().size(), 3u);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 2);  // one friend and "More..." until Done
+  EXPECT_EQ(table->numberOfRowsInSection(1), 3);
 
   root().navigationItem()->rightBarButtonItem()->trigger();  // Done
   EXPECT_FALSE(friends.isEditing());
   EXPECT_EQ(friends.removedFromSection(0), 0);
-  EXPECT_EQ(table->numberOfRowsInSection(0), 4);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 3);
   EXPECT_EQ(state(), "friends, segment 0, switch on, add on, Edit on");
 }
 
