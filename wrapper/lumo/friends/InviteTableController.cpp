@@ -184,11 +184,6 @@ bool InviteTableController::roundedRectTextFieldShouldReturn(RoundedRectTextFiel
 
 void InviteTableController::scrollViewWillBeginDragging(ui::ScrollView&) { endEditing(); }
 
-void InviteTableController::navigationController_willShowViewController_animated(ui::NavigationController&,
-                                                                                 ui::ViewController&, bool) {
-  if (emailField_) emailField_->becomeFirstResponder();
-}
-
 // ---------------------------------------------------------------- table
 
 int InviteTableController::tableView_numberOfRowsInSection(ui::TableView&, int section) {

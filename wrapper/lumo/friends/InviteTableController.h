@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/navigation_controller.h"
 #include "wrapper/lumo/friends/UserFinderTableController.h"
 #include "wrapper/utilities/rounded_rect_text_field.h"
 
@@ -21,8 +20,7 @@ class ImageButton;
 namespace lumo {
 
 class InviteTableController : public UserFinderTableController,
-                              public utilities::RoundedRectTextFieldDelegate,
-                              public ui::NavigationControllerDelegate {
+                              public utilities::RoundedRectTextFieldDelegate {
  public:
   static constexpr const char* kSourceTag = "invite";
 
@@ -56,8 +54,6 @@ class InviteTableController : public UserFinderTableController,
   // The keyboard's return key: refused on an empty field, else the lookup.
   bool roundedRectTextFieldShouldReturn(utilities::RoundedRectTextField& field) override;
   void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
-  void navigationController_willShowViewController_animated(ui::NavigationController& navigationController,
-                                                            ui::ViewController& viewController, bool animated) override;
 
   // Table: section 0 only a titled header; section 1 the field and INVITE in its header and the
   // user found as its one row.
@@ -73,6 +69,9 @@ class InviteTableController : public UserFinderTableController,
   const std::shared_ptr<utilities::ImageButton>& inviteButton() const { return inviteBtn_; }
   const std::shared_ptr<LumoUser>& user() const { return user_; }
   const std::string& searchedEmail() const { return searchedEmail_; }
+
+ protected:
+  ui::View* typingField() const override { return emailField_.get(); }
 
  private:
   void endEditing();

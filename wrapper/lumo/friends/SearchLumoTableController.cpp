@@ -139,11 +139,6 @@ void SearchLumoTableController::searchBarCancelButtonClicked(ui::SearchBar&) { e
 
 void SearchLumoTableController::scrollViewWillBeginDragging(ui::ScrollView&) { endEditing(); }
 
-void SearchLumoTableController::navigationController_willShowViewController_animated(ui::NavigationController&,
-                                                                                     ui::ViewController&, bool) {
-  if (keywordField_) keywordField_->becomeFirstResponder();
-}
-
 // ---------------------------------------------------------------- table
 
 int SearchLumoTableController::tableView_numberOfRowsInSection(ui::TableView&, int) {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/navigation_controller.h"
 #include "platform/ui/search_bar.h"
 #include "wrapper/lumo/friends/UserFinderTableController.h"
 
@@ -16,8 +15,7 @@ namespace lumo {
 class LumoSearchUsers;
 
 class SearchLumoTableController : public UserFinderTableController,
-                                  public ui::SearchBarDelegate,
-                                  public ui::NavigationControllerDelegate {
+                                  public ui::SearchBarDelegate {
  public:
   static constexpr const char* kSourceTag = "lumosearch";
 
@@ -43,9 +41,6 @@ class SearchLumoTableController : public UserFinderTableController,
   void searchBarSearchButtonClicked(ui::SearchBar& searchBar) override;
   void searchBarCancelButtonClicked(ui::SearchBar& searchBar) override;
   void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
-  // The Friend tab's navigation controller is about to show this screen: the field takes the focus.
-  void navigationController_willShowViewController_animated(ui::NavigationController& navigationController,
-                                                            ui::ViewController& viewController, bool animated) override;
 
   // Table: one section whose header holds the search field, one row per user found.
   int numberOfSectionsInTableView(ui::TableView&) override { return 1; }
@@ -58,6 +53,9 @@ class SearchLumoTableController : public UserFinderTableController,
 
   const std::shared_ptr<ui::SearchBar>& keywordField() const { return keywordField_; }
   const std::shared_ptr<LumoSearchUsers>& searchedUsers() const { return searchedUsers_; }
+
+ protected:
+  ui::View* typingField() const override { return keywordField_.get(); }
 
  private:
   // The field gives up the focus and the table is read again.

@@ -69,6 +69,19 @@ void UserFinderTableController::viewWillAppear(bool animated) {
   reloadTable();
 }
 
+void UserFinderTableController::viewDidAppear(bool animated) {
+  FriendBaseTableController::viewDidAppear(animated);
+  if (!focusOnAppear_) return;
+  focusOnAppear_ = false;
+  if (auto* field = typingField()) field->becomeFirstResponder();
+}
+
+void UserFinderTableController::navigationController_willShowViewController_animated(ui::NavigationController&,
+                                                                                     ui::ViewController&, bool) {
+  auto* field = typingField();
+  focusOnAppear_ = field && !field->becomeFirstResponder();
+}
+
 void UserFinderTableController::reloadTable() {
   if (isViewLoaded()) tableView()->reloadData();
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui/navigation_controller.h"
 #include "wrapper/lumo/friends/FriendBaseTableController.h"
 
 namespace lumo {
@@ -22,7 +23,7 @@ namespace lumo {
 // valid e-mail address. Messages are the service's texts, the address filled in.
 std::optional<std::string> findTextProblem(const std::string& typed, bool emailOnly);
 
-class UserFinderTableController : public FriendBaseTableController {
+class UserFinderTableController : public FriendBaseTableController, public ui::NavigationControllerDelegate {
  public:
   // `sourceTag`: what the friend requests of the rows are sent with; `iconName`: the picture shown
   // until a user's avatar has arrived, and the screen's title-bar icon.
@@ -49,7 +50,12 @@ class UserFinderTableController : public FriendBaseTableController {
   void cancelLoadImageForAllCells();
 
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void reloadTable();
+  // The Friend tab's navigation controller is about to show this screen: the typing field takes the
+  // focus, or, while the screen is not in the window yet, as soon as it has appeared.
+  void navigationController_willShowViewController_animated(ui::NavigationController& navigationController,
+                                                            ui::ViewController& viewController, bool animated) override;
 
   const std::string& sourceTag() const { return sourceTag_; }
   int selectedCellIdx() const { return selectedCellIdx_; }
@@ -65,6 +71,8 @@ class UserFinderTableController : public FriendBaseTableController {
   std::shared_ptr<LumoFriendMultiPurposeCell> userRow(ui::TableView& table, int index,
                                                       const std::shared_ptr<LumoUser>& user, bool member = true);
   void setErrorColor(ui::Color color);
+  // The field the player types in (none on screens without one).
+  virtual ui::View* typingField() const { return nullptr; }
   // The row whose button was tapped last, while it lives.
   void rememberRow(int index, LumoFriendMultiPurposeCell& cell);
   std::shared_ptr<LumoFriendMultiPurposeCell> selectedCell() const { return selectedCell_.lock(); }
@@ -78,6 +86,7 @@ class UserFinderTableController : public FriendBaseTableController {
   std::string sourceTag_, iconName_;
   std::shared_ptr<ui::Image> defaultAvatarImage_;
   int selectedCellIdx_ = 0;
+  bool focusOnAppear_ = false;
   std::weak_ptr<LumoFriendMultiPurposeCell> selectedCell_;
 };
 

@@ -362,6 +362,25 @@ TEST_F(FindFriendsTest, InvitationLooksTheAddressUpThenMailsOrTellsTheStanding) 
   EXPECT_FALSE(invite->roundedRectTextFieldShouldReturn(*invite->emailField()));
 }
 
+TEST_F(FindFriendsTest, FieldTakesTheFocusOnceTheScreenIsShown) {
+  // the tab's navigation controller tells the screen before its view is in the window
+  struct Relay : ui::NavigationControllerDelegate {
+    void navigationController_willShowViewController_animated(ui::NavigationController& n, ui::ViewController& v,
+                                                              bool a) override {
+      if (auto* d = dynamic_cast<ui::NavigationControllerDelegate*>(&v)) d->navigationController_willShowViewController_animated(n, v, a);
+    }
+  };
+  auto relay = std::make_shared<Relay>();
+  nav_->setDelegate(relay);
+  auto search = SearchLumoTableController::create(service(), root_);
+  nav_->pushViewController_animated(search, false);
+  ASSERT_TRUE(search->keywordField());
+  EXPECT_TRUE(search->keywordField()->isFirstResponder());
+  auto invite = InviteTableController::create(service(), root_);
+  nav_->pushViewController_animated(invite, false);
+  EXPECT_TRUE(invite->emailField()->isFirstResponder());
+}
+
 TEST_F(FindFriendsTest, HandedInAddressIsPutInOnce) {
   logInGrulk();
   registerFindFriendsScreens();
