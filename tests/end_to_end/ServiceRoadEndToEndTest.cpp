@@ -26,8 +26,11 @@
 #include "tools/lumofake/world.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/core/LumoModules.h"
 #include "wrapper/lumo/home/GameWebTabController.h"
 #include "wrapper/lumo/main/LumoMainView.h"
+#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/main/LumoUsers.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
 
@@ -69,6 +72,7 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   world.addGame({"77", "Grulk Pipes"});
   const lumofake::Account road = world.addRoadAccount();
   world.addRoadCircle(road.uid);
+  world.addRoadSearchAccounts();
   mainEvents.clear();
   // The account strip says when it has closed.
   std::vector<std::string> notes;
@@ -97,7 +101,8 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   EXPECT_EQ(out.str(),
             "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\n"
             "overlay HomeFrontPageTableController\noverlay LumoUnifiedIDView\noverlay HomeFrontPageTableController\n"
-            "overlay FriendRootViewController\n"
+            "overlay FriendRootViewController\noverlay AddFriendTableController\noverlay SearchLumoTableController\n"
+            "overlay AddFriendTableController\noverlay InviteTableController\n"
             "overlay GameWebTabController\noverlay HomeFrontPageTableController\noverlay none\n");
   EXPECT_EQ(mainEvents, (std::vector<int32_t>{0x1002, 0x1003}));
   EXPECT_EQ(ui::Window::shared().statusBarOrientation(), ui::InterfaceOrientation::LandscapeRight);
@@ -167,12 +172,30 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   const auto& roadFriends = world.findUid(road.uid)->friends;
   EXPECT_NE(std::find(roadFriends.begin(), roadFriends.end(), cajon->uid), roadFriends.end());
 
+  // Add's menu opened the service search: "bob" was refused as too short (nothing sent), "bobb"
+  // found the three Bobbys, listed by name without regard to letter case; the menu's invitation
+  // looked the address up and, nobody having it, mailed the invitation there.
+  const auto searches = fake.service().requestsOfType("friend_search");
+  ASSERT_EQ(searches.size(), 2u);
+  EXPECT_EQ(searches[0].field("requestfrom"), std::optional<std::string>("lumosearch"));
+  EXPECT_EQ(searches[0].field("keyword"), std::optional<std::string>("bobb"));
+  EXPECT_EQ(searches[1].field("requestfrom"), std::optional<std::string>("invite"));
+  EXPECT_EQ(searches[1].field("keyword"), std::optional<std::string>("drummer@road.test"));
+  const auto invitations = fake.service().requestsOfType("friend_request_invite");
+  ASSERT_EQ(invitations.size(), 1u);
+  EXPECT_EQ(invitations[0].field("email"), std::optional<std::string>("drummer@road.test"));
+  std::vector<std::string> found;
+  if (auto listed = LumoManager::shared()->main()->searchedUsers())
+    for (const auto& user : listed->users()) found.push_back(user->username().value_or(""));
+  EXPECT_EQ(found, (std::vector<std::string>{"Bobby", "bobby.k", "BOBBY_DRUMS"}));
+
   // The window's picture after its slide, the tabs' and the lobby's after the close.
   const std::set<std::string> pictures = filesIn(shots);
   for (const char* name : {"overlay-01-HomeFrontPageTableController.png", "overlay-02-LumoUnifiedIDView.png", "service-login.png",
                            "overlay-03-HomeFrontPageTableController.png", "service-logged-in.png", "service-game-tab.png",
                            "service-game-description.png", "service-friend-tab.png", "service-friend-requests.png",
-                           "service-friend-accepted.png", "lobby-after-service.png"}) {
+                           "service-friend-accepted.png", "service-find-friends.png", "service-friend-search.png",
+                           "service-friend-invited.png", "lobby-after-service.png"}) {
     ASSERT_TRUE(pictures.count(name)) << name;
     EXPECT_GT(std::filesystem::file_size(shots / name), 1000u) << name;
   }
