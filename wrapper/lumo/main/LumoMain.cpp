@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/foundation/notifications.h"
+#include "platform/ui/view_controller.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/main/LumoMainRecords.h"
 #include "wrapper/lumo/main/LumoMainRequest.h"
@@ -120,6 +121,10 @@ void LumoMain::close() {
   if (!window_) return;
   window_->close();
   hidden_ = true;
+}
+
+std::shared_ptr<ui::ViewController> LumoMain::homeTopViewController() const {
+  return window_ ? std::dynamic_pointer_cast<ui::ViewController>(window_->homeTopScreen()) : nullptr;
 }
 
 void LumoMain::initDefaultInfo() {

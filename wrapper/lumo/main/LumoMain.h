@@ -108,6 +108,8 @@ class LumoMain : public LumoMainModule {
   void popoverDismissed() override {
     if (window_) window_->popoverDismissed();
   }
+  // The Home tab's top screen, which the logged-in user's record hands a downloaded avatar to.
+  std::shared_ptr<ui::ViewController> homeTopViewController() const override;
   const std::shared_ptr<LumoMainWindow>& window() const { return window_; }
   // Stop / allow switching the window's tabs (one flag, not counted; the window's reset lifts it).
   void blockTabChange() {

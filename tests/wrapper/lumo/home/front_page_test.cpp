@@ -15,6 +15,7 @@
 #include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/home/HomeTexts.h"
 #include "wrapper/lumo/home/MoreNewsPageTableController.h"
+#include "wrapper/lumo/main/LumoAvatarConnection.h"
 #include "wrapper/lumo/home/home_tab_kit.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/utilities/application_version.h"
@@ -361,6 +362,29 @@ TEST_F(FrontPageTest, LoggedInRowOpensMyPage) {
   logInLocally("Bo");
   tapRow(0, 0);
   EXPECT_TRUE(std::dynamic_pointer_cast<GamerInfoTableController>(home().topViewController()));
+}
+
+TEST_F(FrontPageTest, AvatarsThatArriveLaterReachTheTabsTopScreen) {
+  auto& bo = world().addAccount("Bo", "bo@grulk.com", "secret");
+  bo.privavatar = fake_.url("/avatars/private/bo_s.png");
+  shownModule();
+  front().reloadTable();
+  logIn("Bo", "secret");
+  window().onLogin();
+  auto me = LumoUserMe::me();
+  // The login's download comes after the row was built: the front page on top gets the picture.
+  ASSERT_TRUE(waitFor([&] { return me->privAvatar() && me->pubAvatar(); }));
+  EXPECT_EQ(front().avatar(), me->privAvatar());
+  // With My page on top a new public picture goes to its public avatar view.
+  tapRow(0, 0);
+  auto page = std::dynamic_pointer_cast<GamerInfoTableController>(home().topViewController());
+  ASSERT_TRUE(page);
+  page->view();
+  me->setPubAvatarUrl(fake_.url("/avatars/public/owl_s.png"));
+  page->reloadPublicAvatarContent(nullptr);
+  ASSERT_TRUE(LumoAvatarConnection::downloadAvatar(me, true, 0, nullptr));
+  ASSERT_TRUE(waitFor([&] { return me->pubAvatar() != nullptr; }));
+  EXPECT_EQ(page->getPublicAvatarContent()->image(), me->pubAvatar());
 }
 
 TEST_F(FrontPageTest, TermsPageAddressErrorPanelAndRefresh) {
