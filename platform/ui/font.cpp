@@ -18,9 +18,10 @@ namespace {
 
 const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
 
-// Fonts by file and pixel size, open for the life of the process.
+// Fonts by file and pixel size, open for the life of the process. The table is never destroyed:
+// views that go at exit (a controller's title cleared in its destructor) still measure text.
 TTF_Font* openFont(const Font& font) {
-  static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>;
   if (!TTF_WasInit() && TTF_Init() != 0) {
     FLOG("cannot start the font library: %s", TTF_GetError());
     return nullptr;
