@@ -58,8 +58,10 @@ int main(int argc, char** argv) {
     world.emplace(base);
     world->install(service);
     world->addGame({"1024", "Grulk Band"});
+    world->addGame({"77", "Grulk Pipes"});
     world->addRoadCircle(world->addRoadAccount().uid);
     world->addRoadSearchAccounts();
+    world->furnishRoadAccount();
     world->addAvatarCategory({"animals", {{"cat", base + "/avatars/public/cat_s.png"},
                                           {"dog", base + "/avatars/public/dog_s.png"}}});
     world->addDefaultAvatars();

@@ -148,6 +148,24 @@ void World::addRoadCircle(const std::string& roadUid, const std::string& gameCod
   findUid(roadUid)->requestsSent.insert(uids[4]);
 }
 
+void World::furnishRoadAccount() {
+  Account* road = findLogin(RoadAccount::kEmail);
+  if (!road) return;
+  road->comment = "Drums all night, every night.";
+  road->privavatar = baseUrl_ + "/avatars/private/road_s.png";
+  road->games = {"1024", "77"};
+  const std::string roadUid = road->uid;
+  for (const char* name : {"Mimi", "Tuk"}) {
+    Account& f = addAccount(name, std::string(name) + "@road.test", std::string(name) + "-road");
+    f.privavatar = baseUrl_ + "/avatars/private/" + name + "_s.png";
+    f.comment = std::string(name) + " plays the pipes.";
+    f.games = {"1024"};
+    // Friends already: the road shows them without a friend request or an update first.
+    f.friends = {roadUid};
+    findUid(roadUid)->friends.push_back(f.uid);
+  }
+}
+
 Account* World::findUid(const std::string& uid) {
   auto it = accounts_.find(uid);
   return it == accounts_.end() ? nullptr : &it->second;
@@ -287,6 +305,14 @@ void World::install(Service& service) {
   });
   service.setPathHandler("/news/feed.rss", [this](Service&, const Request&) {
     return Reply::content(newsFeed("Orvane News", newsItems, baseUrl_ + "/news"), "application/rss+xml");
+  });
+  // The member site's terms page, whatever language and height the query asks for.
+  service.setPathHandler("/viewterms.ovn", [](Service&, const Request&) {
+    return Reply::content(
+        "<html><head><title>Terms</title></head><body><h1>Terms &amp; Conditions</h1>"
+        "<p>Play fair, keep your password to yourself and be kind to other drummers.</p>"
+        "<h1>Privacy Policy</h1><p>Your name, avatar and comment are shown to other players.</p></body></html>",
+        "text/html; charset=UTF-8");
   });
   service.setPathHandler("/news/index.html", [](Service&, const Request&) {
     return Reply::content("<html><head><title>Lumo News</title></head><body><p>The service's news.</p></body></html>",
