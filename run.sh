@@ -41,6 +41,8 @@ if [ "${1:-}" = "--service" ]; then
 	<string>$base</string>
 	<key>MoreGamesURL</key>
 	<string>${base%/}/link/moregames/</string>
+	<key>LumoMemberSiteURL</key>
+	<string>${base%/}</string>
 </dict>
 </plist>
 PLIST
@@ -55,7 +57,7 @@ PLIST
     rm -rf screenshots
     mkdir -p screenshots
     echo "headless service road: a screenshot of each screen and service window goes to ./screenshots" >&2
-    "$build/bin/grulkband" --headless --seconds 64 --script scripts/headless-service-road.txt \
+    "$build/bin/grulkband" --headless --seconds 67 --script scripts/headless-service-road.txt \
       --screenshots screenshots "$@" || status=$?
   fi
   exit "$status"

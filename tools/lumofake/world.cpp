@@ -154,16 +154,6 @@ void World::furnishRoadAccount() {
   road->comment = "Drums all night, every night.";
   road->privavatar = baseUrl_ + "/avatars/private/road_s.png";
   road->games = {"1024", "77"};
-  const std::string roadUid = road->uid;
-  for (const char* name : {"Mimi", "Tuk"}) {
-    Account& f = addAccount(name, std::string(name) + "@road.test", std::string(name) + "-road");
-    f.privavatar = baseUrl_ + "/avatars/private/" + name + "_s.png";
-    f.comment = std::string(name) + " plays the pipes.";
-    f.games = {"1024"};
-    // Friends already: the road shows them without a friend request or an update first.
-    f.friends = {roadUid};
-    findUid(roadUid)->friends.push_back(f.uid);
-  }
 }
 
 Account* World::findUid(const std::string& uid) {

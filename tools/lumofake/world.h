@@ -87,9 +87,8 @@ class World {
   // ("Bongo", "Conga") and one who does not ("Tabla"), a player who has asked it to be friends
   // ("Cajon") and one it has asked ("Djembe"); each with a public and a private avatar.
   void addRoadCircle(const std::string& roadUid, const std::string& gameCode = "1024");
-  // What the road's My page shows of the road account: a comment, a private avatar, the games
-  // "1024" and "77" as played, and two friends, "Mimi" and "Tuk" (accounts of their own, with
-  // avatars and comments). Call it after addRoadAccount.
+  // What the road's My page shows of the road account besides its friends (addRoadCircle): a
+  // comment, a private avatar and the games "1024" and "77" as played. Call it after addRoadAccount.
   void furnishRoadAccount();
   Account* findUid(const std::string& uid);
   Account* findLogin(const std::string& nicknameOrEmail);

@@ -7,6 +7,7 @@
 
 #include "platform/ui/view_controller.h"
 #include "platform/ui/web_view.h"
+#include "wrapper/lumo/main/LumoTabScreens.h"
 
 namespace ui {
 class Control;
@@ -16,7 +17,7 @@ namespace lumo {
 
 class LumoProgressView;
 
-class AgreementViewController : public ui::ViewController, public ui::WebViewDelegate {
+class AgreementViewController : public ui::ViewController, public ui::WebViewDelegate, public LumoScreen {
  public:
   static constexpr float kWebHeight = 367;
   static constexpr int kHostNotFound = -1003, kNotConnected = -1009;

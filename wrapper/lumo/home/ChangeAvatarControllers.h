@@ -11,6 +11,7 @@
 #include "platform/ui/view_controller.h"
 #include "wrapper/lumo/main/LumoAvatarPicker.h"
 #include "wrapper/lumo/main/LumoPublicAvatarPicker.h"
+#include "wrapper/lumo/main/LumoTabScreens.h"
 
 namespace lumo {
 
@@ -32,7 +33,7 @@ class AvatarChangeRoot {
 // already there, and the root downloads its picture. False for none or an unsuccessful one.
 bool applyModifyPrivateAvatarReply(const std::shared_ptr<LumoResponse>& reply, AvatarChangeRoot* root);
 
-class ChangePublicAvatarController : public LumoPublicAvatarPicker {
+class ChangePublicAvatarController : public LumoPublicAvatarPicker, public LumoScreen {
  public:
   // `initWithRootController:`, with the service's shared catalogue.
   static std::shared_ptr<ChangePublicAvatarController> create(std::weak_ptr<AvatarChangeRoot> root);

@@ -6,6 +6,7 @@
 
 #include "platform/ui/table_view_controller.h"
 #include "wrapper/lumo/core/RSSConnection.h"
+#include "wrapper/lumo/main/LumoTabScreens.h"
 
 namespace lumo {
 
@@ -16,7 +17,7 @@ class LumoMain;
 std::shared_ptr<ui::TableViewCell> newsItemCell(ui::TableView* table, const RSSConnection::Item* item,
                                                 const std::string& feedTitle);
 
-class MoreNewsPageTableController : public ui::TableViewController {
+class MoreNewsPageTableController : public ui::TableViewController, public LumoScreen {
  public:
   // `initWithLumoMain:rssFeedurl:rssItems:rssTitle:style:`.
   static std::shared_ptr<MoreNewsPageTableController> create(LumoMain* main, std::optional<std::string> feedUrl,
