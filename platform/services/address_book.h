@@ -94,8 +94,8 @@ class FolderAddressBook : public AddressBook {
   // The alert's texts.
   static constexpr const char* kConsentTitle = "\"Grulk Band\" Would Like to Access Your Contacts";
   static constexpr const char* kConsentMessage =
-      "The address book is read to find your friends on the service; their e-mail addresses are "
-      "sent to it.";
+      "The address book is read to find your friends on the service: their e-mail addresses are "
+      "sent to it, and the names of those found are kept with your account.";
   static constexpr const char* kDenyTitle = "Don't Allow";
   static constexpr const char* kAllowTitle = "OK";
 

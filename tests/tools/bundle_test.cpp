@@ -219,6 +219,7 @@ const std::vector<Names> kImageFiles = {
     {"lumoResources/friend_facebookIcon.png"},
     {"lumoResources/friend_twitterIcon.png"},
     {"lumoResources/friend_googleIcon.png"},
+    {"lumoResources/friend_scanContactIcon.png"},
     {"lumoResources/lumo_icon_top_left.png"},
     {"lumoResources/lumo_icon_bottom_left.png"},
     {"lumoResources/lumo_icon_bottom_right.png"},

@@ -297,6 +297,8 @@ std::vector<Art> images() {
   // The social searches' default avatars and title-bar icons (also the Find Friends menu's rows).
   for (const char* network : {"facebook", "twitter", "google"})
     v.push_back({std::string("lumoResources/friend_") + network + "Icon.png", 36, 36, S::Round});
+  // The address-book scan's default avatar and title-bar icon (also the menu's contacts row).
+  v.push_back({"lumoResources/friend_scanContactIcon.png", 36, 36, S::Round});
   v.push_back({"about_image_scroll.png", 308, 900, S::Backdrop});
   v.push_back({"particle_dot.png", 32, 32, S::Dot});
   return v;

@@ -187,6 +187,19 @@ bool AdditionalInformation::removeAllAttribute() {
   return save();
 }
 
+bool AdditionalInformation::replaceAllAttributes(const std::map<std::string, std::string>& contents) {
+  if (refuseWhileReadOnly("a change")) return false;
+  std::map<std::string, std::string> kept;
+  for (const auto& [key, value] : contents) {
+    if (isElementName(key) && isXmlText(value)) kept.emplace(key, value);
+    else FLOG("an entry that XML cannot carry was left out of \"%s\"", fileName_.c_str());
+  }
+  kept.swap(conf_);
+  if (save()) return true;
+  conf_.swap(kept);
+  return false;
+}
+
 std::shared_ptr<AdditionalInformation> AdditionalInformation::create(const std::optional<std::string>& fileName) {
   std::shared_ptr<AdditionalInformation> store(new AdditionalInformation());
   if (fileName) store->fileName_ = *fileName;

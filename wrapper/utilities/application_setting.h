@@ -102,6 +102,11 @@ class AdditionalInformation : public ApplicationSetting {
   static std::shared_ptr<AdditionalInformation> create(const std::optional<std::string>& fileName);
   // Empties the store and saves.
   bool removeAllAttribute();
+  // Replaces the whole store with `contents` and saves once, so that the file never holds a mix of
+  // old and new entries. Entries whose key is not an XML element name or whose value XML cannot
+  // carry are left out (logged). False while read-only or when the save fails; the store then
+  // keeps what it held.
+  bool replaceAllAttributes(const std::map<std::string, std::string>& contents);
 
  protected:
   AdditionalInformation() { setsAsideUnopenableFile_ = false; }

@@ -201,6 +201,31 @@ TEST_F(ApplicationSettingTest, CacheUnderAUserKey) {
   EXPECT_TRUE(cache->isReadOnly());
 }
 
+// A rescan rewrites the cache in one save: the file holds the old entries or the new ones, never a
+// mix; entries XML cannot carry are left out; a store that cannot be opened refuses.
+TEST_F(ApplicationSettingTest, CacheIsReplacedWholeInOneSave) {
+  const auto path = dirs.documents() / "contactsfriendcache.conf";
+  auto cache = utilities::AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+  cache->initialize();
+  cache->setKeyForKey(std::string("user-7"));
+  ASSERT_TRUE(cache->setAttribute_value("uid_1", "Old Name"));
+  ASSERT_TRUE(cache->replaceAllAttributes(
+      {{"uid_2", "Ann Lee"}, {"uid_3", ""}, {"uid 4", "spaced key"}, {"uid_5", std::string("bell\x07")}}));
+  const std::map<std::string, std::string> expected{{"uid_2", "Ann Lee"}, {"uid_3", ""}};
+  EXPECT_EQ(cache->contents(), expected);
+  auto reread = utilities::AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+  reread->setKeyForKey(std::string("user-7"));
+  ASSERT_TRUE(reread->load());
+  EXPECT_EQ(reread->contents(), expected);
+
+  const std::string kept = fileBytes(path);
+  auto locked = utilities::AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+  locked->initialize();  // the device key cannot open it
+  EXPECT_FALSE(locked->replaceAllAttributes({{"uid_9", "Eve"}}));
+  EXPECT_TRUE(locked->contents().empty());
+  EXPECT_EQ(fileBytes(path), kept);
+}
+
 TEST_F(ApplicationSettingTest, FailedSaveIsReported) {
   auto store = utilities::AdditionalInformation::create(std::string("no_such_folder/x.conf"));
   EXPECT_EQ(store->initialize(), 1);

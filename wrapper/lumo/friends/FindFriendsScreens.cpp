@@ -2,6 +2,7 @@
 
 #include "wrapper/lumo/friends/AddFriendTableController.h"
 #include "wrapper/lumo/friends/InviteTableController.h"
+#include "wrapper/lumo/friends/ScanContactsTableController.h"
 
 namespace lumo {
 
@@ -16,6 +17,7 @@ void registerFindFriendsScreens() {
     return std::static_pointer_cast<ui::ViewController>(
         InviteTableController::initWithEmail(email, std::move(service), std::move(root)));
   };
+  registerScanContactsScreen();
 }
 
 }  // namespace lumo
