@@ -5,12 +5,9 @@
 #include <set>
 
 #include "platform/foundation/log.h"
-#include "platform/ui/button.h"
-#include "platform/ui/navigation_bar.h"
 #include "platform/ui/table_view.h"
 #include "wrapper/lumo/account/UIDValidation.h"
 #include "wrapper/lumo/core/LumoManager.h"
-#include "wrapper/lumo/core/image/LumoImage.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
 #include "wrapper/lumo/main/LumoUser.h"
 #include "wrapper/lumo/main/LumoUsers.h"
@@ -21,8 +18,6 @@ namespace lumo {
 
 namespace {
 
-const ui::Color kTableGrey{31, 31, 31, 255};
-const ui::Color kSeparatorGrey{62, 62, 62, 255};
 constexpr const char* kDefaultAvatarName = "friend_scanContactIcon.png";
 
 ScanContactsTableController::AddressBookMaker& addressBookMaker() {
@@ -33,12 +28,6 @@ ScanContactsTableController::AddressBookMaker& addressBookMaker() {
 std::shared_ptr<services::AddressBook> makeAddressBook() {
   if (const auto& maker = addressBookMaker()) return maker();
   return services::FolderAddressBook::create();
-}
-
-std::shared_ptr<ui::View> backgroundOf(ui::Color color) {
-  auto view = ui::View::create();
-  view->setBackgroundColor(color);
-  return view;
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
@@ -69,14 +58,15 @@ std::shared_ptr<ScanContactsTableController> ScanContactsTableController::create
 
 ScanContactsTableController::ScanContactsTableController(std::shared_ptr<FriendScreenService> service,
                                                          std::weak_ptr<ui::ViewController> root)
-    : FriendBaseTableController(std::move(service), std::move(root), ui::TableViewStyle::Plain) {}
+    : UserFinderTableController(std::move(service), std::move(root), kSourceTag, kDefaultAvatarName),
+      allUsers_(LumoSearchUsers::create()),
+      searchedUsers_(LumoSearchUsers::create()) {}
 
 ScanContactsTableController::~ScanContactsTableController() {
   uninitUI_ScanContactsTableController();
-  cancelLoadImageForAllCells();
   if (addressSheet_) addressSheet_->setDelegate({});
-  if (allUsers_) allUsers_->reset();
-  if (searchedUsers_) searchedUsers_->reset();
+  allUsers_->reset();
+  searchedUsers_->reset();
 }
 
 // ---------------------------------------------------------------- records
@@ -108,12 +98,11 @@ std::shared_ptr<LumoUser> ScanContactsTableController::personRecord(const servic
 }
 
 std::shared_ptr<LumoUser> ScanContactsTableController::memberRecord(const LumoUser& serviceUser,
-                                                                    const std::shared_ptr<LumoUser>& person) {
-  auto member = LumoUser::userWithUniqueId(serviceUser.uniqueId().value_or(""));
+                                                                    const std::optional<std::string>& personName) {
+  auto member = LumoUser::userWithUniqueId(serviceUser.uniqueId());
   if (!member) return nullptr;
   const std::string name = serviceUser.username().value_or("");
-  const auto personName = person ? person->username() : std::nullopt;
-  member->setUsername(personName ? name + " (" + *personName + ")" : name);
+  member->setUsername(personName && !personName->empty() ? name + " (" + *personName + ")" : name);
   member->setPubAvatar(serviceUser.pubAvatar());
   member->setPubAvatarUrl(serviceUser.pubAvatarUrl());
   member->setPrivAvatar(serviceUser.privAvatar());
@@ -125,39 +114,13 @@ std::shared_ptr<LumoUser> ScanContactsTableController::memberRecord(const LumoUs
 
 // ---------------------------------------------------------------- view life
 
-void ScanContactsTableController::initUI_ScanContactsTableController() {
-  if (!defaultAvatarImage_) defaultAvatarImage_ = LumoImage::imageNamed(std::string(kDefaultAvatarName));
-  setTitle(text("Find Contacts"));
-  auto icon = ui::Button::create(ui::Rect(0, 0, 33, 33), "");
-  icon->setBackgroundImage_forState(defaultAvatarImage_, ui::ControlStates::Normal);
-  icon->setAdjustsImageWhenHighlighted(false);
-  navigationItem()->setRightBarButtonItem(ui::BarButtonItem::createWithCustomView(icon));
-  auto table = tableView();
-  table->setSeparatorColor(kSeparatorGrey);
-  table->setBackgroundColor(kTableGrey);
-  auto footer = ui::View::create(ui::Rect(0, 0, 320, 20));
-  footer->setBackgroundColor(ui::kClearColor);
-  errorBox_ = ui::Label::create(ui::Rect(0, 0, 320, 20), "");
-  errorBox_->setFont(ui::Font{"Helvetica", 12});
-  errorBox_->setTextColor(ui::Color{255, 0, 0, 255});
-  errorBox_->setBackgroundColor(ui::kClearColor);
-  errorBox_->setTextAlignment(ui::TextAlignment::Center);
-  footer->addSubview(errorBox_);
-  table->setTableFooterView(footer);
-}
+void ScanContactsTableController::initUI_ScanContactsTableController() { initFinderUI(text("Find Contacts")); }
 
-void ScanContactsTableController::uninitUI_ScanContactsTableController() {
-  setTitle("");
-  navigationItem()->setRightBarButtonItem(nullptr);
-  if (errorBox_) errorBox_->removeFromSuperview();
-  errorBox_.reset();
-}
+void ScanContactsTableController::uninitUI_ScanContactsTableController() { uninitFinderUI(); }
 
 void ScanContactsTableController::viewDidLoad() {
   FriendBaseTableController::viewDidLoad();
   initUI_ScanContactsTableController();
-  if (!allUsers_) allUsers_ = LumoSearchUsers::create();
-  if (!searchedUsers_) searchedUsers_ = LumoSearchUsers::create();
   if (isNotFirstLoad_) return;
   isNotFirstLoad_ = true;
   setWorking(true);
@@ -167,11 +130,6 @@ void ScanContactsTableController::viewDidLoad() {
 void ScanContactsTableController::viewDidUnload() {
   FriendBaseTableController::viewDidUnload();
   uninitUI_ScanContactsTableController();
-}
-
-void ScanContactsTableController::viewWillAppear(bool animated) {
-  FriendBaseTableController::viewWillAppear(animated);
-  tableView()->reloadData();
 }
 
 // ---------------------------------------------------------------- the scan
@@ -194,7 +152,7 @@ void ScanContactsTableController::accessAnswered(bool granted) {
   accessRefused_ = true;
   setWorking(false);
   if (errorBox_) errorBox_->setText(text(kAccessRefused));
-  if (isViewLoaded()) tableView()->reloadData();
+  reloadTable();
 }
 
 void ScanContactsTableController::readAndSearch() {
@@ -224,7 +182,7 @@ void ScanContactsTableController::ReceiveResultOfSearch_Friendsearch(const std::
   if (!search || !search->isSucceeded()) {
     // The people stay listed for invitation; the cache keeps what the last good scan found.
     setWorking(false);
-    if (isViewLoaded()) tableView()->reloadData();
+    reloadTable();
     return;
   }
   std::map<std::string, std::string> names;
@@ -232,9 +190,8 @@ void ScanContactsTableController::ReceiveResultOfSearch_Friendsearch(const std::
     for (const auto& [address, serviceUser] : *found) {
       if (!serviceUser || serviceUser->uniqueId().value_or("").empty()) continue;
       auto person = allUsers_->find(address);
-      auto member = memberRecord(*serviceUser, person);
-      searchedUsers_->add_user(address, member);
       const auto personName = person ? person->username() : std::nullopt;
+      searchedUsers_->add_user(address, memberRecord(*serviceUser, personName));
       names["uid_" + *serviceUser->uniqueId()] = personName.value_or("");
       allUsers_->remove(address);
     }
@@ -243,7 +200,7 @@ void ScanContactsTableController::ReceiveResultOfSearch_Friendsearch(const std::
   uploadContactCache();
   searchedUsers_->sortByUsername();
   setWorking(false);
-  if (isViewLoaded()) tableView()->reloadData();
+  reloadTable();
 }
 
 void ScanContactsTableController::rewriteContactCache(const std::map<std::string, std::string>& names) {
@@ -267,72 +224,8 @@ void ScanContactsTableController::ReceiveResultOfUploadDataResponse(const std::s
 
 // ---------------------------------------------------------------- row actions
 
-void ScanContactsTableController::rowAction(int index, LumoFriendMultiPurposeCell& cell, Send send,
-                                            void (ScanContactsTableController::*result)(
-                                                const std::shared_ptr<LumoResponse>&)) {
-  selectedCellIdx_ = index;
-  selectedCell_ = std::static_pointer_cast<LumoFriendMultiPurposeCell>(cell.shared_from_this());
-  cell.ShowProgressView(lumoMain() ? lumoMain()->lumoMainView() : nullptr);
-  auto user = searchedUsers_ ? searchedUsers_->userAtIndex(uint32_t(index)) : nullptr;
-  auto handler = handlerFor(result);
-  if (!user || !lumoMain() || (this->*send)(handler, user->uniqueId().value_or("")) != 0) handler(nullptr);
-}
-
-int32_t ScanContactsTableController::sendRequest(FriendReplyHandler handler, const std::string& uid) {
-  return lumoMain()->requestFriendRequest(std::move(handler), uid, std::string(kSourceTag));
-}
-int32_t ScanContactsTableController::sendAccept(FriendReplyHandler handler, const std::string& uid) {
-  return lumoMain()->requestFriendRequestAction(std::move(handler), uid, 1);
-}
-int32_t ScanContactsTableController::sendDeny(FriendReplyHandler handler, const std::string& uid) {
-  return lumoMain()->requestFriendRequestAction(std::move(handler), uid, 2);
-}
-int32_t ScanContactsTableController::sendCancel(FriendReplyHandler handler, const std::string& uid) {
-  return lumoMain()->requestFriendRequestAction(std::move(handler), uid, 3);
-}
-
-void ScanContactsTableController::goRequest_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
-  rowAction(index, cell, &ScanContactsTableController::sendRequest,
-            &ScanContactsTableController::ReceiveResultOfRequest_Friendrequest);
-}
-void ScanContactsTableController::goAccept_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
-  rowAction(index, cell, &ScanContactsTableController::sendAccept,
-            &ScanContactsTableController::ReceiveResultOfAccept_Friendrequestaction);
-}
-void ScanContactsTableController::goDeny_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
-  rowAction(index, cell, &ScanContactsTableController::sendDeny,
-            &ScanContactsTableController::ReceiveResultOfDeny_Friendrequestaction);
-}
-void ScanContactsTableController::goCancel_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
-  rowAction(index, cell, &ScanContactsTableController::sendCancel,
-            &ScanContactsTableController::ReceiveResultOfCancel_Friendrequestaction);
-}
-
-void ScanContactsTableController::rowResult(
-    const std::shared_ptr<LumoResponse>& reply,
-    bool (FriendBaseTableController::*apply)(const std::shared_ptr<LumoResponse>&, const std::shared_ptr<LumoUser>&)) {
-  auto user = searchedUsers_ ? searchedUsers_->userAtIndex(uint32_t(selectedCellIdx_)) : nullptr;
-  if (user) (this->*apply)(reply, user);
-  if (auto row = selectedCell_.lock()) row->HideProgressView(user);
-}
-
-void ScanContactsTableController::ReceiveResultOfRequest_Friendrequest(const std::shared_ptr<LumoResponse>& reply) {
-  rowResult(reply, &FriendBaseTableController::ProcessOfRequest_user);
-}
-void ScanContactsTableController::ReceiveResultOfAccept_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply) {
-  rowResult(reply, &FriendBaseTableController::ProcessOfAccept_user);
-}
-void ScanContactsTableController::ReceiveResultOfDeny_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply) {
-  rowResult(reply, &FriendBaseTableController::ProcessOfDeny_user);
-}
-void ScanContactsTableController::ReceiveResultOfCancel_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply) {
-  rowResult(reply, &FriendBaseTableController::ProcessOfCancel_user);
-}
-
-void ScanContactsTableController::goInvite_tableCell(int index, LumoFriendMultiPurposeCell& cell) {
-  selectedCellIdx_ = index;
-  selectedCell_ = std::static_pointer_cast<LumoFriendMultiPurposeCell>(cell.shared_from_this());
-  auto person = allUsers_ ? allUsers_->userAtIndex(uint32_t(index)) : nullptr;
+void ScanContactsTableController::goInvite_tableCell(int index, LumoFriendMultiPurposeCell&) {
+  auto person = allUsers_->userAtIndex(uint32_t(index));
   const auto addresses = utilities::foldStringWithCharacterSet(person ? person->comment().value_or("") : "", ", ");
   if (addresses.size() <= 1) {
     LoadInviteTableController(addresses.empty() ? std::string() : addresses.front());
@@ -350,23 +243,13 @@ void ScanContactsTableController::actionSheet_clickedButtonAtIndex(ui::ActionShe
   LoadInviteTableController(sheet.buttonTitleAtIndex(buttonIndex));
 }
 
-void ScanContactsTableController::didFinishLoadingImage_tableCell_image(int, LumoFriendMultiPurposeCell& cell,
-                                                                        const std::shared_ptr<ui::Image>& image) {
-  if (auto user = cell.user()) storeAvatar(*user, image);
-}
-
-void ScanContactsTableController::cancelLoadImageForAllCells() {
-  if (!isViewLoaded()) return;
-  auto table = tableView();
-  while (auto cell = table->dequeueReusableCellWithIdentifier(kCellIdSearchedUser))
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
-  for (const auto& cell : table->visibleCells())
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
-}
-
 // ---------------------------------------------------------------- table
 
-bool ScanContactsTableController::hasMembers() const { return searchedUsers_ && searchedUsers_->count() > 0; }
+std::shared_ptr<LumoUser> ScanContactsTableController::userAtRow(int index) const {
+  return index < 0 ? nullptr : searchedUsers_->userAtIndex(uint32_t(index));
+}
+
+bool ScanContactsTableController::hasMembers() const { return searchedUsers_->count() > 0; }
 
 int ScanContactsTableController::numberOfSectionsInTableView(ui::TableView&) {
   if (isWorking() || accessRefused_) return 0;
@@ -376,40 +259,12 @@ int ScanContactsTableController::numberOfSectionsInTableView(ui::TableView&) {
 int ScanContactsTableController::tableView_numberOfRowsInSection(ui::TableView&, int section) {
   if (isWorking() || accessRefused_) return 0;
   if (section == 0 && hasMembers()) return int(searchedUsers_->count());
-  return std::max(1, allUsers_ ? int(allUsers_->count()) : 0);
+  return std::max(1, int(allUsers_->count()));
 }
 
 std::shared_ptr<ui::View> ScanContactsTableController::tableView_viewForHeaderInSection(ui::TableView&, int section) {
   return sectionHeader(text(section == 0 && hasMembers() ? "Already a member" : "Invite to Orvane Lumo"),
                        ui::kClearColor);
-}
-
-std::shared_ptr<ui::TableViewCell> ScanContactsTableController::userRow(ui::TableView& table, int index,
-                                                                        const std::shared_ptr<LumoUser>& user,
-                                                                        bool member) {
-  // A member shows the avatar the service has for them; a person the address book's picture.
-  auto image = member ? avatarOf(*user) : user->pubAvatar();
-  auto shown = image ? image : defaultAvatarImage_;
-  auto module = lumoMain() ? lumoMain()->mainModule() : std::weak_ptr<LumoMainModule>();
-  auto cell = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(table.dequeueReusableCellWithIdentifier(kCellIdSearchedUser));
-  if (cell) {
-    auto previous = cell->user();
-    if (!previous || !avatarOf(*previous)) cell->cancelLoadImage();
-    cell->ReinitWithLumoMain_image_cellType_cellIdx_isAlreadyLumoUser_data(module, shown, kCellIdSearchedUser, index,
-                                                                           member, user);
-  } else {
-    std::weak_ptr<FriendCellDelegate> self = std::dynamic_pointer_cast<FriendCellDelegate>(shared_from_this());
-    cell = LumoFriendMultiPurposeCell::create(module, shown, self, kCellIdSearchedUser, index, member, user);
-    cell->setSelectedBackgroundView(backgroundOf(ui::Color{0, 0, 0, 255}));
-  }
-  cell->setSelectionStyle(member ? ui::TableViewCellSelectionStyle::Blue : ui::TableViewCellSelectionStyle::None);
-  // A person without a name is listed by the first address, or as nameless.
-  if (!member && !user->username() && cell->nameLabel()) {
-    const auto addresses = utilities::foldStringWithCharacterSet(user->comment().value_or(""), ", ");
-    cell->nameLabel()->setText(addresses.empty() ? text("No Name") : addresses.front());
-  }
-  if (member && !image) cell->loadImage(avatarUrlOf(*user));
-  return cell;
 }
 
 std::shared_ptr<ui::TableViewCell> ScanContactsTableController::tableView_cellForRowAtIndexPath(
@@ -418,9 +273,15 @@ std::shared_ptr<ui::TableViewCell> ScanContactsTableController::tableView_cellFo
     if (auto member = searchedUsers_->userAtIndex(uint32_t(path.row))) return userRow(table, path.row, member, true);
     return messageRow("", 1);
   }
-  auto person = allUsers_ ? allUsers_->userAtIndex(uint32_t(path.row)) : nullptr;
+  auto person = allUsers_->userAtIndex(uint32_t(path.row));
   if (!person) return messageRow(text("There is no one to invite."), 2);
-  return userRow(table, path.row, person, false);
+  auto cell = userRow(table, path.row, person, false);
+  // A person without a name is listed by the first address, or as nameless.
+  if (!person->username() && cell->nameLabel()) {
+    const auto addresses = utilities::foldStringWithCharacterSet(person->comment().value_or(""), ", ");
+    cell->nameLabel()->setText(addresses.empty() ? text("No Name") : addresses.front());
+  }
+  return cell;
 }
 
 void ScanContactsTableController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {

@@ -22,13 +22,13 @@
 
 #include "platform/services/address_book.h"
 #include "platform/ui/action_sheet.h"
-#include "wrapper/lumo/friends/FriendBaseTableController.h"
+#include "wrapper/lumo/friends/UserFinderTableController.h"
 
 namespace lumo {
 
 class LumoSearchUsers;
 
-class ScanContactsTableController : public FriendBaseTableController, public ui::ActionSheetDelegate {
+class ScanContactsTableController : public UserFinderTableController, public ui::ActionSheetDelegate {
  public:
   static constexpr const char* kSourceTag = "addressbook";
   static constexpr const char* kCacheDataId = "addressbookData";
@@ -52,12 +52,10 @@ class ScanContactsTableController : public FriendBaseTableController, public ui:
   static std::shared_ptr<LumoUser> personRecord(const services::Person& person);
   // The record a member found under a person is listed with: "<member> (<person>)", or the
   // member's name alone when the person has no name (or none matched); avatars, comment and
-  // relationship copied from the member.
-  static std::shared_ptr<LumoUser> memberRecord(const LumoUser& serviceUser, const std::shared_ptr<LumoUser>& person);
-
+  // relationship copied from the member. Null for a member without a unique id.
+  static std::shared_ptr<LumoUser> memberRecord(const LumoUser& serviceUser, const std::optional<std::string>& personName);
   void viewDidLoad() override;
   void viewDidUnload() override;
-  void viewWillAppear(bool animated) override;
   void initUI_ScanContactsTableController();
   void uninitUI_ScanContactsTableController();
 
@@ -66,19 +64,11 @@ class ScanContactsTableController : public FriendBaseTableController, public ui:
   void ReceiveResultOfSearch_Friendsearch(const std::shared_ptr<LumoResponse>& reply);
   void ReceiveResultOfUploadDataResponse(const std::shared_ptr<LumoResponse>& reply);
 
-  void goRequest_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
-  void goAccept_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
-  void goDeny_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
-  void goCancel_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
+  // The member rows' buttons act on the members found.
+  std::shared_ptr<LumoUser> userAtRow(int index) const override;
+  // The person's addresses: none or one open the invitation at once, more a sheet to choose.
   void goInvite_tableCell(int index, LumoFriendMultiPurposeCell& cell) override;
-  void ReceiveResultOfRequest_Friendrequest(const std::shared_ptr<LumoResponse>& reply);
-  void ReceiveResultOfAccept_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply);
-  void ReceiveResultOfDeny_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply);
-  void ReceiveResultOfCancel_Friendrequestaction(const std::shared_ptr<LumoResponse>& reply);
   void actionSheet_clickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
-  void didFinishLoadingImage_tableCell_image(int index, LumoFriendMultiPurposeCell& cell,
-                                             const std::shared_ptr<ui::Image>& image) override;
-  void cancelLoadImageForAllCells();
 
   int numberOfSectionsInTableView(ui::TableView&) override;
   int tableView_numberOfRowsInSection(ui::TableView&, int section) override;
@@ -103,26 +93,11 @@ class ScanContactsTableController : public FriendBaseTableController, public ui:
   // Rewrites the contact-name cache with the members found, in one save.
   static void rewriteContactCache(const std::map<std::string, std::string>& names);
   void uploadContactCache();
-  using Send = int32_t (ScanContactsTableController::*)(FriendReplyHandler, const std::string&);
-  void rowAction(int index, LumoFriendMultiPurposeCell& cell, Send send,
-                 void (ScanContactsTableController::*result)(const std::shared_ptr<LumoResponse>&));
-  int32_t sendRequest(FriendReplyHandler handler, const std::string& uid);
-  int32_t sendAccept(FriendReplyHandler handler, const std::string& uid);
-  int32_t sendDeny(FriendReplyHandler handler, const std::string& uid);
-  int32_t sendCancel(FriendReplyHandler handler, const std::string& uid);
-  void rowResult(const std::shared_ptr<LumoResponse>& reply,
-                 bool (FriendBaseTableController::*apply)(const std::shared_ptr<LumoResponse>&,
-                                                          const std::shared_ptr<LumoUser>&));
-  std::shared_ptr<ui::TableViewCell> userRow(ui::TableView& table, int index, const std::shared_ptr<LumoUser>& user,
-                                             bool member);
   bool hasMembers() const;
 
   bool isNotFirstLoad_ = false;
   bool accessRefused_ = false;
-  int selectedCellIdx_ = 0;
-  std::weak_ptr<LumoFriendMultiPurposeCell> selectedCell_;
   std::shared_ptr<LumoSearchUsers> allUsers_, searchedUsers_;
-  std::shared_ptr<ui::Image> defaultAvatarImage_;
   std::shared_ptr<services::AddressBook> addressBook_;
   std::optional<std::string> keyword_;
   std::shared_ptr<ui::ActionSheet> addressSheet_;

@@ -1,7 +1,8 @@
 #pragma once
 // What the screens that find service users share: the service search (an account name or an
-// address, any number of users), the e-mail invitation (one address, at most one user) and the
-// social-network searches (the player's contacts matched with service users). They list the users
+// address, any number of users), the e-mail invitation (one address, at most one user), the
+// address-book scan and the social-network searches (the player's contacts matched with service
+// users). They list the users
 // found as searched-user rows (the private avatar for friends and oneself, the public one
 // otherwise, the screen's icon until it has arrived), open a user's profile from the row, and
 // answer the row's buttons: a friend request under the screen's source tag, or an answer to a
