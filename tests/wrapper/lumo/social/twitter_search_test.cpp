@@ -3,6 +3,7 @@
 
 #include "platform/device/credential_store.h"
 #include "platform/foundation/runloop.h"
+#include "platform/foundation/url_connection.h"
 #include "platform/ui/testing.h"
 #include "social_search_kit.h"
 #include "wrapper/lumo/screen_test_kit.h"
@@ -70,6 +71,13 @@ TEST_F(TwitterSearchTest, ProfileThenFollowersRegistrationSearchAndATweetInvitat
   // The profile half a second after the login check, the followers half a second after it.
   ASSERT_TRUE(waitFor([&] { return !requestsTo("/1.1/users/show.json").empty(); }));
   EXPECT_TRUE(requestsTo("/1.1/followers/list.json").empty());
+  ASSERT_TRUE(waitFor([&] { return screen->mytwitter() != nullptr; }));
+  clocks_.advance(0.45);
+  foundation::RunLoop::main().runOnce();
+  EXPECT_EQ(foundation::URLConnection::activeCount(), 0u);
+  clocks_.advance(0.06);
+  foundation::RunLoop::main().runOnce();
+  EXPECT_EQ(foundation::URLConnection::activeCount(), 1u);  // the followers' request
   ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
   ASSERT_TRUE(screen->mytwitter());
   EXPECT_EQ(screen->mytwitter()->uniqueId(), std::optional<std::string>("42"));
