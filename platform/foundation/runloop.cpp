@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "platform/foundation/clock.h"
 
@@ -123,8 +124,13 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double seconds, double
 }
 
 void RunLoop::reset() {
-  timers_.clear();
-  sources_.clear();
+  // A pending call may hold the last reference to an object whose destruction invalidates other
+  // timers or sources (a connection stops its time-out): take everything out of the loop before
+  // letting it go, and again for whatever that scheduled meanwhile.
+  while (!timers_.empty() || !sources_.empty()) {
+    auto timers = std::exchange(timers_, {});
+    auto sources = std::exchange(sources_, {});
+  }
 }
 
 }  // namespace foundation

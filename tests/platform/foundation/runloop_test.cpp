@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,31 @@ TEST_F(RunLoopTest, RunUntilStopsWhenTheConditionHoldsOrTimeIsUp) {
   EXPECT_DOUBLE_EQ(Clocks::monotonic().now(), 2.0);  // the loop jumps to the fire time
   EXPECT_FALSE(loop().runUntil([] { return false; }, 0.5));
   EXPECT_DOUBLE_EQ(Clocks::monotonic().now(), 2.5);
+}
+
+// Dropping a pending call may let go of an object that invalidates other timers on its way (a
+// connection held by a posted call stops its own time-out); the loop is being emptied meanwhile.
+TEST_F(RunLoopTest, ResetSurvivesCallsWhoseHoldingsInvalidateOtherTimers) {
+  struct StopsTimer {
+    TimerId other = 0;
+    ~StopsTimer() {
+      if (other) RunLoop::main().invalidate(other);
+    }
+  };
+  std::vector<TimerId> ids;
+  for (int i = 0; i < 16; ++i) {
+    auto holding = std::make_shared<StopsTimer>();
+    if (!ids.empty()) holding->other = ids[size_t(i) / 2];
+    ids.push_back(loop().performAfter(1.0 + i, [holding] {}));
+  }
+  // A holding that schedules anew on its way out is let go too.
+  struct Reschedules {
+    ~Reschedules() { RunLoop::main().performAfter(1.0, [] {}); }
+  };
+  loop().performAfter(2.0, [holding = std::make_shared<Reschedules>()] {});
+  loop().reset();
+  for (TimerId id : ids) EXPECT_FALSE(loop().isValid(id));
+  EXPECT_LT(loop().nextFireTime(), 0);
 }
 
 TEST(NotificationCenter, DeliversInOrderAndToleratesRemovalDuringDelivery) {
