@@ -14,9 +14,9 @@ constexpr const char* kList =
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();
-  static std::shared_ptr<LumoManager> manager = [] {
-    auto m = LumoManager::initWithOrientation(0);
-    LumoManager::setShared(m);
+  static std::shared_ptr<lumo::LumoManager> manager = [] {
+    auto m = lumo::LumoManager::initWithOrientation(0);
+    lumo::LumoManager::setShared(m);
     return m;
   }();
   if (!manager) return 0;

@@ -55,7 +55,7 @@ void ReplyParserFriendList(benchmark::State& state) {
 
 // The parser's own part: without a manager there are no registries to merge into.
 void ReplyParserFriendListWithoutRegistries(benchmark::State& state) {
-  LumoManager::setShared(nullptr);
+  lumo::LumoManager::setShared(nullptr);
   parseRepeatedly(state);
 }
 

@@ -53,7 +53,7 @@ class ServiceRoad : public ::testing::Test {
  protected:
   void TearDown() override {
     // The service lives for the process; the next run starts without it.
-    LumoManager::setShared(nullptr);
+    lumo::LumoManager::setShared(nullptr);
     utilities::ApplicationSetting::setProcessStore(nullptr);
     utilities::ApplicationVersion::setProcessVersion(nullptr);
     foundation::Settings::reload();
@@ -111,8 +111,8 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   // The service as the lobby starts it, with an observer of the main window's events waiting in
   // the manager for the main module.
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
-  LumoManager::shared()->registerEventCallback_type_param(recordMainEvent, 0x1002, nullptr);
-  LumoManager::shared()->registerEventCallback_type_param(recordMainEvent, 0x1003, nullptr);
+  lumo::LumoManager::shared()->registerEventCallback_type_param(recordMainEvent, 0x1002, nullptr);
+  lumo::LumoManager::shared()->registerEventCallback_type_param(recordMainEvent, 0x1003, nullptr);
 
   host::Options options;
   options.headless = true;
@@ -163,7 +163,7 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   EXPECT_EQ(logouts[0].field("uid"), std::optional<std::string>(road.uid));
   EXPECT_TRUE(world.findUid(road.uid)->sessionKey.empty());
   // After the logout the title bar has no name and the front page is "Welcome" again.
-  auto* window = dynamic_cast<lumo::LumoMainView*>(LumoManager::shared()->main()->mainView().get());
+  auto* window = dynamic_cast<lumo::LumoMainView*>(lumo::LumoManager::shared()->main()->mainView().get());
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->gamernameTop()->text(), "");
   ASSERT_TRUE(window->homeController());
@@ -250,7 +250,7 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   ASSERT_EQ(invitations.size(), 1u);
   EXPECT_EQ(invitations[0].field("email"), std::optional<std::string>("drummer@road.test"));
   std::vector<std::string> found;
-  if (auto listed = LumoManager::shared()->main()->searchedUsers())
+  if (auto listed = lumo::LumoManager::shared()->main()->searchedUsers())
     for (const auto& user : listed->users()) found.push_back(user->username().value_or(""));
   EXPECT_EQ(found, (std::vector<std::string>{"Bobby", "bobby.k", "BOBBY_DRUMS"}));
 

@@ -40,7 +40,7 @@ class ServiceSignUpRoad : public ::testing::Test {
  protected:
   void TearDown() override {
     // The service lives for the process; the next run starts without it.
-    LumoManager::setShared(nullptr);
+    lumo::LumoManager::setShared(nullptr);
     utilities::ApplicationSetting::setProcessStore(nullptr);
     utilities::ApplicationVersion::setProcessVersion(nullptr);
     foundation::Settings::reload();
@@ -70,7 +70,7 @@ TEST_F(ServiceSignUpRoad, APlayerSignsUpFillsTheAdditionalInformationAndLogsIn) 
   // the manager for the account module.
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
   for (int32_t event = 2; event <= 7; ++event)
-    LumoManager::shared()->registerEventCallback_type_param(recordAccountEvent, event, nullptr);
+    lumo::LumoManager::shared()->registerEventCallback_type_param(recordAccountEvent, event, nullptr);
 
   host::Options options;
   options.headless = true;
@@ -141,7 +141,7 @@ TEST_F(ServiceSignUpRoad, APlayerSignsUpFillsTheAdditionalInformationAndLogsIn) 
   EXPECT_EQ(logins[0].field("password"), joins[1].field("password")) << "the digest of the password signed up with";
   void* main = LumoGetMain();
   ASSERT_NE(main, nullptr);
-  auto* window = dynamic_cast<lumo::LumoMainView*>(LumoManager::shared()->main()->mainView().get());
+  auto* window = dynamic_cast<lumo::LumoMainView*>(lumo::LumoManager::shared()->main()->mainView().get());
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->gamernameTop()->text(), nickname);
   EXPECT_EQ(LumoIsMainShown(main), 0);

@@ -69,9 +69,10 @@ class ScreensTest : public ::testing::Test {
     host.runScene(nullptr);
     ui::Window::shared().reset();
     audio::AudioEngine::end();
-    LumoManager::setShared(nullptr);
+    lumo::LumoManager::setShared(nullptr);
     utilities::ApplicationSetting::setProcessStore(nullptr);
-    for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
+    for (int k = 0; k < lumo::kLumoModuleKinds; ++k)
+      lumo::LumoManager::setModuleMaker(static_cast<lumo::LumoModuleKind>(k), nullptr);
   }
   void writeCounter(const std::string& bytes) {
     std::filesystem::create_directories(data.documents());
@@ -253,7 +254,7 @@ TEST_F(ScreensTest, LobbyBottomBarAndModes) {
 
 // The service icon: initialise, register the game's callback for the four account types, create
 // the main module and show it.
-class FakeMain : public LumoMainModule {
+class FakeMain : public lumo::LumoMainModule {
  public:
   explicit FakeMain(std::vector<std::string>* log) : log_(log) {}
   bool hasMainView() const override { return built_; }
@@ -273,16 +274,16 @@ class FakeMain : public LumoMainModule {
 
 TEST_F(ScreensTest, ServiceIconCallOrder) {
   std::vector<std::string> calls;
-  LumoManager::setModuleMaker(LumoModuleKind::Main, [&calls](LumoManager& manager, int32_t option) {
+  lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, [&calls](lumo::LumoManager& manager, int32_t option) {
     // By now the game's callback waits for the account module.
     calls.push_back(std::string("create ") + std::to_string(option) + " after register " +
-                    (manager.pendingCallback(LumoModuleKind::UnifiedId) == LumoProc ? "yes" : "no"));
+                    (manager.pendingCallback(lumo::LumoModuleKind::UnifiedId) == LumoProc ? "yes" : "no"));
     return std::make_shared<FakeMain>(&calls);
   });
   auto lobby = LobyScene::create();
   lobby->doLumo();
   EXPECT_EQ(calls, (std::vector<std::string>{"create 1 after register yes", "tab 1", "show"}));
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   ASSERT_TRUE(manager);
   EXPECT_EQ(manager->gameCode(), 1024);
   EXPECT_EQ(manager->orientation(), 1);
@@ -297,24 +298,24 @@ TEST_F(ScreensTest, ServiceIconCallOrder) {
 
 TEST_F(ScreensTest, ServiceIconStopsWhenTheServiceCannotStart) {
   bool made = false;
-  LumoManager::setModuleMaker(LumoModuleKind::Main, [&made](LumoManager&, int32_t) {
+  lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, [&made](lumo::LumoManager&, int32_t) {
     made = true;
     return std::make_shared<FakeMain>(nullptr);
   });
-  LumoManager::refuseCreationForTests(true);
+  lumo::LumoManager::refuseCreationForTests(true);
   auto lobby = LobyScene::create();
   lobby->doLumo();
-  LumoManager::refuseCreationForTests(false);
+  lumo::LumoManager::refuseCreationForTests(false);
   EXPECT_FALSE(made);
-  EXPECT_FALSE(LumoManager::shared());
+  EXPECT_FALSE(lumo::LumoManager::shared());
 }
 
 TEST_F(ScreensTest, ServiceIconOpensTheMainWindow) {
   auto lobby = LobyScene::create();
   lobby->doLumo();
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   ASSERT_TRUE(manager);
-  EXPECT_EQ(manager->pendingCallback(LumoModuleKind::UnifiedId), LumoProc);
+  EXPECT_EQ(manager->pendingCallback(lumo::LumoModuleKind::UnifiedId), LumoProc);
   void* main = LumoGetMain();
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(LumoIsMainShown(main), 1);

@@ -50,9 +50,10 @@ class LumoProcServiceTest : public ::testing::Test {
   }
   void TearDown() override {
     foundation::RunLoop::main().runFor(0.1);
-    LumoManager::setShared(nullptr);
+    lumo::LumoManager::setShared(nullptr);
     utilities::ApplicationSetting::setProcessStore(nullptr);
-    for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
+    for (int k = 0; k < lumo::kLumoModuleKinds; ++k)
+      lumo::LumoManager::setModuleMaker(static_cast<lumo::LumoModuleKind>(k), nullptr);
     lumo::LumoReplyReader::setFactory(nullptr);
     foundation::Reachability::setOverrideForTests(std::nullopt);
     foundation::Settings::reload();
@@ -60,8 +61,8 @@ class LumoProcServiceTest : public ::testing::Test {
     device::DeviceProfile::setCurrent(saved_);
   }
   lumo::LumoUnifiedID* account() {
-    LumoManager::shared()->initializeUnifiedId();
-    return static_cast<lumo::LumoUnifiedID*>(LumoManager::shared()->unifiedId());
+    lumo::LumoManager::shared()->initializeUnifiedId();
+    return static_cast<lumo::LumoUnifiedID*>(lumo::LumoManager::shared()->unifiedId());
   }
   bool waitForLine(const foundation::log::Capture& capture, const std::string& fragment) {
     return foundation::RunLoop::main().runUntil([&] { return capture.contains(fragment); }, 10);
@@ -106,8 +107,8 @@ TEST_F(LumoProcServiceTest, TheLoginRoadSavesTheAccountValuesAndLogsNoSessionKey
   ASSERT_TRUE(waitForLine(capture, "logout: 0x"));
   EXPECT_FALSE(stored("sessionKey"));
   EXPECT_EQ(stored("uniqueUserId"), std::optional<std::string>(bo.uid));
-  EXPECT_EQ(LumoManager::shared()->users()->count(), 0u);
-  EXPECT_EQ(LumoManager::shared()->me()->lastLoginEmail(), std::optional<std::string>("bo@grulk.com"));
+  EXPECT_EQ(lumo::LumoManager::shared()->users()->count(), 0u);
+  EXPECT_EQ(lumo::LumoManager::shared()->me()->lastLoginEmail(), std::optional<std::string>("bo@grulk.com"));
   for (const auto& line : capture.lines()) EXPECT_EQ(line.find(key), std::string::npos) << line;
   // The login made the main module (its window can be built): creating it hands that one back.
   void* handle = nullptr;
@@ -120,8 +121,8 @@ class LumoProcBackupTest : public LumoProcServiceTest {
   void SetUp() override {
     LumoProcServiceTest::SetUp();
     for (int32_t type = 0x5000; type <= 0x5004; ++type) LumoRegisterCallback(type, LumoProc, nullptr);
-    ASSERT_TRUE(LumoManager::shared()->initializeGameDataManager());
-    backup = static_cast<lumo::GameDataManager*>(LumoManager::shared()->gameDataManager());
+    ASSERT_TRUE(lumo::LumoManager::shared()->initializeGameDataManager());
+    backup = static_cast<lumo::GameDataManager*>(lumo::LumoManager::shared()->gameDataManager());
     OV_utilAttributeSet("uniqueUserId", "1001");
   }
   // A copy sealed under the device's identifier, as the game stores it.

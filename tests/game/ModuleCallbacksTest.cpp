@@ -25,9 +25,9 @@ std::string attribute(const char* key) {
   return OV_utilAttributeGet(key, buf, sizeof buf, nullptr) == 0 ? std::string(buf) : std::string("<none>");
 }
 
-class FakeBackup : public LumoGameDataModule {
+class FakeBackup : public lumo::LumoGameDataModule {
  public:
-  std::vector<std::optional<LumoBackupEntry>> uploads() const override { return {}; }
+  std::vector<std::optional<lumo::LumoBackupEntry>> uploads() const override { return {}; }
   std::optional<std::string> data() const override { return bytes; }
   void clearData() override { bytes.reset(); }
   int32_t backupComplete_dataId_param(const std::string& uid, const std::string& id, void*) override {
@@ -47,27 +47,28 @@ class LumoProcTest : public ::testing::Test {
   void SetUp() override {
     reset();
     ASSERT_EQ(LumoInitialize(1024, 1), 0);
-    LumoManager::setModuleMaker(LumoModuleKind::UnifiedId, [](LumoManager&, int32_t) {
-      return std::make_shared<LumoCallbackImpl>(10, 0x1000);
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::UnifiedId, [](lumo::LumoManager&, int32_t) {
+      return std::make_shared<lumo::LumoCallbackImpl>(10, 0x1000);
     });
-    LumoManager::setModuleMaker(LumoModuleKind::GameDataManager, [this](LumoManager&, int32_t) {
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::GameDataManager, [this](lumo::LumoManager&, int32_t) {
       auto m = std::make_shared<FakeBackup>();
       backup = m.get();
       return m;
     });
-    auto manager = LumoManager::shared();
+    auto manager = lumo::LumoManager::shared();
     ASSERT_TRUE(manager->initializeUnifiedId());
     ASSERT_TRUE(manager->initializeGameDataManager());
     account = manager->unifiedId();
   }
   void TearDown() override { reset(); }
   static void reset() {
-    LumoManager::setShared(nullptr);
+    lumo::LumoManager::setShared(nullptr);
     utilities::ApplicationSetting::setProcessStore(nullptr);
-    for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
+    for (int k = 0; k < lumo::kLumoModuleKinds; ++k)
+      lumo::LumoManager::setModuleMaker(static_cast<lumo::LumoModuleKind>(k), nullptr);
   }
   void logIn() {
-    lumo::LumoUserMe& me = *LumoManager::shared()->me();
+    lumo::LumoUserMe& me = *lumo::LumoManager::shared()->me();
     me.setLogin(true);
     me.setUniqueId(std::string("1234567890123"));
     me.setDeviceId(std::string("42"));

@@ -64,7 +64,7 @@ struct AlertHost : SnsHost {
 };
 
 // The service's main window, shown or not.
-struct FakeMain : LumoMainModule {
+struct FakeMain : lumo::LumoMainModule {
   bool hasMainView() const override { return true; }
   bool initializeView() override { return true; }
   void changeTab(int32_t) override {}
@@ -106,8 +106,8 @@ class ModuleStartupTest : public ::testing::Test {
     cpcv::resetForTests();
     NoticeModule::shared().resetForTests();
     services::AnalyticsClient::shared().reset();
-    LumoManager::setShared(nullptr);
-    LumoManager::setModuleMaker(LumoModuleKind::Main, nullptr);
+    lumo::LumoManager::setShared(nullptr);
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, nullptr);
     utilities::ApplicationSetting::setProcessStore(nullptr);
     snsHost = nullptr;
     snsProperty = _SnsProperty{};
@@ -367,12 +367,12 @@ TEST_F(ModuleStartupTest, NotificationThatStartedTheGameIsConfirmedThroughTheLau
 
 TEST_F(ModuleStartupTest, RotationIsRefusedWhileTheServicesMainWindowShowsYetTheNoticeModuleHearsIt) {
   std::shared_ptr<FakeMain> main;
-  LumoManager::setModuleMaker(LumoModuleKind::Main, [&main](LumoManager&, int32_t) {
+  lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, [&main](lumo::LumoManager&, int32_t) {
     main = std::make_shared<FakeMain>();
     return main;
   });
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
-  ASSERT_TRUE(LumoManager::shared()->initializeMain(1));
+  ASSERT_TRUE(lumo::LumoManager::shared()->initializeMain(1));
   ASSERT_TRUE(main);
 
   const struct {

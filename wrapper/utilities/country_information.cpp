@@ -926,8 +926,8 @@ std::shared_ptr<ui::Image> CountryInformation::flagImage(int number) {
   if (number < 0) return nullptr;
   char name[32];
   std::snprintf(name, sizeof name, "region_flag_idx%03d.png", number);
-  if (auto flag = LumoImage::imageNamed(std::string(name))) return flag;
-  auto sheet = LumoImage::imageNamed(std::string("common_region.png"));
+  if (auto flag = lumo::LumoImage::imageNamed(std::string(name))) return flag;
+  auto sheet = lumo::LumoImage::imageNamed(std::string("common_region.png"));
   if (!sheet) return nullptr;
   return cut(*sheet, (number % 10) * 91 + 1, (number / 10) * 61 + 1, 90, 60);
 }

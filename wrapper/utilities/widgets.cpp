@@ -29,7 +29,7 @@ Color colorWithPackedWord(uint32_t word) {
 
 std::shared_ptr<ui::Image> widgetImageNamed(const std::string& name, bool asFilePath) {
   if (name.empty()) return nullptr;
-  if (auto image = LumoImage::imageNamed(name)) return image;
+  if (auto image = lumo::LumoImage::imageNamed(name)) return image;
   if (auto path = OV_utilResolvePathIfExists(name, kOVPathBundle)) {
     if (auto image = ui::Image::imageWithContentsOfFile(*path)) return image;
   }

@@ -25,9 +25,9 @@
 namespace lumo_testing {
 
 // A module that keeps the response and the result of every exchange it hears the end of.
-class RecordingModule : public LumoCallbackImpl {
+class RecordingModule : public lumo::LumoCallbackImpl {
  public:
-  RecordingModule() : LumoCallbackImpl(28, 0x1000) {}
+  RecordingModule() : lumo::LumoCallbackImpl(28, 0x1000) {}
   std::vector<std::shared_ptr<lumo::LumoResponse>> responses;
   std::vector<int32_t> results;
   void beforeExecuteCallback_isFailed(lumo::LumoConnection& connection, bool) override {
@@ -44,7 +44,7 @@ class ServiceFlowTest : public FixedEnvelopeTest {
   void SetUp() override {
     FixedEnvelopeTest::SetUp();
     foundation::Reachability::setOverrideForTests(foundation::Reachability::Status::ReachableViaGateway);
-    LumoManager::setShared(LumoManager::initWithOrientation(0));
+    lumo::LumoManager::setShared(lumo::LumoManager::initWithOrientation(0));
     fake_.pointSettingsHere();
     lumo::LumoReplyParser::install();
     module_ = std::make_shared<RecordingModule>();
@@ -52,7 +52,7 @@ class ServiceFlowTest : public FixedEnvelopeTest {
   void TearDown() override {
     foundation::RunLoop::main().runFor(0.1);
     module_.reset();
-    LumoManager::setShared(nullptr);
+    lumo::LumoManager::setShared(nullptr);
     lumo::LumoReplyReader::setFactory(nullptr);
     foundation::Reachability::setOverrideForTests(std::nullopt);
     foundation::Settings::reload();

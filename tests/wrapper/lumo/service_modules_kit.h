@@ -102,24 +102,25 @@ class ServiceModulesTest : public ServiceFlowTest {
     mainWindow_ = std::make_shared<RecordingMainWindow>();
     lumo::LumoUnifiedID::setWindowMaker([w = accountWindow_](lumo::LumoUnifiedID&) { return w; });
     lumo::LumoMain::setWindowMaker([w = mainWindow_](lumo::LumoMain&) { return w; });
-    LumoManager::shared()->setGameCode(1024);
+    lumo::LumoManager::shared()->setGameCode(1024);
     heard().clear();
     world();
   }
   void TearDown() override {
     foundation::RunLoop::main().runFor(0.1);
-    if (auto m = LumoManager::shared()) m->uninitializeTimerForUpdate();
-    LumoManager::setShared(nullptr);
+    if (auto m = lumo::LumoManager::shared()) m->uninitializeTimerForUpdate();
+    lumo::LumoManager::setShared(nullptr);
     lumo::LumoUnifiedID::setWindowMaker(nullptr);
     lumo::LumoMain::setWindowMaker(nullptr);
-    for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
+    for (int k = 0; k < lumo::kLumoModuleKinds; ++k)
+      lumo::LumoManager::setModuleMaker(static_cast<lumo::LumoModuleKind>(k), nullptr);
     utilities::ApplicationSetting::setProcessStore(nullptr);
     heard().clear();
     ServiceFlowTest::TearDown();
     foundation::Clocks::reset();
   }
 
-  LumoManager& manager() { return *LumoManager::shared(); }
+  lumo::LumoManager& manager() { return *lumo::LumoManager::shared(); }
   // The account module with its recording window and the recording callback.
   lumo::LumoUnifiedID* account() {
     if (!manager().unifiedId()) {

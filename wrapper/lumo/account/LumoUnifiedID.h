@@ -22,12 +22,13 @@
 #include "platform/foundation/value.h"
 #include "wrapper/lumo/core/LumoModules.h"
 
-class LumoManager;
 namespace ui {
 class View;
 }
 
 namespace lumo {
+
+class LumoManager;
 
 // What the sign-up screen holds when its form is sent.
 struct SignUpForm {

@@ -21,9 +21,9 @@ namespace {
 int64_t decimalValue(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
 int32_t completeBackup(void* handle, int64_t uniqueUserId, const char* dataId, void* param, bool restore) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   if (!manager) return -16;
-  LumoGameDataModule* backup = manager->gameDataManager();
+  lumo::LumoGameDataModule* backup = manager->gameDataManager();
   if (!handle || handle != backup || !dataId) return -9;
   std::string uid = std::to_string(uniqueUserId);
   int32_t r = restore ? backup->restoreComplete_dataId_param(uid, dataId, param)
@@ -34,7 +34,7 @@ int32_t completeBackup(void* handle, int64_t uniqueUserId, const char* dataId, v
 enum class IdKind { User, Device };
 
 int32_t uniqueId(void* handle, int64_t* out, IdKind kind) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   if (!manager) return -16;
   if (!handle || handle != manager->unifiedId() || !out) return -9;
   *out = -1;
@@ -49,16 +49,16 @@ int32_t uniqueId(void* handle, int64_t* out, IdKind kind) {
 extern "C" {
 
 int32_t LumoInitialize(int32_t gameCode, int32_t orientation) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   // The version holder counts too: after a call that could not make it, the next call makes it
   // rather than answering success without it.
   if (manager && utilities::ApplicationSetting::processStore() && utilities::ApplicationVersion::processVersion())
     return 0;
   if (!manager) {
-    manager = LumoManager::initWithOrientation(orientation);
+    manager = lumo::LumoManager::initWithOrientation(orientation);
     if (!manager) return -17;
     manager->setGameCode(gameCode);
-    LumoManager::setShared(manager);
+    lumo::LumoManager::setShared(manager);
   }
   if (!utilities::ApplicationSetting::processStore()) {
     auto store = utilities::ApplicationSetting::create();
@@ -79,50 +79,50 @@ int32_t LumoInitialize(int32_t gameCode, int32_t orientation) {
 }
 
 int32_t LumoRegisterCallback(int32_t type, LumoCallback callback, void* param) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   if (!manager) return -16;
   manager->registerCallback_type_param(callback, type, param);
   return 0;
 }
 
 int32_t LumoCreateMain(void** handle, int32_t startOption, LumoCallback callback) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   if (!manager) return -16;
   if (!handle || startOption == 0 || manager->gameCode() < 1) return -9;
   *handle = nullptr;
-  if (LumoMainModule* existing = manager->main()) {
+  if (lumo::LumoMainModule* existing = manager->main()) {
     *handle = existing;
     if (!existing->callback()) existing->setCallback(callback);
     return -5;
   }
   if (!manager->initializeMain(startOption)) return -17;
-  LumoMainModule* made = manager->main();
+  lumo::LumoMainModule* made = manager->main();
   made->setCallback(callback);
   *handle = made;
   return 0;
 }
 
 int32_t LumoShowMain(void* handle) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   if (!manager) return -16;
-  LumoMainModule* mainModule = manager->main();
+  lumo::LumoMainModule* mainModule = manager->main();
   if (!handle || handle != mainModule) return -9;
   mainModule->changeTab(1);
   return LumoMapResult(manager->showMain(true));
 }
 
 void* LumoGetMain(void) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   return manager ? manager->main() : nullptr;
 }
 
 int32_t LumoIsMainShown(void* handle) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   return manager && handle && handle == manager->main() && manager->isShowMain() ? 1 : 0;
 }
 
 int32_t LumoIsLoggedIn(void* accountHandle) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   return manager && accountHandle && accountHandle == manager->unifiedId() && manager->me()->isLogin() ? 1 : 0;
 }
 
@@ -133,7 +133,7 @@ int32_t LumoGetUniqueDeviceId(void* accountHandle, int64_t* out) {
 }
 
 int32_t LumoGetSessionKey(void* accountHandle, char* buffer, int32_t size) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   if (!manager) return -16;
   if (!accountHandle || accountHandle != manager->unifiedId() || !buffer || size <= 0) return -9;
   buffer[0] = '\0';
@@ -144,9 +144,9 @@ int32_t LumoGetSessionKey(void* accountHandle, char* buffer, int32_t size) {
 }
 
 int32_t LumoGetPromotionReward(void* promotionHandle, char* buffer, int32_t size) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   if (!manager) return -16;
-  LumoPromotionModule* promotion = manager->promotion();
+  lumo::LumoPromotionModule* promotion = manager->promotion();
   if (!promotionHandle || promotionHandle != promotion) return -9;
   std::optional<std::string> reward = promotion->rewardText();
   if (!reward || reward->empty()) return -9;
@@ -157,9 +157,9 @@ int32_t LumoGetPromotionReward(void* promotionHandle, char* buffer, int32_t size
 int32_t LumoGetBackupInfo(void* backupHandle, int32_t index, const char* localeIdentifier,
                           const char* timeZoneName, const char* dateFormat, char* idBuffer,
                           int32_t idSize, char* dateBuffer, int32_t dateSize) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   if (!manager) return -16;
-  LumoGameDataModule* backup = manager->gameDataManager();
+  lumo::LumoGameDataModule* backup = manager->gameDataManager();
   if (!backupHandle || backupHandle != backup) return -9;
   const auto uploads = backup->uploads();
   const auto count = static_cast<int32_t>(uploads.size());
@@ -193,9 +193,9 @@ int32_t LumoGetBackupInfoGMT(void* backupHandle, int32_t index, char* idBuffer, 
 }
 
 int32_t LumoGetDownloadedGameData(void* backupHandle, void* buffer, int32_t size) {
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   if (!manager) return -16;
-  LumoGameDataModule* backup = manager->gameDataManager();
+  lumo::LumoGameDataModule* backup = manager->gameDataManager();
   if (!backupHandle || backupHandle != backup) return -9;
   std::optional<std::string> data = backup->data();
   const auto length = static_cast<int32_t>(data ? data->size() : 0);

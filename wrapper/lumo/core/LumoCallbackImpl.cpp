@@ -3,9 +3,7 @@
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/utilities/country_information.h"
 
-using lumo::LumoConnection;
-using lumo::LumoConnections;
-using lumo::LumoError;
+namespace lumo {
 
 LumoCallbackImpl::LumoCallbackImpl(uint32_t callbackCount, int32_t callbackBase, uint32_t eventCount,
                                    int32_t eventBase)
@@ -158,3 +156,5 @@ int32_t LumoCallbackImpl::executeCallback_isFailed_error(LumoConnection& connect
   if (callback_) callback_(handle(), request->type(), result, connection.param());
   return 0;
 }
+
+}  // namespace lumo

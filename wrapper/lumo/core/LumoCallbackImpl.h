@@ -25,6 +25,8 @@
 #include "wrapper/lumo/core/LumoConnection.h"
 #include "wrapper/lumo/core/LumoMessage.h"
 
+namespace lumo {
+
 // One slot of a module's event table.
 struct LumoEvent {
   LumoEventCallback callback = nullptr;
@@ -32,8 +34,8 @@ struct LumoEvent {
   void* param = nullptr;
 };
 
-class LumoCallbackImpl : public lumo::LumoBase,
-                         public lumo::LumoConnectionDelegate,
+class LumoCallbackImpl : public LumoBase,
+                         public LumoConnectionDelegate,
                          public std::enable_shared_from_this<LumoCallbackImpl> {
  public:
   // `initWithCallbackCount:callbackBase:eventCallbackCount:eventCallbackBase:`: zero-filled
@@ -112,3 +114,5 @@ class LumoCallbackImpl : public lumo::LumoBase,
   std::vector<LumoEvent> events_;
   int32_t eventBase_;
 };
+
+}  // namespace lumo

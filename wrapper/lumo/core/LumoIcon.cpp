@@ -13,6 +13,8 @@
 #include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/utilities/widgets.h"
 
+namespace lumo {
+
 namespace {
 
 struct IconImages {
@@ -201,3 +203,5 @@ void LumoManager::onLumoIcon() {
   else if (LumoMainModule* m = main()) m->changeTab(1);
   showMain(true);
 }
+
+}  // namespace lumo

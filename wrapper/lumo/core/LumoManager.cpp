@@ -20,6 +20,8 @@
 #include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/lumo/main/LumoUsers.h"
 
+namespace lumo {
+
 namespace {
 
 std::shared_ptr<LumoManager>& sharedSlot() {
@@ -485,3 +487,5 @@ void LumoManager::fireAccountEvent_record_param(int32_t event, void* record, voi
   if (!account) return;
   account->fireEvent(event, record, param);
 }
+
+}  // namespace lumo

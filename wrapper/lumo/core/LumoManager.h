@@ -37,7 +37,6 @@ class LumoPublicAvatars;
 class LumoUser;
 class LumoUserMe;
 class LumoUsers;
-}  // namespace lumo
 
 class LumoManager {
  public:
@@ -322,3 +321,5 @@ class LumoManager {
   // Hears the popover's dismissal for the manager (the popover holds its delegate weakly).
   std::shared_ptr<void> popoverDelegate_;
 };
+
+}  // namespace lumo

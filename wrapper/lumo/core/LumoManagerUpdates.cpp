@@ -19,6 +19,8 @@
 #include "wrapper/lumo/main/LumoUsers.h"
 #include "wrapper/utilities/application_setting.h"
 
+namespace lumo {
+
 namespace {
 
 constexpr double kUpdateInterval = 30;
@@ -349,3 +351,5 @@ void LumoManager::unloadCachedGames() {
   if (auto lists = lumo::LumoMoregames::sharedMoregames()) lists->reset();
   if (auto registry = lumo::LumoGames::sharedGames()) registry->removeAll();
 }
+
+}  // namespace lumo

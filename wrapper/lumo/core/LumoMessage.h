@@ -26,9 +26,9 @@
 
 #include "platform/foundation/url_connection.h"
 
-class LumoManager;
-
 namespace lumo {
+
+class LumoManager;
 
 // The root element of every request and reply document.
 inline constexpr const char* kRootElement = "orvanelumo";

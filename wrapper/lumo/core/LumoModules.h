@@ -15,8 +15,8 @@ class View;
 class ViewController;
 }
 namespace lumo {
+
 class LumoSearchUsers;
-}
 
 enum class LumoModuleKind : int { UnifiedId = 0, Main, Promotion, PushNotification, GameDataManager };
 constexpr int kLumoModuleKinds = 5;
@@ -68,7 +68,7 @@ class LumoMainModule : public LumoCallbackImpl {
   // The tablet's popover went away: the window is reset and hidden, its Home and Friend tabs closed.
   virtual void popoverDismissed() {}
   // The results of the last friend search; none before one.
-  virtual std::shared_ptr<lumo::LumoSearchUsers> searchedUsers() const { return nullptr; }
+  virtual std::shared_ptr<LumoSearchUsers> searchedUsers() const { return nullptr; }
   // The screen on top of the Home tab, where the logged-in user's avatar shows; none without one.
   virtual std::shared_ptr<ui::ViewController> homeTopViewController() const { return nullptr; }
   // The game's copy of its user-interaction record of a type (0 the profile page's action row, 1
@@ -104,3 +104,5 @@ class LumoGameDataModule : public LumoCallbackImpl {
   virtual int32_t restoreComplete_dataId_param(const std::string& uniqueUserId, const std::string& dataId,
                                                void* param) = 0;
 };
+
+}  // namespace lumo

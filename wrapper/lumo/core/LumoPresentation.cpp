@@ -45,11 +45,6 @@ bool isNewSystem() {
 
 }  // namespace
 
-}  // namespace lumo
-
-using lumo::LumoPopoverController;
-using lumo::LumoViewController;
-
 ui::InterfaceOrientation LumoManager::statusBarOrientationOf(int32_t code) {
   switch (code) {
     case 0: return ui::InterfaceOrientation::Portrait;
@@ -259,3 +254,5 @@ int32_t LumoManager::showMoreGames() {
   if (LumoMainModule* m = main()) m->changeTab(3);
   return 0;
 }
+
+}  // namespace lumo

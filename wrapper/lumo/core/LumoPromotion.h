@@ -16,9 +16,9 @@
 #include "wrapper/lumo/core/LumoModules.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 
-class LumoManager;
-
 namespace lumo {
+
+class LumoManager;
 
 class LumoPromotion;
 

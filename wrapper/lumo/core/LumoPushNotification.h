@@ -11,9 +11,9 @@
 #include "wrapper/lumo/core/LumoCodes.h"
 #include "wrapper/lumo/core/LumoProperty.h"
 
-class LumoManager;
-
 namespace lumo {
+
+class LumoManager;
 
 class LumoPushNotificationRequestRegisterToken : public LumoRequest {
  public:

@@ -5,9 +5,9 @@
 
 #include "platform/ui/view_controller.h"
 
-class LumoManager;
-
 namespace lumo {
+
+class LumoManager;
 
 class LumoViewController : public ui::ViewController {
  public:

@@ -15,9 +15,9 @@
 #include "wrapper/lumo/friends/LumoFriendMultiPurposeCell.h"
 #include "wrapper/lumo/main/LumoTabScreens.h"
 
-class LumoMainModule;
-
 namespace lumo {
+
+class LumoMainModule;
 
 class LumoResponse;
 class LumoGame;

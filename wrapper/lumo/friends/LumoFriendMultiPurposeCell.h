@@ -19,12 +19,13 @@
 #include "platform/ui/table_view_cell.h"
 #include "wrapper/lumo/main/LumoUser.h"
 
-class LumoMainModule;
 namespace utilities {
 class ImageButton;
 }  // namespace utilities
 
 namespace lumo {
+
+class LumoMainModule;
 
 class LumoUser;
 class LumoGame;

@@ -13,9 +13,9 @@
 #include "wrapper/lumo/core/LumoModules.h"
 #include "wrapper/lumo/main/GameDataManagerResponse.h"
 
-class LumoManager;
-
 namespace lumo {
+
+class LumoManager;
 
 class GameDataManagerRequest : public LumoRequest {
  public:

@@ -157,7 +157,7 @@ class PickerSheetTest : public ::testing::Test {
     ui::Window::shared().reset();
     foundation::RunLoop::main().reset();
     foundation::Clocks::reset();
-    LumoManager::setShared(nullptr);
+    lumo::LumoManager::setShared(nullptr);
   }
   void advance(double s) {
     for (int i = 0; i < int(s * 60); ++i) {

@@ -22,7 +22,7 @@ std::vector<Call> calls;
 void recordA(void* h, int32_t t, int32_t r, void*) { calls.push_back({h, t, r}); }
 void recordB(void* h, int32_t t, int32_t r, void*) { calls.push_back({h, -t, r}); }
 
-class FakeMain : public LumoMainModule {
+class FakeMain : public lumo::LumoMainModule {
  public:
   bool hasMainView() const override { return built; }
   bool initializeView() override { return built = buildable; }
@@ -34,9 +34,9 @@ class FakeMain : public LumoMainModule {
   int32_t lastTab = 0;
 };
 
-class FakeBackup : public LumoGameDataModule {
+class FakeBackup : public lumo::LumoGameDataModule {
  public:
-  std::vector<std::optional<LumoBackupEntry>> uploads() const override { return list; }
+  std::vector<std::optional<lumo::LumoBackupEntry>> uploads() const override { return list; }
   std::optional<std::string> data() const override { return bytes; }
   void clearData() override { bytes.reset(); }
   int32_t backupComplete_dataId_param(const std::string& uid, const std::string& id, void*) override {
@@ -47,7 +47,7 @@ class FakeBackup : public LumoGameDataModule {
     last = "restore " + uid + " " + id;
     return answer;
   }
-  std::vector<std::optional<LumoBackupEntry>> list;
+  std::vector<std::optional<lumo::LumoBackupEntry>> list;
   std::optional<std::string> bytes;
   std::string last;
   int32_t answer = 0;
@@ -58,11 +58,12 @@ class LumoApiTest : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
-    LumoManager::setShared(nullptr);
+    lumo::LumoManager::setShared(nullptr);
     utilities::ApplicationSetting::setProcessStore(nullptr);
     utilities::ApplicationVersion::setProcessVersion(nullptr);
     utilities::ApplicationVersion::refuseCreationForTests(false);
-    for (int k = 0; k < kLumoModuleKinds; ++k) LumoManager::setModuleMaker(static_cast<LumoModuleKind>(k), nullptr);
+    for (int k = 0; k < lumo::kLumoModuleKinds; ++k)
+      lumo::LumoManager::setModuleMaker(static_cast<lumo::LumoModuleKind>(k), nullptr);
     calls.clear();
   }
   testing_support::TempDataDir data_;
@@ -99,7 +100,7 @@ TEST_F(LumoApiTest, EverythingBeforeInitializeAnswersNotInitialised) {
 
 TEST_F(LumoApiTest, InitializeMakesManagerAndStoreOnce) {
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   ASSERT_TRUE(manager);
   EXPECT_EQ(manager->gameCode(), 1024);
   EXPECT_EQ(manager->orientation(), 1);
@@ -109,7 +110,7 @@ TEST_F(LumoApiTest, InitializeMakesManagerAndStoreOnce) {
   EXPECT_EQ(OV_utilAttributeSet("k", "v"), 0);
 
   EXPECT_EQ(LumoInitialize(7, 4), 0);
-  EXPECT_EQ(LumoManager::shared(), manager);
+  EXPECT_EQ(lumo::LumoManager::shared(), manager);
   EXPECT_EQ(manager->gameCode(), 1024);
   EXPECT_EQ(manager->orientation(), 1);
 }
@@ -119,12 +120,12 @@ TEST_F(LumoApiTest, InitializeMakesOnlyWhatIsMissing) {
   utilities::ApplicationSetting::setProcessStore(store);
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
   EXPECT_EQ(utilities::ApplicationSetting::processStore(), store);
-  EXPECT_TRUE(LumoManager::shared());
+  EXPECT_TRUE(lumo::LumoManager::shared());
 }
 
 TEST_F(LumoApiTest, CallbacksWaitForTheirModuleByTypeRange) {
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
-  auto manager = LumoManager::shared();
+  auto manager = lumo::LumoManager::shared();
   int p1 = 0, p2 = 0, p3 = 0;
   EXPECT_EQ(LumoRegisterCallback(0x1005, recordA, &p1), 0);
   EXPECT_EQ(LumoRegisterCallback(0, recordB, &p2), 0);  // ignored
@@ -132,16 +133,16 @@ TEST_F(LumoApiTest, CallbacksWaitForTheirModuleByTypeRange) {
   EXPECT_EQ(LumoRegisterCallback(0x100A, recordB, &p2), 0);  // main's callback, no parameter slot
   EXPECT_EQ(LumoRegisterCallback(0x5002, recordA, &p3), 0);
   EXPECT_EQ(LumoRegisterCallback(0x5005, recordB, &p3), 0);  // beyond every range: ignored
-  EXPECT_EQ(manager->pendingCallback(LumoModuleKind::UnifiedId), recordA);
-  EXPECT_EQ(manager->pendingCallback(LumoModuleKind::Main), recordB);
-  EXPECT_EQ(manager->pendingCallback(LumoModuleKind::GameDataManager), recordA);
+  EXPECT_EQ(manager->pendingCallback(lumo::LumoModuleKind::UnifiedId), recordA);
+  EXPECT_EQ(manager->pendingCallback(lumo::LumoModuleKind::Main), recordB);
+  EXPECT_EQ(manager->pendingCallback(lumo::LumoModuleKind::GameDataManager), recordA);
   EXPECT_EQ(manager->getCallbackParam(0x1005), &p1);
   EXPECT_EQ(manager->getCallbackParam(0x100A), nullptr);
   EXPECT_EQ(manager->getCallbackParam(0x5002), &p3);
 
   // The account module gets the waiting callback and parameters when it is made.
-  LumoManager::setModuleMaker(LumoModuleKind::UnifiedId, [](LumoManager&, int32_t) {
-    return std::make_shared<LumoCallbackImpl>(10, 0x1000);
+  lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::UnifiedId, [](lumo::LumoManager&, int32_t) {
+    return std::make_shared<lumo::LumoCallbackImpl>(10, 0x1000);
   });
   ASSERT_TRUE(manager->initializeUnifiedId());
   EXPECT_EQ(manager->unifiedId()->callback(), recordA);
@@ -153,7 +154,7 @@ TEST_F(LumoApiTest, CallbacksWaitForTheirModuleByTypeRange) {
 }
 
 TEST(LumoCallbackImpl, FirstTypeHasNoSlot) {
-  LumoCallbackImpl account(10, 0x1000);
+  lumo::LumoCallbackImpl account(10, 0x1000);
   int p = 0;
   account.setCallbackParam_param(0x1000, &p);
   EXPECT_EQ(account.getCallbackParam(0x1000), nullptr);
@@ -184,7 +185,7 @@ TEST_F(LumoApiTest, CreateMainArguments) {
   EXPECT_EQ(LumoCreateMain(nullptr, 1, recordA), -9);
   EXPECT_EQ(LumoCreateMain(&handle, 0, recordA), -9);
   EXPECT_EQ(handle, reinterpret_cast<void*>(1));
-  LumoManager::shared()->setGameCode(0);
+  lumo::LumoManager::shared()->setGameCode(0);
   EXPECT_EQ(LumoCreateMain(&handle, 1, recordA), -9);
   EXPECT_EQ(handle, reinterpret_cast<void*>(1));
 }
@@ -192,7 +193,7 @@ TEST_F(LumoApiTest, CreateMainArguments) {
 TEST_F(LumoApiTest, MainModuleCreatedOnceShownOnTabOne) {
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
   FakeMain* made = nullptr;
-  LumoManager::setModuleMaker(LumoModuleKind::Main, [&made](LumoManager&, int32_t option) {
+  lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, [&made](lumo::LumoManager&, int32_t option) {
     auto m = std::make_shared<FakeMain>();
     made = m.get();
     return m;
@@ -219,7 +220,7 @@ TEST_F(LumoApiTest, MainModuleCreatedOnceShownOnTabOne) {
 
 TEST_F(LumoApiTest, MainWindowThatCannotBeBuiltFailsCreation) {
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
-  LumoManager::setModuleMaker(LumoModuleKind::Main, [](LumoManager&, int32_t) {
+  lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, [](lumo::LumoManager&, int32_t) {
     auto m = std::make_shared<FakeMain>();
     m->buildable = false;
     return m;
@@ -235,11 +236,11 @@ class LumoAccountTest : public LumoApiTest {
   void SetUp() override {
     LumoApiTest::SetUp();
     ASSERT_EQ(LumoInitialize(1024, 1), 0);
-    LumoManager::setModuleMaker(LumoModuleKind::UnifiedId, [](LumoManager&, int32_t) {
-      return std::make_shared<LumoCallbackImpl>(10, 0x1000);
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::UnifiedId, [](lumo::LumoManager&, int32_t) {
+      return std::make_shared<lumo::LumoCallbackImpl>(10, 0x1000);
     });
-    ASSERT_TRUE(LumoManager::shared()->initializeUnifiedId());
-    account = LumoManager::shared()->unifiedId();
+    ASSERT_TRUE(lumo::LumoManager::shared()->initializeUnifiedId());
+    account = lumo::LumoManager::shared()->unifiedId();
   }
   void* account = nullptr;
 };
@@ -260,7 +261,7 @@ TEST_F(LumoAccountTest, ReadersRefuseWhenNobodyIsLoggedIn) {
 }
 
 TEST_F(LumoAccountTest, ReadersGiveTheLoggedInUser) {
-  lumo::LumoUserMe& me = *LumoManager::shared()->me();
+  lumo::LumoUserMe& me = *lumo::LumoManager::shared()->me();
   me.setLogin(true);
   me.setUniqueId(std::string("9007199254740993"));
   me.setDeviceId(std::string("not a number"));
@@ -286,18 +287,18 @@ class LumoBackupTest : public LumoApiTest {
   void SetUp() override {
     LumoApiTest::SetUp();
     ASSERT_EQ(LumoInitialize(1024, 1), 0);
-    LumoManager::setModuleMaker(LumoModuleKind::GameDataManager, [this](LumoManager&, int32_t) {
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::GameDataManager, [this](lumo::LumoManager&, int32_t) {
       auto m = std::make_shared<FakeBackup>();
       backup = m.get();
       return m;
     });
-    ASSERT_TRUE(LumoManager::shared()->initializeGameDataManager());
+    ASSERT_TRUE(lumo::LumoManager::shared()->initializeGameDataManager());
   }
   FakeBackup* backup = nullptr;
 };
 
 TEST_F(LumoBackupTest, BackupInfo) {
-  backup->list = {LumoBackupEntry{"data1000", 1300000000}, std::nullopt};
+  backup->list = {lumo::LumoBackupEntry{"data1000", 1300000000}, std::nullopt};
   char id[16], date[32];
   EXPECT_EQ(LumoGetBackupInfoGMT(backup, -1, nullptr, 0, nullptr, 0), 2);
   EXPECT_EQ(LumoGetBackupInfoGMT(backup, -2, id, 16, date, 32), -9);
@@ -346,10 +347,10 @@ TEST_F(LumoBackupTest, CompletionsWriteTheIdInDecimalAndMapTheResult) {
 namespace {
 
 TEST_F(LumoApiTest, InitializeFailsWhenTheManagerCannotBeMade) {
-  LumoManager::refuseCreationForTests(true);
+  lumo::LumoManager::refuseCreationForTests(true);
   EXPECT_EQ(LumoInitialize(1024, 1), -17);
-  LumoManager::refuseCreationForTests(false);
-  EXPECT_FALSE(LumoManager::shared());
+  lumo::LumoManager::refuseCreationForTests(false);
+  EXPECT_FALSE(lumo::LumoManager::shared());
   EXPECT_EQ(LumoRegisterCallback(0x1005, recordA, nullptr), -16);
 }
 
@@ -374,7 +375,7 @@ TEST_F(LumoApiTest, InitializeMakesTheVersionHolderOnce) {
 TEST_F(LumoApiTest, InitializeFailsWhenTheVersionHolderCannotBeMadeAndMakesItNextTime) {
   utilities::ApplicationVersion::refuseCreationForTests(true);
   EXPECT_EQ(LumoInitialize(1024, 1), -17);
-  EXPECT_TRUE(LumoManager::shared());
+  EXPECT_TRUE(lumo::LumoManager::shared());
   EXPECT_TRUE(utilities::ApplicationSetting::processStore());
   EXPECT_FALSE(utilities::ApplicationVersion::processVersion());
   utilities::ApplicationVersion::refuseCreationForTests(false);

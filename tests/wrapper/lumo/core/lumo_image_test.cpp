@@ -29,7 +29,7 @@ class LumoImageTest : public ::testing::Test {
   void TearDown() override { engine::TextureCache::shared().removeAllTextures(); }
   fs::path service() const { return dirs.bundle() / "lumoResources"; }
   static float widthOf(const std::string& name) {
-    auto image = LumoImage::imageNamed(name);
+    auto image = lumo::LumoImage::imageNamed(name);
     return image ? image->size().width : -1;
   }
   testing_support::TempDataDir dirs{/*withBundle=*/true};
@@ -57,8 +57,8 @@ TEST_F(LumoImageTest, ServiceBundleFirstThenTheApplicationBundle) {
       {"lumoResources/icon.png", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(widthOf(c.name), c.width) << c.name;
-  EXPECT_FALSE(LumoImage::imageNamed(std::nullopt));
-  EXPECT_FALSE(LumoImage::imageNamed(std::string()));
+  EXPECT_FALSE(lumo::LumoImage::imageNamed(std::nullopt));
+  EXPECT_FALSE(lumo::LumoImage::imageNamed(std::string()));
 }
 
 TEST_F(LumoImageTest, WithoutTheServiceBundleTheApplicationsPicture) {

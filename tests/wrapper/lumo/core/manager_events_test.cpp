@@ -23,28 +23,28 @@ void onEventEx(void* handle, int32_t event, void* data, void* param) { heard.pus
 void onResult(void*, int32_t, int32_t, void*) {}
 int32_t onResultEx(void*, int32_t, int32_t, const char**, void*) { return 0; }
 
-class AccountModule : public LumoCallbackImpl {
+class AccountModule : public lumo::LumoCallbackImpl {
  public:
-  AccountModule() : LumoCallbackImpl(10, 0x1000, 9, 0) {}
+  AccountModule() : lumo::LumoCallbackImpl(10, 0x1000, 9, 0) {}
 };
 
 class ManagerEventsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     heard.clear();
-    manager_ = LumoManager::initWithOrientation(1);
+    manager_ = lumo::LumoManager::initWithOrientation(1);
     ASSERT_TRUE(manager_);
-    LumoManager::setShared(manager_);
-    LumoManager::setModuleMaker(LumoModuleKind::UnifiedId, [](LumoManager&, int32_t) {
+    lumo::LumoManager::setShared(manager_);
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::UnifiedId, [](lumo::LumoManager&, int32_t) {
       return std::make_shared<AccountModule>();
     });
   }
   void TearDown() override {
-    LumoManager::setModuleMaker(LumoModuleKind::UnifiedId, nullptr);
-    LumoManager::setShared(nullptr);
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::UnifiedId, nullptr);
+    lumo::LumoManager::setShared(nullptr);
   }
   testing_support::TempDataDir dirs_;
-  std::shared_ptr<LumoManager> manager_;
+  std::shared_ptr<lumo::LumoManager> manager_;
 };
 
 TEST_F(ManagerEventsTest, EventTableSlots) {
@@ -78,12 +78,12 @@ TEST_F(ManagerEventsTest, RegistrationsWaitForTheModuleAndGoOverWhenItIsMade) {
   manager_->registerCallbackEx_type_param(onResultEx, 0x1006, nullptr);
   manager_->registerEventCallback_type_param(onEvent, 0, &eventParam);
   manager_->registerEventCallbackEx_type_param(onEventEx, 8, &eventParam);
-  EXPECT_EQ(manager_->pendingCallback(LumoModuleKind::UnifiedId), onResult);
-  EXPECT_EQ(manager_->pendingCallbackEx(LumoModuleKind::UnifiedId), onResultEx);
+  EXPECT_EQ(manager_->pendingCallback(lumo::LumoModuleKind::UnifiedId), onResult);
+  EXPECT_EQ(manager_->pendingCallbackEx(lumo::LumoModuleKind::UnifiedId), onResultEx);
   EXPECT_TRUE(heard.empty());
 
   ASSERT_TRUE(manager_->initializeUnifiedId());
-  LumoCallbackImpl* account = manager_->unifiedId();
+  lumo::LumoCallbackImpl* account = manager_->unifiedId();
   EXPECT_EQ(account->callback(), onResult);
   EXPECT_EQ(account->callbackEx(), onResultEx);
   EXPECT_EQ(account->getCallbackParam(0x1005), &loginParam);
@@ -124,7 +124,7 @@ TEST_F(ManagerEventsTest, AParameterForTheBackupModuleWaitsInItsSlot) {
   EXPECT_EQ(manager_->getCallbackParam(0x5002), &p);
   // Between the account and main ranges: the main module's callback, no parameter slot.
   manager_->registerCallback_type_param(onResult, 0x100A, &p);
-  EXPECT_EQ(manager_->pendingCallback(LumoModuleKind::Main), onResult);
+  EXPECT_EQ(manager_->pendingCallback(lumo::LumoModuleKind::Main), onResult);
   EXPECT_EQ(manager_->getCallbackParam(0x100A), nullptr);
 }
 

@@ -25,9 +25,9 @@ class ManagerTextTest : public ::testing::Test {
     utilities::ApplicationSetting::setProcessStore(nullptr);
     foundation::resetLocalizedStrings();
   }
-  std::shared_ptr<LumoManager> managerIn(const char* language) {
+  std::shared_ptr<lumo::LumoManager> managerIn(const char* language) {
     ScopedEnv lang("GRULKBAND_LANGUAGE", language);
-    return LumoManager::initWithOrientation(1);
+    return lumo::LumoManager::initWithOrientation(1);
   }
   testing_support::TempDataDir dirs_{/*withBundle=*/true};
 };
@@ -65,7 +65,7 @@ TEST_F(ManagerTextTest, TheContactsCacheHasItsOwnFile) {
 
 TEST_F(ManagerTextTest, NoCountryInTheLocaleMeansNoManager) {
   ScopedEnv region("GRULKBAND_REGION", "");
-  EXPECT_FALSE(LumoManager::initWithOrientation(0));
+  EXPECT_FALSE(lumo::LumoManager::initWithOrientation(0));
 }
 
 TEST_F(ManagerTextTest, DefaultLanguageProperty) {

@@ -37,17 +37,17 @@ TEST_F(ModuleCallbacksTest, ReadRepliesGiveTheirResultAndMessage) {
     auto c = lumo::LumoConnection::connectionWithRequest_param(ping(), nullptr);
     c->setMessage(std::string("before"));
     c->setResponse(row.response);
-    auto outcome = LumoCallbackImpl::outcomeOf(*c, std::nullopt);
+    auto outcome = lumo::LumoCallbackImpl::outcomeOf(*c, std::nullopt);
     EXPECT_EQ(outcome.result, row.result);
     EXPECT_EQ(outcome.failed, row.failed);
     EXPECT_EQ(c->message(), row.message);
   }
   // error numbers outside the table, and parse errors whatever their number, are parse failures
   auto c = lumo::LumoConnection::connectionWithRequest_param(ping(), nullptr);
-  EXPECT_EQ(LumoCallbackImpl::outcomeOf(*c, lumo::LumoError::posix(1)).result, -65);
+  EXPECT_EQ(lumo::LumoCallbackImpl::outcomeOf(*c, lumo::LumoError::posix(1)).result, -65);
   for (int code : {2, 13, 45, 57, 60, 4}) {
     lumo::LumoError parse{lumo::LumoError::Domain::XMLParser, code, "not well-formed (invalid token)"};
-    EXPECT_EQ(LumoCallbackImpl::outcomeOf(*c, parse).result, -65) << code;
+    EXPECT_EQ(lumo::LumoCallbackImpl::outcomeOf(*c, parse).result, -65) << code;
     EXPECT_EQ(c->message(), "not well-formed (invalid token)");
   }
 }
@@ -87,7 +87,7 @@ TEST_F(ModuleCallbacksTest, ParameterAndEventTables) {
 
   EXPECT_EQ(account.setLumoEvent_callback_param(9, nullptr, &a), -3);
   EXPECT_EQ(account.setLumoEvent_callback_param(-1, nullptr, &a), -3);
-  LumoCallbackImpl noEvents(5, 0x3000);
+  lumo::LumoCallbackImpl noEvents(5, 0x3000);
   EXPECT_EQ(noEvents.setLumoEvent_callback_param(0, nullptr, &a), -4);
   EXPECT_EQ(noEvents.getLumoEventCallback(0), nullptr);
 

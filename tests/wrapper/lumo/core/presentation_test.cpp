@@ -18,7 +18,7 @@ namespace {
 using ui::InterfaceOrientation;
 
 // A main module whose window is a plain 320 x 480 view.
-class ViewMain : public LumoMainModule {
+class ViewMain : public lumo::LumoMainModule {
  public:
   bool hasMainView() const override { return view != nullptr; }
   bool initializeView() override {
@@ -44,15 +44,15 @@ class ViewMain : public LumoMainModule {
 class PresentationTest : public lumo_testing::ServiceWindowTest {
  protected:
   void TearDown() override {
-    LumoManager::setModuleMaker(LumoModuleKind::Main, nullptr);
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, nullptr);
     manager_.reset();
     ServiceWindowTest::TearDown();
   }
   // A manager for the orientation code, with a main module whose window is a plain view.
   ViewMain* makeManagerWithMain(int32_t orientation = 1) {
-    manager_ = LumoManager::initWithOrientation(orientation);
+    manager_ = lumo::LumoManager::initWithOrientation(orientation);
     ViewMain* made = nullptr;
-    LumoManager::setModuleMaker(LumoModuleKind::Main, [&made](LumoManager&, int32_t) {
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, [&made](lumo::LumoManager&, int32_t) {
       auto m = std::make_shared<ViewMain>();
       made = m.get();
       return m;
@@ -61,7 +61,7 @@ class PresentationTest : public lumo_testing::ServiceWindowTest {
     return made;
   }
 
-  std::shared_ptr<LumoManager> manager_;
+  std::shared_ptr<lumo::LumoManager> manager_;
 };
 
 TEST_F(PresentationTest, PhoneShowsTheMainWindowUprightInTheHostView) {
@@ -140,7 +140,7 @@ TEST_F(PresentationTest, AccountPopoverAnchorByOrientationAndSystem) {
       {0, true, {w / 2 - 5, 0, 10, 10}},         {3, false, {w / 2 - 5, 0, 10, 10}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(LumoManager::accountPopoverAnchor(c.code, c.newSystem, w, h), c.anchor)
+    EXPECT_EQ(lumo::LumoManager::accountPopoverAnchor(c.code, c.newSystem, w, h), c.anchor)
         << c.code << " " << c.newSystem;
 }
 
@@ -153,7 +153,7 @@ TEST_F(PresentationTest, StatusBarOrientationOfACode) {
                {2, InterfaceOrientation::PortraitUpsideDown},
                {4, InterfaceOrientation::LandscapeLeft},
                {7, InterfaceOrientation::LandscapeLeft}};
-  for (const auto& c : cases) EXPECT_EQ(LumoManager::statusBarOrientationOf(c.code), c.o) << c.code;
+  for (const auto& c : cases) EXPECT_EQ(lumo::LumoManager::statusBarOrientationOf(c.code), c.o) << c.code;
 }
 
 // ---- floating icon
@@ -165,11 +165,11 @@ TEST(LumoIconCorners, TheCornerThePlayerSeesForEachOrientation) {
   } cases[] = {{1, {1, 3, 0, 2}}, {2, {3, 2, 1, 0}}, {4, {2, 0, 3, 1}}, {0, {0, 1, 2, 3}}, {3, {0, 1, 2, 3}}};
   for (const auto& c : cases)
     for (int type = 0; type < 4; ++type)
-      EXPECT_EQ(LumoManager::iconCornerFor(c.code, type), c.corners[type]) << c.code << " " << type;
+      EXPECT_EQ(lumo::LumoManager::iconCornerFor(c.code, type), c.corners[type]) << c.code << " " << type;
 }
 
 TEST_F(PresentationTest, IconStandsInTheCornerThePlayerSees) {
-  manager_ = LumoManager::initWithOrientation(1);
+  manager_ = lumo::LumoManager::initWithOrientation(1);
   utilities::ImageButton* icon = manager_->getLumoIcon();
   ASSERT_NE(icon, nullptr);
   EXPECT_TRUE(icon->isHidden());
@@ -192,7 +192,7 @@ TEST_F(PresentationTest, IconStandsInTheCornerThePlayerSees) {
 }
 
 TEST_F(PresentationTest, BadgeBlinksOnlyWithTheIconAndStopsOnceHidden) {
-  manager_ = LumoManager::initWithOrientation(1);
+  manager_ = lumo::LumoManager::initWithOrientation(1);
   manager_->getLumoIcon();
   manager_->showIconNew();  // the icon is hidden: nothing
   EXPECT_TRUE(manager_->getLumoIconNew()->isHidden());

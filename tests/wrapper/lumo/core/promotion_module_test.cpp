@@ -31,15 +31,15 @@ class PromotionTest : public lumo_testing::ServiceFlowTest {
     events = {};
     callbacks = 0;
     promotions_.install(fake_.service());
-    LumoManager::shared()->setGameCode(1024);
+    lumo::LumoManager::shared()->setGameCode(1024);
     LumoPromotion::registerMaker();
-    ASSERT_TRUE(LumoManager::shared()->initializePromotion());
-    module_ = static_cast<LumoPromotion*>(LumoManager::shared()->promotion());
+    ASSERT_TRUE(lumo::LumoManager::shared()->initializePromotion());
+    module_ = static_cast<LumoPromotion*>(lumo::LumoManager::shared()->promotion());
     module_->setCallback(recordCallback);
   }
   void TearDown() override {
     ui::Window::shared().reset();
-    LumoManager::setModuleMaker(LumoModuleKind::Promotion, nullptr);
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Promotion, nullptr);
     ServiceFlowTest::TearDown();
   }
   // Runs until `n` more replies reached the callback.

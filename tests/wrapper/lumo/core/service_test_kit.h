@@ -116,9 +116,9 @@ inline int32_t recordOutcomeEx(void*, int32_t type, int32_t result, const char**
 }
 
 // A module of the account family's shape: 10 types from 0x1000, 9 events from 0.
-class TestModule : public LumoCallbackImpl {
+class TestModule : public lumo::LumoCallbackImpl {
  public:
-  TestModule() : LumoCallbackImpl(10, 0x1000, 9, 0) { setCallbackEx(recordOutcomeEx); }
+  TestModule() : lumo::LumoCallbackImpl(10, 0x1000, 9, 0) { setCallbackEx(recordOutcomeEx); }
   std::vector<std::string> hooks;
   void beforeExecuteCallback_isFailed(lumo::LumoConnection&, bool failed) override {
     hooks.push_back(failed ? "before failed" : "before");
@@ -132,13 +132,13 @@ class ServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     foundation::Reachability::setOverrideForTests(foundation::Reachability::Status::ReachableViaGateway);
-    LumoManager::setShared(LumoManager::initWithOrientation(0));
+    lumo::LumoManager::setShared(lumo::LumoManager::initWithOrientation(0));
     lumo::LumoRequest::setKeySourceForTests({[] { return std::string("2026-12-14 09:00:00 +0000"); },
                                              [] { return int32_t(-12345); }});
   }
   void TearDown() override {
     foundation::RunLoop::main().runFor(0.1);
-    LumoManager::setShared(nullptr);
+    lumo::LumoManager::setShared(nullptr);
     lumo::LumoRequest::setKeySourceForTests({});
     lumo::LumoReplyReader::setFactory(nullptr);
     foundation::Reachability::setOverrideForTests(std::nullopt);

@@ -195,12 +195,12 @@ TEST_F(ErrorTestTest, LengthMessageLookedUpThenFilled) {
                    "\"Password should be %d~%d characters.\" = \"PW %d-%d %s%n\";");
   {
     testing_support::ScopedEnv lang("GRULKBAND_LANGUAGE", "ko");
-    LumoManager::setShared(LumoManager::initWithOrientation(1));
+    lumo::LumoManager::setShared(lumo::LumoManager::initWithOrientation(1));
   }
-  ASSERT_TRUE(LumoManager::shared());
+  ASSERT_TRUE(lumo::LumoManager::shared());
   EXPECT_FALSE(ErrorTest::isValidLengthOfPassword("abc"));
   EXPECT_EQ(ErrorTest::getErrorMessage(), "PW 4-25 %s%n");
-  LumoManager::setShared(nullptr);
+  lumo::LumoManager::setShared(nullptr);
   utilities::ApplicationSetting::setProcessStore(nullptr);
   foundation::resetLocalizedStrings();
 }

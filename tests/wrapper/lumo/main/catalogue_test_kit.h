@@ -23,8 +23,8 @@ inline std::shared_ptr<ui::Image> picture(int w, int h) {
 
 class WithManager : public ::testing::Test {
  protected:
-  void SetUp() override { LumoManager::setShared(LumoManager::initWithOrientation(0)); }
-  void TearDown() override { LumoManager::setShared(nullptr); }
+  void SetUp() override { lumo::LumoManager::setShared(lumo::LumoManager::initWithOrientation(0)); }
+  void TearDown() override { lumo::LumoManager::setShared(nullptr); }
 };
 
 }  // namespace lumo_test

@@ -143,7 +143,7 @@ TEST_F(GamesTest, Registration) {
   EXPECT_FALSE(games->findFromCode(std::string("B")));
   EXPECT_TRUE(games->removeFromCode(std::string("A")));
   EXPECT_EQ(games->count(), 0u);
-  LumoManager::setShared(nullptr);
+  lumo::LumoManager::setShared(nullptr);
   EXPECT_FALSE(LumoGames::sharedGames());
 }
 

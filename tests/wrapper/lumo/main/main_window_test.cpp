@@ -26,19 +26,19 @@ class MainWindowTest : public lumo_testing::ServiceWindowTest {
   void SetUp() override {
     ServiceWindowTest::SetUp();
     events.clear();
-    manager_ = LumoManager::initWithOrientation(1);
+    manager_ = lumo::LumoManager::initWithOrientation(1);
     LumoMainView::registerWindowMaker();
   }
   void TearDown() override {
-    LumoManager::setModuleMaker(LumoModuleKind::Main, nullptr);
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, nullptr);
     LumoMain::setWindowMaker(nullptr);
     manager_.reset();
     ServiceWindowTest::TearDown();
   }
   // The manager's main module for the start option, with its window built.
   LumoMain* makeMain(int32_t startOption) {
-    LumoManager::setModuleMaker(LumoModuleKind::Main, [](LumoManager& m, int32_t option) {
-      return std::static_pointer_cast<LumoCallbackImpl>(LumoMain::create(&m, option));
+    lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, [](lumo::LumoManager& m, int32_t option) {
+      return std::static_pointer_cast<lumo::LumoCallbackImpl>(LumoMain::create(&m, option));
     });
     EXPECT_TRUE(manager_->initializeMain(startOption));
     auto* main = static_cast<LumoMain*>(manager_->main());
@@ -50,7 +50,7 @@ class MainWindowTest : public lumo_testing::ServiceWindowTest {
   static LumoMainView& windowOf(LumoMain* main) { return static_cast<LumoMainView&>(*main->window()); }
   static bool shows(const std::shared_ptr<lumo::LumoTabNavigationController>& tab) { return !tab->view()->isHidden(); }
 
-  std::shared_ptr<LumoManager> manager_;
+  std::shared_ptr<lumo::LumoManager> manager_;
 };
 
 TEST_F(MainWindowTest, StartOptionChoosesTheVisibleTabAndItsButton) {

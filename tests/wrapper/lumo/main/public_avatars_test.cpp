@@ -128,7 +128,7 @@ TEST_F(PublicAvatarsTest, CatalogueOperations) {
   EXPECT_EQ(catalogue->avatarCount(), 1u);
   catalogue->removeAll();
   EXPECT_EQ(catalogue->categoryCount(), 0u);
-  LumoManager::setShared(nullptr);
+  lumo::LumoManager::setShared(nullptr);
   EXPECT_FALSE(LumoPublicAvatars::publicAvatarManager());
 }
 

@@ -45,7 +45,8 @@ class SocialSearchTest : public ServiceModulesTest {
     ServiceModulesTest::TearDown();
   }
   std::shared_ptr<lumo::LumoMainFriendService> service() {
-    return lumo::LumoMainFriendService::create(std::shared_ptr<lumo::LumoMain>(LumoManager::shared(), mainModule()));
+    return lumo::LumoMainFriendService::create(
+        std::shared_ptr<lumo::LumoMain>(lumo::LumoManager::shared(), mainModule()));
   }
   bool waitFor(const std::function<bool()>& done, double seconds = 10) {
     return foundation::RunLoop::main().runUntil(done, seconds, 1.0 / 60);

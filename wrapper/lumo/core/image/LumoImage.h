@@ -11,6 +11,8 @@ namespace ui {
 class Image;
 }
 
+namespace lumo {
+
 class LumoImage {
  public:
   static constexpr const char* kResourceBundle = "lumoResources";
@@ -25,3 +27,5 @@ class LumoImage {
 
   LumoImage() = delete;
 };
+
+}  // namespace lumo
