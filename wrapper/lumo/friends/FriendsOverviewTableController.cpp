@@ -275,18 +275,7 @@ void FriendsOverviewTableController::ShowMoreCellArrow_animated_rightArrow(bool 
 }
 
 void FriendsOverviewTableController::controlArrowForAllCells(bool show) {
-  if (!isViewLoaded()) return;
-  auto table = tableView();
-  // pooled rows are taken out for good (as the list's other drains do)
-  for (const char* type : {kCellIdFriend, kCellIdGame})
-    while (auto cell = table->dequeueReusableCellWithIdentifier(type))
-      if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->ShowArrow_animated(show, false);
-  while (auto cell = table->dequeueReusableCellWithIdentifier("Cell_ID_More"))
-    ShowMoreCellArrow_animated_rightArrow(show, false, cell->viewWithTag(kMoreArrowTag));
-  for (const auto& cell : table->visibleCells()) {
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->ShowArrow_animated(show, true);
-    else ShowMoreCellArrow_animated_rightArrow(show, true, cell->viewWithTag(kMoreArrowTag));
-  }
+  if (isViewLoaded()) MoreFriendsTableController::controlArrowForAllCellsOf(*tableView(), show);
 }
 
 void FriendsOverviewTableController::cancelLoadImageForAllCells() {

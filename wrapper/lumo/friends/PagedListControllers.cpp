@@ -258,15 +258,17 @@ void MoreFriendsTableController::ShowMoreCellArrow_animated_rightArrow(bool show
 }
 
 void MoreFriendsTableController::controlArrowForAllCells(bool show) {
-  if (!isViewLoaded()) return;
-  auto table = tableView();
+  if (isViewLoaded()) controlArrowForAllCellsOf(*tableView(), show);
+}
+
+void MoreFriendsTableController::controlArrowForAllCellsOf(ui::TableView& table, bool show) {
   // pooled rows are taken out for good (as the list's other drains do)
   for (const char* type : {kCellIdFriend, kCellIdGame})
-    while (auto cell = table->dequeueReusableCellWithIdentifier(type))
+    while (auto cell = table.dequeueReusableCellWithIdentifier(type))
       if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->ShowArrow_animated(show, false);
-  while (auto cell = table->dequeueReusableCellWithIdentifier("Cell_ID_More"))
+  while (auto cell = table.dequeueReusableCellWithIdentifier("Cell_ID_More"))
     ShowMoreCellArrow_animated_rightArrow(show, false, cell->viewWithTag(kMoreArrowTag));
-  for (const auto& cell : table->visibleCells()) {
+  for (const auto& cell : table.visibleCells()) {
     if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->ShowArrow_animated(show, true);
     else ShowMoreCellArrow_animated_rightArrow(show, true, cell->viewWithTag(kMoreArrowTag));
   }

@@ -88,6 +88,9 @@ class MoreFriendsTableController : public PagedListController, public TableViewS
   void requestRemove();
   void ReceiveResultOfRemoveFriendrequestaction(const std::shared_ptr<LumoResponse>& reply);
   void controlArrowForAllCells(bool show);
+  // The arrows of a friend list's rows (friend, game and "More..." rows) shown or hidden: pooled
+  // rows at once, the visible ones animated. The Friend tab's overview shares it.
+  static void controlArrowForAllCellsOf(ui::TableView& table, bool show);
   static void ShowMoreCellArrow_animated_rightArrow(bool show, bool animated, ui::View* arrow);
   void didFinishLoadingImage_tableCell_image(int index, LumoFriendMultiPurposeCell& cell,
                                              const std::shared_ptr<ui::Image>& image) override;
