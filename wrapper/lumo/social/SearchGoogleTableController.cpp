@@ -78,6 +78,9 @@ void SearchGoogleTableController::initUI_SearchGoogleTableController() {
                                                panelSelectorOf(&SearchGoogleTableController::onReleasedCancelButton),
                                                panelSelectorOf(&SearchGoogleTableController::onReleasedLoginButton));
   }
+  // The Friend tab's root holds the panel, so that it is hidden when the main window closes even
+  // while this screen is still on the stack.
+  if (auto tabRoot = std::dynamic_pointer_cast<FriendTabRoot>(rootController())) tabRoot->setGoogleLoginView(googleLoginView_);
 }
 
 void SearchGoogleTableController::uninitUI_SearchGoogleTableController() { uninitFinderUI(); }

@@ -65,6 +65,9 @@ void SearchTwitterTableController::initUI_SearchTwitterTableController() {
                                                  panelSelectorOf(&SearchTwitterTableController::onReleasedCancelButton),
                                                  panelSelectorOf(&SearchTwitterTableController::onReleasedSendButton));
   }
+  // The Friend tab's root holds the panel, so that it is hidden when the main window closes even
+  // while this screen is still on the stack.
+  if (auto tabRoot = std::dynamic_pointer_cast<FriendTabRoot>(rootController())) tabRoot->setTwitterMsgView(twitterMsgView_);
 }
 
 void SearchTwitterTableController::uninitUI_SearchTwitterTableController() { uninitFinderUI(); }

@@ -98,6 +98,8 @@ TEST(ContactKeys, DisplayNamesAndKeys) {
 TEST_F(GoogleSearchTest, SignInReadsTheFeedRegistersTheAccountAndSearchesTheAddresses) {
   auto screen = openScreen();
   EXPECT_EQ(layout(*screen), "L");
+  // The tab's root holds the login panel, to hide it when the main window closes.
+  EXPECT_EQ(root_->google, std::static_pointer_cast<lumo::FriendTabPanel>(screen->googleLoginView()));
   logInWith(*screen, "bo.grulk", kPassword);
   EXPECT_FALSE(screen->googleLoginView()->isShowing());
   EXPECT_EQ(screen->googleLoginView()->passwordField()->text(), "");

@@ -33,7 +33,7 @@ class SocialSearchTest : public ServiceModulesTest {
                                     {"LumoMakerSiteURL", foundation::Value("https://maker.test/")},
                                     {"LumoLogoImageURL", foundation::Value("https://maker.test/logo.png")},
                                     {"ContactsMailDomain", foundation::Value("mail.test")}});
-    root_ = std::make_shared<ui::ViewController>();
+    root_ = std::make_shared<PanelHoldingRoot>();
     nav_ = ui::NavigationController::create(root_);
     ui::Window::shared().rootView()->addSubview(nav_->view());
   }
@@ -93,7 +93,13 @@ class SocialSearchTest : public ServiceModulesTest {
         screen.tableView_cellForRowAtIndexPath(*table, ui::IndexPath{section, row}));
   }
 
-  std::shared_ptr<ui::ViewController> root_;
+  // The Friend tab's root as the searches see it: it holds their pop-up panels.
+  struct PanelHoldingRoot : ui::ViewController, lumo::FriendTabRoot {
+    void setTwitterMsgView(std::shared_ptr<lumo::FriendTabPanel> panel) override { twitter = std::move(panel); }
+    void setGoogleLoginView(std::shared_ptr<lumo::FriendTabPanel> panel) override { google = std::move(panel); }
+    std::shared_ptr<lumo::FriendTabPanel> twitter, google;
+  };
+  std::shared_ptr<PanelHoldingRoot> root_;
   std::shared_ptr<ui::NavigationController> nav_;
 };
 

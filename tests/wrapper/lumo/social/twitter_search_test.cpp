@@ -68,6 +68,8 @@ TEST_F(TwitterSearchTest, ProfileThenFollowersRegistrationSearchAndATweetInvitat
   auto screen = openScreen();
   std::weak_ptr<sns::SNSManager> manager = screen->SNSmgr();
   EXPECT_EQ(layout(*screen), "");
+  // The tab's root holds the composer, to hide it when the main window closes.
+  EXPECT_EQ(root_->twitter, std::static_pointer_cast<lumo::FriendTabPanel>(screen->twitterMsgView()));
   // The profile half a second after the login check, the followers half a second after it.
   ASSERT_TRUE(waitFor([&] { return !requestsTo("/1.1/users/show.json").empty(); }));
   EXPECT_TRUE(requestsTo("/1.1/followers/list.json").empty());
