@@ -168,6 +168,8 @@ class LumoManager {
   static ui::Rect accountPopoverAnchor(int32_t code, bool newSystem, float w, float h);
   // Opening the main window at a screen; each answers 0 and leaves the showing to showMain.
   int32_t showFriendRequests(double delaySeconds);
+  // The Friend tab, back at its root screen, with the Find Friends menu opened.
+  int32_t showFindFriends();
   int32_t showMoreGames();
   // `showUserProfile:`: the Friend tab, popped to its root screen, which opens the user's profile
   // from its friends overview.

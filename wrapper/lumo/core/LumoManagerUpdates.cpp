@@ -91,6 +91,35 @@ int32_t LumoManager::showUserProfile(const std::shared_ptr<lumo::LumoUser>& user
   return 0;
 }
 
+int32_t LumoManager::showFriendRequests(double delaySeconds) {
+  checkMainValidity();
+  lumo::LumoMain* mainModule = mainModuleOf(*this);
+  if (!mainModule) return 0;
+  mainModule->changeTab(2);
+  const auto& window = mainModule->window();
+  auto root = window ? std::dynamic_pointer_cast<lumo::FriendRootScreen>(window->friendRootScreen()) : nullptr;
+  if (!root) return 0;
+  numberOfNewRequests_ = 0;
+  hideIconNew();
+  std::weak_ptr<lumo::FriendRootScreen> later = root;
+  foundation::RunLoop::main().performAfter(delaySeconds, [later] {
+    if (auto screen = later.lock()) screen->reRequestFriendRequests();
+  });
+  return 0;
+}
+
+int32_t LumoManager::showFindFriends() {
+  checkMainValidity();
+  lumo::LumoMain* mainModule = mainModuleOf(*this);
+  if (!mainModule) return 0;
+  mainModule->changeTab(2);
+  const auto& window = mainModule->window();
+  if (!window) return 0;
+  window->popFriendTabToRoot();
+  if (auto root = std::dynamic_pointer_cast<lumo::FriendRootScreen>(window->friendTopScreen())) root->onAdd(nullptr);
+  return 0;
+}
+
 void LumoManager::onLogin() {
   if (!main()) initializeMain(1);
   lumo::LumoMain* mainModule = mainModuleOf(*this);

@@ -241,14 +241,6 @@ void LumoManager::changeOrientation(int32_t code) {
   }
 }
 
-int32_t LumoManager::showFriendRequests(double) {
-  checkMainValidity();
-  // The requests list is selected by the Friend tab's root screen; until the tab has one, the
-  // tab itself is what opens.
-  if (LumoMainModule* m = main()) m->changeTab(2);
-  return 0;
-}
-
 int32_t LumoManager::showMoreGames() {
   checkMainValidity();
   if (LumoMainModule* m = main()) m->changeTab(3);

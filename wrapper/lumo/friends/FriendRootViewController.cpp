@@ -204,6 +204,14 @@ void FriendRootViewController::showFriendsTable() {
   setRightBarItem(friends_->editButtonItem());
 }
 
+void FriendRootViewController::reRequestFriendRequests() {
+  if (auto* nav = navigationController(); nav && nav->topViewController().get() != this)
+    nav->popToRootViewControllerAnimated(false);
+  if (!segmentsEnabled()) return;
+  selectSegmentQuietly(kRequestsSegment);
+  onSegmentValueChanged(*segmentedControl_);
+}
+
 void FriendRootViewController::onSegmentValueChanged(ui::Control&) {
   if (!segmentsEnabled()) return;
   const int segment = segmentedControl_->selectedSegmentIndex();

@@ -44,7 +44,8 @@ class FriendRootViewController : public ui::ViewController,
   void initUI_FriendRootViewController();
   void uninitUI_FriendRootViewController();
 
-  void onAdd(ui::Control* sender);
+  void onAdd(ui::Control* sender) override;
+  void reRequestFriendRequests() override;
   void onLoginButtonPressed(ui::Control& sender);
   void onLogin();
   void onLogout();

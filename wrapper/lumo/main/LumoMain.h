@@ -59,6 +59,8 @@ class LumoMainWindow {
   virtual std::shared_ptr<LumoScreen> friendTopScreen() const { return nullptr; }
   // The Friend tab's stack back to its root screen, without animation.
   virtual void popFriendTabToRoot() {}
+  // The screen at the bottom of the Friend tab's stack (none without the tab).
+  virtual std::shared_ptr<LumoScreen> friendRootScreen() const { return nullptr; }
   // The window as a view, for the presentation to put up.
   virtual std::shared_ptr<ui::View> windowView() { return nullptr; }
   // The tablet's popover went away: reset, hidden, the Home and Friend tabs closed.

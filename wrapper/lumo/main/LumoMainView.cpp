@@ -238,6 +238,11 @@ std::shared_ptr<LumoScreen> LumoMainView::friendTopScreen() const {
   return friend_ ? std::dynamic_pointer_cast<LumoScreen>(friend_->topViewController()) : nullptr;
 }
 
+std::shared_ptr<LumoScreen> LumoMainView::friendRootScreen() const {
+  if (!friend_ || friend_->viewControllers().empty()) return nullptr;
+  return std::dynamic_pointer_cast<LumoScreen>(friend_->viewControllers().front());
+}
+
 void LumoMainView::popFriendTabToRoot() {
   if (friend_) friend_->popToRootViewControllerAnimated(false);
 }

@@ -64,6 +64,7 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   void popoverDismissed() override;
   void reloadTabs() override;
   void popFriendTabToRoot() override;
+  std::shared_ptr<LumoScreen> friendRootScreen() const override;
 
   // ---- actions
   void homePressed(ui::Control& sender);

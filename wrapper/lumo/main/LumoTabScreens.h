@@ -108,6 +108,11 @@ class FriendRootScreen : public virtual LumoScreen {
   virtual void initStateOfSegment() {}
   // The overview table the screen shows now (none while logged out).
   virtual ui::TableView* shownTable() const { return nullptr; }
+  // The Add button's action: the Find Friends menu.
+  virtual void onAdd(ui::Control* /*sender*/) {}
+  // Back to this screen with the Requests segment selected and its action fired, so that the
+  // requests are fetched anew.
+  virtual void reRequestFriendRequests() {}
 };
 
 // The account change screens (Home tab) and the friend list screens (Friend tab): a request they

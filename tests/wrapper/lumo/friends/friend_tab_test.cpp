@@ -315,3 +315,23 @@ TEST_F(FriendTabTest, RequestsAreAnsweredAndTheRowsFollow) {
 }
 
 }  // namespace
+
+TEST_F(FriendTabTest, RequestsAskedForFromAboveTheRootAreFetchedOnTheRequestsSegment) {
+  world().addAccount("Bo", "bo@grulk.com", "secret");
+  logIn("Bo", "secret");
+  tab();
+  tab().pushViewController_animated(std::make_shared<ui::ViewController>(), false);
+  ASSERT_NE(tab().topViewController().get(), &root());
+  // What the manager's "show the requests" does once its delay has passed.
+  root().reRequestFriendRequests();
+  EXPECT_EQ(tab().topViewController().get(), &root());
+  EXPECT_EQ(state(), "requests, segment 1, switch on, add on, no right");
+  ASSERT_TRUE(waitFor([&] { return !sent("friend_request_list").empty(); }));
+  // Logged out, the switch is off and nothing is asked.
+  const size_t asked = sent("friend_request_list").size();
+  logOut();
+  tab().onLogout();
+  root().reRequestFriendRequests();
+  foundation::RunLoop::main().runFor(0.2);
+  EXPECT_EQ(sent("friend_request_list").size(), asked);
+}
