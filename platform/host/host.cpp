@@ -222,7 +222,8 @@ void InputRouter::cancelEngineTouches() {
   std::vector<std::shared_ptr<engine::Touch>> cancelled;
   for (auto& l : live_) {
     if (l.touch && !l.cancelled) {
-      cancelled.push_back(l.touch);
+      // Nothing has taken a beginning touch yet: it is cancelled when its Began has been handled.
+      if (l.id != beginning_) cancelled.push_back(l.touch);
       l.cancelled = true;
     }
   }
@@ -258,7 +259,19 @@ void InputRouter::touch(engine::TouchPhase phase, int id, engine::Point viewPoin
     engine::TouchEvent event;
     event.allTouches = {touch};
     event.timestamp = foundation::Clocks::monotonic().now();
+    if (phase == engine::TouchPhase::Began) beginning_ = id;
     engine::Director::shared().touchDispatcher().dispatch(phase, event.allTouches, &event);
+    if (phase == engine::TouchPhase::Began) {
+      beginning_ = -1;
+      // The touch's own handler put a window over the game (the lobby's service icon opens the
+      // tablet's popover as the finger goes down): the handler that took the touch hears it end
+      // now, or it would wait for an end that never comes and miss the next touch.
+      auto live = std::find_if(live_.begin(), live_.end(), [id](const Live& l) { return l.id == id; });
+      if (live != live_.end() && live->cancelled) {
+        event.timestamp = foundation::Clocks::monotonic().now();
+        engine::Director::shared().touchDispatcher().dispatch(engine::TouchPhase::Cancelled, event.allTouches, &event);
+      }
+    }
   }
   if (phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled) {
     live_.erase(std::find_if(live_.begin(), live_.end(), [id](const Live& l) { return l.id == id; }));

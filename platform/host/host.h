@@ -141,7 +141,9 @@ class InputRouter {
   void key(char key, bool down);
   void shake();
   // Sends Cancelled for every touch the game still holds; their later moves and ends are dropped
-  // (an alert that appears mid-touch takes the screen away from the game).
+  // (an alert that appears mid-touch takes the screen away from the game). A touch whose beginning
+  // is being handled (its own handler put the window up) hears Cancelled once that handling is
+  // over, when the handler that took it can be told.
   void cancelEngineTouches();
   void resignActive() { delegate_.applicationWillResignActive(); }
   void becomeActive() { delegate_.applicationDidBecomeActive(); }
@@ -157,6 +159,7 @@ class InputRouter {
   };
   AppDelegate& delegate_;
   std::vector<Live> live_;
+  int beginning_ = -1;  // the touch whose Began is being dispatched to the game
 };
 
 class HeadlessHost {

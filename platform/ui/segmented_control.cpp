@@ -1,6 +1,7 @@
 #include "platform/ui/segmented_control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/device/profile.h"
@@ -96,6 +97,20 @@ void SegmentedControl::layoutSubviews() {
     if (auto seg = segmentViewAtIndex(i)) seg->setFrame(Rect(x, b.minY(), w, b.size.height));
     x += w;
   }
+}
+
+Size SegmentedControl::sizeThatFits(Size) const {
+  constexpr float kMargin = 10;
+  float widest = 0;
+  for (int i = 0; i < numberOfSegments(); ++i) {
+    auto seg = segmentViewAtIndex(i);
+    if (!seg) continue;
+    const float content = images_[size_t(i)] ? images_[size_t(i)]->size().width : textWidth(titles_[size_t(i)], seg->font());
+    widest = std::max(widest, content);
+  }
+  float width = 0;
+  for (float w : widths_) width += w > 0 ? w : widest + 2 * kMargin;
+  return Size(std::ceil(width), bounds().size.height);
 }
 
 void SegmentedControl::refreshSelection() {

@@ -90,6 +90,9 @@ class SegmentedControl : public Control {
 
   std::string visibleText() const override;
   void layoutSubviews() override;
+  // The size that shows every segment whole: each segment as wide as the widest title (or picture)
+  // with a margin on both sides, unless its width is set; the height as it is.
+  Size sizeThatFits(Size size) const override;
 
  protected:
   void endTracking(Point local, bool inside) override;

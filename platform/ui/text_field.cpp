@@ -111,7 +111,12 @@ bool TextField::becomeFirstResponder() {
   return true;
 }
 
+void TextField::selectAll() {
+  if (isEditing() && !text_.empty()) allSelected_ = true;
+}
+
 bool TextField::resignFirstResponder() {
+  allSelected_ = false;
   if (!isFirstResponder()) {
     editing_ = false;
     return true;
@@ -130,11 +135,17 @@ bool TextField::resignFirstResponder() {
   return true;
 }
 
+TextRange TextField::insertionRange() const {
+  const size_t n = characterCount(text_);
+  return allSelected_ ? TextRange{0, n} : TextRange{n, 0};
+}
+
 bool TextField::replace(TextRange range, const std::string& replacement) {
   auto d = delegate_.lock();
   if (d && !d->textField_shouldChangeCharactersInRange_replacementString(*this, range, replacement)) return false;
   size_t from = byteOffset(text_, range.location), to = byteOffset(text_, range.location + range.length);
   text_.replace(from, to - from, replacement);
+  allSelected_ = false;
   sendActionsForControlEvents(ControlEvent::EditingChanged);
   postNote(UITextFieldTextDidChangeNotification, this);
   return true;
@@ -156,7 +167,7 @@ bool TextField::insertText(const std::string& text) {
   while (start <= text.size()) {
     size_t nl = text.find('\n', start);
     std::string chunk = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!chunk.empty()) replace(TextRange{characterCount(text_), 0}, chunk);
+    if (!chunk.empty()) replace(insertionRange(), chunk);
     if (nl == std::string::npos) break;
     pressReturn();
     if (!isEditing()) break;
@@ -168,14 +179,15 @@ bool TextField::insertText(const std::string& text) {
 bool TextField::deleteBackward() {
   if (!isEditing()) return false;
   size_t n = characterCount(text_);
-  if (n > 0) replace(TextRange{n - 1, 1}, "");
+  if (allSelected_) replace(insertionRange(), "");
+  else if (n > 0) replace(TextRange{n - 1, 1}, "");
   return true;
 }
 
 bool TextField::paste() {
   const std::string& text = Pasteboard::generalPasteboard().string();
   if (!isEditing() || text.empty()) return false;
-  replace(TextRange{characterCount(text_), 0}, text);
+  replace(insertionRange(), text);
   return true;
 }
 
@@ -232,9 +244,19 @@ void TextField::drawRect(const DrawContext& c, const Rect& rect) const {
   if (text_.empty()) {
     if (!placeholder_.empty()) drawPlaceholderInRect(c, placeholderRectForBounds(rect));
   } else {
+    if (isAllSelected()) {
+      // The selection behind the whole text, in place of the caret.
+      Rect t = textRectForBounds(rect);
+      float w = std::min(textWidth(displayedText(), font_), t.size.width);
+      float x = alignment_ == TextAlignment::Left    ? t.minX()
+                : alignment_ == TextAlignment::Right ? t.maxX() - w
+                                                     : t.midX() - w / 2;
+      float h = font_.lineHeight();
+      c.fillRect(Rect(x, t.midY() - h / 2, w, h), Color{181, 213, 255, 255});
+    }
     drawTextInRect(c, textRectForBounds(rect));
   }
-  if (isEditing()) {
+  if (isEditing() && !isAllSelected()) {
     // The caret after the text.
     Rect t = textRectForBounds(rect);
     float w = std::min(textWidth(displayedText(), font_), t.size.width);

@@ -1,7 +1,8 @@
 #pragma once
 // A one-line text input. Touching it (finger lifted inside) makes it first responder, which brings
 // the keyboard up; typed text, Return and Backspace reach it through the keyboard (Keyboard::type,
-// the desktop host's keys, or tests). The caret stays at the end of the text.
+// the desktop host's keys, or tests). The caret stays at the end of the text, unless the whole
+// text is selected (selectAll).
 //
 // Order of events, as on the platform: should-begin-editing, did-begin-editing and the
 // editing-did-begin action, then the keyboard's will-show; on leaving: should-end-editing,
@@ -61,7 +62,15 @@ class TextField : public Control {
   explicit TextField(const Rect& frame = Rect());
 
   const std::string& text() const { return text_; }
-  void setText(const std::string& text) { text_ = text; }
+  void setText(const std::string& text) {
+    text_ = text;
+    allSelected_ = false;
+  }
+  // Selects the whole text while the field is editing: the next typed text or paste replaces it
+  // and Backspace deletes it, as with text selected on the platform. Moving the focus away or
+  // setting the text ends the selection.
+  void selectAll();
+  bool isAllSelected() const { return allSelected_ && isEditing(); }
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(const std::string& p) { placeholder_ = p; }
   const Font& font() const { return font_; }
@@ -136,6 +145,8 @@ class TextField : public Control {
 
  private:
   bool replace(TextRange range, const std::string& replacement);
+  // Where typed text goes: over the selected text, else after the text.
+  TextRange insertionRange() const;
   void pressReturn();
   bool shown(TextFieldViewMode mode) const;
 
@@ -152,6 +163,7 @@ class TextField : public Control {
   TextInputTraits traits_;
   std::weak_ptr<TextFieldDelegate> delegate_;
   bool editing_ = false;
+  bool allSelected_ = false;
   uint64_t longPress_ = 0;  // the pending long press's delayed call
 };
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "platform/foundation/text.h"
@@ -45,6 +47,59 @@ std::optional<std::string> decodeBase64(const std::string& text) {
   if (compact.back() == '=') ++padding;
   if (compact.size() > 1 && compact[compact.size() - 2] == '=') ++padding;
   out.resize(size_t(n) - padding);
+  return out;
+}
+
+// The text a form value written with HTML entities stands for, as the service stores it: the five
+// named entities and numeric references; anything else stays as it was sent.
+std::string htmlDecoded(const std::string& value) {
+  static const struct {
+    const char* entity;
+    char c;
+  } named[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (size_t i = 0; i < value.size();) {
+    if (value[i] != '&') {
+      out += value[i++];
+      continue;
+    }
+    bool done = false;
+    for (const auto& n : named) {
+      if (value.compare(i, std::strlen(n.entity), n.entity) == 0) {
+        out += n.c;
+        i += std::strlen(n.entity);
+        done = true;
+        break;
+      }
+    }
+    const size_t end = value.find(';', i);
+    if (!done && end != std::string::npos && i + 2 < end && value[i + 1] == '#') {
+      const bool hex = value[i + 2] == 'x' || value[i + 2] == 'X';
+      const std::string digits = value.substr(i + (hex ? 3 : 2), end - i - (hex ? 3 : 2));
+      char* stop = nullptr;
+      const unsigned long code = digits.empty() ? 0 : std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+      if (stop && *stop == '\0' && code > 0 && code < 0x110000 && !(code >= 0xD800 && code < 0xE000)) {
+        if (code < 0x80) {
+          out += char(code);
+        } else if (code < 0x800) {
+          out += char(0xC0 | (code >> 6));
+          out += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+          out += char(0xE0 | (code >> 12));
+          out += char(0x80 | ((code >> 6) & 0x3F));
+          out += char(0x80 | (code & 0x3F));
+        } else {
+          out += char(0xF0 | (code >> 18));
+          out += char(0x80 | ((code >> 12) & 0x3F));
+          out += char(0x80 | ((code >> 6) & 0x3F));
+          out += char(0x80 | (code & 0x3F));
+        }
+        i = end + 1;
+        done = true;
+      }
+    }
+    if (!done) out += value[i++];
+  }
   return out;
 }
 
@@ -531,7 +586,7 @@ Reply World::handle(const Request& r) {
     else if (kind == "4") me->birthday = v1;
     else if (kind == "5") me->country = v1;
     else if (kind == "7") me->phonenumber = v1;
-    else if (kind == "8") me->comment = v1;
+    else if (kind == "8") me->comment = htmlDecoded(v1);  // the client sends the comment HTML-escaped
     else if (kind == "9") me->auth = v1;
     else if (kind == "10") me->gender = v1;
     else return refuse(type, 320, "unknown modification");

@@ -260,7 +260,50 @@ bool ApplicationSetting::save() {
   }
   const std::string path = filePath();
   if (path.empty()) return false;
+  if (setAsideOnSave_) {
+    // The file the current key could not open is kept beside, never overwritten.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) || ec) {
+      std::optional<std::string> aside = setAside(path);
+      if (!aside) {
+        FLOG("settings file \"%s\" not saved: the file it replaces could not be set aside", fileName_.c_str());
+        return false;
+      }
+      FLOG("settings file \"%s\" could not be opened under the current key; it is kept as \"%s\"",
+           fileName_.c_str(), aside->c_str());
+    }
+    setAsideOnSave_ = false;
+  }
   return foundation::files::writeAtomically(path, *sealed);
+}
+
+bool ApplicationSetting::reopenWithKey(const std::optional<std::string>& keyText) {
+  keyForKey_ = keyText;
+  conf_.clear();
+  readOnly_ = false;
+  setAsideOnSave_ = false;
+  const std::string path = filePath();
+  std::error_code ec;
+  if (path.empty()) return false;
+  if (!std::filesystem::exists(path, ec) && !ec) return true;
+  std::optional<std::string> bytes = foundation::files::read(path);
+  if (!bytes) {
+    readOnly_ = true;
+    FLOG("settings file \"%s\" cannot be read; the settings stay read-only for this run", fileName_.c_str());
+    return false;
+  }
+  if (parse(*bytes)) return true;
+  conf_.clear();
+  readOnly_ = false;
+  setAsideOnSave_ = true;
+  return false;
+}
+
+void ApplicationSetting::forget() {
+  conf_.clear();
+  keyForKey_.reset();
+  setAsideOnSave_ = false;
+  readOnly_ = true;
 }
 
 bool ApplicationSetting::parse(std::string_view sealed) {

@@ -10,10 +10,11 @@
 // in the same folder, under a dated name ("app.conf.unreadable-20261214-091500"), logs that once
 // and goes on as a fresh, writable store: no later key could open that file, so keeping it
 // read-only would lose every setting from then on. The contacts cache (AdditionalInformation)
-// instead stays read-only until a container is read successfully (load or parse), because its
-// owner opens it later under the logged-in user's key. A file that cannot be read at all (an I/O
-// error) leaves either store read-only for the run. Saves replace the file atomically and
-// owner-only, so a failed save keeps the previous file.
+// instead stays read-only until a container is read successfully (load or parse) or its owner
+// opens it again under the logged-in user's key (reopenWithKey); a file that key cannot open either
+// is moved aside, as the application's store does it, by the next save, which writes the store
+// whole. A file that cannot be read at all (an I/O error) leaves either store read-only for the
+// run. Saves replace the file atomically and owner-only, so a failed save keeps the previous file.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -60,6 +61,16 @@ class ApplicationSetting {
   // Writes makeEncodedData atomically to the file; false while read-only or on failure.
   bool save();
 
+  // The store belongs to another key from now on (a login): what it held in memory goes, and the
+  // file is read under the new key. A file that key cannot open is kept until the next save, which
+  // sets it aside and writes the store whole; the store is writable meanwhile. True when the file
+  // is missing or was read.
+  bool reopenWithKey(const std::optional<std::string>& keyText);
+  // Empties the store in memory and writes nothing, not even at the end of the run, until it is
+  // opened again (reopenWithKey, or a successful parse): its owner has gone (a logout) and the file
+  // stays theirs.
+  void forget();
+
   bool isReadOnly() const { return readOnly_; }
   const std::string& fileName() const { return fileName_; }
   std::string filePath() const;
@@ -93,6 +104,8 @@ class ApplicationSetting {
 
   std::optional<std::string> keyForKey_;
   bool readOnly_ = false;
+  // The file could not be opened under the current key: the next save moves it aside first.
+  bool setAsideOnSave_ = false;
 };
 
 // The same store on a file of its own (the service keeps its contacts cache in one).

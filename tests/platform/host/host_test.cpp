@@ -411,6 +411,44 @@ struct NoLaunch : host::AppDelegate {
   void applicationDidFinishLaunching(const foundation::Dictionary&) override {}
 };
 
+// A handler that, as a menu does, waits for the end of the touch it took before it takes another,
+// and whose touch puts a window over the game (the tablet's popover) as it begins.
+struct OpensAWindowOnTouch : engine::TargetedTouchDelegate {
+  bool tracking = false;
+  int opened = 0, cancelled = 0;
+  bool touchBegan(engine::Touch&, const engine::TouchEvent*) override {
+    if (tracking) return false;
+    tracking = true;
+    ++opened;
+    host::cancelGameTouches();
+    return true;
+  }
+  void touchEnded(engine::Touch&, const engine::TouchEvent*) override { tracking = false; }
+  void touchCancelled(engine::Touch&, const engine::TouchEvent*) override {
+    tracking = false;
+    ++cancelled;
+  }
+};
+
+TEST(InputRouter, ATouchThatPutsAWindowUpAsItBeginsIsCancelledForItsHandler) {
+  OpensAWindowOnTouch icon;
+  auto& dispatcher = engine::Director::shared().touchDispatcher();
+  dispatcher.addTargetedDelegate(&icon, 0, true);
+  {
+    NoLaunch delegate;
+    host::InputRouter input(delegate);
+    for (int tap = 1; tap <= 2; ++tap) {
+      SCOPED_TRACE(tap);
+      input.touch(engine::TouchPhase::Began, 7, {10, 10});
+      input.touch(engine::TouchPhase::Ended, 7, {10, 10});
+      EXPECT_EQ(icon.opened, tap);  // every tap opens: none is lost to a touch still held
+      EXPECT_EQ(icon.cancelled, tap);
+      EXPECT_FALSE(icon.tracking);
+    }
+  }
+  dispatcher.removeDelegate(&icon);
+}
+
 // A touch the game holds when something above it takes the screen is cancelled once; its later
 // moves and its end never reach the game, and the next touch does.
 TEST(InputRouter, CancelsTheGameTouchesInProgress) {

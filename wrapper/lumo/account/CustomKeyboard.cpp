@@ -114,6 +114,9 @@ std::shared_ptr<ui::Toolbar> CustomKeyboard::standardBar() {
   prevNext->setSegmentedControlStyle(ui::SegmentedControlStyle::Bar);
   prevNext->setTintColor(ui::Color{85, 85, 85, 255});
   prevNext->setMomentary(true);
+  // Made without a frame, the pair would be no wider than nothing in the bar: it takes the width
+  // its two titles need before the bar lays it out.
+  prevNext->sizeToFit();
   ui::SegmentedControl* control = prevNext.get();
   prevNext->addTarget_action_forControlEvents(this, [this, control](ui::Control&) { onSegmentedControl(*control); },
                                               ui::ControlEvent::ValueChanged);

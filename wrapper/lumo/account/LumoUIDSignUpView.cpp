@@ -271,6 +271,7 @@ void LumoUIDSignUpView::resetAllControllers() {
   dismissKeyboard();
   for (auto* field : {email_.get(), password_.get(), nickname_.get()}) field->setText("");
   nickname_->setPlaceholder(descriptivePlaceholder());
+  promotedText_.reset();
   for (auto* label : {emailErrorMsg_.get(), passwordErrorMsg_.get(), nicknameErrorMsg_.get()}) label->setText("");
   nicknameAlertView_->setHidden(false);
   age_->setSelectedSegmentIndex(-1);
@@ -298,7 +299,8 @@ bool LumoUIDSignUpView::examineValidation(int tag) {
 
 void LumoUIDSignUpView::promoteSuggestion() {
   if (nickname_->placeholder().empty() || !nickname_->text().empty() || isModified_) return;
-  nickname_->setText(nickname_->placeholder());
+  promotedText_ = nickname_->placeholder();
+  nickname_->setText(*promotedText_);
   nickname_->setPlaceholder(accountText("Account Name"));
 }
 
@@ -440,6 +442,8 @@ void LumoUIDSignUpView::roundedRectTextFieldDidBeginEditing(utilities::RoundedRe
   if (&field == nickname_.get()) {
     isModified_ = true;
     hideAlertView();
+    // The name the page put there is offered, not forced: the first typed character replaces it.
+    if (promotedText_ && nickname_->text() == *promotedText_) nickname_->selectAll();
   }
 }
 

@@ -376,9 +376,10 @@ void LumoUnifiedID::requestSending_error(LumoConnection& connection, const std::
 }
 
 void LumoUnifiedID::showText(LumoConnection& connection, const std::string& text) {
-  const auto& response = connection.response();
-  if (dynamic_cast<const LumoUIDResponseRegister*>(response.get()) ||
-      dynamic_cast<const LumoUIDResponseModifyOptionInfo*>(response.get())) {
+  // The join pages show their failures in an alert, whether or not the exchange brought a reply
+  // object: the login strip, where other texts go, is hidden behind them.
+  const int32_t type = connection.request() ? connection.request()->type() : 0;
+  if (type == kUIDRegister || type == kUIDModifyOptionInfo) {
     if (text.empty() || !view_) return;
     LumoManager* m = manager() ? manager() : LumoManager::shared().get();
     view_->showAlert(kAlertTitle, text, m ? m->stringWithCurrentLanguageForKey("Confirm") : "Confirm");
@@ -493,9 +494,10 @@ void LumoUnifiedID::applyLogin(LumoConnection& connection) {
 
 void LumoUnifiedID::beforeExecuteCallback_isFailed(LumoConnection& connection, bool failed) {
   const auto& response = connection.response();
-  if (!response) {
-    // An exchange that failed on the way has no reply object; the pages waiting for its end still
-    // hear of it, or the sign-up page would stay without touches and the join page would stay up.
+  if (!response || dynamic_cast<const LumoResponseError*>(response.get())) {
+    // An exchange that failed on the way has no reply object, and the service's error reply is not
+    // the page's own; the pages waiting for its end still hear of it, or the sign-up page would
+    // stay without touches and the additional page would not learn that its save failed.
     const int32_t type = connection.request() ? connection.request()->type() : 0;
     if (view_ && type == kUIDRegister) view_->setSignUpInteraction(true);
     if (view_ && type == kUIDModifyOptionInfo) view_->onPostSave(true);

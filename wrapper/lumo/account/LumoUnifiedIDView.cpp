@@ -413,7 +413,10 @@ void LumoUnifiedIDView::onSave(LumoUIDJoinBaseView*) {
   if (unifiedId_) unifiedId_->modifyOptionInfo(nullptr);
 }
 
-void LumoUnifiedIDView::onPostSave(bool) {
+void LumoUnifiedIDView::onPostSave(bool failed) {
+  // A failed save keeps the page open with what the player entered (the alert says why), so that
+  // Save can be tried again or the page skipped.
+  if (failed) return;
   auto keep = shared_from_this();
   onCloseJoin(additionalView_.get());
 }

@@ -125,20 +125,25 @@ void LumoManager::onLogin() {
   lumo::LumoMain* mainModule = mainModuleOf(*this);
   if (mainModule) mainModule->initDefaultInfo();
   numberOfNewRequests_ = 0;
+  const auto uid = me_ ? me_->uniqueId() : std::nullopt;
+  // The contact names are one account's: whatever another account left in memory goes before any
+  // row can show it, and the cache is read and written under this user's key from now on (its pass
+  // phrase is derived from the user id, as the stored blob's format has always been). A file that
+  // key cannot open is replaced, set aside, by the next save instead of keeping the cache read-only.
+  if (contactsFriendCache_) {
+    if (isTempUserLoggedin()) contactsFriendCache_->forget();
+    else contactsFriendCache_->reopenWithKey(uid);
+  }
   if (isTempUserLoggedin()) return;  // a temporary account gets no updates and no lists
   shouldRequestUpdate_ = true;
   if (!isPausedUpdate_) initializeTimerForUpdate();
   if (!mainModule) return;
-  const auto uid = me_ ? me_->uniqueId() : std::nullopt;
   if (mainModule->requestFriendList(handlerOf<&LumoManager::ReceiveResultOfAllFriendListInfo>(), uid, -1, 0,
                                     std::string("all"), nullptr) != 0)
     ReceiveResultOfAllFriendListInfo(nullptr);
   if (mainModule->requestUserGameList(handlerOf<&LumoManager::ReceiveResultOfUserGameListInfo>(), uid, -1, 0,
                                       nullptr) != 0)
     ReceiveResultOfUserGameListInfo(nullptr);
-  // The contacts cache is read and written under the user's own key from now on. Its pass phrase
-  // is derived from the user id as the stored blob's format has always been; that is kept.
-  if (contactsFriendCache_) contactsFriendCache_->setKeyForKey(uid);
   if (mainModule->requestDownloadData(handlerOf<&LumoManager::ReceiveResultOfDownloadDataResponse>(),
                                       std::string("addressbookData"), nullptr) != 0)
     ReceiveResultOfDownloadDataResponse(nullptr);
@@ -146,6 +151,8 @@ void LumoManager::onLogin() {
 
 void LumoManager::onLogout() {
   if (lumo::LumoMain* mainModule = mainModuleOf(*this)) mainModule->resetDefaultInfo();
+  // The next player must not see this one's contact names; the file stays as this player left it.
+  if (contactsFriendCache_) contactsFriendCache_->forget();
   shouldRequestUpdate_ = false;
   uninitializeTimerForUpdate();
 }

@@ -122,16 +122,19 @@ LumoCallbackImpl::Outcome GameDataManager::outcomeFor(LumoConnection& connection
 }
 
 void GameDataManager::beforeExecuteCallback_isFailed(LumoConnection& connection, bool failed) {
+  // A failed exchange may bring no reply object at all (an HTTP error, a time-out) or the service's
+  // error reply: the request says what was asked, and the list or the bytes of an earlier exchange
+  // must not outlive it.
   const auto& response = connection.response();
-  if (!response) return;
-  if (response->type() == kGameDataCheckExist) {
+  const int32_t type = connection.request() ? connection.request()->type() : response ? response->type() : 0;
+  if (type == kGameDataCheckExist) {
     info_->resetUploads();
-    if (!failed)
-      for (const auto& u : static_cast<const GameDataManagerResponseCheckExist&>(*response).uploads())
-        info_->uploads().push_back(u);
-  } else if (response->type() == kGameDataRestore) {
+    if (const auto* check = dynamic_cast<const GameDataManagerResponseCheckExist*>(response.get()); check && !failed)
+      for (const auto& u : check->uploads()) info_->uploads().push_back(u);
+  } else if (type == kGameDataRestore) {
     info_->setData(std::nullopt);
-    if (!failed) info_->setData(static_cast<const GameDataManagerResponseRestore&>(*response).data().value_or(""));
+    if (const auto* restore = dynamic_cast<const GameDataManagerResponseRestore*>(response.get()); restore && !failed)
+      info_->setData(restore->data().value_or(""));
   }
 }
 

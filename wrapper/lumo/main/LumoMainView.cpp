@@ -176,10 +176,15 @@ void LumoMainView::changeTabImage(int32_t tab) {
 
 // ---------------------------------------------------------------- tabs
 
+// The Home tab may have handed itself back (postViewHidden): a tab that is gone has nothing to hide.
+void LumoMainView::hideTab(const std::shared_ptr<LumoTabNavigationController>& tab) {
+  if (tab) tab->view()->setHidden(true);
+}
+
 void LumoMainView::homePressed(ui::Control&) {
   if (!tabChangeAllowed_ || !home_) return;
-  game_->view()->setHidden(true);
-  friend_->view()->setHidden(true);
+  hideTab(game_);
+  hideTab(friend_);
   home_->view()->setHidden(false);
   changeTabImage(1);
   if (auto info = std::dynamic_pointer_cast<LumoTableScreen>(homeTopScreen()))
@@ -189,8 +194,8 @@ void LumoMainView::homePressed(ui::Control&) {
 void LumoMainView::friendPressed(ui::Control&) {
   if (!tabChangeAllowed_ || !friend_) return;
   friend_->view()->setHidden(false);
-  game_->view()->setHidden(true);
-  home_->view()->setHidden(true);
+  hideTab(game_);
+  hideTab(home_);
   middleView_->bringSubviewToFront(friend_->view().get());
   changeTabImage(2);
   auto top = friendTopScreen();
@@ -205,9 +210,9 @@ void LumoMainView::friendPressed(ui::Control&) {
 void LumoMainView::gamePressed(ui::Control&) {
   if (!tabChangeAllowed_ || !game_) return;
   game_->view()->setHidden(false);
-  home_->view()->setHidden(true);
+  hideTab(home_);
   middleView_->bringSubviewToFront(game_->view().get());
-  friend_->view()->setHidden(true);
+  hideTab(friend_);
   changeTabImage(3);
 }
 

@@ -103,6 +103,7 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   void initMiddleView();
   void initTabBarView();
   void changeTabImage(int32_t tab);
+  static void hideTab(const std::shared_ptr<LumoTabNavigationController>& tab);
   void onHideComplete();
   bool isLogin() const;
   bool isiPad() const;

@@ -62,10 +62,7 @@ SearchGoogleTableController::~SearchGoogleTableController() {
   uninitUI_SearchGoogleTableController();
   if (contactFetchTicket_) contactFetchTicket_->cancel();
   if (groupFetchTicket_) groupFetchTicket_->cancel();
-  if (googleLoginView_) {
-    googleLoginView_->show(false);
-    googleLoginView_->removeFromSuperview();
-  }
+  letPanelGo(googleLoginView_, &FriendTabRoot::setGoogleLoginView);
 }
 
 // ---------------------------------------------------------------- view life

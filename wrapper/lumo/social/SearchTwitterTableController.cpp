@@ -46,10 +46,7 @@ SearchTwitterTableController::SearchTwitterTableController(std::shared_ptr<Frien
 
 SearchTwitterTableController::~SearchTwitterTableController() {
   uninitUI_SearchTwitterTableController();
-  if (twitterMsgView_) {
-    twitterMsgView_->show(false);
-    twitterMsgView_->removeFromSuperview();
-  }
+  letPanelGo(twitterMsgView_, &FriendTabRoot::setTwitterMsgView);
   if (SNSmgr_) twitter_Uninitialize();
 }
 

@@ -250,13 +250,29 @@ std::shared_ptr<ui::View> SocialSearchTableController::panelHostView() {
   return lumoMain() ? lumoMain()->lumoMainView() : nullptr;
 }
 
-void SocialSearchTableController::panelShown(bool shown) {
+void SocialSearchTableController::blockTabs(bool blocked) {
   auto module = lumoMain() ? lumoMain()->mainModule().lock() : nullptr;
   if (auto* main = dynamic_cast<LumoMain*>(module.get()); main && main->window()) {
-    if (shown) main->window()->blockTabChange();
+    if (blocked) main->window()->blockTabChange();
     else main->window()->unblockTabChange();
   }
+}
+
+void SocialSearchTableController::panelShown(bool shown) {
+  blockTabs(shown);
   if (isViewLoaded()) tableView()->setScrollEnabled(!shown);
+}
+
+void SocialSearchTableController::letPanelGo(const std::shared_ptr<SocialPopupPanel>& panel,
+                                             void (FriendTabRoot::*holdPanel)(std::shared_ptr<FriendTabPanel>)) {
+  if (!panel) return;
+  const bool wasShowing = panel->isShowing();
+  if (auto tabRoot = std::dynamic_pointer_cast<FriendTabRoot>(rootController())) (tabRoot.get()->*holdPanel)(nullptr);
+  panel->show(false);
+  panel->removeFromSuperview();
+  // The panel reaches this screen weakly, and this screen is going: it cannot report its hiding,
+  // so the tabs it stopped are given back here.
+  if (wasShowing) blockTabs(false);
 }
 
 }  // namespace lumo

@@ -101,6 +101,10 @@ class SocialSearchTableController : public UserFinderTableController, public Soc
     });
   }
   static void runAfter(double seconds, std::function<void()> call);
+  // The screen is going: the Friend tab's root lets the panel go (hiding it), the panel leaves the
+  // screen, and tab changes are allowed again when it was up.
+  void letPanelGo(const std::shared_ptr<SocialPopupPanel>& panel,
+                  void (FriendTabRoot::*holdPanel)(std::shared_ptr<FriendTabPanel>));
 
   std::shared_ptr<LumoSearchUsers> allUsers_, searchedUsers_;
   std::optional<std::string> keyword_;
@@ -108,6 +112,8 @@ class SocialSearchTableController : public UserFinderTableController, public Soc
 
  private:
   std::shared_ptr<ui::View> buttonHeader(bool login);
+  // Stops (true) or allows (false) the main window's tab changes.
+  void blockTabs(bool blocked);
 };
 
 }  // namespace lumo

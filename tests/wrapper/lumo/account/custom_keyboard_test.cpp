@@ -6,8 +6,10 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/runloop.h"
+#include "platform/ui/font.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/account/CustomKeyboard.h"
@@ -247,6 +249,28 @@ TEST_F(CustomKeyboardTest, ButtonsReachTheDelegateAndADelegateMayTakeTheKeyboard
   EXPECT_EQ(page_->scroll->frame(), before);
   EXPECT_TRUE(bar->isHidden());
   EXPECT_FALSE(bar->isUserInteractionEnabled());
+}
+
+TEST_F(CustomKeyboardTest, PrevAndNextAreWholeInTheBarAndTakeTouches) {
+  useSystem("5.0");
+  ui::Window::shared().rootView()->addSubview(page_);
+  makeKeyboardBar();
+  post(ui::UIKeyboardWillShowNotification);
+  advance(0.3);
+  post(ui::UIKeyboardDidShowNotification);
+  auto* segments = keyboard_->segmentedControl();
+  ASSERT_TRUE(segments);
+  for (int i = 0; i < 2; ++i) {
+    auto segment = segments->segmentViewAtIndex(i);
+    ASSERT_TRUE(segment);
+    SCOPED_TRACE(segment->title());
+    EXPECT_GE(segment->frame().size.width, ui::textWidth(segment->title(), segment->font()) + 8);
+    EXPECT_EQ(segment->frame().size.height, 30);
+  }
+  // From system 5.0 selecting from the program sends nothing: only real touches reach the delegate.
+  ASSERT_TRUE(ui::testkit::tap(segments->segmentViewAtIndex(1).get()));
+  ASSERT_TRUE(ui::testkit::tap(segments->segmentViewAtIndex(0).get()));
+  EXPECT_EQ(delegate_->segments, (std::vector<int>{1, 0}));
 }
 
 TEST_F(CustomKeyboardTest, AlignToTopMakesALabelAsTallAsItsText) {

@@ -3,6 +3,8 @@
 // laid over it (its address and its error panel).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/foundation/clock.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
@@ -197,10 +199,53 @@ TEST_F(SignUpViewTest, SuggestedNameIsTakenUntilThePlayerTouchesTheField) {
   EXPECT_EQ(page_->nickname()->placeholder(), descriptive);
   ASSERT_TRUE(ui::testkit::typeInto(page_->nickname().get(), "ab"));
   EXPECT_TRUE(page_->isModified());
-  EXPECT_EQ(page_->nickname()->text(), descriptive + "ab");
+  EXPECT_EQ(page_->nickname()->text(), "ab");  // the promoted text was selected: typing replaced it
   page_->nickname()->setText("");
   page_->setNicknameSuggestion("guest1002");
   EXPECT_EQ(page_->nickname()->placeholder(), "Account Name");
+}
+
+TEST_F(SignUpViewTest, ThePromotedNameIsSelectedSoTypingReplacesIt) {
+  page_->setNicknameSuggestion("guest1011");
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"typing", [] { ui::Window::shared().keyboard().type("drummer"); }, "drummer"},
+      {"backspace then typing",
+       [this] {
+         ASSERT_TRUE(page_->nickname()->deleteBackward());
+         ui::Window::shared().keyboard().type("dr");
+       },
+       "dr"},
+      {"leaving and coming back, then typing",
+       [this] {
+         ASSERT_TRUE(page_->nickname()->resignFirstResponder());
+         ASSERT_TRUE(ui::testkit::tap(page_->nickname().get()));
+         ui::Window::shared().keyboard().type("x");
+       },
+       "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page_->resetAllControllers();
+    page_->setNicknameSuggestion("guest1011");
+    ASSERT_TRUE(ui::testkit::tap(page_->nickname().get()));
+    ASSERT_TRUE(page_->nickname()->isFirstResponder());
+    EXPECT_EQ(page_->nickname()->text(), "guest1011");
+    EXPECT_TRUE(page_->nickname()->isAllSelected());
+    c.edit();
+    EXPECT_EQ(page_->nickname()->text(), c.expected);
+    EXPECT_FALSE(page_->nickname()->isAllSelected());
+  }
+  // A name the player typed is not selected when the field is touched again: typing goes on.
+  ASSERT_TRUE(page_->nickname()->resignFirstResponder());
+  ASSERT_TRUE(ui::testkit::tap(page_->nickname().get()));
+  EXPECT_FALSE(page_->nickname()->isAllSelected());
+  ui::Window::shared().keyboard().type("y");
+  EXPECT_EQ(page_->nickname()->text(), "xy");
 }
 
 TEST_F(SignUpViewTest, EmailTypingStopsAtFiftyOneCharactersAndDeletingStillWorks) {

@@ -10,6 +10,7 @@
 
 #include "platform/device/profile.h"
 #include "platform/foundation/notifications.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/testing.h"
@@ -125,6 +126,11 @@ class AccountWindowTest : public lumo_testing::ServiceModulesTest {
     fillSignUp();
     window().onContinue(window().signUpView().get());
     ASSERT_TRUE(waitForType(0x1001, 1));
+  }
+  // The message of the front alert ("<none>" without one).
+  static std::string alertMessage() {
+    auto* alert = ui::testkit::findView<ui::AlertView>();
+    return alert ? alert->message() : "<none>";
   }
   void useTablet() {
     device::DeviceProfile tablet = device::DeviceProfile::current();
@@ -295,23 +301,35 @@ TEST_F(AccountWindowTest, TransitionsEventsNotificationsAndSlides) {
 
 // ---------------------------------------------------------------- edge cases
 
-TEST_F(AccountWindowTest, AFailedSaveStillClosesWithEvent6) {
+TEST_F(AccountWindowTest, AFailedSignUpOrSaveIsToldInAnAlertAndTheSaveKeepsThePageOpen) {
   struct Failure {
     const char* name;
-    std::function<void(lumofake::Service&)> arrange;
+    std::function<void(lumofake::Service&, const char* type)> arrange;
+    const char* text;
   };
   const std::vector<Failure> failures{
-      {"the service refuses", [](lumofake::Service& service) {
-         service.setHandler("modify_option_info", [](lumofake::Service&, const lumofake::Request&) {
-           return lumofake::Reply::document(lumofake::replyDocument("modify_option_info", 201, "FAIL|not saved"));
+      {"the service refuses",
+       [](lumofake::Service& service, const char* type) {
+         service.setHandler(type, [type](lumofake::Service&, const lumofake::Request&) {
+           return lumofake::Reply::document(lumofake::replyDocument(type, 201, "FAIL|not saved"));
          });
-       }},
-      {"the server fails", [](lumofake::Service& service) {
-         service.setFault("modify_option_info", lumofake::Fault::Status503);
-       }},
-      {"the connection closes", [](lumofake::Service& service) {
-         service.setFault("modify_option_info", lumofake::Fault::CloseWithoutReply);
-       }},
+       },
+       "not saved"},
+      {"the server fails",
+       [](lumofake::Service& service, const char* type) { service.setFault(type, lumofake::Fault::Status503); },
+       "Server connection error"},
+      {"the connection closes",
+       [](lumofake::Service& service, const char* type) {
+         service.setFault(type, lumofake::Fault::CloseWithoutReply);
+       },
+       "Cannot connect to Orvane Lumo network. Please try again later."},
+      {"an error reply",
+       [](lumofake::Service& service, const char* type) {
+         service.setHandler(type, [](lumofake::Service&, const lumofake::Request&) {
+           return lumofake::Reply::document(lumofake::replyDocument("error", 500, "FAIL|busy, try later"));
+         });
+       },
+       "busy, try later"},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.name);
@@ -319,18 +337,49 @@ TEST_F(AccountWindowTest, AFailedSaveStillClosesWithEvent6) {
     SetUp();
     ASSERT_EQ(open(1), 0);
     settle();
+    // The sign-up: the page stays, its text in an alert over it, and it takes touches again.
+    if (std::string(f.name) != "the service refuses") {
+      f.arrange(fake_.service(), "join");
+      fillSignUp();
+      window().onContinue(window().signUpView().get());
+      ASSERT_TRUE(waitForType(0x1001, 1));
+      settle();
+      EXPECT_EQ(window().currentJoinView(), window().signUpView().get());
+      EXPECT_EQ(alertMessage(), f.text);
+      EXPECT_TRUE(window().signUpView()->isUserInteractionEnabled());
+      EXPECT_TRUE(ui::testkit::answerAlert(0));
+      fake_.service().clearFaults();
+      world().install(fake_.service());
+      heard().clear();
+    }
     signUpAccepted();
     settle();
     events().clear();
-    f.arrange(fake_.service());
-    window().onSave(window().additionalView().get());
+    f.arrange(fake_.service(), "modify_option_info");
+    auto& page = *window().additionalView();
+    page.phone()->setText("2079460000");
+    page.genderSegmented()->setSelectedSegmentIndex(1);
+    window().onSave(&page);
     ASSERT_TRUE(waitForType(0x1004, 1));
     EXPECT_NE(lastOf(0x1004)->result, 0);
     settle();
+    // The page stays open with what was entered, the text in an alert; nothing was reported.
+    EXPECT_TRUE(events().empty());
+    EXPECT_NE(window().superview(), nullptr);
+    EXPECT_EQ(window().currentJoinView(), &page);
+    EXPECT_EQ(page.phone()->text(), "2079460000");
+    EXPECT_EQ(page.genderSegmented()->selectedSegmentIndex(), 1);
+    EXPECT_EQ(alertMessage(), f.text);
+    EXPECT_TRUE(ui::testkit::answerAlert(0));
+    // Once the service answers, the same Save closes the page as a saved one does.
+    fake_.service().clearFaults();
+    world().install(fake_.service());
+    window().onSave(&page);
+    ASSERT_TRUE(waitForType(0x1004, 2));
+    EXPECT_EQ(lastOf(0x1004)->result, 0);
+    settle();
     EXPECT_EQ(events(), std::vector<int32_t>{6});
     EXPECT_EQ(window().superview(), nullptr);
-    fake_.service().clearFaults();
-    ui::testkit::answerAlert(0);  // the refusal's text comes in an alert
   }
 }
 

@@ -16,6 +16,8 @@
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "support/social_servers.h"
+#include "wrapper/lumo/core/LumoCodes.h"
+#include "wrapper/lumo/friends/LumoFriendMultiPurposeCell.h"
 #include "wrapper/lumo/friends/LumoMainFriendService.h"
 #include "wrapper/lumo/friends/ScanContactsTableController.h"
 #include "wrapper/lumo/main/LumoUser.h"
@@ -84,6 +86,11 @@ class ScanContactsTest : public lumo_testing::ServiceModulesTest {
     return screen;
   }
   const std::shared_ptr<utilities::AdditionalInformation>& cache() { return manager().contactsFriendCache(); }
+  void logOut() {
+    const size_t before = countOf(LUMO_TYPE_LOGOUT);
+    ASSERT_EQ(account()->logout(nullptr), 0);
+    ASSERT_TRUE(waitForType(LUMO_TYPE_LOGOUT, before + 1));
+  }
   static std::vector<std::string> names(const LumoSearchUsers& users) {
     std::vector<std::string> out;
     for (const auto& u : users.users()) out.push_back(u->username().value_or("<none>"));
@@ -177,6 +184,66 @@ TEST_F(ScanContactsTest, AfterConsentTheBookIsSearchedByFirstAddressesAndTheCach
   ASSERT_TRUE(waitFor([&] { return !sent("friend_request").empty(); }));
   EXPECT_EQ(sent("friend_request")[0].field("requestfrom"), std::optional<std::string>("addressbook"));
   EXPECT_EQ(sent("friend_request")[0].field("opponentuid"), std::optional<std::string>(nemo_));
+}
+
+TEST_F(ScanContactsTest, ThePlayerWhoLogsInNextSeesNoneOfTheLastPlayersContactNames) {
+  scan(services::FolderAddressBook::kAllowTitle);
+  ASSERT_TRUE(waitFor([&] { return !sent("upload_data").empty(); }));
+  auto cy = LumoUser::userWithUniqueId(cy_);
+  cy->setUsername(std::string("Cy"));
+  EXPECT_EQ(LumoFriendMultiPurposeCell::refinedUsername(*cy), "Cy (Ann Lee)");
+
+  logOut();
+  EXPECT_TRUE(cache()->contents().empty());
+  EXPECT_EQ(LumoFriendMultiPurposeCell::refinedUsername(*cy), "Cy");
+  // Di has no copy on the service: the rows stay bare after the download was answered too.
+  logIn("Di", "pw");
+  EXPECT_EQ(LumoFriendMultiPurposeCell::refinedUsername(*cy), "Cy");
+  ASSERT_TRUE(waitFor([&] { return sent("download_data").size() == 2; }));
+  advance(0.5);
+  EXPECT_TRUE(cache()->contents().empty());
+  EXPECT_EQ(LumoFriendMultiPurposeCell::refinedUsername(*cy), "Cy");
+
+  // Bo's names were not lost: the file is still Bo's when Bo comes back.
+  logOut();
+  logIn("Bo", "secret");
+  EXPECT_EQ(LumoFriendMultiPurposeCell::refinedUsername(*cy), "Cy (Ann Lee)");
+}
+
+TEST_F(ScanContactsTest, ACacheSealedUnderAnotherKeyIsReplacedOnceTheLoginSetsTheKey) {
+  // The run starts with a cache another key sealed: it cannot be opened before the login.
+  logOut();
+  {
+    auto other = utilities::AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+    other->setKeyForKey(std::string("someone else"));
+    ASSERT_TRUE(other->setAttribute_value("uid_1", "Not Bo's"));
+  }
+  cache()->setKeyForKey(std::nullopt);
+  EXPECT_FALSE(cache()->load());
+  EXPECT_TRUE(cache()->isReadOnly());
+
+  logIn("Bo", "secret");
+  EXPECT_FALSE(cache()->isReadOnly());
+  EXPECT_TRUE(cache()->contents().empty());
+  scan(services::FolderAddressBook::kAllowTitle);
+  ASSERT_TRUE(waitFor([&] { return !sent("upload_data").empty(); }));
+  const std::map<std::string, std::string> expected{
+      {"uid_" + cy_, "Ann Lee"}, {"uid_" + di_, "Bob Baker"}, {"uid_" + nemo_, ""}};
+  EXPECT_EQ(cache()->contents(), expected);
+
+  // The next run reads it under Bo's key; the file it replaced was set aside, not overwritten.
+  auto next = utilities::AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+  next->setKeyForKey(bo_);
+  ASSERT_TRUE(next->load());
+  EXPECT_EQ(next->contents(), expected);
+  std::vector<std::filesystem::path> aside;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(cache()->filePath()).parent_path()))
+    if (e.path().filename().string().rfind("contactsfriendcache.conf.unreadable-", 0) == 0) aside.push_back(e.path());
+  ASSERT_EQ(aside.size(), 1u);
+  auto old = utilities::AdditionalInformation::create(aside[0].filename().string());
+  old->setKeyForKey(std::string("someone else"));
+  ASSERT_TRUE(old->load());
+  EXPECT_EQ(old->contents(), (std::map<std::string, std::string>{{"uid_1", "Not Bo's"}}));
 }
 
 TEST_F(ScanContactsTest, InviteOffersThePersonsAddresses) {

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "wrapper/lumo/home/ChangeScreenChecks.h"
+#include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/lumo/service_modules_kit.h"
 #include "wrapper/utilities/digests.h"
 
@@ -55,7 +57,7 @@ TEST_F(AccountChangesServiceTest, EachChangeSendsItsTypeAndValues) {
   const std::string secret = utilities::getMD5("secret");
   const Case cases[] = {
       {"comment", lumo::commentChange("<b>\"Hi\" & 'bye'</b>"), "&lt;b&gt;&quot;Hi&quot; &amp; &apos;bye&apos;&lt;/b&gt;",
-       "NOT", &lumofake::Account::comment, "&lt;b&gt;&quot;Hi&quot; &amp; &apos;bye&apos;&lt;/b&gt;"},
+       "NOT", &lumofake::Account::comment, "<b>\"Hi\" & 'bye'</b>"},
       {"empty comment", lumo::commentChange(""), "", "NOT", &lumofake::Account::comment, ""},
       {"e-mail", lumo::emailChange("new@grulk.com", "secret"), "new@grulk.com", secret.c_str(),
        &lumofake::Account::email, "new@grulk.com"},
@@ -93,6 +95,36 @@ TEST_F(AccountChangesServiceTest, EachChangeSendsItsTypeAndValues) {
     EXPECT_EQ(r.body.find("n3wpass"), std::string::npos);
   }
   EXPECT_NE(fake_.service().requestsOfType("account_info_modify")[0].body.find("&amp;amp;"), std::string::npos);
+}
+
+TEST_F(AccountChangesServiceTest, ACommentComesBackAsTypedSaveAfterSave) {
+  loggedInBo();
+  const std::string typed = "A&B <c> \"d\" 'e'";
+  auto me = lumo::LumoUserMe::me();
+  ASSERT_TRUE(me);
+  // The comment screen starts from what My page shows, and My page shows what the service keeps.
+  std::string shown = typed;
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE(save);
+    auto saved = send(lumo::commentChange(shown));
+    ASSERT_TRUE(saved && saved->isSucceeded());
+    EXPECT_EQ(world().findLogin("Bo")->comment, typed);
+    bool told = false;
+    ASSERT_EQ(mainModule()->requestAccountInfo(
+                  [&](const std::shared_ptr<LumoResponse>& reply) {
+                    told = true;
+                    EXPECT_TRUE(lumo::storeAccountInfo(reply, *me));
+                  },
+                  nullptr),
+              0);
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return told; }, 10, 1.0 / 60));
+    shown = me->comment().value_or("<none>");
+    EXPECT_EQ(shown, typed);
+  }
+  const auto sent = fake_.service().requestsOfType("account_info_modify");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].field("modifyvalue1"), std::optional<std::string>("A&amp;B &lt;c&gt; &quot;d&quot; &apos;e&apos;"));
+  EXPECT_EQ(sent[1].field("modifyvalue1"), sent[0].field("modifyvalue1"));
 }
 
 TEST_F(AccountChangesServiceTest, TheServicesRefusalReachesTheScreen) {

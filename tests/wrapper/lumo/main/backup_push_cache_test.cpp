@@ -10,6 +10,8 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
+#include "wrapper/lumo/core/LumoAPI.h"
+#include "wrapper/lumo/core/LumoModules.h"
 #include "wrapper/lumo/core/LumoPromotionResponse.h"
 #include "wrapper/lumo/core/LumoPushNotification.h"
 #include "wrapper/lumo/main/GameDataManager.h"
@@ -105,6 +107,47 @@ TEST_F(BackupPushTest, ADigestMismatchIsAFailureAndLeavesNoBytes) {
   ASSERT_TRUE(waitFor(1));
   EXPECT_EQ(reports()[0].result, -1);
   EXPECT_FALSE(backup_->data().value_or("").size());
+}
+
+TEST_F(BackupPushTest, AFailedCheckOrRestoreLeavesNoListAndNoBytes) {
+  // The game reads the module through the plain functions, so the module is the manager's.
+  LumoManager::setModuleMaker(LumoModuleKind::GameDataManager, [this](LumoManager&, int32_t) {
+    return std::static_pointer_cast<LumoCallbackImpl>(backup_);
+  });
+  ASSERT_TRUE(LumoManager::shared()->initializeGameDataManager());
+  void* handle = LumoManager::shared()->gameDataManager();
+  ASSERT_NE(handle, nullptr);
+  world().backups()[{"1024", "1001", "data1000"}] =
+      lumofake::Backup{*utilities::base64Encode("grulk save 1"), utilities::getMD5("grulk save 1")};
+  // Each way a check or a download can fail after one that succeeded.
+  const lumofake::Fault faults[] = {lumofake::Fault::Status503, lumofake::Fault::CloseWithoutReply,
+                                    lumofake::Fault::MalformedXML};
+  char id[16], date[32], bytes[32];
+  for (lumofake::Fault fault : faults) {
+    SCOPED_TRACE(int(fault));
+    fake_.service().setFault("dc_backup_check", lumofake::Fault::None);
+    fake_.service().setFault("dc_restore", lumofake::Fault::None);
+    reports().clear();
+    ASSERT_EQ(backup_->checkExist_param("1001", nullptr), 0);
+    ASSERT_EQ(backup_->restore_dataId_param("1001", "data1000", nullptr), 0);
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(LumoGetBackupInfoGMT(handle, -1, id, 16, date, 32), 1);
+    EXPECT_EQ(LumoGetDownloadedGameData(handle, nullptr, 0), 12);
+
+    fake_.service().setFault("dc_backup_check", fault);
+    fake_.service().setFault("dc_restore", fault);
+    ASSERT_EQ(backup_->checkExist_param("1001", nullptr), 0);
+    ASSERT_EQ(backup_->restore_dataId_param("1001", "data1000", nullptr), 0);
+    ASSERT_TRUE(waitFor(4));
+    EXPECT_NE(reports()[2].result, 0);
+    EXPECT_NE(reports()[3].result, 0);
+    EXPECT_EQ(LumoGetBackupInfoGMT(handle, -1, id, 16, date, 32), 0);
+    EXPECT_EQ(LumoGetBackupInfoGMT(handle, 0, id, 16, date, 32), -9);
+    EXPECT_EQ(LumoGetDownloadedGameData(handle, nullptr, 0), 0);
+    EXPECT_EQ(LumoGetDownloadedGameData(handle, bytes, sizeof bytes), -12);
+  }
+  LumoManager::shared()->uninitializeGameDataManager();
+  LumoManager::setModuleMaker(LumoModuleKind::GameDataManager, nullptr);
 }
 
 TEST_F(BackupPushTest, PushRegistrationCarriesTheDeviceTheGameAndTheToken) {

@@ -97,6 +97,21 @@ TEST_F(MainWindowTest, TabPressesSwitchTabsUnlessBlocked) {
   EXPECT_TRUE(w.isTabChangeAllowed());
 }
 
+TEST_F(MainWindowTest, TabPressesAfterTheHomeTabHandedItselfBackSkipIt) {
+  LumoMainView& w = windowOf(makeMain(1));
+  w.postViewHidden(w.homeController().get());
+  ASSERT_EQ(w.homeController(), nullptr);
+  w.changeTab(2);
+  EXPECT_TRUE(shows(w.friendController()));
+  EXPECT_FALSE(shows(w.gameController()));
+  w.changeTab(3);
+  EXPECT_TRUE(shows(w.gameController()));
+  EXPECT_FALSE(shows(w.friendController()));
+  w.changeTab(1);  // no Home tab to show: the Game tab stays
+  EXPECT_TRUE(shows(w.gameController()));
+  EXPECT_EQ(w.tabImage(), 1);
+}
+
 TEST_F(MainWindowTest, PhoneSlidesDownAndUpAndTellsEachOnce) {
   LumoMain* main = makeMain(1);
   LumoMainView& w = windowOf(main);
