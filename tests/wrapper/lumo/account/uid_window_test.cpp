@@ -350,7 +350,7 @@ TEST_F(AccountWindowTest, AFailedSignUpOrSaveIsToldInAnAlertAndTheSaveKeepsThePa
       EXPECT_TRUE(ui::testkit::answerAlert(0));
       fake_.service().clearFaults();
       world().install(fake_.service());
-      heard().clear();
+      lumo_testing::heard().clear();
     }
     signUpAccepted();
     settle();

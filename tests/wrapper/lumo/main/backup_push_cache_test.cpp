@@ -117,6 +117,7 @@ TEST_F(BackupPushTest, AFailedCheckOrRestoreLeavesNoListAndNoBytes) {
   ASSERT_TRUE(LumoManager::shared()->initializeGameDataManager());
   void* handle = LumoManager::shared()->gameDataManager();
   ASSERT_NE(handle, nullptr);
+  backup_->setCallback(record);  // the manager gives its module the game's callback, none here
   world().backups()[{"1024", "1001", "data1000"}] =
       lumofake::Backup{*utilities::base64Encode("grulk save 1"), utilities::getMD5("grulk save 1")};
   // Each way a check or a download can fail after one that succeeded.
