@@ -1,8 +1,8 @@
 // The service road, driven headless against the fake service in this process: the game road to
 // the lobby, the service icon, the main window upright over the dimmed game, the login through the
 // account window's strip, the Home tab's pages (news list, terms, My page, the public avatar
-// picker), the tab buttons, the logout from the front page, and the close button that slides the
-// window away (scripts/headless-service-road.txt, as `./run.sh --service` runs it).
+// picker), the tab buttons, the Friend tab's finders (with the contacts search left while its login
+// panel is up), the logout from the front page, and the close button that slides the window away (scripts/headless-service-road.txt, as `./run.sh --service` runs it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoModules.h"
+#include "wrapper/lumo/friends/FriendRootViewController.h"
 #include "wrapper/lumo/home/GameWebTabController.h"
 #include "wrapper/lumo/main/LumoMainView.h"
 #include "wrapper/lumo/main/LumoUser.h"
@@ -134,6 +135,7 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
             "overlay GamerInfoTableController\noverlay HomeFrontPageTableController\n"
             "overlay FriendRootViewController\noverlay AddFriendTableController\noverlay SearchLumoTableController\n"
             "overlay AddFriendTableController\noverlay InviteTableController\n"
+            "overlay AddFriendTableController\noverlay GoogleLoginView\noverlay AddFriendTableController\n"
             "overlay GameWebTabController\n"
             "overlay HomeFrontPageTableController\noverlay LumoUnifiedIDView\noverlay HomeFrontPageTableController\n"
             "overlay none\n");
@@ -186,6 +188,14 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
     EXPECT_EQ(line.find(key), std::string::npos) << line;
     EXPECT_EQ(line.find(lumofake::RoadAccount::kPassword), std::string::npos) << line;
   }
+
+  // The contacts search went while its login panel was up: the Friend tab's root let the panel go
+  // (and the Game tab's button worked after it, above).
+  auto friendRoot = std::dynamic_pointer_cast<lumo::FriendRootViewController>(
+      window->friendController()->viewControllers().front());
+  ASSERT_TRUE(friendRoot);
+  EXPECT_EQ(friendRoot->googleLoginView(), nullptr);
+  EXPECT_TRUE(window->isTabChangeAllowed());
 
   // The Game tab fetched the catalogue page when the window was built; the player tapped a game's link on it, which showed the game's page (asked, as the
   // catalogue is, without the maker's frame), and the back arrow brought the catalogue again.

@@ -1,0 +1,151 @@
+// Service flows as a player meets them off the two roads, driven headless against the fake service
+// in this process: a sign-up where the player types an account name over the suggested one and
+// walks the fields with the keyboard bar's Prev and Next, and, on the tablet, the service window
+// closed and opened again with one tap on the lobby's icon.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/GameTestSupport.h"
+#include "game/shell/GrulkBandAppDelegate.h"
+#include "platform/device/profile.h"
+#include "platform/engine/director.h"
+#include "platform/foundation/notifications.h"
+#include "platform/foundation/settings.h"
+#include "platform/host/host.h"
+#include "platform/ui/window.h"
+#include "support/fake_service_server.h"
+#include "tools/lumofake/world.h"
+#include "wrapper/lumo/core/LumoAPI.h"
+#include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/utilities/application_setting.h"
+#include "wrapper/utilities/application_version.h"
+
+namespace {
+
+// The game road to the lobby, as both service roads begin.
+constexpr const char* kToTheLobby =
+    "8.000 tap 400 30\n"
+    "9.000 tap 240 160\n"
+    "11.000 tap 420 300\n";
+
+class ServiceFlows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = device::DeviceProfile::current();
+    // A run before this one may have left the director paused (its pause menu open).
+    engine::Director::shared().reset();
+    fake_.pointSettingsHere();
+    world_.install(fake_.service());
+    world_.addGame({"1024", "Grulk Band"});
+    world_.addRoadAccount();
+    world_.addDefaultAvatars();
+    foundation::NotificationCenter::defaultCenter().reset();
+  }
+  void TearDown() override {
+    // The service lives for the process; the next run starts without it.
+    lumo::LumoManager::setShared(nullptr);
+    utilities::ApplicationSetting::setProcessStore(nullptr);
+    utilities::ApplicationVersion::setProcessVersion(nullptr);
+    foundation::Settings::reload();
+    device::DeviceProfile::setCurrent(saved_);
+    ui::Window::shared().reset();
+  }
+  // Runs the game headless for `seconds` with the script; its standard output.
+  std::string run(const std::string& script, double seconds) {
+    const auto scriptFile = data_.path() / "script.txt";
+    std::ofstream(scriptFile) << kToTheLobby << script;
+    EXPECT_EQ(LumoInitialize(1024, 1), 0);
+    host::Options options;
+    options.headless = true;
+    options.seconds = seconds;
+    options.scriptFile = scriptFile.string();
+    options.screenshotDir = shots().string();
+    host::HeadlessHost headless(options);
+    std::ostringstream out;
+    headless.setOutput(&out);
+    game::GrulkBandAppDelegate app;
+    EXPECT_EQ(headless.run(app), 0);
+    if (const char* keep = std::getenv("GRULK_SCREENSHOTS"); keep && *keep) {
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(shots(), ec))
+        std::filesystem::copy_file(e.path(), std::filesystem::path(keep) / ("flows-" + e.path().filename().string()),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    return out.str();
+  }
+  std::filesystem::path shots() const { return data_.path() / "shots"; }
+
+  device::DeviceProfile saved_;
+  gametest::TempDataDir data_;
+  testing_support::FakeServiceServer fake_;
+  lumofake::World world_{fake_.baseURL()};
+};
+
+TEST_F(ServiceFlows, AnAccountNameTypedOverTheSuggestionAndTheKeyboardBarsPrevAndNext) {
+  // The sign-up page: the address typed, a touch on the bar's "Next" where it is drawn, the
+  // password, TAB to the account-name field (which shows the suggested name), "drummer" typed, 13+,
+  // "I agree & continue" and YES (the page stays scrolled to the account-name field once the
+  // keyboard has gone). On the additional page the phone field, then "Prev".
+  const std::string out = run(
+      "13.000 tap 424 305\n"
+      "14.000 tap 240 231\n"
+      "15.000 tap 187 225\n"
+      "16.000 tap 240 261\n"
+      "16.500 text drummer@road.band\n"
+      "17.000 shot flows-bar-on-address\n"
+      "17.200 tap 190 158\n"
+      "17.800 text drum4ever2\n"
+      "18.100 key TAB\n"
+      "18.500 text drummer\n"
+      "18.800 key ESCAPE\n"
+      "19.000 shot flows-after-name\n"
+      "19.200 tap 298 188\n"
+      "20.000 tap 240 98\n"
+      "21.000 tap 287 81\n"
+      "24.000 tap 240 190\n"
+      "24.600 shot flows-bar-on-phone\n"
+      "24.800 tap 160 158\n"
+      "25.500 shot flows-after-prev\n",
+      27);
+  EXPECT_NE(out.find("overlay LumoUnifiedIDView\n"), std::string::npos) << out;
+  // Next took the focus from the address to the password: the password went where it belongs.
+  const auto joins = fake_.service().requestsOfType("join");
+  ASSERT_EQ(joins.size(), 1u);
+  EXPECT_EQ(joins[0].field("email"), std::optional<std::string>("drummer@road.band"));
+  EXPECT_EQ(joins[0].field("nickname"), std::optional<std::string>("drummer"));
+  const lumofake::Account* joined = world_.findLogin("drummer@road.band");
+  ASSERT_NE(joined, nullptr);
+  EXPECT_EQ(joined->nickname, "drummer");
+  // Prev from the phone field went up to the region's field, which opens the country sheet.
+  EXPECT_NE(out.find("overlay CountryPickerView\n"), std::string::npos) << out;
+  for (const char* name : {"flows-bar-on-address.png", "flows-bar-on-phone.png"})
+    EXPECT_TRUE(std::filesystem::exists(shots() / name)) << name;
+}
+
+TEST_F(ServiceFlows, OnTheTabletOneTapReopensTheClosedServiceWindow) {
+  device::DeviceProfile tablet = saved_;
+  tablet.model = "iPad";
+  tablet.screenWidth = 768;
+  tablet.screenHeight = 1024;
+  tablet.scale = 1.0;
+  device::DeviceProfile::setCurrent(tablet);
+  ui::Window::shared().reset();
+  // Open, close with a tap beside the popover, one tap on the icon; then the same with the close
+  // button.
+  const std::string out = run(
+      "13.000 tap 424 305\n"
+      "14.000 shot flows-tablet-open\n"
+      "15.000 tap 60 40\n"
+      "16.000 tap 424 305\n"
+      "17.000 shot flows-tablet-reopened\n",
+      18);
+  EXPECT_EQ(out,
+            "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\n"
+            "overlay HomeFrontPageTableController\noverlay none\noverlay HomeFrontPageTableController\n");
+}
+
+}  // namespace
