@@ -236,9 +236,11 @@ TEST_F(AccountModuleTest, AvatarDownloadTypesChooseTheAddressAndTheSlot) {
     EXPECT_EQ(me->pubAvatar() != nullptr, c.keptAsPublic) << c.type;
     EXPECT_EQ(me->privAvatar() != nullptr, !c.keptAsPublic) << c.type;
     const std::string url = (c.fromPublic ? me->pubAvatarUrl() : me->privAvatarUrl()).value_or("");
-    const auto requests = fake_.service().requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_NE(url.find(requests.back().path), std::string::npos) << c.type << " " << url;
+    std::string fetched;
+    for (const auto& r : fake_.service().requests())
+      if (r.path.rfind("/avatars/", 0) == 0) fetched = r.path;
+    ASSERT_FALSE(fetched.empty());
+    EXPECT_NE(url.find(fetched), std::string::npos) << c.type << " " << url << " " << fetched;
   }
 }
 

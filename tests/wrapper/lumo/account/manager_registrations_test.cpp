@@ -34,9 +34,11 @@ TEST_F(ManagerRegistrationsTest, ACallbackForAModuleThatIsNotTheCurrentOneWaitsF
     EXPECT_EQ(manager().pendingCallbackEx(c.kind), onResultEx) << k;
     EXPECT_EQ(stranger->callback(), nullptr) << k;
     // The next module of the kind gets them.
-    if (c.kind == LumoModuleKind::UnifiedId) ASSERT_TRUE(manager().initializeUnifiedId());
-    if (c.kind == LumoModuleKind::PushNotification) ASSERT_TRUE(manager().initializePushNotification());
-    if (c.kind == LumoModuleKind::Main) ASSERT_TRUE(manager().initializeMain(1));
+    bool made = false;
+    if (c.kind == LumoModuleKind::UnifiedId) made = manager().initializeUnifiedId();
+    if (c.kind == LumoModuleKind::PushNotification) made = manager().initializePushNotification();
+    if (c.kind == LumoModuleKind::Main) made = manager().initializeMain(1);
+    ASSERT_TRUE(made) << k;
     LumoCallbackImpl* current = manager().module(c.kind);
     ASSERT_TRUE(current);
     EXPECT_EQ(current->callback(), onResult) << k;
