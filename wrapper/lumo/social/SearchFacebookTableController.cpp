@@ -182,7 +182,8 @@ void SearchFacebookTableController::goFacebookLogout() {
   allUsers_->reset();
   if (!ready) {
     // No provider to log out of: the lists are gone all the same and the Login button heads the
-    // screen again.
+    // screen again; the stored session is logged out at the screen's next first load.
+    setFlag(kNeedLogoutFlag, true);
     gLogoutByUser = false;
     fbLoggedin_ = false;
     reloadTable();

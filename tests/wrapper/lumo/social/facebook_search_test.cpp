@@ -156,9 +156,15 @@ TEST_F(FacebookSearchTest, LogoutWithoutAProviderStillEmptiesBothListsAndShowsLo
   EXPECT_FALSE(screen->fbLoggedin());
   EXPECT_FALSE(screen->isWorking());
   EXPECT_EQ(layout(*screen), "L");
-  // The stored session could not be reached; it stays for the next logout.
+  // The stored session could not be reached: the next screen logs it out before anything else.
   EXPECT_TRUE(isSessionStored());
+  EXPECT_EQ(flag(kLogoutFlag), "YES");
+  nav_->popViewControllerAnimated(false);
+  screen.reset();
   sns::FBmodule::registerProvider();
+  auto next = openScreen();
+  ASSERT_TRUE(waitFor([&] { return !isSessionStored(); }));
+  EXPECT_EQ(flag(kLogoutFlag), "NO");
 }
 
 TEST_F(FacebookSearchTest, LogoutFlagLogsTheStoredSessionOutThenTheLoginDialogOpensAndCancelEndsClean) {
