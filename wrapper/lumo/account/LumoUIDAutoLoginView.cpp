@@ -158,10 +158,16 @@ void LumoUIDAutoLoginView::hide() {
 void LumoUIDAutoLoginView::onHide() { removeFromSuperview(); }
 
 void LumoUIDAutoLoginView::responseComplete_error(LumoConnection& connection, const std::optional<LumoError>& error) {
-  if (error || !connection.data() || !avatarView_) return;
-  const std::string& bytes = *connection.data();
-  if (auto image = ui::Image::imageWithData(foundation::Data(bytes.begin(), bytes.end())))
-    avatarView_->setImage(std::move(image));
+  if (!error && connection.data() && avatarView_) {
+    const std::string& bytes = *connection.data();
+    if (auto image = ui::Image::imageWithData(foundation::Data(bytes.begin(), bytes.end())))
+      avatarView_->setImage(std::move(image));
+  }
+  // The banner has what it waited for: it leaves the download, and the last one to leave takes
+  // the connection out of the registry. The connection holds the banner; keep it until then.
+  auto self = shared_from_this();
+  if (connection.removeDelegate(this) == 0)
+    if (auto registry = LumoConnections::connectionManager()) registry->remove(&connection);
 }
 
 }  // namespace lumo

@@ -15,6 +15,7 @@
 #include "wrapper/lumo/core/CountryManager.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/main/LumoAvatarConnection.h"
+#include "wrapper/lumo/main/LumoMain.h"
 #include "wrapper/lumo/main/LumoMainRequest.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
 #include "wrapper/lumo/main/LumoUserMe.h"
@@ -315,10 +316,19 @@ int32_t LumoUnifiedID::modifyOptionInfo(void* param) {
   return send(request, "2.0.0", param);
 }
 
-int32_t LumoUnifiedID::requestPublicAvatarList(void* param) {
+int32_t LumoUnifiedID::loginTempUser(void* param) {
+  const auto name = attribute(kTempUsernameKey);
+  const auto secret = device::CredentialStore::get(kCredentialService, kTempSecretAccount);
+  if (!present(attribute(kTempUniqueIdKey)) || !present(name) || !present(secret)) return -3;
+  return login_password_customData_param(name, secret, std::nullopt, param);
+}
+
+int32_t LumoUnifiedID::requestPublicAvatarList(ReplyTarget target, void* param) {
   auto request = std::make_shared<LumoMainRequestPublicAvatarList>();
   request->setAppId(bundleIdentifier());
-  return send(request, "1.0.0", param);
+  auto connection = LumoMainConnection::connectionWithRequest_param(request, param);
+  connection->setTarget(std::move(target));
+  return sendRequestOver(connection, kCommand, "1.0.0", 30);
 }
 
 int32_t LumoUnifiedID::downloadAvatar_type_size_param(const std::optional<std::string>& uniqueUserId, int32_t type,
@@ -326,11 +336,11 @@ int32_t LumoUnifiedID::downloadAvatar_type_size_param(const std::optional<std::s
   auto users = LumoUsers::sharedUsers();
   auto user = users ? users->findFromUniqueId(uniqueUserId) : nullptr;
   if (!user) return -3;
-  const bool isPublic = type != 1;
-  const auto& url = isPublic ? (size ? user->pubAvatarThumbUrl() : user->pubAvatarUrl())
-                             : (size ? user->privAvatarThumbUrl() : user->privAvatarUrl());
+  const bool fromPublic = type != 1;
+  const auto& url = fromPublic ? (size ? user->pubAvatarThumbUrl() : user->pubAvatarUrl())
+                               : (size ? user->privAvatarThumbUrl() : user->privAvatarUrl());
   if (!present(url)) return -4;
-  return LumoAvatarConnection::downloadAvatar(user, isPublic, size, param) ? 0 : -1;
+  return LumoAvatarConnection::downloadAvatar(user, fromPublic, size, param, type == 0) ? 0 : -1;
 }
 
 // ---------------------------------------------------------------- window
@@ -494,6 +504,9 @@ void LumoUnifiedID::applyLogin(LumoConnection& connection) {
 
 void LumoUnifiedID::beforeExecuteCallback_isFailed(LumoConnection& connection, bool failed) {
   const auto& response = connection.response();
+  // The one who asked for the public avatar list hears first: the reply, or none on a failure.
+  if (auto* listing = dynamic_cast<LumoMainConnection*>(&connection); listing && listing->target())
+    listing->target()(response && !dynamic_cast<const LumoResponseError*>(response.get()) ? response : nullptr);
   if (!response || dynamic_cast<const LumoResponseError*>(response.get())) {
     // An exchange that failed on the way has no reply object, and the service's error reply is not
     // the page's own; the pages waiting for its end still hear of it, or the sign-up page would

@@ -138,8 +138,17 @@ class LumoUnifiedID : public LumoAccountModule {
   // Reports the temporary account that exists already: type 0x1002, result 0, an empty message.
   void alreadyHasTempUser_param(void* param);
   int32_t requestTempUsername(void* param);
+  // Logs the temporary account of this device in again (after a logout) with its stored name and
+  // the secret kept in the credential store: a password login, reported as type 0x1005. 0 sent;
+  // -3 no temporary account or no secret for it; -1 a login in flight or the send refused.
+  int32_t loginTempUser(void* param);
   int32_t modifyOptionInfo(void* param);
-  int32_t requestPublicAvatarList(void* param);
+  // What hears the reply besides the game's callback: the reply, or none for an error reply.
+  using ReplyTarget = std::function<void(const std::shared_ptr<LumoResponse>& reply)>;
+  // The public avatar list; the target (may be empty) hears the reply before the game does.
+  int32_t requestPublicAvatarList(ReplyTarget target, void* param);
+  // Type 1 the private avatar, any other type the public avatar's address. The picture is kept as
+  // the public one only for type 0; other types keep it (and report it) as the private one.
   // -3 no such registered user; -4 no address for that avatar; -1 not sent.
   int32_t downloadAvatar_type_param(const std::optional<std::string>& uniqueUserId, int32_t type, void* param) {
     return downloadAvatar_type_size_param(uniqueUserId, type, 0, param);

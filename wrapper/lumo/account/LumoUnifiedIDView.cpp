@@ -562,7 +562,7 @@ void LumoUnifiedIDView::onPostCloseUserAgreement() {
 void LumoUnifiedIDView::requestPublicAvatarList(LumoUIDJoinBaseView*) {
   auto catalogue = LumoPublicAvatars::publicAvatarManager();
   if (catalogue && catalogue->avatarCount() > 0 && catalogue->categoryCount() > 0) return;
-  if (unifiedId_) unifiedId_->requestPublicAvatarList(nullptr);  // a refusal changes nothing
+  if (unifiedId_) unifiedId_->requestPublicAvatarList(nullptr, nullptr);  // a refusal changes nothing
 }
 
 void LumoUnifiedIDView::resultHandlerForPublicAvatarListInfo(const std::shared_ptr<LumoResponse>& response) {

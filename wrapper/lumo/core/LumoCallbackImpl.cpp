@@ -80,13 +80,21 @@ std::shared_ptr<LumoConnection> LumoCallbackImpl::start(const std::shared_ptr<Lu
 int32_t LumoCallbackImpl::sendRequest(const std::shared_ptr<lumo::LumoRequest>& request, const std::string& command,
                                       const std::string& version, void* param, uint32_t seconds, const char* path) {
   if (!request) return -1;
+  return sendRequestOver(LumoConnection::connectionWithRequest_param(request, param), command, version, seconds, path);
+}
+
+int32_t LumoCallbackImpl::sendRequestOver(const std::shared_ptr<lumo::LumoConnection>& connection,
+                                          const std::string& command, const std::string& version, uint32_t seconds,
+                                          const char* path) {
+  const auto& request = connection ? connection->request() : nullptr;
+  if (!request) return -1;
   request->setHost(server());
   request->setPath(std::string(path));
   request->setCommand(command);
   request->setVersion(version);
   LumoManager* m = manager() ? manager() : LumoManager::shared().get();
   if (m && m->countryInformation()) request->setLanguage(m->countryInformation()->getLanguageCode(1));
-  return start(LumoConnection::connectionWithRequest_param(request, param), seconds) ? 0 : -1;
+  return start(connection, seconds) ? 0 : -1;
 }
 
 std::shared_ptr<LumoConnection> LumoCallbackImpl::sendDownload(const std::string& url, void* param,

@@ -82,6 +82,10 @@ class LumoCallbackImpl : public LumoBase,
   int32_t sendRequest(const std::shared_ptr<lumo::LumoRequest>& request, const std::string& command,
                       const std::string& version, void* param, uint32_t seconds,
                       const char* path = lumo::kServicePath);
+  // The same over a connection the module made for its request (one that carries more than the
+  // request, such as the screen to tell of the reply).
+  int32_t sendRequestOver(const std::shared_ptr<lumo::LumoConnection>& connection, const std::string& command,
+                          const std::string& version, uint32_t seconds, const char* path = lumo::kServicePath);
   // The same for a plain GET of an address; the connection, or null when refused.
   std::shared_ptr<lumo::LumoConnection> sendDownload(const std::string& url, void* param, uint32_t seconds);
 

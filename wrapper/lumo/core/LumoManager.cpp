@@ -11,6 +11,7 @@
 #include "platform/foundation/text.h"
 #include "platform/ui/image_view.h"
 #include "wrapper/lumo/core/LumoConnection.h"
+#include "wrapper/lumo/core/LumoPushNotification.h"
 #include "wrapper/lumo/core/LumoViewController.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/utilities/application_setting.h"
@@ -193,9 +194,11 @@ namespace {
 std::optional<LumoModuleKind> kindOfModule(const LumoManager& manager, LumoCallbackImpl* module) {
   for (int k = 0; k < kLumoModuleKinds; ++k)
     if (manager.module(static_cast<LumoModuleKind>(k)) == module) return static_cast<LumoModuleKind>(k);
+  if (dynamic_cast<LumoAccountModule*>(module)) return LumoModuleKind::UnifiedId;
   if (dynamic_cast<LumoMainModule*>(module)) return LumoModuleKind::Main;
   if (dynamic_cast<LumoPromotionModule*>(module)) return LumoModuleKind::Promotion;
   if (dynamic_cast<LumoGameDataModule*>(module)) return LumoModuleKind::GameDataManager;
+  if (dynamic_cast<LumoPushNotification*>(module)) return LumoModuleKind::PushNotification;
   return std::nullopt;
 }
 }  // namespace
@@ -327,6 +330,7 @@ void LumoManager::uninitializeModule(LumoModuleKind kind) {
 }
 
 void LumoManager::uninit() {
+  uninitializeTimerForUpdate();
   for (LumoModuleKind kind : {LumoModuleKind::UnifiedId, LumoModuleKind::Promotion, LumoModuleKind::PushNotification,
                               LumoModuleKind::GameDataManager})
     uninitializeModule(kind);

@@ -115,8 +115,9 @@ class LumoManager {
   void uninitializePromotion() { uninitializeModule(LumoModuleKind::Promotion); }
   void uninitializePushNotification() { uninitializeModule(LumoModuleKind::PushNotification); }
   void uninitializeGameDataManager() { uninitializeModule(LumoModuleKind::GameDataManager); }
-  // For a host that tears the service down: releases the account, promotion, push and backup
-  // modules (with their events), the logged-in user and the registries. The main module stays.
+  // For a host that tears the service down: stops the update timer, releases the account,
+  // promotion, push and backup modules (with their events), the logged-in user and the
+  // registries. The main module stays.
   void uninit();
 
   LumoCallbackImpl* module(LumoModuleKind kind) const { return modules_[static_cast<int>(kind)].get(); }
@@ -138,6 +139,11 @@ class LumoManager {
   // The tabs were let go (memory); the next presentation rebuilds them.
   bool mainTabsReleased() const { return mainTabsReleased_; }
   void setMainTabsReleased(bool r) { mainTabsReleased_ = r; }
+  // Lets the Home and Friend tabs' screens go to save memory: 0. Only the first call after a
+  // presentation does anything; the next presentation of the main window rebuilds the tabs.
+  int32_t releaseTabResources();
+  // Asks the main module to let the Game tab go when its window closes.
+  void setReleaseGameTabWhenMainClosed();
 
   // ---- the account window ----
   // 0; -5 without an account module; -3 a type above 1; -6 when its window cannot be built. Flag
@@ -174,6 +180,12 @@ class LumoManager {
   // `showUserProfile:`: the Friend tab, popped to its root screen, which opens the user's profile
   // from its friends overview.
   int32_t showUserProfile(const std::shared_ptr<lumo::LumoUser>& user);
+  // The logged-in user's own page: the Home tab, back at its front page, with the page pushed
+  // without animation. The avatar forms also open the choice of that avatar's source once the
+  // window has slid in.
+  int32_t showPrivateProfile();
+  int32_t showPrivateProfileAndChangePublicAvatar();
+  int32_t showPrivateProfileAndChangePrivateAvatar();
 
   // ---- floating icon (LumoIcon.cpp)
   utilities::ImageButton* getLumoIcon();

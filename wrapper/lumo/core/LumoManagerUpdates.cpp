@@ -80,6 +80,7 @@ void reloadListScreens(const lumo::LumoMainWindow& window, int32_t section) {
 }  // namespace
 
 int32_t LumoManager::showUserProfile(const std::shared_ptr<lumo::LumoUser>& user) {
+  checkMainValidity();
   lumo::LumoMain* mainModule = mainModuleOf(*this);
   if (!mainModule) return 0;
   mainModule->changeTab(2);
@@ -125,6 +126,7 @@ void LumoManager::onLogin() {
   lumo::LumoMain* mainModule = mainModuleOf(*this);
   if (mainModule) mainModule->initDefaultInfo();
   numberOfNewRequests_ = 0;
+  hideIconNew();
   const auto uid = me_ ? me_->uniqueId() : std::nullopt;
   // The contact names are one account's: whatever another account left in memory goes before any
   // row can show it, and the cache is read and written under this user's key from now on (its pass

@@ -71,6 +71,14 @@ class LumoMainModule : public LumoCallbackImpl {
   virtual std::shared_ptr<LumoSearchUsers> searchedUsers() const { return nullptr; }
   // The screen on top of the Home tab, where the logged-in user's avatar shows; none without one.
   virtual std::shared_ptr<ui::ViewController> homeTopViewController() const { return nullptr; }
+  // The Home tab back at its front page with the logged-in user's own page pushed, without
+  // animation (nothing when the front page is not the tab's root).
+  virtual void showGamerInfo() {}
+  // Lets the Home and Friend tabs' screens go (their stacks emptied); the next presentation
+  // puts new roots up.
+  virtual void releaseViewControllers() {}
+  // Asks for the Game tab to be let go when the window closes.
+  virtual void setWillReleaseGameTab(bool /*release*/) {}
   // The game's copy of its user-interaction record of a type (0 the profile page's action row, 1
   // the friend rows' removal test); none when the game handed none.
   virtual const std::vector<uint8_t>* getUserInteraction(uint32_t slot) const { return nullptr; }

@@ -241,6 +241,38 @@ void LumoManager::changeOrientation(int32_t code) {
   }
 }
 
+int32_t LumoManager::showPrivateProfile() {
+  checkMainValidity();
+  if (LumoMainModule* m = main()) {
+    m->changeTab(1);
+    m->showGamerInfo();
+  }
+  return 0;
+}
+
+int32_t LumoManager::showPrivateProfileAndChangePublicAvatar() {
+  showPrivateProfile();
+  willShowChangePublicAvatarActionSheet_ = true;
+  return 0;
+}
+
+int32_t LumoManager::showPrivateProfileAndChangePrivateAvatar() {
+  showPrivateProfile();
+  willShowChangePrivateAvatarActionSheet_ = true;
+  return 0;
+}
+
+int32_t LumoManager::releaseTabResources() {
+  if (mainTabsReleased_) return 0;
+  mainTabsReleased_ = true;
+  if (LumoMainModule* m = main()) m->releaseViewControllers();
+  return 0;
+}
+
+void LumoManager::setReleaseGameTabWhenMainClosed() {
+  if (LumoMainModule* m = main()) m->setWillReleaseGameTab(true);
+}
+
 int32_t LumoManager::showMoreGames() {
   checkMainValidity();
   if (LumoMainModule* m = main()) m->changeTab(3);

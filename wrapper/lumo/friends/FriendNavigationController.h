@@ -21,6 +21,10 @@ class FriendNavigationController : public LumoTabNavigationController, public ui
 
   LumoMain* lumoMain() const { return lumoMain_; }
   const std::shared_ptr<FriendRootViewController>& rootViewController() const { return root_; }
+  void releaseRoot() override {
+    emptyStack();
+    root_.reset();
+  }
 
   void onLogin() override;
   void onLogout() override;

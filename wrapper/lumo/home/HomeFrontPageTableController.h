@@ -64,7 +64,7 @@ class HomeFrontPageTableController : public ui::TableViewController,
   utilities::ImageButton* loginButton() const { return loginButton_.get(); }
 
   // Pushes My page.
-  void showGamerInfo(bool animated);
+  void showGamerInfo(bool animated) override;
 
   // ---- news
   void refreshLumoNews();

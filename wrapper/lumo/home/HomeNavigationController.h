@@ -36,6 +36,10 @@ class HomeNavigationController : public LumoTabNavigationController, public ui::
   LumoMain* lumoMain() const { return lumoMain_; }
   const std::shared_ptr<HomeFrontPageTableController>& rootViewController() const { return root_; }
   void setRootViewController(std::shared_ptr<HomeFrontPageTableController> root) { root_ = std::move(root); }
+  void releaseRoot() override {
+    emptyStack();
+    root_.reset();
+  }
   LumoProgressView* progressView() const { return progressView_.get(); }
   bool isLogoutTimeoutScheduled() const { return logoutTimeout_ != 0; }
 

@@ -12,12 +12,13 @@ std::shared_ptr<LumoAvatarConnection> LumoAvatarConnection::connectionWithURL_pa
 }
 
 std::shared_ptr<LumoAvatarConnection> LumoAvatarConnection::downloadAvatar(const std::shared_ptr<LumoUser>& user,
-                                                                           bool isPublic, int32_t size, void* param) {
+                                                                           bool isPublic, int32_t size, void* param,
+                                                                           std::optional<bool> keepAsPublic) {
   if (!user) return nullptr;
   const LumoUser::Text& url = isPublic ? (size == 0 ? user->pubAvatarUrl() : user->pubAvatarThumbUrl())
                                        : (size == 0 ? user->privAvatarUrl() : user->privAvatarThumbUrl());
   auto connection = connectionWithURL_param(url, param);
-  connection->setPublic(isPublic);
+  connection->setPublic(keepAsPublic.value_or(isPublic));
   connection->setAvatarSize(size);
   connection->addDelegate(user);
   auto registry = LumoConnections::connectionManager();

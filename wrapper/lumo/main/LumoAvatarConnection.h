@@ -18,9 +18,12 @@ class LumoAvatarConnection : public LumoConnection {
   static std::shared_ptr<LumoAvatarConnection> connectionWithURL_param(std::optional<std::string> url, void* param);
   // Downloads the user's picture of that kind and size (size 0: the full picture, else the
   // thumbnail) from the user's address for it: the user is the delegate, the connection is in the
-  // registry until the user leaves it. Null when refused (no address, no network).
+  // registry until the user leaves it. The picture is kept (and reported) as the public one when
+  // `keepAsPublic` says so, by default when it came from the public address. Null when refused
+  // (no address, no network).
   static std::shared_ptr<LumoAvatarConnection> downloadAvatar(const std::shared_ptr<LumoUser>& user, bool isPublic,
-                                                              int32_t size, void* param);
+                                                              int32_t size, void* param,
+                                                              std::optional<bool> keepAsPublic = std::nullopt);
 
   bool isPublic() const { return isPublic_; }
   void setPublic(bool p) { isPublic_ = p; }

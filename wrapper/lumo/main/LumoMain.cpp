@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/device/profile.h"
 #include "platform/foundation/notifications.h"
+#include "platform/foundation/runloop.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/view_controller.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/main/LumoMainRecords.h"
 #include "wrapper/lumo/main/LumoMainRequest.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
@@ -101,10 +105,41 @@ bool LumoMain::initializeView() {
   if (!windowMaker()) return false;
   window_ = windowMaker()(*this);
   hidden_ = true;
-  return window_ != nullptr;
+  if (!window_) return false;
+  if (device::DeviceProfile::current().isPad()) {
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        ui::UIKeyboardDidHideNotification, [this](const foundation::Notification&) { notificationCallback(); }, this);
+  }
+  return true;
 }
 
-void LumoMain::uninitializeView() { window_.reset(); }
+void LumoMain::uninitializeView() {
+  foundation::NotificationCenter::defaultCenter().removeObserversFor(this);
+  if (!window_) return;
+  if (auto view = window_->windowView()) view->removeFromSuperview();
+  window_.reset();
+}
+
+void LumoMain::notificationCallback() {
+  if (!device::DeviceProfile::current().isPad() || !window_) return;
+  auto view = window_->windowView();
+  if (!view || view->isHidden()) return;
+  std::weak_ptr<LumoCallbackImpl> weak = weak_from_this();
+  foundation::RunLoop::main().performAfter(kRefineDelaySeconds, [weak] {
+    if (auto self = std::static_pointer_cast<LumoMain>(weak.lock())) self->refinePopOverControllerSize();
+  });
+}
+
+void LumoMain::refinePopOverControllerSize() {
+  if (LumoManager* manager = managerOf(*this))
+    manager->lumoPopoverController()->setPopoverContentSize_animated(ui::Size(320, 480), true);
+}
+
+void LumoMain::showGamerInfo() {
+  if (!window_) return;
+  window_->popHomeTabToRoot();
+  if (auto front = std::dynamic_pointer_cast<HomeFrontPageScreen>(window_->homeTopScreen())) front->showGamerInfo(false);
+}
 
 void LumoMain::changeTab(int32_t tab) {
   if (!window_ && !initializeView()) return;

@@ -67,6 +67,10 @@ class LumoMainWindow {
   virtual void popoverDismissed() {}
   // New roots for the tabs (after a language change or a release of the tabs).
   virtual void reloadTabs() {}
+  // The Home and Friend tabs let their screens go: each stack emptied, its root released.
+  virtual void releaseTabs() {}
+  // The Home tab's stack back to its root screen, without animation.
+  virtual void popHomeTabToRoot() {}
 };
 
 // One main request in flight with the handler of the screen that asked.
@@ -96,7 +100,9 @@ class LumoMain : public LumoMainModule {
 
   // ---- window
   bool hasMainView() const override { return window_ != nullptr; }
+  // On a tablet the module also hears the keyboard going away, to fit the popover again.
   bool initializeView() override;
+  // Takes the window off the screen and lets it go.
   void uninitializeView();
   void changeTab(int32_t tab) override;
   void show() override;
@@ -110,6 +116,18 @@ class LumoMain : public LumoMainModule {
   void popoverDismissed() override {
     if (window_) window_->popoverDismissed();
   }
+  void showGamerInfo() override;
+  void releaseViewControllers() override {
+    if (window_) window_->releaseTabs();
+  }
+  // A flag kept for the host; nothing in the module acts on it.
+  void setWillReleaseGameTab(bool release) override { willReleaseGameTab_ = release; }
+  bool willReleaseGameTab() const { return willReleaseGameTab_; }
+  // The keyboard went away: on a tablet, with the window up, the popover is fitted to the window
+  // again a moment later (refinePopOverControllerSize).
+  void notificationCallback();
+  void refinePopOverControllerSize();
+  static constexpr double kRefineDelaySeconds = 0.05;
   // The Home tab's top screen, which the logged-in user's record hands a downloaded avatar to.
   std::shared_ptr<ui::ViewController> homeTopViewController() const override;
   const std::shared_ptr<LumoMainWindow>& window() const { return window_; }
@@ -214,6 +232,7 @@ class LumoMain : public LumoMainModule {
 
   int32_t startOption_;
   bool hidden_ = true;
+  bool willReleaseGameTab_ = false;
   std::shared_ptr<LumoMainWindow> window_;
   std::optional<std::string> appId_;
   std::array<std::optional<std::vector<uint8_t>>, 2> userInteractions_;

@@ -427,8 +427,11 @@ void endFriendUpdate(LumoMainResponseUpdate& r) {
     append(r.removedfriends(), &LumoMainResponseUpdate::setRemovedfriends);
   } else if (r.updatetype() == "friend_request") {
     append(r.requestedfriends(), &LumoMainResponseUpdate::setRequestedfriends);
-    // The floating icon shows its new-item mark from this count when it is on screen.
-    if (auto manager = LumoManager::shared()) manager->setNumberOfNewRequests(manager->numberOfNewRequests() + 1);
+    // The floating icon, when it is on screen, shows its new-item mark and blinks it.
+    if (auto manager = LumoManager::shared()) {
+      manager->setNumberOfNewRequests(manager->numberOfNewRequests() + 1);
+      manager->showIconNew();
+    }
   }
 }
 

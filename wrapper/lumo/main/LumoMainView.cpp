@@ -252,6 +252,10 @@ void LumoMainView::popFriendTabToRoot() {
   if (friend_) friend_->popToRootViewControllerAnimated(false);
 }
 
+void LumoMainView::popHomeTabToRoot() {
+  if (home_) home_->popToRootViewControllerAnimated(false);
+}
+
 void LumoMainView::onTouchTitleBar(ui::Control&) {
   if (!home_) return;
   if (!game_->view()->isHidden()) scrollToTop(game_->topViewController());
@@ -377,6 +381,11 @@ void LumoMainView::resetLumoMainView() {
   hide();
 }
 
+void LumoMainView::releaseTabs() {
+  for (const auto& tab : {home_, friend_})
+    if (tab) tab->releaseRoot();
+}
+
 void LumoMainView::reloadTabs() {
   // Each tab keeps its navigation controller and puts up a new root screen.
   for (const auto& tab : {home_, friend_, game_})
@@ -415,6 +424,86 @@ void LumoMainView::onLogout() {
     friend_->onLogout();
     friend_->popToRootViewControllerAnimated(false);
   }
+}
+
+// ---------------------------------------------------------------- hosts
+
+std::shared_ptr<LumoMainViewController> LumoMainViewController::create(LumoMain* main, const ui::Rect& frame) {
+  auto controller = std::make_shared<LumoMainViewController>();
+  controller->mainView_ = LumoMainView::create(main, frame);
+  return controller;
+}
+
+LumoMainViewController::~LumoMainViewController() {
+  if (mainView_) mainView_->removeFromSuperview();
+}
+
+void LumoMainViewController::initUI_LumoMainViewController() {
+  if (mainView_) view()->addSubview(mainView_);
+}
+
+void LumoMainViewController::uninitUI_LumoMainViewController() {
+  if (mainView_) mainView_->removeFromSuperview();
+}
+
+bool LumoMainViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) {
+  if (!mainView_ || mainView_->isHidden()) return false;
+  return o == ui::InterfaceOrientation::Portrait;
+}
+
+namespace {
+bool& closeArmed() {
+  static bool armed = false;
+  return armed;
+}
+}  // namespace
+
+std::shared_ptr<LumoInvisibleView> LumoInvisibleView::create(LumoMainView* mainView, ui::View* middleView,
+                                                             const ui::Rect& frame) {
+  auto view = std::make_shared<LumoInvisibleView>(frame);
+  view->mainView_ = mainView;
+  view->middleView_ = middleView;
+  return view;
+}
+
+bool LumoInvisibleView::isCloseArmed() { return closeArmed(); }
+
+ui::Point LumoInvisibleView::inMainView(ui::Point local) const {
+  return mainView_ ? convertPoint_toView(local, mainView_) : local;
+}
+
+ui::Point LumoInvisibleView::inMiddleView(ui::Point local) const {
+  return convertPoint_toView(local, middleView_);
+}
+
+void LumoInvisibleView::touchBegan(ui::Point local) {
+  closeArmed() = false;
+  const ui::Point p = inMainView(local);
+  if (p.y <= kTitleBottom) {
+    closeArmed() = p.x > kCloseLeft;
+    return;
+  }
+  if (middleView_) middleView_->touchBegan(inMiddleView(local));
+}
+
+void LumoInvisibleView::touchMoved(ui::Point local) {
+  if (inMainView(local).y <= kTitleBottom) return;
+  if (middleView_) middleView_->touchMoved(inMiddleView(local));
+}
+
+void LumoInvisibleView::touchEnded(ui::Point local) {
+  const ui::Point p = inMainView(local);
+  if (p.y <= kTitleBottom) {
+    if (closeArmed() && mainView_) mainView_->closePressed();
+  } else if (middleView_) {
+    middleView_->touchEnded(inMiddleView(local));
+  }
+  closeArmed() = false;
+}
+
+void LumoInvisibleView::touchCancelled() {
+  closeArmed() = false;
+  if (middleView_) middleView_->touchCancelled();
 }
 
 void LumoMainView::setUserName(const std::string& name) {

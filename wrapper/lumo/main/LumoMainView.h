@@ -11,6 +11,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
+#include "platform/ui/view_controller.h"
 #include "wrapper/lumo/main/LumoMain.h"
 #include "wrapper/lumo/main/LumoTabs.h"
 
@@ -63,7 +64,9 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   const std::type_info* windowType() const override;
   void popoverDismissed() override;
   void reloadTabs() override;
+  void releaseTabs() override;
   void popFriendTabToRoot() override;
+  void popHomeTabToRoot() override;
   std::shared_ptr<LumoScreen> friendRootScreen() const override;
 
   // ---- actions
@@ -89,6 +92,7 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   utilities::ImageButton* friendButton() const { return friendButton_.get(); }
   utilities::ImageButton* gameButton() const { return gameButton_.get(); }
   utilities::ImageButton* closeButton() const { return closeButton_.get(); }
+  LumoMainMiddleView* middleView() const { return middleView_.get(); }
   ui::Label* gamernameTop() const { return gamernameTop_.get(); }
   ui::View* gamernameView() const { return gamernameView_.get(); }
   ui::ImageView* logoView() const { return logoView_.get(); }
@@ -124,6 +128,49 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   bool tabChangeAllowed_ = true;
   bool isCloseWorking_ = false;
   int32_t tabImage_ = 0;
+};
+
+// A host for a main window of its own, for a game that puts the window up through a view
+// controller: the window goes into the controller's view when that is loaded. Upright only
+// while the window shows, no turning while it is hidden.
+class LumoMainViewController : public ui::ViewController {
+ public:
+  // `initWithLumoMain:frame:`: the controller keeps a new window made for the module and frame.
+  static std::shared_ptr<LumoMainViewController> create(LumoMain* main, const ui::Rect& frame);
+  ~LumoMainViewController() override;
+  const std::shared_ptr<LumoMainView>& mainView() const { return mainView_; }
+  void viewDidLoad() override { initUI_LumoMainViewController(); }
+  void viewDidUnload() override { uninitUI_LumoMainViewController(); }
+  bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) override;
+
+ private:
+  void initUI_LumoMainViewController();
+  void uninitUI_LumoMainViewController();
+  std::shared_ptr<LumoMainView> mainView_;
+};
+
+// A see-through cover over a main window: a touch that begins and ends in the title bar's right
+// end (right of x 288, top 30 points of the window) presses the window's close button; every
+// touch below the title bar goes on to the tab area.
+class LumoInvisibleView : public ui::View {
+ public:
+  static constexpr float kCloseLeft = 288, kTitleBottom = 30;
+  // `initWithMainView:middleView:`; neither view is owned.
+  static std::shared_ptr<LumoInvisibleView> create(LumoMainView* mainView, ui::View* middleView,
+                                                   const ui::Rect& frame);
+  explicit LumoInvisibleView(const ui::Rect& frame) : ui::View(frame) {}
+  void touchBegan(ui::Point local) override;
+  void touchMoved(ui::Point local) override;
+  void touchEnded(ui::Point local) override;
+  void touchCancelled() override;
+  // Armed by a touch that began on the close corner; shared by every cover.
+  static bool isCloseArmed();
+
+ private:
+  ui::Point inMainView(ui::Point local) const;
+  ui::Point inMiddleView(ui::Point local) const;
+  LumoMainView* mainView_ = nullptr;
+  ui::View* middleView_ = nullptr;
 };
 
 }  // namespace lumo

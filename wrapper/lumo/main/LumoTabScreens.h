@@ -18,6 +18,8 @@ class HomeFrontPageScreen {
  public:
   virtual ~HomeFrontPageScreen() = default;
   virtual void setAvatar(const std::shared_ptr<ui::Image>& picture) = 0;
+  // Pushes the logged-in user's own page.
+  virtual void showGamerInfo(bool /*animated*/) {}
 };
 
 class GamerInfoScreen {

@@ -27,6 +27,16 @@ class LumoTabNavigationController : public ui::NavigationController {
   // The main module re-initialises its views (a language change, released tabs): the tab puts up a
   // new root screen, or reloads it. A placeholder keeps what it has.
   virtual void reInitializeRoot() {}
+  // Lets the screens go to save memory (the next reInitializeRoot puts a new root up). A placeholder
+  // keeps what it has, as it has no root to put up again.
+  virtual void releaseRoot() {}
+
+ protected:
+  // Back to the root without animation, then an empty stack.
+  void emptyStack() {
+    popToRootViewControllerAnimated(false);
+    setViewControllers({});
+  }
 };
 
 using LumoTabMaker = std::function<std::shared_ptr<LumoTabNavigationController>(LumoMain& main)>;

@@ -176,13 +176,19 @@ void SearchFacebookTableController::goFacebookLogin() {
 
 void SearchFacebookTableController::goFacebookLogout() {
   gLogoutByUser = true;
-  if (!initializeFacebookModule(&SearchFacebookTableController::facebookLogoutCallback)) {
-    gLogoutByUser = false;
-    return;
-  }
+  const bool ready = initializeFacebookModule(&SearchFacebookTableController::facebookLogoutCallback);
   cancelLoadImageForAllCells();
   searchedUsers_->reset();
   allUsers_->reset();
+  if (!ready) {
+    // No provider to log out of: the lists are gone all the same and the Login button heads the
+    // screen again; the stored session is logged out at the screen's next first load.
+    setFlag(kNeedLogoutFlag, true);
+    gLogoutByUser = false;
+    fbLoggedin_ = false;
+    reloadTable();
+    return;
+  }
   // The logout does not wait for a login event that an expired session never sends.
   if (OV_snsIsConnectedWithManager(kFacebook, SNSmgr_.get()) == 1) {
     fbLoggedin_ = true;

@@ -164,6 +164,86 @@ TEST_F(AccountModuleTest, TemporaryAccountPasswordIsARandomSecretInTheCredential
   EXPECT_EQ(fake_.service().requestsOfType("temp_join").size(), 1u);
 }
 
+TEST_F(AccountModuleTest, TheTemporaryAccountLogsInAgainWithItsStoredSecret) {
+  EXPECT_EQ(account()->loginTempUser(nullptr), -3);  // no temporary account yet
+  EXPECT_TRUE(fake_.service().requestsOfType("login").empty());
+  ASSERT_EQ(account()->registerTempUser(nullptr), 0);
+  ASSERT_TRUE(waitForType(0x1002, 1));
+  // Logged in, out and in again: a temporary player is never locked out.
+  for (int round = 0; round < 2; ++round) {
+    const size_t logins = countOf(0x1005);
+    ASSERT_EQ(account()->loginTempUser(nullptr), 0);
+    EXPECT_EQ(account()->loginTempUser(nullptr), -1) << "one login at a time";
+    ASSERT_TRUE(waitForType(0x1005, logins + 1));
+    EXPECT_EQ(lastOf(0x1005)->result, 0) << round;
+    EXPECT_TRUE(manager().isTempUserLoggedin()) << round;
+    const size_t logouts = countOf(0x1007);
+    ASSERT_EQ(account()->logout(nullptr), 0);
+    ASSERT_TRUE(waitForType(0x1007, logouts + 1));
+    EXPECT_FALSE(manager().me()->isLogin());
+  }
+  const auto logins = fake_.service().requestsOfType("login");
+  ASSERT_EQ(logins.size(), 2u);
+  const auto secret = device::CredentialStore::get(LumoUnifiedID::kCredentialService, LumoUnifiedID::kTempSecretAccount);
+  ASSERT_TRUE(secret);
+  EXPECT_EQ(logins[0].field("password"), std::optional<std::string>(utilities::getMD5(*secret)));
+  // Without its secret the account cannot be logged in; nothing is sent.
+  ASSERT_TRUE(device::CredentialStore::remove(LumoUnifiedID::kCredentialService, LumoUnifiedID::kTempSecretAccount));
+  EXPECT_EQ(account()->loginTempUser(nullptr), -3);
+  EXPECT_EQ(fake_.service().requestsOfType("login").size(), 2u);
+}
+
+TEST_F(AccountModuleTest, PublicAvatarListTellsItsTargetFirst) {
+  world().addDefaultAvatars();
+  std::vector<std::string> order;
+  std::shared_ptr<LumoResponse> told;
+  lumo_testing::heard().clear();
+  ASSERT_EQ(account()->requestPublicAvatarList(
+                [&](const std::shared_ptr<LumoResponse>& reply) {
+                  told = reply;
+                  order.push_back(heard().empty() ? "target" : "late");
+                },
+                nullptr),
+            0);
+  ASSERT_TRUE(waitForType(0x2006, 1));
+  ASSERT_EQ(order, std::vector<std::string>{"target"});
+  ASSERT_TRUE(told);
+  EXPECT_TRUE(told->isSucceeded());
+  EXPECT_EQ(lastOf(0x2006)->result, 0);
+  // A failed exchange reaches the target as nothing.
+  fake_.service().setFault("public_avatar_list", Fault::Status503);
+  told = std::make_shared<LumoResponse>();
+  ASSERT_EQ(account()->requestPublicAvatarList([&](const std::shared_ptr<LumoResponse>& r) { told = r; }, nullptr), 0);
+  ASSERT_TRUE(waitForType(0x2006, 2));
+  EXPECT_FALSE(told);
+}
+
+TEST_F(AccountModuleTest, AvatarDownloadTypesChooseTheAddressAndTheSlot) {
+  auto& bo = world().addAccount("Bo", "bo@grulk.com", "secret");
+  bo.privavatar = fake_.baseURL() + "/avatars/private/" + bo.uid + "_s.jpg";
+  logIn("Bo", "secret");
+  auto me = manager().me();
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return me->privAvatar() && me->pubAvatar(); }, 10));
+  const struct {
+    int32_t type;
+    bool fromPublic, keptAsPublic;
+  } cases[] = {{0, true, true}, {1, false, false}, {2, true, false}};
+  for (const auto& c : cases) {
+    me->setPrivAvatar(nullptr);
+    me->setPubAvatar(nullptr);
+    ASSERT_EQ(account()->downloadAvatar_type_param(me->uniqueId(), c.type, nullptr), 0) << c.type;
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return me->privAvatar() || me->pubAvatar(); }, 10));
+    EXPECT_EQ(me->pubAvatar() != nullptr, c.keptAsPublic) << c.type;
+    EXPECT_EQ(me->privAvatar() != nullptr, !c.keptAsPublic) << c.type;
+    const std::string url = (c.fromPublic ? me->pubAvatarUrl() : me->privAvatarUrl()).value_or("");
+    std::string fetched;
+    for (const auto& r : fake_.service().requests())
+      if (r.path.rfind("/avatars/", 0) == 0) fetched = r.path;
+    ASSERT_FALSE(fetched.empty());
+    EXPECT_NE(url.find(fetched), std::string::npos) << c.type << " " << url << " " << fetched;
+  }
+}
+
 TEST_F(AccountModuleTest, LogoutEmptiesTheRegistryAndKeepsTheLastLogin) {
   auto& bo = world().addAccount("Bo", "bo@grulk.com", "secret");
   logIn("Bo", "secret");

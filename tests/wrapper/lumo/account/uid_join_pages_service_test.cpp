@@ -75,7 +75,7 @@ class JoinPagesServiceTest : public lumo_testing::ServiceModulesTest {
 TEST_F(JoinPagesServiceTest, SignUpThenAdditionalInformation) {
   // Join brings the suggested name and the avatar list.
   ASSERT_EQ(account()->requestTempUsername(nullptr), 0);
-  ASSERT_EQ(account()->requestPublicAvatarList(nullptr), 0);
+  ASSERT_EQ(account()->requestPublicAvatarList(nullptr, nullptr), 0);
   ASSERT_TRUE(waitForResults(2));
   auto& page = *window_->signUp;
   EXPECT_EQ(page.nickname()->placeholder().rfind("guest", 0), 0u) << page.nickname()->placeholder();

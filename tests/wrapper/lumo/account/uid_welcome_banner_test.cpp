@@ -5,6 +5,7 @@
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "wrapper/lumo/account/LumoUIDAutoLoginView.h"
+#include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/lumo/service_modules_kit.h"
 
 using namespace lumo;
@@ -37,6 +38,29 @@ TEST_F(WelcomeBannerTest, AnAutomaticLoginGreetsThePlayerAndAnOrdinaryOneDoesNot
   ASSERT_TRUE(waitForResults(2));
   EXPECT_EQ(heard()[1].result, 0);
   EXPECT_FALSE(banner());
+}
+
+TEST_F(WelcomeBannerTest, TheBannerLeavesTheAvatarDownloadWhichThenLeavesTheRegistry) {
+  ui::Window::shared().reset();
+  auto& bo = world().addAccount("Bo", "bo@grulk.com", "secret");
+  bo.privavatar = fake_.baseURL() + "/avatars/private/" + bo.uid + "_s.jpg";
+  auto registry = manager().connections();
+  const size_t before = registry->count();
+  ASSERT_EQ(account()->login_password_customData_param("Bo", "secret", std::string("1"), nullptr), 0);
+  ASSERT_TRUE(waitForResults(1));
+  ASSERT_TRUE(banner());
+  std::weak_ptr<ui::View> shown = banner()->shared_from_this();
+  const auto placeholder = banner()->avatarView()->image();
+  // Every exchange the login started ends, the avatar's included: the registry is back where it was.
+  EXPECT_TRUE(foundation::RunLoop::main().runUntil(
+      [&] { return registry->count() == before && manager().me()->privAvatar(); }, 10, 1.0 / 60));
+  ASSERT_TRUE(banner());
+  EXPECT_NE(banner()->avatarView()->image(), placeholder);
+  EXPECT_EQ(banner()->avatarView()->image()->size(), manager().me()->privAvatar()->size());
+  // Once it has slid out, nothing holds the banner any more.
+  foundation::RunLoop::main().runFor(3.0 + 0.3 + 0.2);
+  EXPECT_FALSE(banner());
+  EXPECT_TRUE(shown.expired());
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/notifications.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/popover_controller.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoViewController.h"
+#include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/main/LumoMainView.h"
 #include "wrapper/lumo/service_window_kit.h"
 #include "wrapper/utilities/widgets.h"
@@ -163,6 +166,135 @@ TEST_F(MainWindowTest, TheNameReplacesTheLogo) {
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(w.gamernameView()->isHidden());
   EXPECT_FALSE(w.logoView()->isHidden());
+}
+
+TEST_F(MainWindowTest, ViewControllerHostTurnsUprightOnlyWhileItsWindowShows) {
+  LumoMain* main = makeMain(1);
+  auto host = lumo::LumoMainViewController::create(main, ui::Rect(0, 0, 320, 480));
+  auto window = host->mainView();
+  ASSERT_TRUE(window);
+  EXPECT_NE(window.get(), main->mainView().get());  // a window of its own
+  EXPECT_EQ(window->frame(), ui::Rect(0, 0, 320, 480));
+  EXPECT_EQ(host->view()->subviews().back(), window);  // put in when the view is loaded
+  const InterfaceOrientation all[] = {InterfaceOrientation::Portrait, InterfaceOrientation::PortraitUpsideDown,
+                                      InterfaceOrientation::LandscapeLeft, InterfaceOrientation::LandscapeRight};
+  for (bool hidden : {false, true}) {
+    window->setHidden(hidden);
+    for (InterfaceOrientation o : all)
+      EXPECT_EQ(host->shouldAutorotateToInterfaceOrientation(o), !hidden && o == InterfaceOrientation::Portrait)
+          << hidden << " " << static_cast<int>(o);
+  }
+  // A memory warning lets the unshown view go, and the window leaves it; the host's end too.
+  host->didReceiveMemoryWarning();
+  EXPECT_FALSE(host->isViewLoaded());
+  EXPECT_EQ(window->superview(), nullptr);
+  host->view();
+  EXPECT_EQ(window->superview(), host->view().get());
+  host.reset();
+  EXPECT_EQ(window->superview(), nullptr);
+}
+
+// A view that records the touches handed to it.
+class TouchRecorder : public ui::View {
+ public:
+  using ui::View::View;
+  std::vector<std::string> seen;
+  void touchBegan(ui::Point p) override { seen.push_back("began " + std::to_string(int(p.y))); }
+  void touchMoved(ui::Point p) override { seen.push_back("moved " + std::to_string(int(p.y))); }
+  void touchEnded(ui::Point p) override { seen.push_back("ended " + std::to_string(int(p.y))); }
+  void touchCancelled() override { seen.push_back("cancelled"); }
+};
+
+TEST_F(MainWindowTest, InvisibleCoverClosesFromTheTitleBarsRightEndAndPassesTheRestOn) {
+  LumoMain* main = makeMain(1);
+  LumoMainView& w = windowOf(main);
+  // The cover lies over the window below the title bar's top; the tab area hears what it passes.
+  auto middle = std::make_shared<TouchRecorder>(ui::Rect(0, 29, 320, 411));
+  w.addSubview(middle);
+  auto cover = lumo::LumoInvisibleView::create(&w, middle.get(), ui::Rect(0, 10, 320, 470));
+  w.addSubview(cover);
+  using P = ui::Point;
+  // Points are the cover's: y 20 in the cover is y 30 in the window.
+  const struct {
+    const char* what;
+    P begin, end;
+    bool closes;
+    std::vector<std::string> passed;  // every touch also moves through y 50 (31 in the tab area)
+  } cases[] = {
+      {"right end, both", P(300, 5), P(295, 20), true, {"moved 31"}},
+      {"left of the close button", P(288, 5), P(300, 5), false, {"moved 31"}},
+      {"ends below the title bar", P(300, 5), P(300, 100), false, {"moved 31", "ended 81"}},
+      {"begins below the title bar", P(300, 100), P(300, 5), false, {"began 81", "moved 31"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(manager_->showMain(true), 0);
+    advance(0.6);
+    middle->seen.clear();
+    cover->touchBegan(c.begin);
+    cover->touchMoved(P(300, 50));
+    cover->touchEnded(c.end);
+    EXPECT_EQ(main->hidden(), c.closes) << c.what;
+    EXPECT_EQ(w.isCloseWorking(), c.closes) << c.what;
+    EXPECT_EQ(middle->seen, c.passed) << c.what;
+    EXPECT_FALSE(lumo::LumoInvisibleView::isCloseArmed()) << c.what;
+    manager_->showMain(false);
+    advance(0.6);
+  }
+  // A cancelled touch disarms the close; a touch that only moves leaves the flag as it was.
+  cover->touchBegan(P(300, 5));
+  EXPECT_TRUE(lumo::LumoInvisibleView::isCloseArmed());
+  cover->touchMoved(P(300, 6));
+  EXPECT_TRUE(lumo::LumoInvisibleView::isCloseArmed());
+  cover->touchCancelled();
+  EXPECT_FALSE(lumo::LumoInvisibleView::isCloseArmed());
+}
+
+TEST_F(MainWindowTest, UninitializingTheViewTakesTheWindowOffTheScreen) {
+  LumoMain* main = makeMain(1);
+  ASSERT_EQ(manager_->showMain(true), 0);
+  advance(0.6);
+  std::weak_ptr<ui::View> window = main->mainView();
+  ASSERT_TRUE(window.lock()->superview());
+  main->uninitializeView();
+  EXPECT_FALSE(main->hasMainView());
+  EXPECT_TRUE(window.expired()) << "nothing on the screen holds the window any more";
+  EXPECT_TRUE(manager_->lumoViewController()->view()->subviews().empty());
+}
+
+TEST_F(MainWindowTest, TabletRefitsThePopoverAMomentAfterTheKeyboardHides) {
+  useTablet();
+  LumoMain* main = makeMain(1);
+  ASSERT_EQ(manager_->showMain(true), 0);
+  const auto& popover = manager_->lumoPopoverController();
+  auto keyboardGone = [] { foundation::NotificationCenter::defaultCenter().post(ui::UIKeyboardDidHideNotification); };
+  popover->setPopoverContentSize_animated(ui::Size(320, 200), false);
+  keyboardGone();
+  EXPECT_EQ(popover->popoverContentSize(), ui::Size(320, 200));
+  advance(LumoMain::kRefineDelaySeconds + 1.0 / 60);
+  EXPECT_EQ(popover->popoverContentSize(), ui::Size(320, 480));
+  // Not while the window is hidden, and not after the window is gone.
+  popover->setPopoverContentSize_animated(ui::Size(320, 200), false);
+  main->mainView()->setHidden(true);
+  keyboardGone();
+  advance(0.2);
+  EXPECT_EQ(popover->popoverContentSize(), ui::Size(320, 200));
+  main->mainView()->setHidden(false);
+  main->uninitializeView();
+  keyboardGone();
+  advance(0.2);
+  EXPECT_EQ(popover->popoverContentSize(), ui::Size(320, 200));
+}
+
+TEST_F(MainWindowTest, PhoneDoesNotHearTheKeyboard) {
+  LumoMain* main = makeMain(1);
+  ASSERT_EQ(manager_->showMain(true), 0);
+  advance(0.6);
+  const auto& popover = manager_->lumoPopoverController();
+  popover->setPopoverContentSize_animated(ui::Size(320, 200), false);
+  foundation::NotificationCenter::defaultCenter().post(ui::UIKeyboardDidHideNotification);
+  advance(0.2);
+  EXPECT_EQ(popover->popoverContentSize(), ui::Size(320, 200));
+  EXPECT_FALSE(main->hidden());
 }
 
 }  // namespace

@@ -141,6 +141,32 @@ TEST_F(FacebookSearchTest, StoredSessionListsMembersAndInvitableFriendsThenInvit
   EXPECT_EQ(flag(kLogoutFlag), "NO");
 }
 
+TEST_F(FacebookSearchTest, LogoutWithoutAProviderStillEmptiesBothListsAndShowsLogin) {
+  LoopbackFacebook::storeSession(77, "LUMO");
+  facebook_.answerQueries(77, kFriends);
+  auto screen = openScreen();
+  ASSERT_TRUE(waitFor([&] { return !screen->isWorking() && screen->allUsers()->count() > 0; }));
+  ASSERT_GT(screen->searchedUsers()->count(), 0u);
+  ASSERT_NE(layout(*screen), "L");
+
+  sns::SNSManager::setProviderFactory(SNS_PROVIDER_FACEBOOK, nullptr);
+  screen->goFacebookLogout();
+  EXPECT_EQ(screen->searchedUsers()->count(), 0u);
+  EXPECT_EQ(screen->allUsers()->count(), 0u);
+  EXPECT_FALSE(screen->fbLoggedin());
+  EXPECT_FALSE(screen->isWorking());
+  EXPECT_EQ(layout(*screen), "L");
+  // The stored session could not be reached: the next screen logs it out before anything else.
+  EXPECT_TRUE(isSessionStored());
+  EXPECT_EQ(flag(kLogoutFlag), "YES");
+  nav_->popViewControllerAnimated(false);
+  screen.reset();
+  sns::FBmodule::registerProvider();
+  auto next = openScreen();
+  ASSERT_TRUE(waitFor([&] { return !isSessionStored(); }));
+  EXPECT_EQ(flag(kLogoutFlag), "NO");
+}
+
 TEST_F(FacebookSearchTest, LogoutFlagLogsTheStoredSessionOutThenTheLoginDialogOpensAndCancelEndsClean) {
   LoopbackFacebook::storeSession(77, "LUMO");
   facebook_.answerQueries(77, kFriends);
