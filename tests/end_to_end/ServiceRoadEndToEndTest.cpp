@@ -31,8 +31,8 @@
 #include "wrapper/lumo/friends/FriendRootViewController.h"
 #include "wrapper/lumo/home/GameWebTabController.h"
 #include "wrapper/lumo/main/LumoMainView.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
 

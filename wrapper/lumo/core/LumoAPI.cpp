@@ -11,7 +11,7 @@
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoPromotion.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
 

@@ -6,8 +6,8 @@
 #include "wrapper/lumo/core/LumoMessage.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
-#include "wrapper/lumo/main/LumoGame.h"
-#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/model/LumoGame.h"
+#include "wrapper/lumo/model/LumoUser.h"
 
 namespace lumo {
 

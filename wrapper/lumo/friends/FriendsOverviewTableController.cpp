@@ -7,9 +7,9 @@
 #include "wrapper/lumo/core/image/LumoImage.h"
 #include "wrapper/lumo/friends/FriendRootViewController.h"
 #include "wrapper/lumo/friends/PagedListControllers.h"
-#include "wrapper/lumo/main/LumoGame.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoGame.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 namespace lumo {
 
