@@ -10,6 +10,7 @@
 #include "platform/foundation/text.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoPromotion.h"
+#include "wrapper/lumo/core/LumoPromotionResponse.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
 #include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/utilities/application_setting.h"
@@ -72,6 +73,9 @@ int32_t LumoInitialize(int32_t gameCode, int32_t orientation) {
   }
   // Replies are read by the service's reply parser from now on.
   lumo::LumoReplyParser::install();
+  // The reply types of the core's own modules (promotion, push registration).
+  lumo::registerPromotionReplyTypes();
+  lumo::registerPushReplyTypes();
   // The promotion module is the core's own, so its maker is too.
   lumo::LumoPromotion::registerMaker();
   manager->loadCachedGames();
