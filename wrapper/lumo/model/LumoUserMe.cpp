@@ -6,7 +6,7 @@
 #include "platform/ui/view_controller.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/model/LumoGame.h"
-#include "wrapper/lumo/main/LumoTabScreens.h"
+#include "wrapper/lumo/model/LumoUserScreens.h"
 
 namespace lumo {
 
