@@ -70,6 +70,16 @@ void FriendBaseTableController::setErrorText(const std::string& message) {
   if (errorBox_) errorBox_->setText(message);
 }
 
+void FriendBaseTableController::cancelLoadImageForRows(const std::vector<std::string>& rowTypes) {
+  if (!isViewLoaded()) return;
+  auto table = tableView();
+  for (const auto& type : rowTypes)
+    while (auto cell = table->dequeueReusableCellWithIdentifier(type))
+      if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
+  for (const auto& cell : table->visibleCells())
+    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
+}
+
 void FriendBaseTableController::applyTableLook() {
   auto table = tableView();
   table->setSeparatorColor(kSeparatorGrey);

@@ -479,13 +479,7 @@ void UserProfileTableController::didFinishLoadingImage_tableCell_image(int index
 }
 
 void UserProfileTableController::cancelLoadImageForAllCells() {
-  if (!isViewLoaded()) return;
-  auto table = tableView();
-  for (const char* type : {kCellIdProfile, kCellIdFriend, kCellIdGame})
-    while (auto cell = table->dequeueReusableCellWithIdentifier(type))
-      if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
-  for (const auto& cell : table->visibleCells())
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
+  cancelLoadImageForRows({kCellIdProfile, kCellIdFriend, kCellIdGame});
 }
 
 }  // namespace lumo
