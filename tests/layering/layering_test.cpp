@@ -142,12 +142,23 @@ TEST(LayeringTest, EveryFolderOfTheServiceClientIsARoom) {
   }
 }
 
+// One row of a table check: whether `file` may include `target`.
+struct Case {
+  const char* file;
+  const char* target;
+  bool ok;
+};
+
+void expectCases(const std::vector<Case>& cases, const Rule* (*lookup)(const std::string&)) {
+  for (const auto& c : cases) {
+    const Rule* rule = lookup(c.file);
+    ASSERT_NE(rule, nullptr) << c.file;
+    EXPECT_EQ(allowed(*rule, c.target), c.ok) << c.file << " -> " << c.target;
+  }
+}
+
 TEST(LayeringTest, TheRoomsReadAsIntended) {
-  const struct {
-    const char* file;
-    const char* target;
-    bool ok;
-  } cases[] = {
+  expectCases({
       {"wrapper/lumo/core/LumoManager.cpp", "wrapper/lumo/core/LumoConnection.h", true},
       {"wrapper/lumo/core/LumoManager.cpp", "wrapper/lumo/model/LumoUserMe.h", false},
       {"wrapper/lumo/core/LumoManager.cpp", "wrapper/lumo/main/LumoMain.h", false},
@@ -165,20 +176,11 @@ TEST(LayeringTest, TheRoomsReadAsIntended) {
       {"wrapper/lumo/home/HomeScreens.cpp", "wrapper/lumo/social/SocialTexts.h", false},
       {"wrapper/lumo/social/SocialTexts.cpp", "wrapper/lumo/friends/FriendTabScreens.h", true},
       {"wrapper/lumo/social/SocialTexts.cpp", "wrapper/lumo/home/HomeTexts.h", false},
-  };
-  for (const auto& c : cases) {
-    const Rule* room = roomFor(c.file);
-    ASSERT_NE(room, nullptr) << c.file;
-    EXPECT_EQ(allowed(*room, c.target), c.ok) << c.file << " -> " << c.target;
-  }
+  }, roomFor);
 }
 
 TEST(LayeringTest, TheTableReadsAsIntended) {
-  const struct {
-    const char* file;
-    const char* target;
-    bool ok;
-  } cases[] = {
+  expectCases({
       {"platform/engine/sprite.cpp", "platform/foundation/log.h", true},
       {"platform/engine/sprite.cpp", "wrapper/sns/OV_sns.h", false},
       {"platform/ui/view.cpp", "game/shell/Screens.h", false},
@@ -189,12 +191,7 @@ TEST(LayeringTest, TheTableReadsAsIntended) {
       {"game/front/LobyScene.cpp", "wrapper/sns/OV_sns.h", false},
       {"game/front/LobyScene.cpp", "game/modules/LobbyModules.h", true},
       {"game/front/LobyScene.cpp", "platform/engine/scene.h", true},
-  };
-  for (const auto& c : cases) {
-    const Rule* rule = ruleFor(c.file);
-    ASSERT_NE(rule, nullptr) << c.file;
-    EXPECT_EQ(allowed(*rule, c.target), c.ok) << c.file << " -> " << c.target;
-  }
+  }, ruleFor);
 }
 
 }  // namespace
