@@ -1,7 +1,7 @@
 // The games cache's archives: a keyed archive read back as a game or as the older game record.
 #include "fuzz/fuzz_support.h"
 #include "platform/foundation/keyed_archive.h"
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoGame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();

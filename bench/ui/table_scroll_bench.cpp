@@ -40,7 +40,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
 #include "wrapper/lumo/friends/LumoFriendMultiPurposeCell.h"
-#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/model/LumoUser.h"
 
 namespace {
 

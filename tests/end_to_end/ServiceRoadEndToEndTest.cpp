@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "end_to_end/service_road_kit.h"
 #include "game/GameTestSupport.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "platform/engine/director.h"
@@ -31,14 +32,14 @@
 #include "wrapper/lumo/friends/FriendRootViewController.h"
 #include "wrapper/lumo/home/GameWebTabController.h"
 #include "wrapper/lumo/main/LumoMainView.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
 
 namespace {
 
-std::filesystem::path repoRoot() { return std::filesystem::path(GRULK_FIXTURES_DIR).parent_path().parent_path(); }
+using service_road::repoRoot;
 
 std::vector<int32_t> mainEvents;
 void recordMainEvent(void*, int32_t event, void*) { mainEvents.push_back(event); }
@@ -50,16 +51,7 @@ std::set<std::string> filesIn(const std::filesystem::path& dir) {
   return names;
 }
 
-class ServiceRoad : public ::testing::Test {
- protected:
-  void TearDown() override {
-    // The service lives for the process; the next run starts without it.
-    lumo::LumoManager::setShared(nullptr);
-    utilities::ApplicationSetting::setProcessStore(nullptr);
-    utilities::ApplicationVersion::setProcessVersion(nullptr);
-    foundation::Settings::reload();
-  }
-};
+using ServiceRoad = service_road::ServiceRoadTest;
 
 TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   // A run before this one may have left the director paused (its pause menu open).

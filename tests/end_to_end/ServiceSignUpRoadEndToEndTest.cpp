@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "end_to_end/service_road_kit.h"
 #include "game/GameTestSupport.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "platform/engine/director.h"
@@ -31,21 +32,12 @@
 
 namespace {
 
-std::filesystem::path repoRoot() { return std::filesystem::path(GRULK_FIXTURES_DIR).parent_path().parent_path(); }
+using service_road::repoRoot;
 
 std::vector<int32_t> accountEvents;
 void recordAccountEvent(void*, int32_t event, void*) { accountEvents.push_back(event); }
 
-class ServiceSignUpRoad : public ::testing::Test {
- protected:
-  void TearDown() override {
-    // The service lives for the process; the next run starts without it.
-    lumo::LumoManager::setShared(nullptr);
-    utilities::ApplicationSetting::setProcessStore(nullptr);
-    utilities::ApplicationVersion::setProcessVersion(nullptr);
-    foundation::Settings::reload();
-  }
-};
+using ServiceSignUpRoad = service_road::ServiceRoadTest;
 
 TEST_F(ServiceSignUpRoad, APlayerSignsUpFillsTheAdditionalInformationAndLogsIn) {
   // A run before this one may have left the director paused (its pause menu open).

@@ -13,7 +13,7 @@
 #include "platform/foundation/settings.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/utilities/aes_container.h"
 #include "wrapper/utilities/application_setting.h"
 

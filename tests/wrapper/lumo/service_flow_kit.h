@@ -19,6 +19,7 @@
 #include "wrapper/lumo/core/LumoCallbackImpl.h"
 #include "wrapper/lumo/core/LumoConnection.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/core/LumoPromotionResponse.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
 #include "wrapper/lumo/request_test_kit.h"
 
@@ -47,6 +48,8 @@ class ServiceFlowTest : public FixedEnvelopeTest {
     lumo::LumoManager::setShared(lumo::LumoManager::initWithOrientation(0));
     fake_.pointSettingsHere();
     lumo::LumoReplyParser::install();
+    lumo::registerPromotionReplyTypes();
+    lumo::registerPushReplyTypes();
     module_ = std::make_shared<RecordingModule>();
   }
   void TearDown() override {

@@ -14,7 +14,7 @@
 #include "wrapper/lumo/account/UIDValidation.h"
 #include "wrapper/lumo/core/CountryManager.h"
 #include "wrapper/lumo/core/LumoViewController.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
 #include "wrapper/utilities/country_information.h"
 
 namespace lumo {

@@ -1,8 +1,8 @@
 #include "wrapper/lumo/account/LumoUIDLogin.h"
 
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 
 namespace lumo {
 

@@ -13,7 +13,7 @@
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoViewController.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
 
 namespace lumo {
 

@@ -8,10 +8,11 @@
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/text.h"
+#include "wrapper/lumo/core/LumoDataModel.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoPromotion.h"
+#include "wrapper/lumo/core/LumoPromotionResponse.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
 
@@ -40,7 +41,7 @@ int32_t uniqueId(void* handle, int64_t* out, IdKind kind) {
   *out = -1;
   if (!LumoIsLoggedIn(handle)) return -24;
   const lumo::LumoUserMe& me = *manager->me();
-  *out = decimalValue((kind == IdKind::User ? me.uniqueId() : me.deviceId()).value_or(""));
+  *out = decimalValue((kind == IdKind::User ? lumo::uniqueIdOf(me) : lumo::deviceIdOf(me)).value_or(""));
   return 0;
 }
 
@@ -72,6 +73,9 @@ int32_t LumoInitialize(int32_t gameCode, int32_t orientation) {
   }
   // Replies are read by the service's reply parser from now on.
   lumo::LumoReplyParser::install();
+  // The reply types of the core's own modules (promotion, push registration).
+  lumo::registerPromotionReplyTypes();
+  lumo::registerPushReplyTypes();
   // The promotion module is the core's own, so its maker is too.
   lumo::LumoPromotion::registerMaker();
   manager->loadCachedGames();
@@ -123,7 +127,7 @@ int32_t LumoIsMainShown(void* handle) {
 
 int32_t LumoIsLoggedIn(void* accountHandle) {
   auto manager = lumo::LumoManager::shared();
-  return manager && accountHandle && accountHandle == manager->unifiedId() && manager->me()->isLogin() ? 1 : 0;
+  return manager && accountHandle && accountHandle == manager->unifiedId() && lumo::isLoggedIn(*manager->me()) ? 1 : 0;
 }
 
 int32_t LumoGetUniqueUserId(void* accountHandle, int64_t* out) { return uniqueId(accountHandle, out, IdKind::User); }
@@ -138,7 +142,7 @@ int32_t LumoGetSessionKey(void* accountHandle, char* buffer, int32_t size) {
   if (!accountHandle || accountHandle != manager->unifiedId() || !buffer || size <= 0) return -9;
   buffer[0] = '\0';
   if (!LumoIsLoggedIn(accountHandle)) return -24;
-  const auto& key = manager->me()->sessionKey();
+  const auto& key = lumo::sessionKeyOf(*manager->me());
   if (!key || key->empty()) return -12;
   return foundation::copyIfFits(*key, buffer, size_t(size)) ? 0 : -18;
 }

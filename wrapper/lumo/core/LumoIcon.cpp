@@ -7,10 +7,10 @@
 
 #include "platform/ui/image_view.h"
 #include "platform/ui/window.h"
+#include "wrapper/lumo/core/LumoDataModel.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoViewController.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
 #include "wrapper/utilities/widgets.h"
 
 namespace lumo {
@@ -192,7 +192,7 @@ void LumoManager::adjustLumoIconPosition(int32_t type) {
 }
 
 void LumoManager::onLumoIcon() {
-  const bool loggedIn = me_ && me_->isLogin();
+  const bool loggedIn = me_ && isLoggedIn(*me_);
   if (!main()) {
     initializeMain(1);
     // A module made now missed the login: it hears of it here.

@@ -11,15 +11,12 @@
 #include "platform/foundation/text.h"
 #include "platform/ui/image_view.h"
 #include "wrapper/lumo/core/LumoConnection.h"
+#include "wrapper/lumo/core/LumoDataModel.h"
 #include "wrapper/lumo/core/LumoPushNotification.h"
 #include "wrapper/lumo/core/LumoViewController.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/country_information.h"
-#include "wrapper/lumo/main/LumoGame.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
-#include "wrapper/lumo/main/LumoUsers.h"
 
 namespace lumo {
 
@@ -74,8 +71,8 @@ std::shared_ptr<LumoManager> LumoManager::initWithOrientation(int32_t orientatio
   if (manager->countryInformation_->initialize() == 0) return nullptr;
   manager->orientation_ = orientation;
   manager->connections_ = lumo::LumoConnections::create();
-  manager->me_ = lumo::LumoUserMe::userWithUniqueId(std::string("0"));
-  manager->users_ = lumo::LumoUsers::create();
+  manager->me_ = lumo::makeLoggedOutUser();
+  manager->users_ = lumo::makeUserRegistry();
   manager->contactsFriendCache_ = utilities::AdditionalInformation::create(std::string("contactsfriendcache.conf"));
   if (manager->contactsFriendCache_) manager->contactsFriendCache_->initialize();
   return manager;
@@ -335,15 +332,15 @@ void LumoManager::uninit() {
                               LumoModuleKind::GameDataManager})
     uninitializeModule(kind);
   me_.reset();
-  if (users_) users_->removeAll();
+  if (users_) emptyRegistry(*users_);
   users_.reset();
-  if (games) games->removeAll();
+  if (games) emptyRegistry(*games);
   games.reset();
   if (connections_) connections_->removeAll();
   connections_.reset();
-  if (publicAvatars) publicAvatars->removeAll();
+  if (publicAvatars) emptyRegistry(*publicAvatars);
   publicAvatars.reset();
-  if (moregames) moregames->reset();
+  if (moregames) emptyRegistry(*moregames);
   moregames.reset();
   countryInformation_.reset();
   if (contactsFriendCache_) contactsFriendCache_->uninitialize();
@@ -458,8 +455,8 @@ bool LumoManager::hasTempUser() const {
 }
 
 bool LumoManager::isTempUserLoggedin() const {
-  if (!hasTempUser() || !me_ || !me_->isLogin()) return false;
-  return me_->username() == attribute(kTempUsername);
+  if (!hasTempUser() || !me_ || !isLoggedIn(*me_)) return false;
+  return usernameOf(*me_) == attribute(kTempUsername);
 }
 
 void LumoManager::removeTempUser() {

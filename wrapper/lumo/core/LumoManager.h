@@ -172,7 +172,8 @@ class LumoManager {
   // Where a tablet's account popover points (a 10 x 10 rectangle in the first window of size
   // w x h) for an orientation code, on a system from 5.0 on or an earlier one.
   static ui::Rect accountPopoverAnchor(int32_t code, bool newSystem, float w, float h);
-  // Opening the main window at a screen; each answers 0 and leaves the showing to showMain.
+  // Opening the main window at a screen; each answers 0 and leaves the showing to showMain
+  // (defined with the main client, as the periodic updates below).
   int32_t showFriendRequests(double delaySeconds);
   // The Friend tab, back at its root screen, with the Find Friends menu opened.
   int32_t showFindFriends();
@@ -205,7 +206,9 @@ class LumoManager {
   // holding the device in orientation `code`.
   static int32_t iconCornerFor(int32_t code, int32_t type);
 
-  // ---- logins and the periodic updates
+  // ---- logins and the periodic updates (with the three openings above, they are the main
+  // client's: they send its requests, read its replies and refresh its screens, so they are
+  // defined with it, in main/LumoManagerUpdates.cpp)
   // After a login: the main module made and told, the new-request count cleared and, unless the
   // temporary account logged in, the update timer started and the friend list, the game list and
   // the stored address book asked for.

@@ -1,7 +1,5 @@
 #include "wrapper/lumo/core/LumoReplyParser.h"
 
-#include "wrapper/lumo/core/LumoPromotionResponse.h"
-
 #include <strings.h>
 
 #include <array>
@@ -106,8 +104,6 @@ bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 void LumoReplyParser::install() {
   LumoReplyReader::setFactory([](LumoConnection& c) { return std::make_unique<LumoReplyParser>(&c); });
-  registerPromotionReplyTypes();
-  registerPushReplyTypes();
 }
 
 void LumoReplyParser::registerReplyType(const std::string& type, Maker maker, std::shared_ptr<LumoReplyFamily> family) {

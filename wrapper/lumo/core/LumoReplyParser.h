@@ -64,8 +64,8 @@ class LumoReplyParser : public LumoReplyReader {
  public:
   using Maker = std::function<std::shared_ptr<LumoResponse>()>;
 
-  // Makes the parser the reader of every connection's reply, and registers the reply types the
-  // core's own modules need (promotion, push registration).
+  // Makes the parser the reader of every connection's reply. The parser knows no reply family:
+  // whoever sends a family's requests registers its types (registerReplyType).
   static void install();
 
   // Registers (or replaces) a reply type: the response it makes and the reader of its elements.

@@ -6,8 +6,8 @@
 #include "wrapper/lumo/core/LumoMessage.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
-#include "wrapper/lumo/main/LumoGame.h"
-#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/model/LumoGame.h"
+#include "wrapper/lumo/model/LumoUser.h"
 
 namespace lumo {
 
@@ -68,6 +68,16 @@ void FriendBaseTableController::hideProgress() {
 
 void FriendBaseTableController::setErrorText(const std::string& message) {
   if (errorBox_) errorBox_->setText(message);
+}
+
+void FriendBaseTableController::cancelLoadImageForRows(const std::vector<std::string>& rowTypes) {
+  if (!isViewLoaded()) return;
+  auto table = tableView();
+  for (const auto& type : rowTypes)
+    while (auto cell = table->dequeueReusableCellWithIdentifier(type))
+      if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
+  for (const auto& cell : table->visibleCells())
+    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
 }
 
 void FriendBaseTableController::applyTableLook() {

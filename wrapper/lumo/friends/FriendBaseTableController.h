@@ -190,6 +190,9 @@ class FriendBaseTableController : public ui::TableViewController, public FriendC
   void showProgress();
   // The look the service's tables share.
   void applyTableLook();
+  // Stops the picture loads of the table's reused rows of these kinds and of the rows on screen
+  // (nothing before the view is made).
+  void cancelLoadImageForRows(const std::vector<std::string>& rowTypes);
   // The same, with the red, centred error label (empty) in the clear table footer.
   void applyTableLookWithErrorBox();
   // A list row on the table's grey that turns black while selected.

@@ -12,7 +12,7 @@
 #include "wrapper/lumo/friends/LumoMainFriendService.h"
 #include "wrapper/lumo/friends/RequestsOverviewTableController.h"
 #include "wrapper/lumo/main/LumoMain.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/utilities/widgets.h"
 
 namespace lumo {

@@ -7,9 +7,9 @@
 #include "wrapper/lumo/core/image/LumoImage.h"
 #include "wrapper/lumo/friends/FriendRootViewController.h"
 #include "wrapper/lumo/friends/PagedListControllers.h"
-#include "wrapper/lumo/main/LumoGame.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoGame.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 namespace lumo {
 
@@ -278,13 +278,6 @@ void FriendsOverviewTableController::controlArrowForAllCells(bool show) {
   if (isViewLoaded()) MoreFriendsTableController::controlArrowForAllCellsOf(*tableView(), show);
 }
 
-void FriendsOverviewTableController::cancelLoadImageForAllCells() {
-  if (!isViewLoaded()) return;
-  auto table = tableView();
-  while (auto cell = table->dequeueReusableCellWithIdentifier(kCellIdFriend))
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
-  for (const auto& cell : table->visibleCells())
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
-}
+void FriendsOverviewTableController::cancelLoadImageForAllCells() { cancelLoadImageForRows({kCellIdFriend}); }
 
 }  // namespace lumo

@@ -3,7 +3,7 @@
 #include "platform/ui/table_view.h"
 #include "wrapper/lumo/core/LumoTextFormat.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/model/LumoUser.h"
 #include "wrapper/utilities/widgets.h"
 
 namespace lumo {

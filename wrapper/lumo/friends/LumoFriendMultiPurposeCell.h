@@ -17,7 +17,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/control.h"
 #include "platform/ui/table_view_cell.h"
-#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/model/LumoUser.h"
 
 namespace utilities {
 class ImageButton;

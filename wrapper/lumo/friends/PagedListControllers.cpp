@@ -5,10 +5,10 @@
 #include "platform/ui/navigation_bar.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoGame.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 namespace lumo {
 
@@ -72,15 +72,7 @@ std::shared_ptr<ui::TableViewCell> PagedListController::itemRow(ui::TableView& t
   return cell;
 }
 
-void PagedListController::cancelLoadImageForAllCells() {
-  if (!isViewLoaded()) return;
-  auto table = tableView();
-  for (const auto& type : itemRowTypes())
-    while (auto cell = table->dequeueReusableCellWithIdentifier(type))
-      if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
-  for (const auto& cell : table->visibleCells())
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
-}
+void PagedListController::cancelLoadImageForAllCells() { cancelLoadImageForRows(itemRowTypes()); }
 
 // ---------------------------------------------------------------- MoreFriends
 

@@ -6,8 +6,8 @@
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 namespace lumo {
 
@@ -134,14 +134,7 @@ void RequestsOverviewTableController::didFinishLoadingImage_tableCell_image(int,
   if (auto user = cell.user()) user->setPubAvatar(image);
 }
 
-void RequestsOverviewTableController::cancelLoadImageForAllCells() {
-  if (!isViewLoaded()) return;
-  auto table = tableView();
-  while (auto cell = table->dequeueReusableCellWithIdentifier(kCellIdSearchedUser))
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
-  for (const auto& cell : table->visibleCells())
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
-}
+void RequestsOverviewTableController::cancelLoadImageForAllCells() { cancelLoadImageForRows({kCellIdSearchedUser}); }
 
 // ---------------------------------------------------------------- row actions
 

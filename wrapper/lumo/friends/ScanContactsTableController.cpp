@@ -9,8 +9,8 @@
 #include "wrapper/lumo/account/UIDValidation.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/string_folding.h"
 

@@ -3,8 +3,8 @@
 #include "platform/ui/table_view.h"
 #include "wrapper/lumo/core/LumoTextFormat.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 
 namespace lumo {
 

@@ -6,8 +6,8 @@
 #include "wrapper/lumo/account/UIDValidation.h"
 #include "wrapper/lumo/core/LumoTextFormat.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 namespace lumo {
 

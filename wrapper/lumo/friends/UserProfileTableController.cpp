@@ -10,11 +10,11 @@
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
 #include "wrapper/lumo/friends/PagedListControllers.h"
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoGame.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/utilities/widgets.h"
 
 namespace lumo {
@@ -479,13 +479,7 @@ void UserProfileTableController::didFinishLoadingImage_tableCell_image(int index
 }
 
 void UserProfileTableController::cancelLoadImageForAllCells() {
-  if (!isViewLoaded()) return;
-  auto table = tableView();
-  for (const char* type : {kCellIdProfile, kCellIdFriend, kCellIdGame})
-    while (auto cell = table->dequeueReusableCellWithIdentifier(type))
-      if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
-  for (const auto& cell : table->visibleCells())
-    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell)) row->cancelLoadImage();
+  cancelLoadImageForRows({kCellIdProfile, kCellIdFriend, kCellIdGame});
 }
 
 }  // namespace lumo

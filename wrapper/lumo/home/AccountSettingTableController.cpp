@@ -13,7 +13,7 @@
 #include "wrapper/lumo/home/HomeTexts.h"
 #include "wrapper/lumo/main/LumoMain.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/utilities/country_information.h"
 
 namespace lumo {

@@ -7,7 +7,7 @@
 #include "wrapper/lumo/core/CountryManager.h"
 #include "wrapper/lumo/home/ChangeScreenChecks.h"
 #include "wrapper/lumo/home/HomeTexts.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 namespace lumo {
 namespace {

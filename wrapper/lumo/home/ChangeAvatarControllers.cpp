@@ -9,8 +9,8 @@
 #include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/main/LumoMain.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 namespace lumo {
 

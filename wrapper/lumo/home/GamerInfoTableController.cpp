@@ -15,11 +15,11 @@
 #include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/home/HomeTexts.h"
 #include "wrapper/lumo/home/LumoTextViews.h"
-#include "wrapper/lumo/main/LumoAvatarConnection.h"
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoAvatarConnection.h"
+#include "wrapper/lumo/model/LumoGame.h"
 #include "wrapper/lumo/main/LumoMain.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/utilities/widgets.h"
 
 namespace lumo {

@@ -23,7 +23,7 @@
 #include "wrapper/lumo/home/MoreNewsPageTableController.h"
 #include "wrapper/lumo/main/LumoMain.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/utilities/application_version.h"
 #include "wrapper/utilities/widgets.h"
 

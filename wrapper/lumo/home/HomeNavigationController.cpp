@@ -8,7 +8,7 @@
 #include "wrapper/lumo/home/HomeFrontPageTableController.h"
 #include "wrapper/lumo/main/LumoMain.h"
 #include "wrapper/lumo/main/LumoMainView.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 namespace lumo {
 

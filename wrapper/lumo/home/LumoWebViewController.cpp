@@ -4,7 +4,7 @@
 #include "platform/ui/navigation_bar.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/home/LumoWebPages.h"
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoGame.h"
 
 namespace lumo {
 

@@ -14,8 +14,8 @@
 #include "wrapper/lumo/main/LumoMainRequest.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
 #include "wrapper/lumo/main/LumoTabScreens.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/utilities/country_information.h"
 #include "wrapper/utilities/plain_helpers.h"
 

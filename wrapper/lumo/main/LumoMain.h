@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "wrapper/lumo/core/LumoModules.h"
-#include "wrapper/lumo/main/LumoAvatarConnection.h"
+#include "wrapper/lumo/model/LumoAvatarConnection.h"
 
 namespace ui {
 class Image;

@@ -8,7 +8,7 @@
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
 #include "wrapper/lumo/main/LumoTabScreens.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/utilities/widgets.h"
 
 namespace lumo {

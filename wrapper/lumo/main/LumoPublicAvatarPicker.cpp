@@ -12,7 +12,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
 
 namespace lumo {
 

@@ -6,8 +6,8 @@
 
 #include "platform/foundation/settings.h"
 #include "platform/foundation/text.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/sns/FBmodule.h"
 #include "wrapper/lumo/social/SocialTexts.h"
 #include "wrapper/sns/SNSManager.h"

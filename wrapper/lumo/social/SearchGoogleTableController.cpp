@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <strings.h>
 
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 
 namespace lumo {
 

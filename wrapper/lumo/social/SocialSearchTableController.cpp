@@ -11,8 +11,8 @@
 #include "wrapper/lumo/core/image/LumoImage.h"
 #include "wrapper/lumo/main/LumoMain.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/widgets.h"
 

@@ -2,7 +2,7 @@
 // successive logins, session keys.
 #include <gtest/gtest.h>
 
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/lumo/service_modules_kit.h"
 
 using namespace lumo;

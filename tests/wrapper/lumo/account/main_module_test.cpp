@@ -7,8 +7,8 @@
 
 #include "wrapper/lumo/main/LumoMainRecords.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/lumo/service_modules_kit.h"
 #include "wrapper/utilities/base64.h"
 #include "wrapper/utilities/digests.h"

@@ -2,7 +2,7 @@
 // overview opens the profile.
 #include <gtest/gtest.h>
 
-#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/model/LumoUser.h"
 #include "wrapper/lumo/service_modules_kit.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "wrapper/lumo/account/LumoUIDAdditionalView.h"
 #include "wrapper/lumo/core/CountryManager.h"
 #include "wrapper/lumo/core/LumoManager.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
 #include "wrapper/lumo/screen_test_kit.h"
 #include "wrapper/utilities/country_information.h"
 #include "wrapper/utilities/widgets.h"

@@ -13,7 +13,7 @@
 #include "wrapper/lumo/account/LumoUIDSignUpView.h"
 #include "wrapper/lumo/core/CountryManager.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
 #include "wrapper/lumo/service_modules_kit.h"
 #include "wrapper/utilities/country_information.h"
 

@@ -5,9 +5,9 @@
 #include "wrapper/lumo/account/LumoUIDResponse.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/lumo/reply_test_kit.h"
 
 using namespace lumo;

@@ -14,7 +14,7 @@
 #include "wrapper/lumo/account/LumoUIDAutoLoginView.h"
 #include "wrapper/lumo/account/LumoUIDTitleView.h"
 #include "wrapper/lumo/core/LumoManager.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/utilities/application_setting.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "wrapper/lumo/account/LumoUIDAutoLoginView.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/lumo/service_modules_kit.h"
 
 using namespace lumo;

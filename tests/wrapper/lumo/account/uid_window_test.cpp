@@ -23,8 +23,8 @@
 #include "wrapper/lumo/account/LumoUnifiedIDView.h"
 #include "wrapper/lumo/core/LumoViewController.h"
 #include "wrapper/lumo/main/LumoMainView.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/lumo/service_modules_kit.h"
 
 namespace {

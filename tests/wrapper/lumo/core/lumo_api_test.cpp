@@ -8,7 +8,7 @@
 #include "support/temp_dir.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
 

@@ -15,9 +15,9 @@
 #include "wrapper/lumo/friends/LumoMainFriendService.h"
 #include "wrapper/lumo/friends/SearchLumoTableController.h"
 #include "wrapper/lumo/main/LumoMain.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/lumo/service_modules_kit.h"
 #include "wrapper/utilities/widgets.h"
 

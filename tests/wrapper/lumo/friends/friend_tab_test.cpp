@@ -20,8 +20,8 @@
 #include "wrapper/lumo/friends/FriendsOverviewTableController.h"
 #include "wrapper/lumo/friends/RequestsOverviewTableController.h"
 #include "wrapper/lumo/friends/UserProfileTableController.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/lumo/service_modules_kit.h"
 #include "wrapper/utilities/widgets.h"
 

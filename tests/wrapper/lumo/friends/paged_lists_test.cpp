@@ -11,10 +11,10 @@
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/friends/PagedListControllers.h"
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoGame.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 using namespace lumo;
 

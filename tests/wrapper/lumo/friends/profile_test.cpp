@@ -15,8 +15,8 @@
 #include "wrapper/lumo/friends/PagedListControllers.h"
 #include "wrapper/lumo/friends/UserProfileTableController.h"
 #include "wrapper/lumo/main/LumoMain.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/lumo/service_modules_kit.h"
 #include "wrapper/utilities/widgets.h"
 

@@ -7,7 +7,7 @@
 #include "platform/foundation/date_formatter.h"
 #include "wrapper/lumo/core/CountryManager.h"
 #include "wrapper/lumo/home/AccountSettingValues.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 namespace {
 

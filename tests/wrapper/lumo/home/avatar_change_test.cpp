@@ -16,8 +16,8 @@
 #include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/lumo/service_modules_kit.h"
 #include "wrapper/utilities/digests.h"
 

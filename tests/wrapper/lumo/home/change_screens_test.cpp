@@ -22,7 +22,7 @@
 #include "wrapper/lumo/home/ChangeTextScreens.h"
 #include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/main/LumoMainView.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/lumo/screen_test_kit.h"
 #include "wrapper/lumo/service_modules_kit.h"
 #include "wrapper/utilities/country_information.h"

@@ -19,7 +19,7 @@
 #include "wrapper/lumo/home/GameWebTabController.h"
 #include "wrapper/lumo/home/LumoWebPages.h"
 #include "wrapper/lumo/home/LumoWebViewController.h"
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoGame.h"
 #include "wrapper/lumo/main/LumoTabs.h"
 #include "wrapper/lumo/service_modules_kit.h"
 

@@ -10,8 +10,8 @@
 #include "wrapper/lumo/friends/FriendTabScreens.h"
 #include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/home/home_tab_kit.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 using namespace lumo;
 

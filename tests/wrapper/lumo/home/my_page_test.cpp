@@ -16,8 +16,8 @@
 #include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/home/home_tab_kit.h"
 #include "wrapper/lumo/screen_test_kit.h"
-#include "wrapper/lumo/main/LumoGame.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoGame.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/utilities/widgets.h"
 
 using namespace lumo;

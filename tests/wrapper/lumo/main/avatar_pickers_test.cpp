@@ -14,7 +14,7 @@
 #include "support/temp_dir.h"
 #include "wrapper/lumo/main/LumoAvatarPicker.h"
 #include "wrapper/lumo/main/LumoPublicAvatarPicker.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
 #include "wrapper/lumo/screen_test_kit.h"
 #include "wrapper/lumo/service_flow_kit.h"
 

@@ -15,7 +15,7 @@
 #include "wrapper/lumo/core/LumoPromotionResponse.h"
 #include "wrapper/lumo/core/LumoPushNotification.h"
 #include "wrapper/lumo/main/GameDataManager.h"
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoGame.h"
 #include "wrapper/lumo/service_flow_kit.h"
 #include "wrapper/utilities/base64.h"
 #include "wrapper/utilities/digests.h"

@@ -7,7 +7,7 @@
 #include "catalogue_test_kit.h"
 #include "platform/foundation/paths.h"
 #include "support/temp_dir.h"
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoGame.h"
 
 using lumo::LumoGame;
 using lumo::LumoGames;

@@ -8,13 +8,13 @@
 #include "platform/engine/texture.h"
 #include "platform/ui/image.h"
 #include "wrapper/lumo/core/LumoManager.h"
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoGame.h"
 #include "wrapper/lumo/main/LumoMainRecords.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 #include "wrapper/lumo/reply_test_kit.h"
 
 using namespace lumo;

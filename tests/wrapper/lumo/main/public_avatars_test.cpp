@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_test_kit.h"
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
 
 using lumo::LumoPublicAvatar;
 using lumo::LumoPublicAvatarCategory;

@@ -11,13 +11,13 @@
 #include "support/loopback_server.h"
 #include "wrapper/lumo/core/LumoCallbackImpl.h"
 #include "platform/ui/view_controller.h"
-#include "wrapper/lumo/main/LumoAvatarConnection.h"
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoAvatarConnection.h"
+#include "wrapper/lumo/model/LumoGame.h"
 #include "wrapper/lumo/main/LumoTabScreens.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/core/LumoManager.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 
 #include <algorithm>
 #include <cctype>
 #include <typeinfo>
 
 #include "wrapper/lumo/core/LumoManager.h"
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 namespace lumo {
 

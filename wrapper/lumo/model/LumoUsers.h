@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/model/LumoUser.h"
 #include "wrapper/utilities/mutex.h"
 
 namespace lumo {

@@ -1,12 +1,12 @@
-#include "wrapper/lumo/main/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
 
 #include <algorithm>
 
 #include "platform/ui/image.h"
 #include "platform/ui/view_controller.h"
 #include "wrapper/lumo/core/LumoManager.h"
-#include "wrapper/lumo/main/LumoGame.h"
-#include "wrapper/lumo/main/LumoTabScreens.h"
+#include "wrapper/lumo/model/LumoGame.h"
+#include "wrapper/lumo/model/LumoUserScreens.h"
 
 namespace lumo {
 

@@ -1,6 +1,6 @@
-#include "wrapper/lumo/main/LumoAvatarConnection.h"
+#include "wrapper/lumo/model/LumoAvatarConnection.h"
 
-#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/model/LumoUser.h"
 
 namespace lumo {
 

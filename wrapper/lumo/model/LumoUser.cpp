@@ -1,12 +1,12 @@
-#include "wrapper/lumo/main/LumoUser.h"
+#include "wrapper/lumo/model/LumoUser.h"
 
 #include <cstdlib>
 #include <typeinfo>
 
 #include "platform/ui/image.h"
 #include "wrapper/lumo/core/LumoManager.h"
-#include "wrapper/lumo/main/LumoAvatarConnection.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoAvatarConnection.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 
 namespace lumo {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "wrapper/lumo/main/LumoUser.h"
-#include "wrapper/lumo/main/LumoUsers.h"
+#include "wrapper/lumo/model/LumoUser.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 
 namespace lumo {
 

@@ -1,4 +1,4 @@
-#include "wrapper/lumo/main/LumoPublicAvatars.h"
+#include "wrapper/lumo/model/LumoPublicAvatars.h"
 
 #include <algorithm>
 

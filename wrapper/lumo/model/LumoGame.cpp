@@ -1,4 +1,4 @@
-#include "wrapper/lumo/main/LumoGame.h"
+#include "wrapper/lumo/model/LumoGame.h"
 
 #include <typeinfo>
 
