@@ -1,5 +1,6 @@
 #include "platform/engine/sprite_frame.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -84,7 +85,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
   return load(plist, &textureFile);
 }
 
-bool SpriteFrameCache::load(const std::string& plist, const std::string* textureFile) {
+bool SpriteFrameCache::load(const std::string& plist, const std::string* textureFile, bool onlyMissing) {
   auto path = resourceFile(plist);
   if (!path) {
     FLOG("sprite-frame list not found: %s", plist.c_str());
@@ -118,8 +119,17 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
   }
   auto texture = TextureCache::shared().addImage(atlas);
 
+  const Source source{plist, textureFile ? std::optional<std::string>(*textureFile) : std::nullopt};
+  auto known = std::find(sources_.begin(), sources_.end(), source);
+  const size_t sourceIndex = size_t(known - sources_.begin());
+  if (known == sources_.end()) sources_.push_back(source);
+
   int format = metadata["format"].intValue();
   for (const auto& [name, entry] : *frames.asDictionary()) {
+    if (onlyMissing) {
+      auto from = sourceOf_.find(name);
+      if (frames_.count(name) || from == sourceOf_.end() || from->second != sourceIndex) continue;
+    }
     std::shared_ptr<SpriteFrame> frame;
     if (entry.has("frame")) {
       frame = SpriteFrame::create(texture, rectFromString(entry["frame"].stringValue()),
@@ -136,16 +146,27 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
       continue;
     }
     frames_[name] = std::move(frame);
+    sourceOf_[name] = sourceIndex;
   }
   return true;
 }
 
 void SpriteFrameCache::addSpriteFrame(std::shared_ptr<SpriteFrame> frame, const std::string& name) {
-  if (frame) frames_[name] = std::move(frame);
+  if (!frame) return;
+  frames_[name] = std::move(frame);
+  sourceOf_.erase(name);
 }
 
-std::shared_ptr<SpriteFrame> SpriteFrameCache::spriteFrameByName(const std::string& name) const {
+std::shared_ptr<SpriteFrame> SpriteFrameCache::spriteFrameByName(const std::string& name) {
   auto it = frames_.find(name);
+  if (it == frames_.end()) {
+    // Let go of on a memory warning: its list brings it back, with its neighbours that went too.
+    if (auto from = sourceOf_.find(name); from != sourceOf_.end()) {
+      const Source source = sources_[from->second];
+      load(source.plist, source.textureFile ? &*source.textureFile : nullptr, true);
+      it = frames_.find(name);
+    }
+  }
   if (it == frames_.end()) {
     FLOG("sprite frame not found: %s", name.c_str());
     return nullptr;
@@ -153,7 +174,11 @@ std::shared_ptr<SpriteFrame> SpriteFrameCache::spriteFrameByName(const std::stri
   return it->second;
 }
 
-void SpriteFrameCache::removeSpriteFrames() { frames_.clear(); }
+void SpriteFrameCache::removeSpriteFrames() {
+  frames_.clear();
+  sourceOf_.clear();
+  sources_.clear();
+}
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {
   for (auto it = frames_.begin(); it != frames_.end();) {
@@ -165,6 +190,9 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
   }
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+  frames_.erase(name);
+  sourceOf_.erase(name);
+}
 
 }  // namespace engine

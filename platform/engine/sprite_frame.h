@@ -4,7 +4,9 @@
 // rotation flag and original size; "metadata" names the atlas image beside the list).
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/types.h"
 
@@ -46,19 +48,34 @@ class SpriteFrameCache {
   // The same with the atlas given.
   bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
   void addSpriteFrame(std::shared_ptr<SpriteFrame> frame, const std::string& name);
-  // The frame, or null (with a log line) when no list loaded it.
-  std::shared_ptr<SpriteFrame> spriteFrameByName(const std::string& name) const;
+  // The frame, or null (with a log line) when no list loaded it. A frame that
+  // removeUnusedSpriteFrames let go of is loaded again from its list (with its atlas) when asked
+  // for: screens load their lists once and then ask by name for as long as they run.
+  std::shared_ptr<SpriteFrame> spriteFrameByName(const std::string& name);
+  // Whether the frame is in the cache now (one let go of and not asked for since is not).
   bool hasSpriteFrame(const std::string& name) const { return frames_.count(name) != 0; }
 
   void removeSpriteFrames();
-  // Drops the frames nothing else holds.
+  // Drops the frames nothing else holds; they come back from their lists when asked for.
   void removeUnusedSpriteFrames();
   void removeSpriteFrameByName(const std::string& name);
   size_t count() const { return frames_.size(); }
 
  private:
-  bool load(const std::string& plist, const std::string* textureFile);
+  // A list a frame came from: what load() was given.
+  struct Source {
+    std::string plist;
+    std::optional<std::string> textureFile;
+    bool operator==(const Source&) const = default;
+  };
+  // `onlyMissing`: adds only the frames of this list that are missing and that no later list has
+  // given since (a reload must not undo a later list, nor replace the frames that stayed).
+  bool load(const std::string& plist, const std::string* textureFile, bool onlyMissing = false);
   std::map<std::string, std::shared_ptr<SpriteFrame>> frames_;
+  // Each frame loaded from a list: the index of that list in `sources_` (frames added one by one,
+  // or removed on purpose, have none: nothing brings them back).
+  std::map<std::string, size_t> sourceOf_;
+  std::vector<Source> sources_;
 };
 
 // Parses "{x,y}" / "{{x,y},{w,h}}" geometry strings; missing numbers read as 0.

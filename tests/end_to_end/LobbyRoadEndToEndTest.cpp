@@ -21,6 +21,7 @@
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
 #include "platform/host/host.h"
@@ -141,7 +142,8 @@ const char* const kRoadScreens =
 // Runs the game headless on a road's script until 3 s past the result screen, with screenshots in
 // the "shots" folder of `data`; what the host printed, or a failure note when it did not run to
 // the end.
-std::string runRoad(const gametest::TempDataDir& data, const std::string& script, double resultAt) {
+std::string runRoad(const gametest::TempDataDir& data, const std::string& script, double resultAt,
+                    const std::string& frameLog = "") {
   const auto scriptFile = data.path() / "road.txt";
   std::ofstream(scriptFile) << script;
   host::Options options;
@@ -149,6 +151,7 @@ std::string runRoad(const gametest::TempDataDir& data, const std::string& script
   options.seconds = std::ceil(resultAt) + 3.0;
   options.scriptFile = scriptFile.string();
   options.screenshotDir = (data.path() / "shots").string();
+  options.frameLog = frameLog;
   host::HeadlessHost headless(options);
   std::ostringstream out;
   headless.setOutput(&out);
@@ -240,3 +243,57 @@ TEST(LobbyRoad, DraggingTheCarouselPicksTheThirdSongAndPlaysIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixel digest of each frame from `first` on, from a headless frame log.
+std::vector<std::string> digestsFrom(const std::filesystem::path& log, long first) {
+  std::vector<std::string> digests;
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string frame, ms, digest;
+    fields >> frame >> ms >> digest;
+    if (frame.empty() || frame.find_first_not_of("0123456789") != std::string::npos) continue;  // screen lines
+    if (std::stol(frame) >= first) digests.push_back(frame + " " + digest);
+  }
+  return digests;
+}
+
+}  // namespace
+
+// A memory warning on the play screen, before its first note, lets go of every sprite frame and
+// picture nothing shows at that moment; what the screen asks for afterwards (the notes, the knots,
+// the judgments, the combo) comes back from the files, so from the next second on every frame is
+// drawn as on a road without the warning.
+TEST(MemoryWarningRoad, AWarningBeforeTheFirstNoteChangesNoFrameOfThePlay) {
+  int notes = 0;
+  double resultAt = 0;
+  const std::string script = roadScript(&notes, &resultAt);
+  std::string warned;
+  std::istringstream lines(script);
+  bool inserted = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!inserted && !line.empty() && line[0] != '#' && std::stod(line) > 18.0) {
+      warned += "18.000 memory\n";
+      inserted = true;
+    }
+    warned += line + "\n";
+  }
+  ASSERT_TRUE(inserted);
+
+  std::vector<std::string> runs[2];
+  for (int run = 0; run < 2; ++run) {
+    gametest::TempDataDir data;
+    const auto frameLog = data.path() / "frames.log";
+    foundation::log::Capture log;
+    ASSERT_EQ(runRoad(data, run == 0 ? script : warned, resultAt, frameLog.string()), kRoadScreens);
+    EXPECT_FALSE(log.contains("sprite frame not found")) << "run " << run;
+    runs[run] = digestsFrom(frameLog, std::lround(19.0 / kFrame));
+  }
+  ASSERT_FALSE(runs[0].empty());
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t i = 0; i < runs[0].size(); ++i)
+    ASSERT_EQ(runs[1][i], runs[0][i]) << "the first frame drawn differently after the warning";
+}

@@ -81,7 +81,8 @@ TEST(TextureCache, PicturesFromFilesAreHeldOnceUploaded) {
 }
 
 // A memory warning drops every sprite frame and texture that nothing but a cache holds, frames
-// first so that a sheet whose frames all went goes too; what is on screen stays.
+// first so that a sheet whose frames all went goes too; what is on screen stays. A screen that
+// loaded its lists once and asks for frames by name afterwards gets them back from the files.
 TEST(DirectorPurge, MemoryWarningDropsWhatNothingShows) {
   TempBundle bundle;
   bundle.png("a.png", 4, 4, {{0, 0, 4, 4, kRed}});
@@ -102,14 +103,38 @@ TEST(DirectorPurge, MemoryWarningDropsWhatNothingShows) {
   EXPECT_EQ(textures.count(), 1u);
   EXPECT_EQ(textures.textureForKey("a.png"), shown->texture());
 
-  // A frame on screen keeps its sheet; its neighbours go.
-  ASSERT_TRUE(frames.addSpriteFramesWithFile("sheet.plist"));
+  // Asked for by name afterwards: the frame and its sheet come back, and draw as before.
+  auto drawn = [](const std::shared_ptr<Sprite>& sprite, Point at) {
+    auto renderer = Renderer::createSoftware(Size(32, 32));
+    renderer->clear(Color4B{0, 0, 0, 255});
+    sprite->setPosition(16, 16);
+    renderer->visit(*sprite);
+    return renderer->pixelAtPoint(at);
+  };
+  foundation::log::Capture log;
+  auto again = Sprite::createWithSpriteFrameName("red.png");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->contentSize(), Size(20, 10));
+  EXPECT_EQ(drawn(again, Point(16.5f, 16.5f)), (Color4B{255, 0, 0, 255}));
+  EXPECT_FALSE(log.contains("sprite frame not found"));
+  EXPECT_EQ(frames.count(), 3u);
+  again.reset();
+
+  // A frame on screen keeps its sheet; its neighbours go, and come back when asked for.
   auto framed = Sprite::createWithSpriteFrameName("red.png");
   Director::shared().purgeCachedData();
-  EXPECT_EQ(frames.spriteFrameByName("green_rotated.png"), nullptr);
+  EXPECT_FALSE(frames.hasSpriteFrame("green_rotated.png"));
   EXPECT_NE(textures.textureForKey("sheet.png"), nullptr);
   EXPECT_EQ(textures.count(), 2u);
+  auto rotated = Sprite::createWithSpriteFrameName("green_rotated.png");
+  ASSERT_TRUE(rotated);
+  EXPECT_EQ(rotated->texture(), framed->texture()) << "the sheet still shown, not loaded twice";
+  EXPECT_EQ(drawn(rotated, Point(16.5f, 16.5f)), (Color4B{0, 255, 0, 255}));
+  EXPECT_EQ(frames.spriteFrameByName("red.png"), framed->displayFrame()) << "a frame that stayed is kept";
+
+  // Frames removed on purpose stay removed.
   frames.removeSpriteFrames();
+  EXPECT_EQ(frames.spriteFrameByName("blue_trimmed.png"), nullptr);
   textures.removeAllTextures();
 }
 
@@ -135,7 +160,8 @@ TEST(TextureCache, PicturesWaitToBeDecodedAFewAFrame) {
   };
   const Step steps[] = {{1, 4},       // asked for since the last call: they wait for the next
                         {1, 3},       // at least one
-                        {15000, 1},   // more while under the budget
+                        {15000, 2},   // the next would pass the budget: it waits
+                        {20000, 1},   // the next one fits; the broken 60000 after it would not
                         {0, 0}};
   for (const Step& step : steps) {
     cache.decodeWaiting(step.pixels);
