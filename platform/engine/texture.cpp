@@ -290,10 +290,16 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
 void TextureCache::decodeWaiting(size_t pixels) {
   size_t done = 0;
   bool first = true;
-  while (!waiting_.empty() && waiting_.front().turn < turn_ && (first || done < pixels)) {
+  while (!waiting_.empty() && waiting_.front().turn < turn_) {
     auto texture = waiting_.front().texture.lock();
+    if (!texture || !texture->isWaitingToDecode()) {
+      waiting_.pop_front();
+      continue;
+    }
+    // Checked before a picture is started: two large sheets must not land in one frame.
+    const size_t its = size_t(texture->pixelsWide()) * size_t(texture->pixelsHigh());
+    if (!first && done + its > pixels) break;
     waiting_.pop_front();
-    if (!texture || !texture->isWaitingToDecode()) continue;
     done += texture->decodeIfWaiting();
     first = false;
   }

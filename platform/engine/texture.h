@@ -124,8 +124,8 @@ class TextureCache {
   // an image that cannot be loaded gives the placeholder texture (cached under the same name) and
   // a log line.
   std::shared_ptr<Texture> addImage(const std::string& fileName);
-  // Decodes waiting pictures, oldest first: at least one, then more while fewer than `pixels`
-  // pixels have been decoded in this call. The director calls it once a frame. Pictures asked for
+  // Decodes waiting pictures, oldest first: at least one, then each next one only when it keeps
+  // the pixels decoded in this call within `pixels`. The director calls it once a frame. Pictures asked for
   // since the last call wait for the next one: the frame that builds a screen does not also
   // decode its pictures.
   void decodeWaiting(size_t pixels);
