@@ -6,14 +6,48 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "platform/engine/picture_decoder.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/notifications.h"
 #include "platform/foundation/paths.h"
+#include "platform/host/host.h"
 
 namespace ui {
+
+namespace {
+
+// The bundle's pictures as views asked for them by name, decoded once a run: the bundle does not
+// change while the game runs, and the service's windows ask for the same pictures again with
+// every view they build. A memory warning lets them all go (views that show one keep it).
+std::map<std::string, std::shared_ptr<Image>>& namedPictures() {
+  // Never destroyed: views built while the program ends (by the service's own ending) still ask.
+  static auto* pictures = new std::map<std::string, std::shared_ptr<Image>>;
+  return *pictures;
+}
+
+void keepNamedPicture(const std::string& key, const std::shared_ptr<Image>& image) {
+  if (!image) return;
+  // Observed again with each picture kept: the notification centre may have been emptied (tests)
+  // since the last one.
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  const void* owner = &namedPictures();
+  center.removeObserversFor(owner);
+  center.addObserver(
+      host::UIApplicationDidReceiveMemoryWarningNotification,
+      [](const foundation::Notification&) { namedPictures().clear(); }, owner);
+  namedPictures()[key] = image;
+}
+
+std::shared_ptr<Image> namedPicture(const std::string& key) {
+  auto it = namedPictures().find(key);
+  return it == namedPictures().end() ? nullptr : it->second;
+}
+
+}  // namespace
 
 Image::Image(std::shared_ptr<engine::Texture> texture, std::string name)
     : texture_(std::move(texture)), name_(std::move(name)) {}
@@ -36,8 +70,13 @@ std::shared_ptr<Image> Image::imageNamedInResourceBundle(const std::string& name
     std::string resource;
     for (const auto& piece : pieces) resource += piece;
     // The lookup takes plain file names only, so a name cannot lead out of the bundle.
-    if (auto path = foundation::paths::pathForResource(resource, type, bundle))
-      return imageWithContentsOfFile(path->string());
+    if (auto path = foundation::paths::pathForResource(resource, type, bundle)) {
+      const std::string key = path->string();
+      if (auto kept = namedPicture(key)) return kept;
+      auto image = imageWithContentsOfFile(key);
+      keepNamedPicture(key, image);
+      return image;
+    }
   }
   return imageNamed(name);
 }
@@ -45,14 +84,20 @@ std::shared_ptr<Image> Image::imageNamedInResourceBundle(const std::string& name
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
   if (name.empty()) return nullptr;
   std::string file = name;
-  if (!foundation::paths::resource(file)) {
+  auto path = foundation::paths::resource(file);
+  if (!path) {
     file = name + ".png";
-    if (name.find('.') != std::string::npos || !foundation::paths::resource(file)) return nullptr;
+    if (name.find('.') != std::string::npos || !(path = foundation::paths::resource(file))) return nullptr;
   }
+  // The file's path and the name asked for (the image carries the name).
+  const std::string key = path->string() + '\n' + name;
+  if (auto kept = namedPicture(key)) return kept;
   // Shared with the engine's cache under the same name.
   auto texture = engine::TextureCache::shared().addImage(file);
   if (!texture || texture->isPlaceholder()) return nullptr;
-  return std::make_shared<Image>(texture, name);
+  auto image = std::make_shared<Image>(texture, name);
+  keepNamedPicture(key, image);
+  return image;
 }
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 #include "platform/ui/label.h"
 
 #include "platform/device/profile.h"
+#include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/notifications.h"
+#include "platform/host/host.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/button.h"
 #include "platform/ui/page_control.h"
@@ -21,6 +25,7 @@
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/view_controller.h"
+#include "support/temp_dir.h"
 #include "ui_test_support.h"
 
 using namespace ui;
@@ -260,6 +265,38 @@ TEST_F(WidgetTest, ImagesByFileAndStretchedWithTheirCaps) {
   EXPECT_EQ(at(60, 30).r, 0);
   EXPECT_EQ(at(10.5f, 30).r, 255);  // the caps keep their size at the edges
   EXPECT_EQ(at(109.5f, 49.5f).r, 255);
+}
+
+// The bundle's pictures are decoded once a run however often views ask for them by name, and let
+// go of on a memory warning (a later view gets them decoded afresh).
+TEST_F(WidgetTest, NamedPicturesAreDecodedOnceUntilAMemoryWarning) {
+  testing_support::TempDataDir data(/*withBundle=*/true);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(s);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+  std::filesystem::create_directories(data.bundle() / "lumoResources");
+  ASSERT_EQ(IMG_SavePNG(s, (data.bundle() / "lumoResources" / "pic.png").c_str()), 0);
+  ASSERT_EQ(IMG_SavePNG(s, (data.bundle() / "top.png").c_str()), 0);
+  SDL_FreeSurface(s);
+
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<Image>()> ask;
+  };
+  const Case cases[] = {
+      {"a sub-bundle's picture", [] { return Image::imageNamedInResourceBundle("pic.png", "lumoResources"); }},
+      {"the application's picture", [] { return Image::imageNamed("top.png"); }},
+  };
+  for (const Case& c : cases) {
+    auto first = c.ask();
+    ASSERT_TRUE(first) << c.what;
+    EXPECT_EQ(c.ask(), first) << c.what << ": the same picture, not decoded again";
+    foundation::NotificationCenter::defaultCenter().post(host::UIApplicationDidReceiveMemoryWarningNotification);
+    auto later = c.ask();
+    ASSERT_TRUE(later) << c.what;
+    EXPECT_NE(later, first) << c.what << ": let go of on the warning";
+    EXPECT_EQ(later->texture()->pixelAt(1, 1), (engine::Color4B{0, 0, 255, 255})) << c.what;
+  }
 }
 
 TEST_F(WidgetTest, FindingViewsByTagAndText) {
