@@ -1,10 +1,13 @@
 #include "game/records/DocumentFiles.h"
 
+#include <cstdint>
 #include <map>
+#include <utility>
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/write_batch.h"
 #include "platform/ui/alert_view.h"
 
 namespace game {
@@ -14,6 +17,10 @@ namespace {
 struct Unsaved {
   std::map<std::string, foundation::Dictionary> documents;  // by full path: a new data folder starts clean
   bool told = false;
+  // Handed to the writer and not known to be written yet, by full path, with the number of the
+  // latest write of each (an older write's outcome does not settle a newer one).
+  std::map<std::string, std::pair<uint64_t, foundation::Dictionary>> queued;
+  uint64_t lastWrite = 0;
 };
 
 Unsaved& unsaved() {
@@ -34,6 +41,8 @@ std::optional<foundation::Dictionary> readDocument(const std::string& fileName, 
   if (!path) return std::nullopt;
   auto kept = unsaved().documents.find(path->string());
   if (kept != unsaved().documents.end()) return kept->second;
+  auto queued = unsaved().queued.find(path->string());
+  if (queued != unsaved().queued.end()) return queued->second.second;
   return foundation::plist::readDictionary(*path, logMissing);
 }
 
@@ -44,6 +53,8 @@ foundation::Dictionary readDocumentDictionary(const std::string& fileName) {
 bool writeDocumentDictionary(const std::string& fileName, const foundation::Dictionary& dictionary, const char* what) {
   auto path = foundation::paths::documentPath(fileName);
   if (!path) return false;  // not a plain file name: the caller's fault, not the folder's
+  // A write of the same file still with the writer must not land after this one.
+  if (unsaved().queued.count(path->string())) finishDocumentWrites();
   if (foundation::plist::writeFile(*path, foundation::Value(dictionary))) {
     unsaved().documents.erase(path->string());
     return true;
@@ -54,6 +65,37 @@ bool writeDocumentDictionary(const std::string& fileName, const foundation::Dict
   return false;
 }
 
-void resetUnsavedDocuments() { unsaved() = Unsaved{}; }
+bool writeDocumentDictionaryLater(const std::string& fileName, const foundation::Dictionary& dictionary,
+                                  const char* what) {
+  auto path = foundation::paths::documentPath(fileName);
+  if (!path) return false;
+  const std::string key = path->string();
+  const uint64_t number = ++unsaved().lastWrite;
+  unsaved().queued[key] = {number, dictionary};
+  foundation::WriteBatch::shared().write(
+      *path, foundation::plist::toXml(foundation::Value(dictionary)),
+      [key, number, fileName, what = std::string(what)](bool written) {
+        auto queued = unsaved().queued.find(key);
+        if (queued == unsaved().queued.end() || queued->second.first != number) return;  // a newer write decides
+        foundation::Dictionary dictionary = std::move(queued->second.second);
+        unsaved().queued.erase(queued);
+        if (written) {
+          unsaved().documents.erase(key);
+          return;
+        }
+        FLOG("could not write %s; the earlier %s stays, and this one is kept until the game ends", fileName.c_str(),
+             what.c_str());
+        unsaved().documents[key] = std::move(dictionary);
+        tellThePlayerOnce();
+      });
+  return true;
+}
+
+void finishDocumentWrites() { foundation::WriteBatch::shared().flush(); }
+
+void resetUnsavedDocuments() {
+  finishDocumentWrites();
+  unsaved() = Unsaved{};
+}
 
 }  // namespace game

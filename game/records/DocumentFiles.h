@@ -34,7 +34,15 @@ foundation::Dictionary readDocumentDictionary(const std::string& fileName);
 // run shows the alert.
 bool writeDocumentDictionary(const std::string& fileName, const foundation::Dictionary& dictionary,
                              const char* what = "file");
-// Forgets what was kept in memory and that the player was told (a new run; tests).
+// The same, written by the writer thread (foundation::WriteBatch) so that the frame that saves
+// does not wait for the disk: reads see the dictionary at once; a write that fails is handled as
+// above once it is known. True when the write was queued.
+bool writeDocumentDictionaryLater(const std::string& fileName, const foundation::Dictionary& dictionary,
+                                  const char* what = "file");
+// Waits for the documents written later to be on the disk (or kept in memory when they could not be).
+void finishDocumentWrites();
+// Forgets what was kept in memory and that the player was told (a new run; tests), once the
+// writes under way are over.
 void resetUnsavedDocuments();
 
 }  // namespace game

@@ -72,7 +72,7 @@ PlayResult playResultFromDictionary(const foundation::Dictionary& record) {
 }
 
 bool writeResultRecord(const PlayResult& result) {
-  return writeDocumentDictionary(kResultRecordFile, resultRecordDictionary(result), "record");
+  return writeDocumentDictionaryLater(kResultRecordFile, resultRecordDictionary(result), "record");
 }
 
 std::optional<PlayResult> readResultRecord() {

@@ -36,8 +36,8 @@ foundation::Dictionary resultRecordDictionary(const PlayResult& result);
 // Reads a record dictionary; missing or non-numeric counts read as 0.
 PlayResult playResultFromDictionary(const foundation::Dictionary& record);
 
-// Writes Documents/"ResultData.plist", replacing any earlier record. False (with a log line) when
-// it could not be written; the earlier record then stays.
+// Writes Documents/"ResultData.plist", replacing any earlier record, by the writer thread (see
+// writeDocumentDictionaryLater): the play's last frame does not wait for the disk.
 bool writeResultRecord(const PlayResult& result);
 // Reads Documents/"ResultData.plist"; nullopt when it is missing or broken.
 std::optional<PlayResult> readResultRecord();

@@ -123,7 +123,7 @@ int32_t readTotal(Leaderboard board) {
 }
 
 bool writeTotal(Leaderboard board, int32_t total) {
-  return writeDocumentDictionary(totalFileName(board), {{"score", decimalText(total)}});
+  return writeDocumentDictionaryLater(totalFileName(board), {{"score", decimalText(total)}});
 }
 
 int32_t readPlayCounter() {
@@ -132,16 +132,16 @@ int32_t readPlayCounter() {
 
 bool incrementPlayCounter() {
   int32_t next = clampToInt(int64_t(readPlayCounter()) + 1);
-  return writeDocumentDictionary(kPlayCounterFile, {{"ReviewNum", decimalText(next)}});
+  return writeDocumentDictionaryLater(kPlayCounterFile, {{"ReviewNum", decimalText(next)}});
 }
 
 bool closeDB_Info(const std::string& fileName, const foundation::Value& scoreObject, const std::string& grade) {
-  return writeDocumentDictionary(fileName, {{"totalScore", scoreObject}, {"judgmentStr", grade}});
+  return writeDocumentDictionaryLater(fileName, {{"totalScore", scoreObject}, {"judgmentStr", grade}});
 }
 
 bool closeDB_songScore(const std::string& fileName, const foundation::Value& scoreObject, int32_t oldBest,
                        int32_t nowSongNumber, bool gameCenter, const ScoreReporter& report) {
-  bool written = writeDocumentDictionary(fileName, {{"totalScore", scoreObject}});
+  bool written = writeDocumentDictionaryLater(fileName, {{"totalScore", scoreObject}});
   if (gameCenter) {
     int32_t newBest = scoreObject.intValue();
     moveTotal(Leaderboard::Total, newBest, oldBest, report);

@@ -57,7 +57,8 @@ Leaderboard songCategory(int32_t songNumber);
 
 // A total file's "score" as an integer (missing file or key: 0).
 int32_t readTotal(Leaderboard board);
-// Writes {"score": "%d"}.
+// Writes {"score": "%d"}. The result screen's files are written by the writer thread (see
+// writeDocumentDictionaryLater), so the frame that opens it does not wait for the disk.
 bool writeTotal(Leaderboard board, int32_t total);
 
 // The play counter "ReviewNum" of "check_EXE.plist" (missing file or key: 0).

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "game/modules/ModuleStartup.h"
+#include "game/records/DocumentFiles.h"
 #include "game/play/GameScene.h"
 #include "game/shell/Screens.h"
 #include "game/side/SoundScene.h"
@@ -184,6 +185,8 @@ void GrulkBandAppDelegate::applicationSignificantTimeChange() {
 }
 
 void GrulkBandAppDelegate::applicationWillTerminate() {
+  // The records the writer still holds go to the disk before the game ends.
+  finishDocumentWrites();
   modules::noticeFinalize();
   if (window) window->rootView.reset();
   if (viewController) viewController->view.reset();

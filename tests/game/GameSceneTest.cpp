@@ -53,7 +53,10 @@ class GameSceneTest : public ::testing::Test {
   // The screen the director shows (a fade answers the screen it leads to).
   std::string screen() const { return screenNameOf(host.runningScene().get()); }
 
-  bool resultRecordExists() const { return std::filesystem::exists(data.documents() / "ResultData.plist"); }
+  bool resultRecordExists() const {
+    finishDocumentWrites();
+    return std::filesystem::exists(data.documents() / "ResultData.plist");
+  }
 
   gametest::TempDataDir data;
   gametest::OverlayBundle bundle;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/play/PlayRules.h"
+#include "game/records/DocumentFiles.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/paths.h"
@@ -24,6 +25,8 @@ class TempDataDir {
  public:
   TempDataDir() : path_(makeTempDir("grulk-game-XXXXXX")), env_("GRULKBAND_DATA", path_.string()) {}
   ~TempDataDir() {
+    // The writer's records land before their folder goes.
+    game::finishDocumentWrites();
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }

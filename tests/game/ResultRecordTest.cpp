@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "game/records/DocumentFiles.h"
 #include "game/records/ResultRecord.h"
 #include "GameTestSupport.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/window.h"
 
 using namespace game;
 
@@ -35,6 +39,11 @@ TEST(ResultRecord, WritesExactlyTheRecordKeys) {
   result.poorScore = 1;
   result.missScore = 0;
   ASSERT_TRUE(writeResultRecord(result));
+  // Written by the writer thread: reads see the record before it is on the disk.
+  auto queued = readResultRecord();
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(*queued, result);
+  finishDocumentWrites();
 
   auto bytes = foundation::files::read(data.documents() / "ResultData.plist");
   ASSERT_TRUE(bytes);
@@ -57,4 +66,31 @@ TEST(ResultRecord, WritesExactlyTheRecordKeys) {
 TEST(ResultRecord, MissingRecordReadsAsNothing) {
   gametest::TempDataDir data;
   EXPECT_FALSE(readResultRecord());
+}
+
+// A record the data folder cannot take (Documents is a file here: the tests run as root, whom
+// permissions do not stop) is kept in memory for the rest of the run once the writer finds out,
+// and the player is told in the alert.
+TEST(ResultRecord, ARecordTheFolderCannotTakeIsKeptAndThePlayerTold) {
+  gametest::TempDataDir data;
+  resetUnsavedDocuments();
+  ui::Window::shared().reset();
+  ASSERT_TRUE(foundation::files::writeAtomically(data.documents(), "a file where the folder should be"));
+  PlayResult result = makePlayResult("Acacia.mp3", "acacia_casual.plist");
+  result.totalScore = 77;
+  {
+    foundation::log::Capture log;
+    writeResultRecord(result);
+    finishDocumentWrites();
+    EXPECT_TRUE(log.contains("could not write ResultData.plist"));
+  }
+  auto kept = readResultRecord();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, result);
+  auto* alert = dynamic_cast<ui::AlertView*>(ui::Window::shared().frontModalView());
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message(), kCannotSaveMessage);
+  EXPECT_TRUE(std::filesystem::is_regular_file(data.documents()));
+  ui::Window::shared().reset();
+  resetUnsavedDocuments();
 }

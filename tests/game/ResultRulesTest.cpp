@@ -114,9 +114,11 @@ class ResultRecords : public ::testing::Test {
   }
 
   RecordOutcome keep(const Dictionary& rec, int32_t song, bool gameCenter) {
-    return keepRecords(rec, song, gameCenter, [this](const std::string& id, int64_t value) {
+    RecordOutcome out = keepRecords(rec, song, gameCenter, [this](const std::string& id, int64_t value) {
       reports.emplace_back(id, value);
     });
+    finishDocumentWrites();  // on the disk, for the checks of what was written and what not
+    return out;
   }
 
   static Dictionary file(const std::string& name) { return readDocumentDictionary(name); }

@@ -97,6 +97,7 @@ TEST_F(ResultSceneTest, WithoutGameCenterOnlyTheBestFilesAreWritten) {
   auto result = ResultScene::create();
   EXPECT_TRUE(result->outcome.newRecord);
   EXPECT_EQ(readDocumentDictionary("tune_High_Score.plist"), (Dictionary{{"totalScore", 500}}));
+  finishDocumentWrites();
   EXPECT_FALSE(std::filesystem::exists(data.documents() / "total_score.plist"));
   EXPECT_TRUE(reports().empty());
 }
@@ -122,6 +123,7 @@ TEST_F(ResultSceneTest, RecordWithUnsafeNamesIsRefused) {
   EXPECT_EQ(result->song_High_Score, "");
   EXPECT_TRUE(quiet.contains("refused the play record"));
   EXPECT_TRUE(reports().empty());
+  finishDocumentWrites();
   EXPECT_FALSE(std::filesystem::exists(data.documents() / "chart_High_Info.plist"));
   EXPECT_EQ(readPlayCounter(), 1);  // the song was still finished
 }
@@ -144,6 +146,7 @@ TEST_F(ResultSceneTest, FailureScreenWritesNothing) {
   host.runScene(failed);
   host.stepSeconds(1.1);
   EXPECT_TRUE(quiet.contains("Failed.mp3"));
+  finishDocumentWrites();
   EXPECT_TRUE(!std::filesystem::exists(data.documents()) || std::filesystem::is_empty(data.documents()));
   host.tap(Point(400, 37));
   EXPECT_TRUE(host.director().nextScene());

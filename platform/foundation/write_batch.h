@@ -1,0 +1,68 @@
+#pragma once
+// Whole-file writes the caller does not wait for. A writer thread writes each file as
+// files::writeAtomically does (a temporary file beside it, flushed to the disk, renamed over the
+// old one), so a frame that saves a set of records does not wait for the disk once per file. A file
+// queued again before its turn is written once, with the later bytes; the files are written in the
+// order they were first queued. The writes still queued when the program ends are written first.
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace foundation {
+
+class WriteBatch {
+ public:
+  // Told on the main thread whether the file was written (false: the old file, if any, is as it was).
+  using Done = std::function<void(bool written)>;
+
+  static WriteBatch& shared();
+  WriteBatch();
+  // Writes what is queued, then stops the writer (outcomes not told yet are not told).
+  ~WriteBatch();
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+
+  // Queues `bytes` to replace the file at `path` whole. `done` is called on the main thread by a
+  // later turn of the main run loop (or by deliver() or flush()) once the write is over; a write
+  // replaced by a later one before its turn is told with the later one's outcome.
+  void write(const std::filesystem::path& path, std::string bytes, Done done = {}, mode_t mode = 0600);
+  // The bytes queued or being written for `path`; nullopt when none are.
+  std::optional<std::string> pending(const std::filesystem::path& path) const;
+  // Whether any write is queued, being written or not told yet.
+  bool busy() const;
+  // Tells the writes that are over (main thread).
+  void deliver();
+  // Waits until every queued write is over and tells them (main thread).
+  void flush();
+
+ private:
+  struct Entry {
+    std::string bytes;
+    mode_t mode = 0600;
+    std::vector<Done> done;
+  };
+  void run();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::string> order_;           // paths waiting for their turn, oldest first
+  std::map<std::string, Entry> queued_;     // by path
+  std::map<std::string, std::string> writing_;  // the one being written: path -> bytes
+  std::vector<std::pair<Done, bool>> over_;  // outcomes not told yet
+  size_t untold_ = 0;                        // writes queued whose outcome is not told yet
+  bool stopping_ = false;
+  std::thread writer_;
+  uint64_t source_ = 0;  // the main run loop's source that tells outcomes
+};
+
+}  // namespace foundation

@@ -1,0 +1,81 @@
+#include "platform/foundation/write_batch.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/runloop.h"
+#include "support/temp_dir.h"
+
+using namespace foundation;
+
+namespace {
+
+// Writes are readable at once, land whole with the latest bytes, keep their mode, and are told on
+// the main thread; a write that cannot land is told so and leaves nothing behind.
+TEST(WriteBatch, WritesLandWholeAndAreToldOnTheMainLoop) {
+  testing_support::TempDataDir data;
+  const auto dir = data.path();
+  WriteBatch batch;
+  std::vector<std::string> told;
+  auto tell = [&](const std::string& what) { return [&told, what](bool written) { told.push_back(what + (written ? " written" : " failed")); }; };
+
+  batch.write(dir / "a.plist", "first", tell("a1"));
+  batch.write(dir / "b.plist", "bee", tell("b"), 0644);
+  batch.write(dir / "a.plist", "second", tell("a2"));
+  batch.write(dir / "missing" / "c.plist", "sea", tell("c"));
+  const auto a = batch.pending(dir / "a.plist");
+  EXPECT_TRUE(!a || *a == "second") << "queued bytes are the latest (or already written)";
+  EXPECT_TRUE(batch.busy());
+  EXPECT_TRUE(told.empty()) << "told by a later turn of the main loop, never from the writer";
+
+  {
+    log::Capture quiet;
+    batch.flush();
+  }
+  EXPECT_FALSE(batch.busy());
+  EXPECT_FALSE(batch.pending(dir / "a.plist"));
+  EXPECT_EQ(files::read(dir / "a.plist").value_or(""), "second");
+  EXPECT_EQ(files::read(dir / "b.plist").value_or(""), "bee");
+  struct stat st{};
+  ASSERT_EQ(::stat((dir / "b.plist").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  // "a1" may have been written before "a2" came, or replaced by it: either way it is told.
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_NE(std::find(told.begin(), told.end(), "a2 written"), told.end());
+  EXPECT_NE(std::find(told.begin(), told.end(), "b written"), told.end());
+  EXPECT_NE(std::find(told.begin(), told.end(), "c failed"), told.end());
+  // No temporary file is left behind.
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+TEST(WriteBatch, TheMainLoopTellsTheOutcome) {
+  testing_support::TempDataDir data;
+  WriteBatch batch;
+  bool written = false;
+  batch.write(data.path() / "d.plist", "dee", [&](bool ok) { written = ok; });
+  RunLoop::main().runUntil([&] { return written; }, 5.0);
+  EXPECT_TRUE(written);
+  EXPECT_FALSE(batch.busy());
+}
+
+// A batch that ends writes what is still queued.
+TEST(WriteBatch, EndingWritesWhatIsQueued) {
+  testing_support::TempDataDir data;
+  {
+    WriteBatch batch;
+    for (int i = 0; i < 5; ++i) batch.write(data.path() / ("f" + std::to_string(i)), std::string(1000, char('a' + i)));
+  }
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(files::read(data.path() / ("f" + std::to_string(i))).value_or(""), std::string(1000, char('a' + i)));
+}
+
+}  // namespace
