@@ -145,7 +145,9 @@ int HeadlessHost::run(AppDelegate& delegate) {
   }
 
   // The frame log: "<frame> <work ms> <digest>" a frame, with "screen <ClassName>" before the
-  // first frame of a screen and "fade" after the frames drawn during a transition.
+  // first frame of a screen, "overlay <name>" (or "overlay none") before the frame that changed
+  // the view toolkit's front window, "fade" after the frames drawn during a transition and
+  // "wait <ms>" after those that waited for network replies (real time not counted as work).
   std::ofstream frameLog;
   if (!options_.frameLog.empty()) {
     frameLog.open(options_.frameLog);
@@ -194,15 +196,22 @@ int HeadlessHost::run(AppDelegate& delegate) {
     while (nextEvent < script.size() && script[nextEvent].time <= now + 1e-9)
       deliver(script[nextEvent++], input, drags, dragCount, shotsOfThisFrame);
     // Virtual time runs far ahead of the real time a reply needs, even from 127.0.0.1: give the
-    // transfers in flight a moment, so that a reply on its way lands before a time-out fires.
-    if (foundation::URLConnection::activeCount() > 0) foundation::URLConnection::settle(kNetworkSettleSeconds);
+    // transfers in flight a moment, so that a reply on its way lands before a time-out fires. That
+    // wait is this host's own (a window's frames never wait for replies): the log keeps it apart
+    // from the frame's work.
+    std::chrono::duration<double, std::milli> waited{0};
+    if (foundation::URLConnection::activeCount() > 0) {
+      const auto waitStart = std::chrono::steady_clock::now();
+      foundation::URLConnection::settle(kNetworkSettleSeconds);
+      waited = std::chrono::steady_clock::now() - waitStart;
+    }
     foundation::RunLoop::main().runOnce();
     director.mainLoop(float(kFrame));
 
     renderer->clear();
     if (director.runningScene()) renderer->visit(*director.runningScene());
     if (overlay()) overlay()->draw(*renderer);
-    const std::chrono::duration<double, std::milli> work = std::chrono::steady_clock::now() - workStart;
+    const std::chrono::duration<double, std::milli> work = std::chrono::steady_clock::now() - workStart - waited;
     for (const std::string& name : shotsOfThisFrame) screenshot(name);
     shotsOfThisFrame.clear();
 
@@ -228,6 +237,7 @@ int HeadlessHost::run(AppDelegate& delegate) {
         overlaySerial = front.serial;
         const std::string name = front.name.empty() ? "none" : front.name;
         out << "overlay " << name << std::endl;
+        if (frameLog) frameLog << "overlay " << name << "\n";
         char label[128];
         std::snprintf(label, sizeof label, "overlay-%02d-%s", ++overlayNumber, name.c_str());
         pendingOverlayShot = label;
@@ -239,10 +249,11 @@ int HeadlessHost::run(AppDelegate& delegate) {
       }
     }
     if (frameLog) {
-      char line[96];
-      std::snprintf(line, sizeof line, "%ld %.3f %016llx%s\n", k, work.count(),
-                    static_cast<unsigned long long>(frameDigest(*renderer)), fading ? " fade" : "");
-      frameLog << line;
+      char line[128];
+      int n = std::snprintf(line, sizeof line, "%ld %.3f %016llx%s", k, work.count(),
+                            static_cast<unsigned long long>(frameDigest(*renderer)), fading ? " fade" : "");
+      if (waited.count() > 0) std::snprintf(line + n, sizeof line - size_t(n), " wait %.3f", waited.count());
+      frameLog << line << "\n";
     }
   }
   if (pendingOverlayShot) screenshot(*pendingOverlayShot);
