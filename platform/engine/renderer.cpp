@@ -199,7 +199,8 @@ void Renderer::fillRect(const Rect& local, const AffineTransform& world, Color4B
     float x0 = world.a * local.minX() + world.tx, x1 = world.a * local.maxX() + world.tx;
     float y0 = world.d * local.minY() + world.ty, y1 = world.d * local.maxY() + world.ty;
     SDL_FRect r{std::min(x0, x1) * s, (h - std::max(y0, y1)) * s, std::fabs(x1 - x0) * s, std::fabs(y1 - y0) * s};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Blending an opaque colour gives exactly that colour: a plain fill, at a fraction of the cost.
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectF(renderer_, &r);
     return;
@@ -214,6 +215,8 @@ void Renderer::fillRect(const Rect& local, const AffineTransform& world, Color4B
     v[i].tex_coord = {0, 0};
   }
   const int indices[6] = {0, 1, 2, 0, 2, 3};
+  // Untextured triangles take the draw blend mode, which a plain fill may have left switched off.
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
 }
 

@@ -58,7 +58,8 @@ class Renderer {
   void drawTexture(const Texture& texture, const Rect& source, bool rotated, const Rect& local,
                    const AffineTransform& world, Color4B tint, BlendMode blend = BlendMode::Normal,
                    bool opaqueSource = false);
-  // Fills `local` under `world` with `color` (alpha-blended).
+  // Fills `local` under `world` with `color` (alpha-blended; an opaque colour is filled plainly,
+  // which gives the same pixels).
   void fillRect(const Rect& local, const AffineTransform& world, Color4B color);
 
   // Number of drawTexture/fillRect calls since the last clear().
