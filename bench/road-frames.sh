@@ -155,14 +155,16 @@ summary() {
 
   # The median work of each frame over the runs, then the profile and the summary (over the frames
   # with a service window open, in service mode).
+  # The screens and windows are read from this build's first run (an earlier build may not name
+  # its windows), the milliseconds from every run of the program summed up.
   awk -v runs="$runs" -v service="$service" '
     FNR == 1 { file++ }
     $1 == "screen" { if (file == 1) screenAt[frames + 1] = $2; next }
     $1 == "overlay" { if (file == 1) { window = ($2 != "none"); windowAt[frames + 1] = $2 } next }
     {
       k = $1 + 0
-      if (file == 1) { frames = k; fade[k] = ($4 == "fade"); open[k] = window }
-      ms[k, file] = $2 + 0
+      if (file == 1) { frames = k; fade[k] = ($4 == "fade"); open[k] = window; next }
+      ms[k, file - 1] = $2 + 0
     }
     END {
       n = 0; sum = 0; worst = 0
@@ -193,7 +195,7 @@ summary() {
       p99 = sorted[int(0.99 * n + 0.999999)]
       if (service) printf "frames with a window open: %d; median=%.3f\n", n, sorted[int((n + 1) / 2)]
       printf "worst=%.3f p99=%.3f mean=%.3f\n", sorted[n], p99, sum / n
-    }' "$work"/$1-*.log
+    }' "$work/frames-1.log" "$work"/$1-*.log
 }
 if [ -n "$compare" ]; then
   echo "compared: $compare"
