@@ -199,7 +199,7 @@ summary() {
 }
 if [ -n "$compare" ]; then
   echo "compared: $compare"
-  summary compared | tee "$work/compared.txt" | grep -v '^frame \|^== '
+  summary compared | tee "$work/compared.txt"
   echo "this build: $program"
 fi
 summary frames | tee "$work/frames.txt"
