@@ -24,8 +24,10 @@ class Image {
   // A picture of a module's resource sub-bundle (a folder of the bundle such as "lumoResources"):
   // the name is cut at every "." (empty pieces dropped), the last piece is the file type and the
   // others, joined without separators, the resource name; one piece is a resource without a type.
-  // The sub-bundle's file is read uncached; when it has none, the application's picture of the
-  // whole name. Null for an empty name or when neither has it.
+  // The sub-bundle's file, or when it has none, the application's picture of the whole name. Null
+  // for an empty name or when neither has it.
+  // Both this and imageNamed decode a picture once a run and give the same image to every view that
+  // asks again, until a memory warning lets the pictures go.
   static std::shared_ptr<Image> imageNamedInResourceBundle(const std::string& name, const std::string& bundle);
   // A picture from bytes (PNG, JPEG, GIF, BMP); null when they are not one, or when a side is
   // larger than engine::kMaxPictureSide (checked in the header, before decoding).
