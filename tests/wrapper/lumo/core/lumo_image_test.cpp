@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "platform/engine/texture.h"
+#include "platform/foundation/notifications.h"
+#include "platform/host/host.h"
 #include "platform/ui/image.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/core/image/LumoImage.h"
@@ -67,10 +69,14 @@ TEST_F(LumoImageTest, WithoutTheServiceBundleTheApplicationsPicture) {
   EXPECT_EQ(widthOf("icon.png"), 22);
 }
 
-TEST_F(LumoImageTest, ServicePicturesAreReadFreshAndABrokenOneIsNone) {
+// The service's pictures are decoded once a run (its windows ask for the same ones with every view
+// they build); a memory warning lets them go, and the next view reads the file again.
+TEST_F(LumoImageTest, ServicePicturesAreDecodedOnceUntilAMemoryWarningAndABrokenOneIsNone) {
   writePng(service() / "fresh.png", 11, 4);
   EXPECT_EQ(widthOf("fresh.png"), 11);
   writePng(service() / "fresh.png", 12, 4);
+  EXPECT_EQ(widthOf("fresh.png"), 11);
+  foundation::NotificationCenter::defaultCenter().post(host::UIApplicationDidReceiveMemoryWarningNotification);
   EXPECT_EQ(widthOf("fresh.png"), 12);
   dirs.writeBundle("lumoResources/broken.png", "not a picture");
   writePng(dirs.bundle() / "broken.png", 22, 4);
