@@ -562,11 +562,9 @@ void NetEngine::deliver(const std::shared_ptr<URLConnection>& c) {
     }
     switch (event.kind) {
       case Kind::Response:
-        armTimer(c);
         if (d) d->connection_didReceiveResponse(*c, event.response);
         break;
       case Kind::Data:
-        armTimer(c);
         if (d) d->connection_didReceiveData(*c, event.data);
         break;
       case Kind::Finish:
@@ -586,7 +584,6 @@ void NetEngine::deliver(const std::shared_ptr<URLConnection>& c) {
         if (credential) {
           impl.credential = std::move(credential);
           impl.configure();
-          armTimer(c);
           addHandle(impl);
           return;
         }

@@ -38,8 +38,9 @@ struct URLRequest {
   std::string method = "GET";
   HeaderList headers;  // sent as given, in this order
   std::string body;    // bytes; sent for every method but GET and HEAD
-  // Seconds without any progress (connecting, or no bytes received) after which the connection
-  // fails with URLError::TimedOut. Measured on the run loop's clock. 0 or less: 60 seconds.
+  // Seconds from the start after which a connection that has not ended fails with
+  // URLError::TimedOut: a deadline for the whole exchange, so a server that trickles its reply
+  // cannot hold a connection open past it. Measured on the run loop's clock. 0 or less: 60 seconds.
   double timeoutInterval = 60;
   bool followRedirects = false;
   // The most body bytes the reply may have: a longer one (by its Content-Length, or as it

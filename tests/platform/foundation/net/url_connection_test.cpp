@@ -251,6 +251,23 @@ TEST_F(URLConnectionTest, TimesOutOnTheRunLoopClock) {
   EXPECT_EQ(rec->ends, 1);
 }
 
+// The time-out is a deadline from the start: bytes that keep trickling in do not put it off.
+TEST_F(URLConnectionTest, TimeOutIsADeadlineFromTheStart) {
+  LoopbackServer server;
+  ScriptedReply trickle;
+  trickle.chunks.assign(40, "x");  // 40 chunks a tenth of a second apart: 4 s in all
+  trickle.chunkDelay = 0.1;
+  server.reply(trickle);
+  auto rec = std::make_shared<Recorder>();
+  const auto started = std::chrono::steady_clock::now();
+  auto c = URLConnection::create(URLRequest(server.url("/trickle"), 0.5), rec);
+  ASSERT_TRUE(runUntilEnded(*rec));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  ASSERT_FALSE(rec->events.empty());
+  EXPECT_EQ(rec->events.back(), "fail " + std::to_string(URLError::TimedOut));
+  EXPECT_LT(rec->body.size(), 40u);
+}
+
 // With the virtual clock, an answer the server is still working on is waited for in real time
 // (however long a loaded machine takes to schedule the server), while an answer the server keeps
 // back on purpose lets virtual time run on to the time-out.
