@@ -181,13 +181,20 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   static void setTrustedCertificatesForTests(const std::string& pem);
   // Held by a server in this process (the test servers) while it keeps an answer back on purpose:
   // a held or delayed reply, the pause before a chunk. With a virtual clock the run loop waits in
-  // real time for the answers of transfers in flight, but not for those kept back.
+  // real time for the answers of transfers in flight, but not for those kept back. The server names
+  // the client's end of the connection it keeps the answer from (its local port), so that an
+  // answer still kept back from a transfer that has given up (timed out, cancelled) never hides
+  // another transfer's answer on its way, however late the server notices; 0 (not known) stands
+  // for any one transfer.
   class KeptBackAnswer {
    public:
-    KeptBackAnswer();
+    explicit KeptBackAnswer(int clientPort = 0);
     ~KeptBackAnswer();
     KeptBackAnswer(const KeptBackAnswer&) = delete;
     KeptBackAnswer& operator=(const KeptBackAnswer&) = delete;
+
+   private:
+    int clientPort_;
   };
 
   struct Impl;  // the transfer, in url_connection.cpp
