@@ -1,13 +1,16 @@
 #include "platform/ui/web_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cctype>
 #include <string_view>
 
+#include "platform/engine/texture.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/reachability.h"
 #include "platform/foundation/strings.h"
+#include "platform/ui/image.h"
 #include "platform/foundation/runloop.h"
 
 namespace ui {
@@ -264,6 +267,12 @@ class WebView::PageText : public Label {
     auto keep = owner->shared_from_this();
     owner->followLink(*pressed);
   }
+  // The web view lays the text out and draws the lines that show; the label only places them.
+  std::string visibleText() const override { return owner ? owner->text_ : std::string(); }
+  void drawRect(const DrawContext& context, const Rect& rect) const override {
+    if (owner) owner->drawText(context, rect);
+  }
+  void layoutSubviews() override {}
 
  private:
   std::optional<std::string> pressed_;
@@ -286,14 +295,156 @@ WebView::WebView(const Rect& frame)
 
 WebView::~WebView() {
   label_->owner = nullptr;
+  foundation::RunLoop::main().invalidate(sliceCall_);
   if (connection_) connection_->cancel();
 }
 
+// ---------------------------------------------------------------- the text, a slice at a time
+
+namespace {
+// Bytes of the page's text laid out in one turn of the run loop: a slice takes a few
+// milliseconds, so a page of megabytes is laid out over a few seconds without a slow frame, and the
+// top of the page shows at once.
+constexpr size_t kLayoutSliceBytes = 2048;
+
+// The first character boundary at or after `at`.
+size_t boundaryFrom(const std::string& s, size_t at) {
+  while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) ++at;
+  return std::min(at, s.size());
+}
+}  // namespace
+
 void WebView::layoutSubviews() {
-  float w = std::max(0.0f, bounds().size.width - 16);
-  float h = label_->heightForWidth(w);
+  const float w = std::max(0.0f, bounds().size.width - 16);
+  if (w != textLines_.width) restartLayout();
+  else sizeToLines();
+}
+
+void WebView::restartLayout() {
+  textLines_ = TextLines();
+  textLines_.width = std::max(0.0f, bounds().size.width - 16);
+  textLines_.lineHeight = label_->font().lineHeight();
+  renderedLines_.clear();
+  foundation::RunLoop::main().invalidate(sliceCall_);
+  sliceCall_ = 0;
+  // The first slice now, so the top of the page shows with it; the rest on later turns.
+  if (layOutSlice(kLayoutSliceBytes)) {
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+    sliceCall_ = foundation::RunLoop::main().post([weak] {
+      if (auto v = weak.lock()) v->layOutNextSlice();
+    });
+  }
+  sizeToLines();
+}
+
+void WebView::layOutNextSlice() {
+  sliceCall_ = 0;
+  const bool more = layOutSlice(kLayoutSliceBytes);
+  sizeToLines();
+  if (!more) return;
+  std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+  sliceCall_ = foundation::RunLoop::main().post([weak] {
+    if (auto v = weak.lock()) v->layOutNextSlice();
+  });
+}
+
+void WebView::sizeToLines() {
+  const float w = std::max(0.0f, bounds().size.width - 16);
+  const float h = text_.empty() ? 0 : std::ceil(textLines_.lineHeight * float(textLines_.lines.size()));
   label_->setFrame(Rect(8, 8, w, h));
   scroll_->setContentSize(Size(bounds().size.width, h + 16));
+}
+
+bool WebView::layOutSlice(size_t budget) const {
+  TextLines& t = textLines_;
+  const Font font = label_->font();
+  // Appends the lines of a piece that starts at `from`; answers the byte after the last one.
+  auto append = [&](const std::vector<std::string>& lines, size_t from) {
+    size_t at = from;
+    for (const std::string& line : lines) {
+      // Each line is a piece of the text, broken off at a space or a line break.
+      if (text_.compare(at, line.size(), line) != 0 && at < text_.size() && (text_[at] == ' ' || text_[at] == '\n'))
+        ++at;
+      if (text_.compare(at, line.size(), line) != 0) t.reads = false;  // not drawn as the text reads
+      t.lines.push_back(line);
+      t.starts.push_back(at);
+      at += line.size();
+    }
+    return at;
+  };
+  size_t spent = 0;
+  while (t.laidTo < text_.size() && spent < budget) {
+    const size_t from = t.laidTo;
+    const size_t nl = text_.find('\n', from);
+    const size_t end = nl == std::string::npos ? text_.size() : nl;
+    if (from == end) {  // an empty line
+      t.lines.emplace_back();
+      t.starts.push_back(from);
+      t.laidTo = end + 1;
+      spent += 1;
+      continue;
+    }
+    for (size_t take = budget;; take *= 2) {
+      const size_t cut = end - from <= take ? end : boundaryFrom(text_, from + take);
+      const std::vector<std::string> lines =
+          layoutText(text_.substr(from, cut - from), font, t.width, 0, LineBreakMode::WordWrap).lines;
+      if (cut == end) {
+        append(lines, from);
+        t.laidTo = nl == std::string::npos ? text_.size() : nl + 1;
+        spent += cut - from + 1;
+        break;
+      }
+      if (lines.size() < 2) continue;  // one line longer than the piece: a longer piece
+      // The lines of a piece are those of the whole paragraph but the last, which may end where
+      // the piece was cut: it is laid out again with the next slice.
+      size_t at = append(std::vector<std::string>(lines.begin(), lines.end() - 1), from);
+      if (at < end && text_[at] == ' ') ++at;  // the space a line was broken at
+      if (at <= from) {  // lines that show nothing (narrower than a character): on by one
+        at = boundaryFrom(text_, from + 1);
+        t.reads = false;
+      }
+      t.laidTo = at;
+      spent += at - from;
+      break;
+    }
+  }
+  return t.laidTo < text_.size();
+}
+
+void WebView::layOutToLine(size_t line) const {
+  while (textLines_.lines.size() <= line && layOutSlice(kLayoutSliceBytes)) {
+  }
+}
+
+void WebView::layOutToByte(size_t byte) const {
+  while (textLines_.laidTo <= byte && layOutSlice(kLayoutSliceBytes)) {
+  }
+}
+
+void WebView::drawText(const DrawContext& c, const Rect& rect) const {
+  const TextLines& t = textLines_;
+  if (t.lines.empty() || t.lineHeight <= 0) return;
+  // The lines inside the scroll view's bounds, in the text's points (a line part way in counts).
+  const Rect seen = scroll_->presentationBounds();
+  const float top = seen.minY() - label_->frame().origin.y, bottom = seen.maxY() - label_->frame().origin.y;
+  const size_t first = size_t(std::max(0.0f, std::floor(top / t.lineHeight)));
+  const size_t last = std::min(t.lines.size(), size_t(std::max(0.0f, std::ceil(bottom / t.lineHeight))));
+  // Only the lines that show are rendered; the others are let go.
+  std::vector<std::pair<size_t, std::shared_ptr<engine::Texture>>> kept;
+  for (size_t i = first; i < last; ++i) {
+    std::shared_ptr<engine::Texture> texture;
+    for (const auto& [index, rendered] : renderedLines_)
+      if (index == i) texture = rendered;
+    if (!texture) texture = renderTextLine(t.lines[i], label_->font());
+    kept.emplace_back(i, texture);
+  }
+  renderedLines_ = std::move(kept);
+  const Color color = label_->textColor();
+  for (const auto& [i, texture] : renderedLines_) {
+    if (!texture) continue;
+    const Size s = texture->contentSize();
+    c.drawImage(Image(texture), Rect(rect.minX(), rect.minY() + t.lineHeight * float(i), s.width, s.height), color);
+  }
 }
 
 void WebView::loadRequest(const foundation::URLRequest& request) {
@@ -327,30 +478,16 @@ size_t characterEnd(const std::string& s, size_t at) {
 }
 }  // namespace
 
-WebView::DrawnLines WebView::drawnLines() const {
-  DrawnLines drawn;
-  drawn.layout = layoutText(text_, label_->font(), label_->frame().size.width, 0, LineBreakMode::WordWrap);
-  // Each drawn line is a piece of the text, broken off at a space or a line break.
-  size_t at = 0;
-  for (const std::string& line : drawn.layout.lines) {
-    if (text_.compare(at, line.size(), line) != 0 && at < text_.size() && (text_[at] == ' ' || text_[at] == '\n'))
-      ++at;
-    if (text_.compare(at, line.size(), line) != 0) return DrawnLines();  // not drawn as the text reads
-    drawn.starts.push_back(at);
-    at += line.size();
-  }
-  return drawn;
-}
-
 std::optional<size_t> WebView::textOffsetAt(Point inText) const {
   const Size size = label_->frame().size;
   if (text_.empty() || inText.x < 0 || inText.y < 0 || inText.x >= size.width || inText.y >= size.height)
     return std::nullopt;
-  const DrawnLines drawn = drawnLines();
-  if (drawn.layout.lineHeight <= 0) return std::nullopt;
-  const size_t l = size_t(inText.y / drawn.layout.lineHeight);
-  if (l >= drawn.starts.size()) return std::nullopt;
-  const std::string& line = drawn.layout.lines[l];
+  const TextLines& drawn = textLines_;
+  if (drawn.lineHeight <= 0) return std::nullopt;
+  const size_t l = size_t(inText.y / drawn.lineHeight);
+  layOutToLine(l);
+  if (!drawn.reads || l >= drawn.starts.size()) return std::nullopt;
+  const std::string& line = drawn.lines[l];
   // The character under x: the first whose right edge lies past it (none right of the text).
   for (size_t c = 0; c < line.size(); c = characterEnd(line, c))
     if (textWidth(line.substr(0, characterEnd(line, c)), label_->font()) > inText.x) return drawn.starts[l] + c;
@@ -380,17 +517,20 @@ std::optional<Point> WebView::pointOfLinkWithText(const std::string& text) const
   const auto first = std::find(linkAt_.begin(), linkAt_.end(), int(index));
   if (index == links_.size() || first == linkAt_.end()) return std::nullopt;
   const size_t byte = size_t(first - linkAt_.begin());
-  const DrawnLines drawn = drawnLines();
-  for (size_t l = 0; l < drawn.starts.size(); ++l) {
-    const std::string& line = drawn.layout.lines[l];
-    const size_t at = drawn.starts[l];
-    if (byte < at || byte >= at + line.size()) continue;
-    const float left = textWidth(line.substr(0, byte - at), label_->font());
-    const float right = textWidth(line.substr(0, characterEnd(line, byte - at)), label_->font());
-    const Point origin = textOrigin();
-    return Point(origin.x + (left + right) / 2, origin.y + drawn.layout.lineHeight * (float(l) + 0.5f));
-  }
-  return std::nullopt;
+  layOutToByte(byte);
+  const TextLines& drawn = textLines_;
+  if (!drawn.reads) return std::nullopt;
+  // The line it starts on: the last that starts at or before it.
+  const auto next = std::upper_bound(drawn.starts.begin(), drawn.starts.end(), byte);
+  if (next == drawn.starts.begin()) return std::nullopt;
+  const size_t l = size_t(next - drawn.starts.begin()) - 1;
+  const std::string& line = drawn.lines[l];
+  const size_t at = drawn.starts[l];
+  if (byte >= at + line.size()) return std::nullopt;
+  const float left = textWidth(line.substr(0, byte - at), label_->font());
+  const float right = textWidth(line.substr(0, characterEnd(line, byte - at)), label_->font());
+  const Point origin = textOrigin();
+  return Point(origin.x + (left + right) / 2, origin.y + drawn.lineHeight * (float(l) + 0.5f));
 }
 
 bool WebView::clickLinkWithText(const std::string& text) {
@@ -512,8 +652,7 @@ void WebView::show(const std::string& html) {
   links_.clear();
   for (auto& [t, href] : page.links) links_.emplace_back(t, resolveURL(request_.url, href));
   linkAt_ = std::move(page.linkAt);
-  label_->setText(text_);
-  layoutSubviews();
+  restartLayout();
   scroll_->setContentOffset(Point());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,38 @@ TEST_F(WebViewTest, ATapOnALinksTextFollowsItAndADragScrolls) {
   EXPECT_EQ(web->followedLinks(), std::vector<std::string>{"http://games.test/next"});
   ASSERT_FALSE(recorder->events.empty());
   EXPECT_EQ(recorder->events[0], "should http://games.test/next 0");
+}
+
+// A long page shows at once and is laid out a slice a turn (a page of megabytes once took one frame
+// of many seconds and gigabytes of rendered lines): its lines come out as one layout of the whole
+// text would make them, the scroll view grows to them, and a link far down is found before the
+// slices reach it.
+TEST_F(WebViewTest, ALongPageIsLaidOutASliceATurnAsTheWholeTextWouldBe) {
+  auto web = WebView::create(Rect(0, 0, 300, 400));
+  window().presentationLayer()->addSubview(web);
+  std::string html;
+  for (int i = 0; i < 400; ++i) {
+    html += "<p>Paragraph " + std::to_string(i) + ": drum beats roll along the lanes";
+    for (int w = 0; w < i % 40; ++w) html += " and on";
+    html += i % 50 == 49 ? " " + std::string(300, 'x') : "";  // a word longer than a line
+    html += "</p>";
+  }
+  html += "<p>end <a href='/last'>the last link</a></p>";
+  web->loadHTMLString_baseURL(html, "http://games.test/long");
+  advance(0);
+  const float firstHeight = web->scrollView()->contentSize().height;
+  const TextLayout whole = layoutText(web->pageText(), Font::systemFontOfSize(14), 284, 0, LineBreakMode::WordWrap);
+  const float wholeHeight = std::ceil(whole.height) + 16;
+  EXPECT_GT(firstHeight, 400);  // the top shows at once
+  EXPECT_LT(firstHeight, wholeHeight / 4);
+
+  const auto last = web->pointOfLinkWithText("the last link");  // laid out as far as it asks
+  ASSERT_TRUE(last);
+  for (int turn = 0; turn < 200 && web->scrollView()->contentSize().height < wholeHeight; ++turn) advance(1.0 / 60);
+  EXPECT_EQ(web->scrollView()->contentSize().height, wholeHeight);
+  EXPECT_EQ(web->pointOfLinkWithText("the last link"), last);
+  EXPECT_EQ(web->linkAtPoint(*last), "http://games.test/last");
+  EXPECT_EQ(web->displayedLines(), whole.lines);
 }
 
 TEST_F(WebViewTest, FetchesHttpPagesThroughTheNetwork) {
