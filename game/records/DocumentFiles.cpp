@@ -56,4 +56,6 @@ bool writeDocumentDictionary(const std::string& fileName, const foundation::Dict
 
 void resetUnsavedDocuments() { unsaved() = Unsaved{}; }
 
+void tellThePlayerCannotSave() { tellThePlayerOnce(); }
+
 }  // namespace game

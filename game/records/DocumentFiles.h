@@ -36,5 +36,8 @@ bool writeDocumentDictionary(const std::string& fileName, const foundation::Dict
                              const char* what = "file");
 // Forgets what was kept in memory and that the player was told (a new run; tests).
 void resetUnsavedDocuments();
+// Shows the "Cannot save" alert unless the player was told this run already: for files written
+// elsewhere (the modules' settings store) that could not be saved either.
+void tellThePlayerCannotSave();
 
 }  // namespace game
