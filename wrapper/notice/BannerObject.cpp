@@ -113,10 +113,10 @@ std::shared_ptr<ui::Image> BannerObject::getImage(int32_t orientation, std::func
     loadImage(url, [weak, fetching, slot, loaded, emptied = emptied_](std::shared_ptr<ui::Image> image) {
       auto banner = weak.lock();
       if (!banner) return;
-      banner->*fetching = false;
+      banner.get()->*fetching = false;
       // A banner emptied meanwhile (a new list came) keeps nothing.
       if (!image || banner->emptied_ != emptied) return;
-      banner->*slot = std::move(image);
+      banner.get()->*slot = std::move(image);
       if (loaded) loaded();
     });
   };
