@@ -136,7 +136,7 @@ TEST(ReplyParser, ShownTextsAreCutAtACharacterBoundary) {
     EXPECT_EQ(texts->seen[i].first, rows[i].id);
     EXPECT_EQ(texts->seen[i].second, rows[i].text.substr(0, rows[i].kept));
   }
-  EXPECT_EQ(parsed.response->message().size(), 1020u);  // the result message after "OK|": 340 characters
+  EXPECT_EQ(parsed.response->message().value_or("").size(), 1020u);  // the result message after "OK|": 340 characters
 }
 
 TEST(ReplyParser, RepliesWithoutAResponseOrMalformed) {
