@@ -89,6 +89,7 @@ struct PageApp : host::AppDelegate {
 
 struct Result {
   double worstMs = 0;
+  long worstFrame = 0;
   long frames = 0;
   long peakOverKiB = 0;
   bool whole = false;
@@ -118,6 +119,7 @@ Result runPage(size_t bytes, const std::filesystem::path& dir) {
     long frame;
     double ms;
     if (std::sscanf(line.c_str(), "%ld %lf", &frame, &ms) == 2) {
+      if (ms > result.worstMs) result.worstFrame = frame;
       result.worstMs = std::max(result.worstMs, ms);
       ++result.frames;
     }
@@ -156,8 +158,9 @@ int main(int argc, char** argv) {
   for (size_t bytes : {size_t(850) << 10, size_t(3100) << 10}) {
     const Result r = runPage(bytes, dir);
     char line[160];
-    std::snprintf(line, sizeof line, "page %4zu KB: worst frame %7.1f ms over %ld frames, peak memory +%ld MB, %s\n",
-                  bytes >> 10, r.worstMs, r.frames, r.peakOverKiB / 1024, r.whole ? "laid out to its end" : "NOT laid out");
+    std::snprintf(line, sizeof line,
+                  "page %4zu KB: worst frame %7.1f ms (frame %ld of %ld), peak memory +%ld MB, %s\n", bytes >> 10,
+                  r.worstMs, r.worstFrame, r.frames, r.peakOverKiB / 1024, r.whole ? "laid out to its end" : "NOT laid out");
     out << line;
     ok = ok && r.whole;
   }

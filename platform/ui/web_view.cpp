@@ -130,42 +130,74 @@ std::string attribute(const std::string& tag, const std::string& name) {
 
 // ---------------------------------------------------------------- page text
 
-WebView::Page WebView::parseHTML(const std::string& html) {
-  Page page;
-  const std::string lowered = lower(html);  // once: end tags are searched in it, page after page
-  std::vector<std::string> lines(1);
-  // Which link each byte of a line belongs to (the index it gets when its end tag comes), or -1.
-  std::vector<std::vector<int>> owners(1);
-  auto newLine = [&] {
-    lines.emplace_back();
-    owners.emplace_back();
-  };
-  std::string linkText, linkHref;
-  bool inLink = false, inTitle = false;
-  std::string titleText;
-  auto addText = [&](const std::string& t) {
-    if (inTitle) titleText += t;
-    else {
-      lines.back() += t;
-      owners.back().insert(owners.back().end(), t.size(), inLink ? int(page.links.size()) : -1);
-      if (inLink) linkText += t;
+// Reads a page a slice at a time into its text, links and title, as parseHTML describes: the
+// page's lines are finished as their ends come, so what was read shows while the rest is read.
+class WebView::Reader {
+ public:
+  Reader(std::string html, std::string& text, std::vector<int>& linkAt,
+         std::vector<std::pair<std::string, std::string>>& links, std::string& title)
+      : html_(std::move(html)), lowered_(lower(html_)), text_(text), linkAt_(linkAt), links_(links), title_(title) {}
+
+  // Reads on through about `budget` more bytes of the page; false once the whole page is read.
+  bool read(size_t budget) {
+    const size_t stop = budget >= html_.size() - i_ ? html_.size() : i_ + budget;
+    while (i_ < stop) step();
+    if (i_ < html_.size()) return true;
+    if (!done_) {
+      done_ = true;
+      finishLine();
+      title_ = collapse(decodeEntities(titleText_));
+      // A link left open at the end of the page was never made one.
+      for (int& owner : linkAt_)
+        if (owner >= int(links_.size())) owner = -1;
     }
-  };
-  size_t i = 0;
-  while (i < html.size()) {
+    return false;
+  }
+
+ private:
+  void addText(const std::string& t) {
+    if (inTitle_) {
+      titleText_ += t;
+      return;
+    }
+    line_ += t;
+    owners_.insert(owners_.end(), t.size(), inLink_ ? int(links_.size()) : -1);
+    if (inLink_) linkText_ += t;
+  }
+  // The line read so far joins the text (an empty one leaves no trace).
+  void finishLine() {
+    std::vector<int> decodedOwners, lineOwners;
+    std::string t = collapse(decodeEntities(line_, &owners_, &decodedOwners), &decodedOwners, &lineOwners);
+    line_.clear();
+    owners_.clear();
+    if (t.empty()) return;
+    if (!text_.empty()) {
+      text_ += '\n';
+      linkAt_.push_back(-1);
+    }
+    text_ += t;
+    linkAt_.insert(linkAt_.end(), lineOwners.begin(), lineOwners.end());
+  }
+  // One comment, text run or tag.
+  void step() {
+    const std::string& html = html_;
+    size_t& i = i_;
     if (html.compare(i, 4, "<!--") == 0) {
       size_t end = html.find("-->", i + 4);
       i = end == std::string::npos ? html.size() : end + 3;
-      continue;
+      return;
     }
     if (html[i] != '<') {
       size_t next = html.find('<', i);
       addText(html.substr(i, next == std::string::npos ? std::string::npos : next - i));
       i = next == std::string::npos ? html.size() : next;
-      continue;
+      return;
     }
     size_t close = html.find('>', i);
-    if (close == std::string::npos) break;
+    if (close == std::string::npos) {  // an unclosed tag ends the page
+      i = html.size();
+      return;
+    }
     std::string tag = html.substr(i + 1, close - i - 1);
     i = close + 1;
     bool ending = !tag.empty() && tag[0] == '/';
@@ -173,44 +205,51 @@ WebView::Page WebView::parseHTML(const std::string& html) {
     name = name.substr(0, name.find_first_of(" \t\r\n/"));
     if (!ending && (name == "script" || name == "style")) {
       // Script and style contents are not text.
-      size_t end = lowered.find("</" + name, i);
+      size_t end = lowered_.find("</" + name, i);
       i = end == std::string::npos ? html.size() : html.find('>', end) + 1;
       if (i == 0) i = html.size();
-      continue;
+      return;
     }
-    if (name == "title") inTitle = !ending;
+    if (name == "title") inTitle_ = !ending;
     else if (name == "a") {
       if (!ending) {
-        inLink = true;
-        linkText.clear();
-        linkHref = attribute(" " + tag, "href");
-      } else if (inLink) {
-        inLink = false;
-        page.links.emplace_back(collapse(decodeEntities(linkText)), linkHref);
+        inLink_ = true;
+        linkText_.clear();
+        linkHref_ = attribute(" " + tag, "href");
+      } else if (inLink_) {
+        inLink_ = false;
+        links_.emplace_back(collapse(decodeEntities(linkText_)), linkHref_);
       }
     } else if (name == "br" || name == "p" || name == "div" || name == "li" || name == "tr" || name == "table" ||
                name == "ul" || name == "ol" || (name.size() == 2 && name[0] == 'h' && std::isdigit(static_cast<unsigned char>(name[1])))) {
-      newLine();
+      finishLine();
     } else if (name == "td" || name == "th" || name == "img") {
-      lines.back() += ' ';
-      owners.back().push_back(-1);
+      line_ += ' ';
+      owners_.push_back(-1);
     }
   }
-  page.title = collapse(decodeEntities(titleText));
-  for (size_t l = 0; l < lines.size(); ++l) {
-    std::vector<int> decodedOwners, lineOwners;
-    std::string t = collapse(decodeEntities(lines[l], &owners[l], &decodedOwners), &decodedOwners, &lineOwners);
-    if (t.empty()) continue;
-    if (!page.text.empty()) {
-      page.text += '\n';
-      page.linkAt.push_back(-1);
-    }
-    page.text += t;
-    page.linkAt.insert(page.linkAt.end(), lineOwners.begin(), lineOwners.end());
+
+  const std::string html_;
+  const std::string lowered_;  // once: end tags are searched in it, page after page
+  size_t i_ = 0;
+  bool done_ = false;
+  std::string& text_;
+  std::vector<int>& linkAt_;
+  std::vector<std::pair<std::string, std::string>>& links_;
+  std::string& title_;
+  // The line being read, and which link each of its bytes belongs to (the index it gets when its
+  // end tag comes), or -1.
+  std::string line_;
+  std::vector<int> owners_;
+  std::string linkText_, linkHref_, titleText_;
+  bool inLink_ = false, inTitle_ = false;
+};
+
+WebView::Page WebView::parseHTML(const std::string& html) {
+  Page page;
+  Reader reader(html, page.text, page.linkAt, page.links, page.title);
+  while (reader.read(html.size())) {
   }
-  // A link left open at the end of the page was never made one.
-  for (int& owner : page.linkAt)
-    if (owner >= int(page.links.size())) owner = -1;
   return page;
 }
 
@@ -238,8 +277,7 @@ class WebView::Fetch : public foundation::URLReplyCollector {
   void connectionDidFinishLoading(foundation::URLConnection&) override {
     auto v = view_.lock();
     if (!v || v->generation_ != generation_) return;
-    v->show(replyBody());
-    v->finish();
+    v->show(replyBody());  // finishes when the page is read
   }
   void connection_didFailWithError(foundation::URLConnection&, const foundation::URLError& error) override {
     auto v = view_.lock();
@@ -306,6 +344,8 @@ namespace {
 // milliseconds, so a page of megabytes is laid out over a few seconds without a slow frame, and the
 // top of the page shows at once.
 constexpr size_t kLayoutSliceBytes = 2048;
+// Bytes of a page read into text in one turn (a few milliseconds).
+constexpr size_t kReadSliceBytes = 32 * 1024;
 
 // The first character boundary at or after `at`.
 size_t boundaryFrom(const std::string& s, size_t at) {
@@ -339,9 +379,16 @@ void WebView::restartLayout() {
 
 void WebView::layOutNextSlice() {
   sliceCall_ = 0;
+  const bool reading = reader_ != nullptr;
+  readOn();
   const bool more = layOutSlice(kLayoutSliceBytes);
   sizeToLines();
-  if (!more) return;
+  if (reading && !reader_) {
+    // The page is read: it has finished loading (the rest of its lines come on later turns).
+    auto keep = shared_from_this();
+    finish();
+  }
+  if (!more || sliceCall_) return;
   std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
   sliceCall_ = foundation::RunLoop::main().post([weak] {
     if (auto v = weak.lock()) v->layOutNextSlice();
@@ -376,6 +423,7 @@ bool WebView::layOutSlice(size_t budget) const {
   while (t.laidTo < text_.size() && spent < budget) {
     const size_t from = t.laidTo;
     const size_t nl = text_.find('\n', from);
+    if (nl == std::string::npos && reader_) break;  // the last line read so far may go on
     const size_t end = nl == std::string::npos ? text_.size() : nl;
     if (from == end) {  // an empty line
       t.lines.emplace_back();
@@ -408,7 +456,7 @@ bool WebView::layOutSlice(size_t budget) const {
       break;
     }
   }
-  return t.laidTo < text_.size();
+  return t.laidTo < text_.size() || reader_;
 }
 
 void WebView::layOutToLine(size_t line) const {
@@ -573,6 +621,7 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
 
 void WebView::stopLoading() {
   ++generation_;
+  reader_.reset();  // what was read of the page stays
   if (connection_) connection_->cancel();
   connection_.reset();
   fetch_.reset();
@@ -612,7 +661,6 @@ void WebView::start(const Entry& entry) {
       auto v = weak.lock();
       if (!v || v->generation_ != generation) return;
       v->show(html);
-      v->finish();
     });
     return;
   }
@@ -646,14 +694,24 @@ void WebView::start(const Entry& entry) {
 }
 
 void WebView::show(const std::string& html) {
-  Page page = parseHTML(html);
-  title_ = page.title;
-  text_ = page.text;
+  title_.clear();
+  text_.clear();
   links_.clear();
-  for (auto& [t, href] : page.links) links_.emplace_back(t, resolveURL(request_.url, href));
-  linkAt_ = std::move(page.linkAt);
+  rawLinks_.clear();
+  linkAt_.clear();
+  reader_ = std::make_unique<Reader>(html, text_, linkAt_, rawLinks_, title_);
+  readOn();  // the first slice now (a page of ordinary size is read whole)
   restartLayout();
   scroll_->setContentOffset(Point());
+  if (!reader_) finish();
+}
+
+void WebView::readOn() {
+  if (!reader_) return;
+  const bool more = reader_->read(kReadSliceBytes);
+  for (size_t i = links_.size(); i < rawLinks_.size(); ++i)
+    links_.emplace_back(rawLinks_[i].first, resolveURL(request_.url, rawLinks_[i].second));
+  if (!more) reader_.reset();
 }
 
 void WebView::finish() {

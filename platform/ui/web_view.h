@@ -111,6 +111,7 @@ class WebView : public View {
   };
   class Fetch;
   class PageText;
+  class Reader;
   // The page's text in lines for the text's width, with the byte of the text each line starts at.
   // A page is laid out a slice at a time: the first slice at once, the rest one slice a turn of
   // the run loop, so a long page neither holds up a frame nor keeps more than its lines; what a
@@ -130,6 +131,8 @@ class WebView : public View {
   void layOutToByte(size_t byte) const;
   void restartLayout();
   void layOutNextSlice();
+  // Reads the next slice of the page being read; the reader goes when the page is read.
+  void readOn();
   // Sizes the text and the scroll view's content to the lines laid out so far.
   void sizeToLines();
   void drawText(const DrawContext& context, const Rect& rect) const;
@@ -158,6 +161,9 @@ class WebView : public View {
   unsigned detectors_ = 0;
   uint64_t generation_ = 0;  // a load that was stopped or replaced reports nothing
   mutable TextLines textLines_;
+  // The page being read (none once it is read), and its links as they stand in the page.
+  std::unique_ptr<Reader> reader_;
+  std::vector<std::pair<std::string, std::string>> rawLinks_;
   foundation::TimerId sliceCall_ = 0;
   // Rendered lines that are on screen, by line index.
   mutable std::vector<std::pair<size_t, std::shared_ptr<engine::Texture>>> renderedLines_;
