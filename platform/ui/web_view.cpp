@@ -136,7 +136,12 @@ class WebView::Reader {
  public:
   Reader(std::string html, std::string& text, std::vector<int>& linkAt,
          std::vector<std::pair<std::string, std::string>>& links, std::string& title)
-      : html_(std::move(html)), lowered_(lower(html_)), text_(text), linkAt_(linkAt), links_(links), title_(title) {}
+      : html_(std::move(html)), lowered_(lower(html_)), text_(text), linkAt_(linkAt), links_(links), title_(title) {
+    // The text is never longer than the page: room for it at once, so that it grows without
+    // being copied whole on some turn.
+    text_.reserve(html_.size());
+    linkAt_.reserve(html_.size());
+  }
 
   // Reads on through about `budget` more bytes of the page; false once the whole page is read.
   bool read(size_t budget) {

@@ -11,6 +11,7 @@
 // network cannot be reached (foundation::Reachability), http and https pages fail at once with
 // URLError::NotConnectedToInternet (-1009), as the platform's web view does. A tap on a link's text
 // follows the link (a finger that moves on scrolls the page instead).
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,7 +79,7 @@ class WebView : public View {
   // points), or none: where a finger taps to follow it.
   std::optional<Point> pointOfLinkWithText(const std::string& text) const;
   // The page's lines laid out so far (for tests).
-  const std::vector<std::string>& displayedLines() const { return textLines_.lines; }
+  std::vector<std::string> displayedLines() const { return {textLines_.lines.begin(), textLines_.lines.end()}; }
   // The records.
   const std::vector<std::string>& requestedURLs() const { return requested_; }
   const std::vector<std::string>& followedLinks() const { return followed_; }
@@ -119,8 +120,9 @@ class WebView : public View {
   struct TextLines {
     float width = -1;
     float lineHeight = 0;
-    std::vector<std::string> lines;
-    std::vector<size_t> starts;
+    // Deques: a page of a hundred thousand lines grows them without copying them whole.
+    std::deque<std::string> lines;
+    std::deque<size_t> starts;
     size_t laidTo = 0;     // bytes of the text laid out
     bool reads = true;     // every line is the piece of the text it starts at
   };
