@@ -304,6 +304,33 @@ TEST_F(URLConnectionTest, VirtualTimeWaitsForAnAnswerOnItsWayOnly) {
   }
 }
 
+// An answer a server still keeps back from a transfer that has given up (timed out) hides no other
+// transfer's answer: the next transfer's reply, on its way in real time, is still waited for on the
+// virtual clock (on a loaded machine a later exchange of the same test once timed out so).
+TEST_F(URLConnectionTest, AnAnswerKeptBackFromATransferThatGaveUpHidesNoOther) {
+  auto clocks = Clocks::useManual();
+  LoopbackServer server;
+  ScriptedReply held = ScriptedReply::text("never");
+  held.hold = true;
+  server.route("/held", held);
+  server.handle("/work", [](const testing_support::RecordedRequest&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return ScriptedReply::text("done");
+  });
+  auto first = std::make_shared<Recorder>();
+  auto c1 = URLConnection::create(URLRequest(server.url("/held"), 0.1), first);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return first->ends > 0; }, 10, 1.0 / 60));
+  EXPECT_EQ(first->events, (std::vector<std::string>{"fail " + std::to_string(URLError::TimedOut)}));
+  // The server holds that answer still; the next transfer's answer is on its way meanwhile.
+  auto second = std::make_shared<Recorder>();
+  auto c2 = URLConnection::create(URLRequest(server.url("/work"), 0.1), second);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return second->ends > 0; }, 10, 1.0 / 60));
+  EXPECT_EQ(second->outline(), (std::vector<std::string>{"response 200", "data", "finish"}));
+  server.release();
+  settle();
+  Clocks::reset();
+}
+
 TEST_F(URLConnectionTest, CancelSilencesTheConnection) {
   LoopbackServer server;
   ScriptedReply held = ScriptedReply::text("late");
