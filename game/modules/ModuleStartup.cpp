@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/modules/ModuleCallbacks.h"
+#include "game/records/DocumentFiles.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "platform/device/application.h"
 #include "platform/device/remote_notifications.h"
@@ -15,6 +16,7 @@
 #include "wrapper/notice/OV_notice.h"
 #include "wrapper/push/OV_push.h"
 #include "wrapper/sns/OV_sns.h"
+#include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/invitation.h"
 #include "wrapper/utilities/launch_report.h"
 #include "wrapper/utilities/plain_helpers.h"
@@ -76,6 +78,13 @@ std::string versionLine(const char* name, uint32_t word) {
   std::snprintf(line, sizeof line, "%s lib v%ld.%ld.%ld", name, static_cast<long>(word >> 24),
                 static_cast<long>((word >> 16) & 0xff), static_cast<long>(word & 0xffff));
   return line;
+}
+
+void reportSettingsSaveFailures() {
+  utilities::ApplicationSetting::setSaveFailureObserver([](const std::string& fileName) {
+    FLOG("could not write %s; its settings are kept until the game ends", fileName.c_str());
+    tellThePlayerCannotSave();
+  });
 }
 
 std::string deviceTokenText(const foundation::Data& token) {

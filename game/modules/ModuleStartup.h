@@ -24,6 +24,10 @@ void noticeFinalize();
 // 1), then refuses every orientation while the service's main window is on screen.
 bool allowsRotation(int32_t orientation);
 
+// Has the modules' settings store tell the player, once a run like the game's own files do, when
+// it cannot be saved (a full or read-only data folder).
+void reportSettingsSaveFailures();
+
 // A device token as the push module wants it: its bytes in order, two lower-case hex digits each.
 std::string deviceTokenText(const foundation::Data& token);
 // "<name> lib v<major>.<minor>.<patch>" for a module's packed version word.

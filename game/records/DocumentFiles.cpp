@@ -98,4 +98,6 @@ void resetUnsavedDocuments() {
   unsaved() = Unsaved{};
 }
 
+void tellThePlayerCannotSave() { tellThePlayerOnce(); }
+
 }  // namespace game

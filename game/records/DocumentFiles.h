@@ -44,5 +44,8 @@ void finishDocumentWrites();
 // Forgets what was kept in memory and that the player was told (a new run; tests), once the
 // writes under way are over.
 void resetUnsavedDocuments();
+// Shows the "Cannot save" alert unless the player was told this run already: for files written
+// elsewhere (the modules' settings store) that could not be saved either.
+void tellThePlayerCannotSave();
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "platform/engine/director.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
 #include "platform/services/leaderboard.h"
 
@@ -86,6 +87,10 @@ bool GrulkBandAppDelegate::application_didFinishLaunchingWithOptions(const found
 }
 
 void GrulkBandAppDelegate::applicationDidFinishLaunching() {
+  // Saving: the data folder put in order (what a kill left, older modes), and the modules'
+  // settings store telling the player of a failed save as the game's files do.
+  foundation::paths::tidyDataFolder();
+  modules::reportSettingsSaveFailures();
   const auto& profile = device::DeviceProfile::current();
   window = std::make_shared<Window>();
   window->width = profile.screenWidth;

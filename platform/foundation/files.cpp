@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,28 @@ bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, 
     ::unlink(tmpl.c_str());
   }
   return ok;
+}
+
+bool isWriteTemporaryName(std::string_view name) {
+  // "." + the file's name + "." + the six characters mkstemp puts in.
+  constexpr size_t kSuffix = 7;
+  if (name.size() < 1 + 1 + kSuffix || name[0] != '.' || name[name.size() - kSuffix] != '.') return false;
+  for (char c : name.substr(name.size() - kSuffix + 1))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+size_t removeStaleTemporaries(const std::filesystem::path& dir) {
+  size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!isWriteTemporaryName(it->path().filename().string())) continue;
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+    std::error_code removeError;
+    if (std::filesystem::remove(it->path(), removeError)) ++removed;
+  }
+  return removed;
 }
 
 bool isSafeFileName(std::string_view name) {

@@ -51,6 +51,38 @@ fs::path dataDir() {
 
 fs::path documentsDir() { return ensurePrivate(dataDir() / "Documents"); }
 
+namespace {
+// Takes group and other access away from a folder or file that has any.
+void makeOwnerOnly(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+  if ((st.st_mode & 077) == 0) return;
+  if (::chmod(path.c_str(), st.st_mode & 0700) != 0)
+    log::logf("cannot make %s the owner's alone: %s", path.string().c_str(), std::strerror(errno));
+}
+
+void makeFolderOwnerOnly(const fs::path& dir, bool recursive) {
+  makeOwnerOnly(dir);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_symlink(typeError)) continue;
+    if (it->is_regular_file(typeError)) makeOwnerOnly(it->path());
+    else if (recursive && it->is_directory(typeError)) makeFolderOwnerOnly(it->path(), true);
+  }
+}
+}  // namespace
+
+void tidyDataFolder() {
+  const fs::path data = dataDir(), documents = documentsDir();
+  files::removeStaleTemporaries(data);
+  files::removeStaleTemporaries(documents);
+  makeFolderOwnerOnly(data, false);
+  makeFolderOwnerOnly(documents, false);
+  std::error_code ec;
+  if (fs::is_directory(documents / "MoreGames", ec)) makeFolderOwnerOnly(documents / "MoreGames", true);
+}
+
 std::optional<fs::path> documentPath(const std::string& fileName) {
   if (!files::isSafeFileName(fileName)) {
     log::logf("refused document name \"%s\": not a plain file name", fileName.c_str());

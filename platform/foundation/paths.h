@@ -15,6 +15,12 @@ std::filesystem::path bundleDir();
 std::filesystem::path dataDir();       // created when missing
 std::filesystem::path documentsDir();  // created when missing
 
+// Puts the data folder in order at a start: the temporary files of writes a kill cut short go
+// from the data folder and Documents, and the folders and files the program keeps there (the data
+// folder, Documents, Documents/MoreGames and the files directly in them) are made the owner's
+// alone, as older versions did not always leave them.
+void tidyDataFolder();
+
 // A file in Documents. The name must be a single path component (files::isSafeFileName);
 // nullopt otherwise, with a log line.
 std::optional<std::filesystem::path> documentPath(const std::string& fileName);

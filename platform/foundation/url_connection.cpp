@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <strings.h>
 
 #include "platform/foundation/log.h"
@@ -417,7 +418,9 @@ struct URLConnection::Impl {
 // answering costs this once, and then the transfer's time-out runs on virtual time as always.
 constexpr std::chrono::seconds kAwaitedQuiet{5};
 
-std::atomic<int> keptBackAnswers{0};
+// The client ports of the answers kept back by servers in this process (0: port not known).
+std::mutex keptBackMutex;
+std::multiset<int> keptBackPorts;
 
 class NetEngine {
  public:
@@ -479,13 +482,22 @@ class NetEngine {
   // is reading it, working on it or writing, as long as bytes keep coming. Answers a server keeps
   // back on purpose are not waited for.
   bool awaiting() const {
+    std::multiset<int> keptBack;
+    {
+      std::lock_guard<std::mutex> lock(keptBackMutex);
+      keptBack = keptBackPorts;
+    }
     const auto now = std::chrono::steady_clock::now();
-    int waiting = 0;
+    size_t waiting = 0;
     for (const auto& [seq, c] : active_) {
       const auto& impl = *c->impl_;
-      if (impl.inMulti && now - impl.lastProgress < kAwaitedQuiet) ++waiting;
+      if (!impl.inMulti || now - impl.lastProgress >= kAwaitedQuiet) continue;
+      long port = 0;
+      curl_easy_getinfo(impl.easy, CURLINFO_LOCAL_PORT, &port);
+      if (port > 0 && keptBack.count(int(port)) > 0) continue;  // kept back from this very transfer
+      ++waiting;
     }
-    return waiting > keptBackAnswers.load();
+    return waiting > keptBack.count(0);
   }
 
   void poll() {
@@ -562,11 +574,9 @@ void NetEngine::deliver(const std::shared_ptr<URLConnection>& c) {
     }
     switch (event.kind) {
       case Kind::Response:
-        armTimer(c);
         if (d) d->connection_didReceiveResponse(*c, event.response);
         break;
       case Kind::Data:
-        armTimer(c);
         if (d) d->connection_didReceiveData(*c, event.data);
         break;
       case Kind::Finish:
@@ -586,7 +596,6 @@ void NetEngine::deliver(const std::shared_ptr<URLConnection>& c) {
         if (credential) {
           impl.credential = std::move(credential);
           impl.configure();
-          armTimer(c);
           addHandle(impl);
           return;
         }
@@ -649,9 +658,15 @@ bool URLConnection::settle(double seconds) { return NetEngine::shared().settle(s
 
 void URLConnection::setTrustedCertificatesForTests(const std::string& pem) { trustedPem() = pem; }
 
-URLConnection::KeptBackAnswer::KeptBackAnswer() { ++keptBackAnswers; }
+URLConnection::KeptBackAnswer::KeptBackAnswer(int clientPort) : clientPort_(clientPort) {
+  std::lock_guard<std::mutex> lock(keptBackMutex);
+  keptBackPorts.insert(clientPort_);
+}
 
-URLConnection::KeptBackAnswer::~KeptBackAnswer() { --keptBackAnswers; }
+URLConnection::KeptBackAnswer::~KeptBackAnswer() {
+  std::lock_guard<std::mutex> lock(keptBackMutex);
+  keptBackPorts.erase(keptBackPorts.find(clientPort_));
+}
 
 std::optional<Data> URLConnection::sendSynchronousRequest(const URLRequest& request, URLResponse* response,
                                                           URLError* error) {

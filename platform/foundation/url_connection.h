@@ -38,8 +38,9 @@ struct URLRequest {
   std::string method = "GET";
   HeaderList headers;  // sent as given, in this order
   std::string body;    // bytes; sent for every method but GET and HEAD
-  // Seconds without any progress (connecting, or no bytes received) after which the connection
-  // fails with URLError::TimedOut. Measured on the run loop's clock. 0 or less: 60 seconds.
+  // Seconds from the start after which a connection that has not ended fails with
+  // URLError::TimedOut: a deadline for the whole exchange, so a server that trickles its reply
+  // cannot hold a connection open past it. Measured on the run loop's clock. 0 or less: 60 seconds.
   double timeoutInterval = 60;
   bool followRedirects = false;
   // The most body bytes the reply may have: a longer one (by its Content-Length, or as it
@@ -180,13 +181,20 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   static void setTrustedCertificatesForTests(const std::string& pem);
   // Held by a server in this process (the test servers) while it keeps an answer back on purpose:
   // a held or delayed reply, the pause before a chunk. With a virtual clock the run loop waits in
-  // real time for the answers of transfers in flight, but not for those kept back.
+  // real time for the answers of transfers in flight, but not for those kept back. The server names
+  // the client's end of the connection it keeps the answer from (its local port), so that an
+  // answer still kept back from a transfer that has given up (timed out, cancelled) never hides
+  // another transfer's answer on its way, however late the server notices; 0 (not known) stands
+  // for any one transfer.
   class KeptBackAnswer {
    public:
-    KeptBackAnswer();
+    explicit KeptBackAnswer(int clientPort = 0);
     ~KeptBackAnswer();
     KeptBackAnswer(const KeptBackAnswer&) = delete;
     KeptBackAnswer& operator=(const KeptBackAnswer&) = delete;
+
+   private:
+    int clientPort_;
   };
 
   struct Impl;  // the transfer, in url_connection.cpp

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -305,7 +306,10 @@ void InputRouter::shake() {
   engine::Director::shared().accelerometer().didAccelerate(jolt);
 }
 
+void prepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
+
 int runMain(int argc, char** argv, std::shared_ptr<AppDelegate> delegate) {
+  prepareProcess();
   std::vector<std::string> args(argv, argv + argc);
   std::string error;
   auto options = parseCommandLine(args, &error);

@@ -190,4 +190,8 @@ void cancelGameTouches();
 // The program's entry: the host the command line asks for.
 int runMain(int argc, char** argv, std::shared_ptr<AppDelegate> delegate);
 
+// What the process needs before any host runs (runMain does it): a write past a file-size limit
+// fails (EFBIG), to be handled like a full disk, instead of ending the program with SIGXFSZ.
+void prepareProcess();
+
 }  // namespace host

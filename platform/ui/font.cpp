@@ -45,8 +45,40 @@ std::vector<size_t> codePointStarts(const std::string& s) {
   return starts;
 }
 
-std::string truncate(const std::string& text, const Font& font, float width, LineBreakMode mode) {
-  if (width <= 0 || textWidth(text, font) <= width) return text;
+// The first code point boundary at or after `at`.
+size_t boundaryAfter(const std::string& s, size_t at) {
+  while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+
+// The first code point boundary at or before `at`.
+size_t boundaryBefore(const std::string& s, size_t at) {
+  while (at > 0 && at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+// A text's head and tail as far as they can show in `width`: the shortest prefix (the end byte)
+// and suffix (the start byte), grown by doubling, that are wider than `width`, or the whole text.
+// Whatever fits of a longer text lies inside them, so truncation measures only as much text as
+// can be seen, however long the text is.
+size_t widerPrefixEnd(const std::string& text, const Font& font, float width) {
+  for (size_t n = 64;; n *= 2) {
+    size_t end = boundaryAfter(text, std::min(n, text.size()));
+    if (end >= text.size()) return text.size();
+    if (textWidth(text.substr(0, end), font) > width) return end;
+  }
+}
+
+size_t widerSuffixStart(const std::string& text, const Font& font, float width) {
+  for (size_t n = 64;; n *= 2) {
+    if (n >= text.size()) return 0;
+    size_t start = boundaryBefore(text, text.size() - n);
+    if (start == 0) return 0;
+    if (textWidth(text.substr(start), font) > width) return start;
+  }
+}
+
+std::string truncateFitting(const std::string& text, const Font& font, float width, LineBreakMode mode) {
   if (mode == LineBreakMode::Clip || mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharacterWrap) {
     // Cut at the last character that still fits.
     auto starts = codePointStarts(text);
@@ -77,6 +109,23 @@ std::string truncate(const std::string& text, const Font& font, float width, Lin
     else hi = mid - 1;
   }
   return candidate(lo);
+}
+
+std::string truncate(const std::string& text, const Font& font, float width, LineBreakMode mode) {
+  if (width <= 0) return text;
+  // Only the ends that can show are measured: the head, the tail, or both for the middle mode.
+  const bool head = mode != LineBreakMode::HeadTruncation, tail = mode == LineBreakMode::HeadTruncation ||
+                                                                 mode == LineBreakMode::MiddleTruncation;
+  const size_t headEnd = head ? widerPrefixEnd(text, font, width) : 0;
+  const size_t tailStart = tail ? widerSuffixStart(text, font, width) : text.size();
+  if (headEnd >= tailStart || (!head && tailStart == 0) || (!tail && headEnd == text.size())) {
+    // The whole text is short enough to measure.
+    if (textWidth(text, font) <= width) return text;
+    return truncateFitting(text, font, width, mode);
+  }
+  // The text is wider than `width`, and what can show of it lies within its ends.
+  std::string ends = text.substr(0, headEnd) + text.substr(tailStart);
+  return truncateFitting(ends, font, width, mode);
 }
 
 // Greedy breaking of one paragraph (no '\n') into lines no wider than `width`.
@@ -137,6 +186,11 @@ float textWidth(const std::string& text, const Font& font) {
   return float(w);
 }
 
+bool textFits(const std::string& text, const Font& font, float width) {
+  if (widerPrefixEnd(text, font, width) < text.size()) return false;
+  return textWidth(text, font) <= width;
+}
+
 TextLayout layoutText(const std::string& text, const Font& font, float width, int numberOfLines,
                       LineBreakMode mode) {
   TextLayout layout;
@@ -144,13 +198,41 @@ TextLayout layoutText(const std::string& text, const Font& font, float width, in
   if (text.empty()) return layout;
   bool wraps = mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharacterWrap;
   std::vector<std::string> all;
+  // With a line limit and a width, only the kept lines are made, and of the rest as much as the
+  // last kept line's truncation can show: a long text costs no more than the lines that show.
+  const bool bounded = numberOfLines > 0 && width > 0;
+  auto enough = [&] {
+    if (!bounded || int(all.size()) <= numberOfLines) return false;
+    std::string rest = all[numberOfLines - 1];
+    for (size_t i = numberOfLines; i < all.size(); ++i) rest += " " + all[i];
+    return !textFits(rest, font, width);
+  };
+  // Breaks the paragraph text[start, end) into `all`; with a line limit, in growing prefixes until
+  // enough lines are made (the lines of a prefix are those of the whole paragraph, but for its last).
+  auto breakRange = [&](size_t start, size_t end) {
+    constexpr size_t kFirstPrefix = 4096;
+    if (bounded && end - start > kFirstPrefix) {
+      for (size_t n = kFirstPrefix;; n *= 2) {
+        const size_t cut = boundaryAfter(text, start + n);
+        if (cut >= end) break;
+        std::vector<std::string> lines;
+        breakParagraph(text.substr(start, cut - start), font, width, mode, lines);
+        lines.pop_back();  // it may end where the prefix was cut
+        const size_t before = all.size();
+        all.insert(all.end(), lines.begin(), lines.end());
+        if (enough()) return;
+        all.resize(before);
+      }
+    }
+    breakParagraph(text.substr(start, end - start), font, width, mode, all);
+  };
   size_t start = 0;
-  while (true) {
+  while (!enough()) {
     size_t nl = text.find('\n', start);
-    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    size_t end = nl == std::string::npos ? text.size() : nl;
     // A single-line label does not wrap; other modes wrap only between paragraphs.
-    if (wraps && numberOfLines != 1) breakParagraph(para, font, width, mode, all);
-    else all.push_back(para);
+    if (wraps && numberOfLines != 1) breakRange(start, end);
+    else all.push_back(text.substr(start, end - start));
     if (nl == std::string::npos) break;
     start = nl + 1;
   }

@@ -33,6 +33,10 @@ enum class LineBreakMode { WordWrap, CharacterWrap, Clip, HeadTruncation, TailTr
 // Width of one line of text (no wrapping).
 float textWidth(const std::string& text, const Font& font);
 
+// Whether a line of text is no wider than `width`; a long text is measured only as far as it can
+// fit.
+bool textFits(const std::string& text, const Font& font, float width);
+
 // Text broken into lines for a width: at explicit line breaks, and between words (or, for
 // CharacterWrap, anywhere) where a line would be wider than `width` (0: no limit). With
 // `numberOfLines` > 0 at most that many lines are kept; the last one is truncated as the mode says

@@ -50,7 +50,7 @@ Font Label::fittedFont() const {
   Font f = font_;
   if (!adjusts_ || lines_ != 1 || bounds().size.width <= 0) return f;
   float floor = std::max(1.0f, minimumFontSize_);
-  while (f.pointSize > floor && textWidth(text_, f) > bounds().size.width) f.pointSize = std::max(floor, f.pointSize - 1);
+  while (f.pointSize > floor && !textFits(text_, f, bounds().size.width)) f.pointSize = std::max(floor, f.pointSize - 1);
   return f;
 }
 

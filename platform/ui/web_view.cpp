@@ -1,13 +1,16 @@
 #include "platform/ui/web_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cctype>
 #include <string_view>
 
+#include "platform/engine/texture.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/reachability.h"
 #include "platform/foundation/strings.h"
+#include "platform/ui/image.h"
 #include "platform/foundation/runloop.h"
 
 namespace ui {
@@ -127,42 +130,79 @@ std::string attribute(const std::string& tag, const std::string& name) {
 
 // ---------------------------------------------------------------- page text
 
-WebView::Page WebView::parseHTML(const std::string& html) {
-  Page page;
-  const std::string lowered = lower(html);  // once: end tags are searched in it, page after page
-  std::vector<std::string> lines(1);
-  // Which link each byte of a line belongs to (the index it gets when its end tag comes), or -1.
-  std::vector<std::vector<int>> owners(1);
-  auto newLine = [&] {
-    lines.emplace_back();
-    owners.emplace_back();
-  };
-  std::string linkText, linkHref;
-  bool inLink = false, inTitle = false;
-  std::string titleText;
-  auto addText = [&](const std::string& t) {
-    if (inTitle) titleText += t;
-    else {
-      lines.back() += t;
-      owners.back().insert(owners.back().end(), t.size(), inLink ? int(page.links.size()) : -1);
-      if (inLink) linkText += t;
+// Reads a page a slice at a time into its text, links and title, as parseHTML describes: the
+// page's lines are finished as their ends come, so what was read shows while the rest is read.
+class WebView::Reader {
+ public:
+  Reader(std::string html, std::string& text, std::vector<int>& linkAt,
+         std::vector<std::pair<std::string, std::string>>& links, std::string& title)
+      : html_(std::move(html)), lowered_(lower(html_)), text_(text), linkAt_(linkAt), links_(links), title_(title) {
+    // The text is never longer than the page: room for it at once, so that it grows without
+    // being copied whole on some turn.
+    text_.reserve(html_.size());
+    linkAt_.reserve(html_.size());
+  }
+
+  // Reads on through about `budget` more bytes of the page; false once the whole page is read.
+  bool read(size_t budget) {
+    const size_t stop = budget >= html_.size() - i_ ? html_.size() : i_ + budget;
+    while (i_ < stop) step();
+    if (i_ < html_.size()) return true;
+    if (!done_) {
+      done_ = true;
+      finishLine();
+      title_ = collapse(decodeEntities(titleText_));
+      // A link left open at the end of the page was never made one.
+      for (int& owner : linkAt_)
+        if (owner >= int(links_.size())) owner = -1;
     }
-  };
-  size_t i = 0;
-  while (i < html.size()) {
+    return false;
+  }
+
+ private:
+  void addText(const std::string& t) {
+    if (inTitle_) {
+      titleText_ += t;
+      return;
+    }
+    line_ += t;
+    owners_.insert(owners_.end(), t.size(), inLink_ ? int(links_.size()) : -1);
+    if (inLink_) linkText_ += t;
+  }
+  // The line read so far joins the text (an empty one leaves no trace).
+  void finishLine() {
+    std::vector<int> decodedOwners, lineOwners;
+    std::string t = collapse(decodeEntities(line_, &owners_, &decodedOwners), &decodedOwners, &lineOwners);
+    line_.clear();
+    owners_.clear();
+    if (t.empty()) return;
+    if (!text_.empty()) {
+      text_ += '\n';
+      linkAt_.push_back(-1);
+    }
+    text_ += t;
+    linkAt_.insert(linkAt_.end(), lineOwners.begin(), lineOwners.end());
+  }
+  // One comment, text run or tag.
+  void step() {
+    const std::string& html = html_;
+    size_t& i = i_;
     if (html.compare(i, 4, "<!--") == 0) {
       size_t end = html.find("-->", i + 4);
       i = end == std::string::npos ? html.size() : end + 3;
-      continue;
+      return;
     }
     if (html[i] != '<') {
       size_t next = html.find('<', i);
       addText(html.substr(i, next == std::string::npos ? std::string::npos : next - i));
       i = next == std::string::npos ? html.size() : next;
-      continue;
+      return;
     }
     size_t close = html.find('>', i);
-    if (close == std::string::npos) break;
+    if (close == std::string::npos) {  // an unclosed tag ends the page
+      i = html.size();
+      return;
+    }
     std::string tag = html.substr(i + 1, close - i - 1);
     i = close + 1;
     bool ending = !tag.empty() && tag[0] == '/';
@@ -170,44 +210,51 @@ WebView::Page WebView::parseHTML(const std::string& html) {
     name = name.substr(0, name.find_first_of(" \t\r\n/"));
     if (!ending && (name == "script" || name == "style")) {
       // Script and style contents are not text.
-      size_t end = lowered.find("</" + name, i);
+      size_t end = lowered_.find("</" + name, i);
       i = end == std::string::npos ? html.size() : html.find('>', end) + 1;
       if (i == 0) i = html.size();
-      continue;
+      return;
     }
-    if (name == "title") inTitle = !ending;
+    if (name == "title") inTitle_ = !ending;
     else if (name == "a") {
       if (!ending) {
-        inLink = true;
-        linkText.clear();
-        linkHref = attribute(" " + tag, "href");
-      } else if (inLink) {
-        inLink = false;
-        page.links.emplace_back(collapse(decodeEntities(linkText)), linkHref);
+        inLink_ = true;
+        linkText_.clear();
+        linkHref_ = attribute(" " + tag, "href");
+      } else if (inLink_) {
+        inLink_ = false;
+        links_.emplace_back(collapse(decodeEntities(linkText_)), linkHref_);
       }
     } else if (name == "br" || name == "p" || name == "div" || name == "li" || name == "tr" || name == "table" ||
                name == "ul" || name == "ol" || (name.size() == 2 && name[0] == 'h' && std::isdigit(static_cast<unsigned char>(name[1])))) {
-      newLine();
+      finishLine();
     } else if (name == "td" || name == "th" || name == "img") {
-      lines.back() += ' ';
-      owners.back().push_back(-1);
+      line_ += ' ';
+      owners_.push_back(-1);
     }
   }
-  page.title = collapse(decodeEntities(titleText));
-  for (size_t l = 0; l < lines.size(); ++l) {
-    std::vector<int> decodedOwners, lineOwners;
-    std::string t = collapse(decodeEntities(lines[l], &owners[l], &decodedOwners), &decodedOwners, &lineOwners);
-    if (t.empty()) continue;
-    if (!page.text.empty()) {
-      page.text += '\n';
-      page.linkAt.push_back(-1);
-    }
-    page.text += t;
-    page.linkAt.insert(page.linkAt.end(), lineOwners.begin(), lineOwners.end());
+
+  const std::string html_;
+  const std::string lowered_;  // once: end tags are searched in it, page after page
+  size_t i_ = 0;
+  bool done_ = false;
+  std::string& text_;
+  std::vector<int>& linkAt_;
+  std::vector<std::pair<std::string, std::string>>& links_;
+  std::string& title_;
+  // The line being read, and which link each of its bytes belongs to (the index it gets when its
+  // end tag comes), or -1.
+  std::string line_;
+  std::vector<int> owners_;
+  std::string linkText_, linkHref_, titleText_;
+  bool inLink_ = false, inTitle_ = false;
+};
+
+WebView::Page WebView::parseHTML(const std::string& html) {
+  Page page;
+  Reader reader(html, page.text, page.linkAt, page.links, page.title);
+  while (reader.read(html.size())) {
   }
-  // A link left open at the end of the page was never made one.
-  for (int& owner : page.linkAt)
-    if (owner >= int(page.links.size())) owner = -1;
   return page;
 }
 
@@ -235,8 +282,7 @@ class WebView::Fetch : public foundation::URLReplyCollector {
   void connectionDidFinishLoading(foundation::URLConnection&) override {
     auto v = view_.lock();
     if (!v || v->generation_ != generation_) return;
-    v->show(replyBody());
-    v->finish();
+    v->show(replyBody());  // finishes when the page is read
   }
   void connection_didFailWithError(foundation::URLConnection&, const foundation::URLError& error) override {
     auto v = view_.lock();
@@ -264,6 +310,12 @@ class WebView::PageText : public Label {
     auto keep = owner->shared_from_this();
     owner->followLink(*pressed);
   }
+  // The web view lays the text out and draws the lines that show; the label only places them.
+  std::string visibleText() const override { return owner ? owner->text_ : std::string(); }
+  void drawRect(const DrawContext& context, const Rect& rect) const override {
+    if (owner) owner->drawText(context, rect);
+  }
+  void layoutSubviews() override {}
 
  private:
   std::optional<std::string> pressed_;
@@ -286,14 +338,166 @@ WebView::WebView(const Rect& frame)
 
 WebView::~WebView() {
   label_->owner = nullptr;
+  foundation::RunLoop::main().invalidate(sliceCall_);
   if (connection_) connection_->cancel();
 }
 
+// ---------------------------------------------------------------- the text, a slice at a time
+
+namespace {
+// Bytes of the page's text laid out in one turn of the run loop: a slice takes a few
+// milliseconds, so a page of megabytes is laid out over a few seconds without a slow frame, and the
+// top of the page shows at once.
+constexpr size_t kLayoutSliceBytes = 2048;
+// Bytes of a page read into text in one turn (a few milliseconds).
+constexpr size_t kReadSliceBytes = 32 * 1024;
+
+// The first character boundary at or after `at`.
+size_t boundaryFrom(const std::string& s, size_t at) {
+  while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) ++at;
+  return std::min(at, s.size());
+}
+}  // namespace
+
 void WebView::layoutSubviews() {
-  float w = std::max(0.0f, bounds().size.width - 16);
-  float h = label_->heightForWidth(w);
+  const float w = std::max(0.0f, bounds().size.width - 16);
+  if (w != textLines_.width) restartLayout();
+  else sizeToLines();
+}
+
+void WebView::restartLayout() {
+  textLines_ = TextLines();
+  textLines_.width = std::max(0.0f, bounds().size.width - 16);
+  textLines_.lineHeight = label_->font().lineHeight();
+  renderedLines_.clear();
+  foundation::RunLoop::main().invalidate(sliceCall_);
+  sliceCall_ = 0;
+  // The first slice now, so the top of the page shows with it; the rest on later turns.
+  if (layOutSlice(kLayoutSliceBytes)) {
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+    sliceCall_ = foundation::RunLoop::main().post([weak] {
+      if (auto v = weak.lock()) v->layOutNextSlice();
+    });
+  }
+  sizeToLines();
+}
+
+void WebView::layOutNextSlice() {
+  sliceCall_ = 0;
+  const bool reading = reader_ != nullptr;
+  readOn();
+  const bool more = layOutSlice(kLayoutSliceBytes);
+  sizeToLines();
+  if (reading && !reader_) {
+    // The page is read: it has finished loading (the rest of its lines come on later turns).
+    auto keep = shared_from_this();
+    finish();
+  }
+  if (!more || sliceCall_) return;
+  std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+  sliceCall_ = foundation::RunLoop::main().post([weak] {
+    if (auto v = weak.lock()) v->layOutNextSlice();
+  });
+}
+
+void WebView::sizeToLines() {
+  const float w = std::max(0.0f, bounds().size.width - 16);
+  const float h = text_.empty() ? 0 : std::ceil(textLines_.lineHeight * float(textLines_.lines.size()));
   label_->setFrame(Rect(8, 8, w, h));
   scroll_->setContentSize(Size(bounds().size.width, h + 16));
+}
+
+bool WebView::layOutSlice(size_t budget) const {
+  TextLines& t = textLines_;
+  const Font font = label_->font();
+  // Appends the lines of a piece that starts at `from`; answers the byte after the last one.
+  auto append = [&](const std::vector<std::string>& lines, size_t from) {
+    size_t at = from;
+    for (const std::string& line : lines) {
+      // Each line is a piece of the text, broken off at a space or a line break.
+      if (text_.compare(at, line.size(), line) != 0 && at < text_.size() && (text_[at] == ' ' || text_[at] == '\n'))
+        ++at;
+      if (text_.compare(at, line.size(), line) != 0) t.reads = false;  // not drawn as the text reads
+      t.lines.push_back(line);
+      t.starts.push_back(at);
+      at += line.size();
+    }
+    return at;
+  };
+  size_t spent = 0;
+  while (t.laidTo < text_.size() && spent < budget) {
+    const size_t from = t.laidTo;
+    const size_t nl = text_.find('\n', from);
+    if (nl == std::string::npos && reader_) break;  // the last line read so far may go on
+    const size_t end = nl == std::string::npos ? text_.size() : nl;
+    if (from == end) {  // an empty line
+      t.lines.emplace_back();
+      t.starts.push_back(from);
+      t.laidTo = end + 1;
+      spent += 1;
+      continue;
+    }
+    for (size_t take = budget;; take *= 2) {
+      const size_t cut = end - from <= take ? end : boundaryFrom(text_, from + take);
+      const std::vector<std::string> lines =
+          layoutText(text_.substr(from, cut - from), font, t.width, 0, LineBreakMode::WordWrap).lines;
+      if (cut == end) {
+        append(lines, from);
+        t.laidTo = nl == std::string::npos ? text_.size() : nl + 1;
+        spent += cut - from + 1;
+        break;
+      }
+      if (lines.size() < 2) continue;  // one line longer than the piece: a longer piece
+      // The lines of a piece are those of the whole paragraph but the last, which may end where
+      // the piece was cut: it is laid out again with the next slice.
+      size_t at = append(std::vector<std::string>(lines.begin(), lines.end() - 1), from);
+      if (at < end && text_[at] == ' ') ++at;  // the space a line was broken at
+      if (at <= from) {  // lines that show nothing (narrower than a character): on by one
+        at = boundaryFrom(text_, from + 1);
+        t.reads = false;
+      }
+      t.laidTo = at;
+      spent += at - from;
+      break;
+    }
+  }
+  return t.laidTo < text_.size() || reader_;
+}
+
+void WebView::layOutToLine(size_t line) const {
+  while (textLines_.lines.size() <= line && layOutSlice(kLayoutSliceBytes)) {
+  }
+}
+
+void WebView::layOutToByte(size_t byte) const {
+  while (textLines_.laidTo <= byte && layOutSlice(kLayoutSliceBytes)) {
+  }
+}
+
+void WebView::drawText(const DrawContext& c, const Rect& rect) const {
+  const TextLines& t = textLines_;
+  if (t.lines.empty() || t.lineHeight <= 0) return;
+  // The lines inside the scroll view's bounds, in the text's points (a line part way in counts).
+  const Rect seen = scroll_->presentationBounds();
+  const float top = seen.minY() - label_->frame().origin.y, bottom = seen.maxY() - label_->frame().origin.y;
+  const size_t first = size_t(std::max(0.0f, std::floor(top / t.lineHeight)));
+  const size_t last = std::min(t.lines.size(), size_t(std::max(0.0f, std::ceil(bottom / t.lineHeight))));
+  // Only the lines that show are rendered; the others are let go.
+  std::vector<std::pair<size_t, std::shared_ptr<engine::Texture>>> kept;
+  for (size_t i = first; i < last; ++i) {
+    std::shared_ptr<engine::Texture> texture;
+    for (const auto& [index, rendered] : renderedLines_)
+      if (index == i) texture = rendered;
+    if (!texture) texture = renderTextLine(t.lines[i], label_->font());
+    kept.emplace_back(i, texture);
+  }
+  renderedLines_ = std::move(kept);
+  const Color color = label_->textColor();
+  for (const auto& [i, texture] : renderedLines_) {
+    if (!texture) continue;
+    const Size s = texture->contentSize();
+    c.drawImage(Image(texture), Rect(rect.minX(), rect.minY() + t.lineHeight * float(i), s.width, s.height), color);
+  }
 }
 
 void WebView::loadRequest(const foundation::URLRequest& request) {
@@ -327,30 +531,16 @@ size_t characterEnd(const std::string& s, size_t at) {
 }
 }  // namespace
 
-WebView::DrawnLines WebView::drawnLines() const {
-  DrawnLines drawn;
-  drawn.layout = layoutText(text_, label_->font(), label_->frame().size.width, 0, LineBreakMode::WordWrap);
-  // Each drawn line is a piece of the text, broken off at a space or a line break.
-  size_t at = 0;
-  for (const std::string& line : drawn.layout.lines) {
-    if (text_.compare(at, line.size(), line) != 0 && at < text_.size() && (text_[at] == ' ' || text_[at] == '\n'))
-      ++at;
-    if (text_.compare(at, line.size(), line) != 0) return DrawnLines();  // not drawn as the text reads
-    drawn.starts.push_back(at);
-    at += line.size();
-  }
-  return drawn;
-}
-
 std::optional<size_t> WebView::textOffsetAt(Point inText) const {
   const Size size = label_->frame().size;
   if (text_.empty() || inText.x < 0 || inText.y < 0 || inText.x >= size.width || inText.y >= size.height)
     return std::nullopt;
-  const DrawnLines drawn = drawnLines();
-  if (drawn.layout.lineHeight <= 0) return std::nullopt;
-  const size_t l = size_t(inText.y / drawn.layout.lineHeight);
-  if (l >= drawn.starts.size()) return std::nullopt;
-  const std::string& line = drawn.layout.lines[l];
+  const TextLines& drawn = textLines_;
+  if (drawn.lineHeight <= 0) return std::nullopt;
+  const size_t l = size_t(inText.y / drawn.lineHeight);
+  layOutToLine(l);
+  if (!drawn.reads || l >= drawn.starts.size()) return std::nullopt;
+  const std::string& line = drawn.lines[l];
   // The character under x: the first whose right edge lies past it (none right of the text).
   for (size_t c = 0; c < line.size(); c = characterEnd(line, c))
     if (textWidth(line.substr(0, characterEnd(line, c)), label_->font()) > inText.x) return drawn.starts[l] + c;
@@ -380,17 +570,20 @@ std::optional<Point> WebView::pointOfLinkWithText(const std::string& text) const
   const auto first = std::find(linkAt_.begin(), linkAt_.end(), int(index));
   if (index == links_.size() || first == linkAt_.end()) return std::nullopt;
   const size_t byte = size_t(first - linkAt_.begin());
-  const DrawnLines drawn = drawnLines();
-  for (size_t l = 0; l < drawn.starts.size(); ++l) {
-    const std::string& line = drawn.layout.lines[l];
-    const size_t at = drawn.starts[l];
-    if (byte < at || byte >= at + line.size()) continue;
-    const float left = textWidth(line.substr(0, byte - at), label_->font());
-    const float right = textWidth(line.substr(0, characterEnd(line, byte - at)), label_->font());
-    const Point origin = textOrigin();
-    return Point(origin.x + (left + right) / 2, origin.y + drawn.layout.lineHeight * (float(l) + 0.5f));
-  }
-  return std::nullopt;
+  layOutToByte(byte);
+  const TextLines& drawn = textLines_;
+  if (!drawn.reads) return std::nullopt;
+  // The line it starts on: the last that starts at or before it.
+  const auto next = std::upper_bound(drawn.starts.begin(), drawn.starts.end(), byte);
+  if (next == drawn.starts.begin()) return std::nullopt;
+  const size_t l = size_t(next - drawn.starts.begin()) - 1;
+  const std::string& line = drawn.lines[l];
+  const size_t at = drawn.starts[l];
+  if (byte >= at + line.size()) return std::nullopt;
+  const float left = textWidth(line.substr(0, byte - at), label_->font());
+  const float right = textWidth(line.substr(0, characterEnd(line, byte - at)), label_->font());
+  const Point origin = textOrigin();
+  return Point(origin.x + (left + right) / 2, origin.y + drawn.lineHeight * (float(l) + 0.5f));
 }
 
 bool WebView::clickLinkWithText(const std::string& text) {
@@ -433,6 +626,7 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
 
 void WebView::stopLoading() {
   ++generation_;
+  reader_.reset();  // what was read of the page stays
   if (connection_) connection_->cancel();
   connection_.reset();
   fetch_.reset();
@@ -472,7 +666,6 @@ void WebView::start(const Entry& entry) {
       auto v = weak.lock();
       if (!v || v->generation_ != generation) return;
       v->show(html);
-      v->finish();
     });
     return;
   }
@@ -506,15 +699,24 @@ void WebView::start(const Entry& entry) {
 }
 
 void WebView::show(const std::string& html) {
-  Page page = parseHTML(html);
-  title_ = page.title;
-  text_ = page.text;
+  title_.clear();
+  text_.clear();
   links_.clear();
-  for (auto& [t, href] : page.links) links_.emplace_back(t, resolveURL(request_.url, href));
-  linkAt_ = std::move(page.linkAt);
-  label_->setText(text_);
-  layoutSubviews();
+  rawLinks_.clear();
+  linkAt_.clear();
+  reader_ = std::make_unique<Reader>(html, text_, linkAt_, rawLinks_, title_);
+  readOn();  // the first slice now (a page of ordinary size is read whole)
+  restartLayout();
   scroll_->setContentOffset(Point());
+  if (!reader_) finish();
+}
+
+void WebView::readOn() {
+  if (!reader_) return;
+  const bool more = reader_->read(kReadSliceBytes);
+  for (size_t i = links_.size(); i < rawLinks_.size(); ++i)
+    links_.emplace_back(rawLinks_[i].first, resolveURL(request_.url, rawLinks_[i].second));
+  if (!more) reader_.reset();
 }
 
 void WebView::finish() {

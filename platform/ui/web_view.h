@@ -11,11 +11,13 @@
 // network cannot be reached (foundation::Reachability), http and https pages fail at once with
 // URLError::NotConnectedToInternet (-1009), as the platform's web view does. A tap on a link's text
 // follows the link (a finger that moves on scrolls the page instead).
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/runloop.h"
 #include "platform/foundation/url_connection.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"
@@ -76,6 +78,8 @@ class WebView : public View {
   // Where the first character of the first link with that text shows (its middle, this view's
   // points), or none: where a finger taps to follow it.
   std::optional<Point> pointOfLinkWithText(const std::string& text) const;
+  // The page's lines laid out so far (for tests).
+  std::vector<std::string> displayedLines() const { return {textLines_.lines.begin(), textLines_.lines.end()}; }
   // The records.
   const std::vector<std::string>& requestedURLs() const { return requested_; }
   const std::vector<std::string>& followedLinks() const { return followed_; }
@@ -108,13 +112,32 @@ class WebView : public View {
   };
   class Fetch;
   class PageText;
-  // The text as the label draws it, with the byte of the text each line starts at (no lines when
-  // the drawing would not read as the text).
-  struct DrawnLines {
-    TextLayout layout;
-    std::vector<size_t> starts;
+  class Reader;
+  // The page's text in lines for the text's width, with the byte of the text each line starts at.
+  // A page is laid out a slice at a time: the first slice at once, the rest one slice a turn of
+  // the run loop, so a long page neither holds up a frame nor keeps more than its lines; what a
+  // question about a point or a link needs is laid out on demand.
+  struct TextLines {
+    float width = -1;
+    float lineHeight = 0;
+    // Deques: a page of a hundred thousand lines grows them without copying them whole.
+    std::deque<std::string> lines;
+    std::deque<size_t> starts;
+    size_t laidTo = 0;     // bytes of the text laid out
+    bool reads = true;     // every line is the piece of the text it starts at
   };
-  DrawnLines drawnLines() const;
+  // Lays out up to about `budget` more bytes of the text; false once the whole text is laid out.
+  bool layOutSlice(size_t budget) const;
+  // Lays out until the line `line` (or the byte `byte`) is laid out, or the text ends.
+  void layOutToLine(size_t line) const;
+  void layOutToByte(size_t byte) const;
+  void restartLayout();
+  void layOutNextSlice();
+  // Reads the next slice of the page being read; the reader goes when the page is read.
+  void readOn();
+  // Sizes the text and the scroll view's content to the lines laid out so far.
+  void sizeToLines();
+  void drawText(const DrawContext& context, const Rect& rect) const;
   // Where the text label's origin shows in this view.
   Point textOrigin() const;
   // The byte of the page's text shown under a point of the text label, or none.
@@ -139,6 +162,13 @@ class WebView : public View {
   bool loading_ = false, scales_ = false;
   unsigned detectors_ = 0;
   uint64_t generation_ = 0;  // a load that was stopped or replaced reports nothing
+  mutable TextLines textLines_;
+  // The page being read (none once it is read), and its links as they stand in the page.
+  std::unique_ptr<Reader> reader_;
+  std::vector<std::pair<std::string, std::string>> rawLinks_;
+  foundation::TimerId sliceCall_ = 0;
+  // Rendered lines that are on screen, by line index.
+  mutable std::vector<std::pair<size_t, std::shared_ptr<engine::Texture>>> renderedLines_;
   std::shared_ptr<Fetch> fetch_;
   std::shared_ptr<foundation::URLConnection> connection_;
 };

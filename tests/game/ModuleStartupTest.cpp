@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "game/FakeSnsNetwork.h"
 #include "game/modules/ModuleCallbacks.h"
 #include "game/modules/ModuleStartup.h"
+#include "game/records/DocumentFiles.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "platform/device/application.h"
 #include "platform/device/remote_notifications.h"
@@ -20,6 +22,8 @@
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url_connection.h"
 #include "platform/services/analytics.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/window.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "wrapper/cpcv/FlurryCPCV.h"
@@ -253,6 +257,30 @@ TEST_F(ModuleStartupTest, WithoutAnyNetworkTheStartUpStillEnds) {
   EXPECT_EQ(snsOrientation, 0);
   EXPECT_EQ(snsPendingAction, 0);
   EXPECT_EQ(OV_snsIsConnected(SNS_PROVIDER_FACEBOOK), 0);
+}
+
+// The modules' settings store that cannot be saved (here a folder stands where app.conf goes: the
+// tests run as root, whom permissions do not stop) tells the player as the game's files do: the
+// "Cannot save" alert, once a run, shared with them.
+TEST_F(ModuleStartupTest, ASettingsStoreThatCannotBeSavedSaysCannotSaveOnce) {
+  ui::Window::shared().reset();
+  resetUnsavedDocuments();
+  modules::reportSettingsSaveFailures();
+  auto store = utilities::ApplicationSetting::create();
+  ASSERT_FALSE(store->filePath().empty());
+  std::filesystem::create_directories(store->filePath());
+  EXPECT_FALSE(store->setAttribute_value(std::string("volume"), std::string("7")));
+  auto* alert = dynamic_cast<ui::AlertView*>(ui::Window::shared().frontModalView());
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), kCannotSaveTitle);
+  EXPECT_EQ(alert->message(), kCannotSaveMessage);
+  alert->dismissWithClickedButtonIndex(0, false);
+  RunLoop::main().runFor(0.5);
+  EXPECT_FALSE(store->setAttribute_value(std::string("volume"), std::string("8")));
+  EXPECT_FALSE(ui::Window::shared().frontModalView());  // once a run
+  utilities::ApplicationSetting::setSaveFailureObserver(nullptr);
+  resetUnsavedDocuments();
+  ui::Window::shared().reset();
 }
 
 TEST_F(ModuleStartupTest, DeviceTokenIsItsBytesInOrderAsLowerCaseHex) {

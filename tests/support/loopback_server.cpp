@@ -133,6 +133,7 @@ ScriptedReply ScriptedReply::text(std::string body, int status, std::string cont
 // One accepted connection.
 struct LoopbackServer::Peer {
   int fd = -1;
+  int clientPort = 0;  // the client's end of the connection, for the answers kept back from it
   SSL* ssl = nullptr;
   std::atomic<bool>* stopping = nullptr;
 
@@ -270,8 +271,8 @@ bool LoopbackServer::waitForRequests(size_t count, double seconds) const {
   return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return requests_.size() >= count; });
 }
 
-bool LoopbackServer::sleepFor(double seconds) {
-  foundation::URLConnection::KeptBackAnswer pause;  // the client need not wait in real time for it
+bool LoopbackServer::sleepFor(double seconds, int clientPort) {
+  foundation::URLConnection::KeptBackAnswer pause(clientPort);  // the client need not wait in real time for it
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stopping_.load(); });
   return !stopping_;
@@ -286,6 +287,11 @@ void LoopbackServer::acceptLoop() {
     ++connections_;
     auto peer = std::make_shared<Peer>();
     peer->fd = fd;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      peer->clientPort = address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                                                       : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
     peer->stopping = &stopping_;
     std::lock_guard<std::mutex> lock(mutex_);
     peers_.push_back(peer);
@@ -383,11 +389,11 @@ void LoopbackServer::serveRequests(Peer& peerRef) {
       changed_.notify_all();
     }
     if (reply.hold) {
-      foundation::URLConnection::KeptBackAnswer held;
+      foundation::URLConnection::KeptBackAnswer held(peer->clientPort);
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [&] { return stopping_ || releases_ != releasesBefore; });
     }
-    if (reply.delay > 0 && !sleepFor(reply.delay)) return;
+    if (reply.delay > 0 && !sleepFor(reply.delay, peer->clientPort)) return;
     if (reply.closeWithoutReply) return;
 
     // the reply, as pieces with the pause before each
@@ -418,7 +424,7 @@ void LoopbackServer::serveRequests(Peer& peerRef) {
     }
     size_t budget = reply.closeAfter ? *reply.closeAfter : SIZE_MAX;
     for (auto& [pause, bytes] : pieces) {
-      if (pause > 0 && !sleepFor(pause)) return;
+      if (pause > 0 && !sleepFor(pause, peer->clientPort)) return;
       if (bytes.size() > budget) {
         peer->writeAll(bytes.substr(0, budget));
         return;

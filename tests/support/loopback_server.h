@@ -104,7 +104,7 @@ class LoopbackServer {
   void serveRequests(Peer& peer);
   // The reply, or none with the handler that computes it.
   std::optional<ScriptedReply> choose(const RecordedRequest& request, Handler* handler);
-  bool sleepFor(double seconds);  // false when the server is stopping
+  bool sleepFor(double seconds, int clientPort);  // false when the server is stopping
 
   Scheme scheme_;
   int listenFd_ = -1;

@@ -1,6 +1,7 @@
 #include "wrapper/notice/BannerObject.h"
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/runloop.h"
 #include "platform/foundation/url_connection.h"
 #include "platform/ui/image.h"
 #include "wrapper/utilities/backoffice_request.h"
@@ -23,20 +24,46 @@ std::string textValue(const foundation::Dictionary& d, const char* key) {
 
 }  // namespace
 
-std::shared_ptr<ui::Image> BannerObject::loadImage(const std::string& url) {
-  if (url.empty()) return nullptr;
-  foundation::URLResponse response;
-  foundation::URLError error;
+namespace {
+
+// Gathers one picture's bytes; held by its connection until the end.
+class PictureFetch : public foundation::URLReplyCollector {
+ public:
+  explicit PictureFetch(BannerObject::Loaded loaded) : loaded_(std::move(loaded)) {}
+  void connectionDidFinishLoading(foundation::URLConnection&) override {
+    const std::string& body = replyBody();
+    report(body.empty() ? nullptr : ui::Image::imageWithData(foundation::Data(body.begin(), body.end())));
+  }
+  void connection_didFailWithError(foundation::URLConnection&, const foundation::URLError&) override {
+    report(nullptr);
+  }
+
+ private:
+  void report(std::shared_ptr<ui::Image> image) {
+    if (auto loaded = std::exchange(loaded_, nullptr)) loaded(std::move(image));
+  }
+  BannerObject::Loaded loaded_;
+};
+
+}  // namespace
+
+void BannerObject::loadImage(const std::string& url, Loaded loaded) {
+  if (url.empty()) {
+    foundation::RunLoop::main().post([loaded = std::move(loaded)] { loaded(nullptr); });
+    return;
+  }
   foundation::URLRequest request(url, backoffice::kRequestTimeout);
   request.maximumReplySize = foundation::kPictureSizeLimit;
-  const auto bytes = foundation::URLConnection::sendSynchronousRequest(request, &response, &error);
-  if (!bytes || bytes->empty()) return nullptr;
-  return ui::Image::imageWithData(*bytes);
+  foundation::URLConnection::create(request, std::make_shared<PictureFetch>(std::move(loaded)),
+                                    foundation::URLConnection::DelegateHold::Strong);
 }
 
-std::shared_ptr<BannerObject> BannerObject::initWithDictionary(const foundation::Dictionary* entry, bool largeScreen,
-                                                               int32_t orientation) {
-  if (!entry) return nullptr;
+void BannerObject::initWithDictionary(const foundation::Dictionary* entry, bool largeScreen, int32_t orientation,
+                                      Made made) {
+  if (!entry) {
+    foundation::RunLoop::main().post([made = std::move(made)] { made(nullptr); });
+    return;
+  }
   std::shared_ptr<BannerObject> banner(new BannerObject);
   banner->bid_ = unsignedValue(*entry, "bid");
   banner->pid_ = unsignedValue(*entry, "pid");
@@ -46,43 +73,63 @@ std::shared_ptr<BannerObject> BannerObject::initWithDictionary(const foundation:
 
   if (largeScreen) {
     banner->imagePadURL_ = textValue(*entry, "imageurl_pad");
-    banner->PadImage = loadImage(banner->imagePadURL_);
-    if (!banner->PadImage) {
-      banner->empty();
-      return nullptr;
-    }
-    return banner;
+    loadImage(banner->imagePadURL_, [banner, made = std::move(made)](std::shared_ptr<ui::Image> image) {
+      banner->PadImage = std::move(image);
+      if (!banner->PadImage) {
+        banner->empty();
+        made(nullptr);
+        return;
+      }
+      made(banner);
+    });
+    return;
   }
   banner->imageVerURL_ = textValue(*entry, "imageurl_ver");
   banner->imageHorURL_ = textValue(*entry, "imageurl_hor");
-  if (isHorizontal(orientation)) {
-    banner->HorImage = loadImage(banner->imageHorURL_);
-    if (!banner->HorImage) {
-      FLOG("Failed to initialize HorImage. Banner removed from list");
-      banner->empty();
-      return nullptr;
-    }
-  } else {
-    banner->VerImage = loadImage(banner->imageVerURL_);
-    if (!banner->VerImage) {
-      FLOG("Failed to initialize VerImage. Banner removed from list");
-      banner->empty();
-      return nullptr;
-    }
-  }
-  return banner;
+  const bool horizontal = isHorizontal(orientation);
+  loadImage(horizontal ? banner->imageHorURL_ : banner->imageVerURL_,
+            [banner, horizontal, made = std::move(made)](std::shared_ptr<ui::Image> image) {
+              (horizontal ? banner->HorImage : banner->VerImage) = std::move(image);
+              if (!(horizontal ? banner->HorImage : banner->VerImage)) {
+                FLOG(horizontal ? "Failed to initialize HorImage. Banner removed from list"
+                                : "Failed to initialize VerImage. Banner removed from list");
+                banner->empty();
+                made(nullptr);
+                return;
+              }
+              made(banner);
+            });
 }
 
-std::shared_ptr<ui::Image> BannerObject::getImage(int32_t orientation) {
+std::shared_ptr<ui::Image> BannerObject::getImage(int32_t orientation, std::function<void()> loaded) {
+  // A picture not had yet is fetched (one fetch at a time); it is kept when it comes, and the
+  // asker is told. A failed fetch is tried again the next time the picture is asked for.
+  using Slot = std::shared_ptr<ui::Image> BannerObject::*;
+  using Flag = bool BannerObject::*;
+  auto fetch = [&](const std::string& url, Flag fetching, Slot slot) {
+    if (this->*fetching || url.empty()) return;
+    this->*fetching = true;
+    std::weak_ptr<BannerObject> weak = weak_from_this();
+    loadImage(url, [weak, fetching, slot, loaded, emptied = emptied_](std::shared_ptr<ui::Image> image) {
+      auto banner = weak.lock();
+      if (!banner) return;
+      banner.get()->*fetching = false;
+      // A banner emptied meanwhile (a new list came) keeps nothing.
+      if (!image || banner->emptied_ != emptied) return;
+      banner.get()->*slot = std::move(image);
+      if (loaded) loaded();
+    });
+  };
   if (largeScreen_) {
-    if (!PadImage) PadImage = loadImage(imagePadURL_);
+    if (!PadImage) fetch(imagePadURL_, &BannerObject::fetchingPad_, &BannerObject::PadImage);
     return PadImage;
   }
   const bool horizontal = isHorizontal(orientation);
   auto& wanted = horizontal ? HorImage : VerImage;
   const auto& other = horizontal ? VerImage : HorImage;
-  if (!wanted) wanted = loadImage(horizontal ? imageHorURL_ : imageVerURL_);
   if (wanted) return wanted;
+  fetch(horizontal ? imageHorURL_ : imageVerURL_, horizontal ? &BannerObject::fetchingHor_ : &BannerObject::fetchingVer_,
+        horizontal ? &BannerObject::HorImage : &BannerObject::VerImage);
   if (other) {
     FLOG(horizontal ? "Failed to initialize HorImage. Using VerImage" : "Failed to initialize VerImage. Using HorImage");
     return other;
@@ -92,6 +139,7 @@ std::shared_ptr<ui::Image> BannerObject::getImage(int32_t orientation) {
 }
 
 void BannerObject::empty() {
+  ++emptied_;
   imageVerURL_.clear();
   imageHorURL_.clear();
   imagePadURL_.clear();

@@ -2,6 +2,7 @@
 // The notice module's banner record: one usable banner of the back office's list, and the order
 // the list is shown in.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,18 +18,25 @@ namespace notice {
 
 // One usable banner of a list: its ids, its display priority, its addresses and the pictures
 // decoded from them. Only the picture for the orientation of the moment (or the large-screen one)
-// is fetched when the banner is made; the other is fetched the first time it is asked for.
-class BannerObject {
+// is fetched when the banner is made; the other is fetched the first time it is asked for. Every
+// picture is fetched like any other transfer, on the run loop: a server that never answers holds
+// up no frame.
+class BannerObject : public std::enable_shared_from_this<BannerObject> {
  public:
-  // The banner for one entry of the list's "banner" array, or null when it is unusable (no
-  // entry, or no picture could be had for the orientation code or the large screen). A banner for
-  // a large screen shows its large-screen picture in every orientation.
-  static std::shared_ptr<BannerObject> initWithDictionary(const foundation::Dictionary* entry, bool largeScreen,
-                                                          int32_t orientation);
+  using Made = std::function<void(std::shared_ptr<BannerObject>)>;
+  using Loaded = std::function<void(std::shared_ptr<ui::Image>)>;
+
+  // Makes the banner for one entry of the list's "banner" array and fetches its picture; `made`
+  // gets it on a later turn, or null when it is unusable (no entry, or no picture could be had for
+  // the orientation code or the large screen). A banner for a large screen shows its large-screen
+  // picture in every orientation.
+  static void initWithDictionary(const foundation::Dictionary* entry, bool largeScreen, int32_t orientation,
+                                 Made made);
 
   // The picture to show for an orientation code, falling back to the other orientation's picture
-  // only when that one is already loaded; null when there is none.
-  std::shared_ptr<ui::Image> getImage(int32_t orientation);
+  // only when that one is already loaded; null when there is none. A picture not fetched yet is
+  // fetched now; when it comes, `loaded` (if given) is told, once.
+  std::shared_ptr<ui::Image> getImage(int32_t orientation, std::function<void()> loaded = {});
   // Drops the addresses and the pictures.
   void empty();
 
@@ -40,13 +48,15 @@ class BannerObject {
   const std::string& imageHorURL() const { return imageHorURL_; }
   const std::string& imageVerURL() const { return imageVerURL_; }
 
-  // Fetches the address's bytes (blocking) and decodes them as a picture; null for no address, a
-  // failed fetch or bytes that are not a picture.
-  static std::shared_ptr<ui::Image> loadImage(const std::string& url);
+  // Fetches the address's bytes on the run loop and decodes them as a picture; `loaded` gets it on
+  // a later turn, or null for no address, a failed fetch or bytes that are not a picture.
+  static void loadImage(const std::string& url, Loaded loaded);
 
  private:
   BannerObject() = default;
   bool largeScreen_ = false;
+  bool fetchingHor_ = false, fetchingVer_ = false, fetchingPad_ = false;
+  uint32_t emptied_ = 0;  // how often the banner was emptied: a picture fetched before is dropped
   uint32_t bid_ = 0, pid_ = 0, priority_ = 0;
   std::string imageVerURL_, imageHorURL_, imagePadURL_, downURL_;
   std::shared_ptr<ui::Image> VerImage, HorImage, PadImage;

@@ -88,57 +88,99 @@ void NoticeNetModule::didFinish(const std::string& text) {
   handleBannerList(text);
 }
 
-void NoticeNetModule::handleBannerList(const std::string& text) {
+namespace {
+
+// The banner list whose pictures are being fetched; an older list that is still fetching is
+// dropped when its pictures come.
+uint64_t latestBannerList = 0;
+
+void announceListTaken() {
   auto& m = NoticeModule::shared();
-  const auto list = foundation::json::parseObject(text);
-  if (!list) {
-    FLOG("Error parsing backoffice data");
-    m.sendEvent(POST_NOTICE_FAIL_NETWORK);
-  } else {
-    auto delay = list->find("delay");
-    m.hideDelay = delay == list->end() ? 0.0f : float(delay->second.intValue());
-
-    for (auto& banner : m.banners)
-      if (banner) banner->empty();
-    m.banners.clear();
-
-    std::vector<std::shared_ptr<BannerObject>> kept;
-    auto entries = list->find("banner");
-    if (entries != list->end())
-      if (const auto* array = entries->second.asArray())
-        for (const auto& entry : *array)
-          if (auto banner = BannerObject::initWithDictionary(entry.asDictionary(), m.largeScreen, m.orientationCode))
-            kept.push_back(std::move(banner));
-    m.bannerCount = uint32_t(kept.size());
-    m.banners = sortBanners(kept);
-
-    if (m.bannerCount == 0) {
-      FLOG("Valid Banner Count 0");
-      m.currentBanner = 0;
-      m.reloadPending = false;
-      m.sendEvent(POST_NOTICE_FAIL_NO_BANNER);
-      return;
-    }
-
-    if (m.noticeData) {
-      m.noticeData->loadBannerArray(m.banners);
-      for (uint32_t i = 0; i < m.bannerCount; ++i)
-        if (m.banners[i]->bid() == m.noticeData->getClickedBid()) m.currentBanner = (i + 1) % m.bannerCount;
-    }
-    m.currentBanner %= m.bannerCount;
-
-    if (m.noticeView) {
-      m.noticeView->updateWithBannerObj_orientation(m.current(), m.orientationCode);
-    } else {
-      m.viewVisible = false;
-      m.noticeView = m.makeView(m.orientationCode);
-    }
-  }
   if (m.reloadPending) {
     m.reloadPending = false;
     m.sendEvent(POST_NOTICE_SUCCESS_RELOAD);
   } else {
     m.sendEvent(POST_NOTICE_SUCCESS_READY);
+  }
+}
+
+// The banners whose pictures came, in the list's order.
+void takeBanners(const std::vector<std::shared_ptr<BannerObject>>& made) {
+  auto& m = NoticeModule::shared();
+  std::vector<std::shared_ptr<BannerObject>> kept;
+  for (const auto& banner : made)
+    if (banner) kept.push_back(banner);
+  m.bannerCount = uint32_t(kept.size());
+  m.banners = sortBanners(kept);
+
+  if (m.bannerCount == 0) {
+    FLOG("Valid Banner Count 0");
+    m.currentBanner = 0;
+    m.reloadPending = false;
+    m.sendEvent(POST_NOTICE_FAIL_NO_BANNER);
+    return;
+  }
+
+  if (m.noticeData) {
+    m.noticeData->loadBannerArray(m.banners);
+    for (uint32_t i = 0; i < m.bannerCount; ++i)
+      if (m.banners[i]->bid() == m.noticeData->getClickedBid()) m.currentBanner = (i + 1) % m.bannerCount;
+  }
+  m.currentBanner %= m.bannerCount;
+
+  if (m.noticeView) {
+    m.noticeView->updateWithBannerObj_orientation(m.current(), m.orientationCode);
+  } else {
+    m.viewVisible = false;
+    m.noticeView = m.makeView(m.orientationCode);
+  }
+  announceListTaken();
+}
+
+}  // namespace
+
+void NoticeNetModule::handleBannerList(const std::string& text) {
+  auto& m = NoticeModule::shared();
+  const auto list = foundation::json::parseObject(text);
+  const uint64_t generation = ++latestBannerList;
+  if (!list) {
+    FLOG("Error parsing backoffice data");
+    m.sendEvent(POST_NOTICE_FAIL_NETWORK);
+    announceListTaken();
+    return;
+  }
+  auto delay = list->find("delay");
+  m.hideDelay = delay == list->end() ? 0.0f : float(delay->second.intValue());
+
+  for (auto& banner : m.banners)
+    if (banner) banner->empty();
+  m.banners.clear();
+
+  std::vector<const foundation::Dictionary*> entries;
+  auto found = list->find("banner");
+  if (found != list->end())
+    if (const auto* array = found->second.asArray())
+      for (const auto& entry : *array) entries.push_back(entry.asDictionary());
+  if (entries.empty()) {
+    takeBanners({});
+    return;
+  }
+  // The banners' pictures are fetched all at once on the run loop; the list is taken when the last
+  // has answered (or failed).
+  struct Pending {
+    std::vector<std::shared_ptr<BannerObject>> made;
+    size_t left = 0;
+  };
+  auto pending = std::make_shared<Pending>();
+  pending->made.resize(entries.size());
+  pending->left = entries.size();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    BannerObject::initWithDictionary(entries[i], m.largeScreen, m.orientationCode,
+                                     [pending, i, generation](std::shared_ptr<BannerObject> banner) {
+                                       pending->made[i] = std::move(banner);
+                                       if (--pending->left > 0 || generation != latestBannerList) return;
+                                       takeBanners(pending->made);
+                                     });
   }
 }
 

@@ -281,9 +281,20 @@ std::shared_ptr<utilities::ImageButton> OvnNoticeView::makeTabButton(bool open) 
 }
 
 void OvnNoticeView::setPicture(const std::shared_ptr<BannerObject>& banner) {
-  // A banner whose picture cannot be had shows an empty picture.
-  auto image = banner ? banner->getImage(NoticeModule::shared().orientationCode) : nullptr;
-  _imgView = ui::ImageView::create(Rect(0, 0, sizes_.w, sizes_.h), std::move(image));
+  // A banner whose picture cannot be had shows an empty picture. One still on its way shows in
+  // this picture view when it comes, as long as the view still shows it.
+  auto imageView = ui::ImageView::create(Rect(0, 0, sizes_.w, sizes_.h));
+  std::weak_ptr<ui::ImageView> weakView = imageView;
+  std::weak_ptr<BannerObject> weakBanner = banner;
+  const int32_t orientation = NoticeModule::shared().orientationCode;
+  auto image = banner ? banner->getImage(orientation, [weakView, weakBanner, orientation] {
+    auto view = weakView.lock();
+    auto shown = weakBanner.lock();
+    if (view && shown && view->superview()) view->setImage(shown->getImage(orientation));
+  })
+                      : nullptr;
+  imageView->setImage(std::move(image));
+  _imgView = std::move(imageView);
   _bannerView->addSubview(_imgView);
 }
 

@@ -19,6 +19,13 @@
 namespace utilities {
 
 namespace {
+std::function<void(const std::string&)>& saveFailureObserver() {
+  static std::function<void(const std::string&)> observer;
+  return observer;
+}
+}  // namespace
+
+namespace {
 
 constexpr const char* kReservedKey = "APPLICATIONID";
 
@@ -274,7 +281,13 @@ bool ApplicationSetting::save() {
     }
     setAsideOnSave_ = false;
   }
-  return foundation::files::writeAtomically(path, *sealed);
+  if (foundation::files::writeAtomically(path, *sealed)) return true;
+  if (auto& observer = saveFailureObserver()) observer(fileName_);
+  return false;
+}
+
+void ApplicationSetting::setSaveFailureObserver(std::function<void(const std::string& fileName)> observer) {
+  saveFailureObserver() = std::move(observer);
 }
 
 bool ApplicationSetting::reopenWithKey(const std::optional<std::string>& keyText) {

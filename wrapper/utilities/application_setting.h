@@ -16,6 +16,7 @@
 // whole. A file that cannot be read at all (an I/O error) leaves either store read-only for the
 // run. Saves replace the file atomically and owner-only, so a failed save keeps the previous file.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,6 +81,10 @@ class ApplicationSetting {
   // makes it. Null until then.
   static std::shared_ptr<ApplicationSetting> processStore();
   static void setProcessStore(std::shared_ptr<ApplicationSetting> store);
+
+  // Told when a store's file could not be written (a full or read-only data folder), with the
+  // file's name; the game tells the player once a run, as for its own files. None by default.
+  static void setSaveFailureObserver(std::function<void(const std::string& fileName)> observer);
 
   // The XML text of `contents` (exposed for tests and tools).
   static std::string xmlText(const std::map<std::string, std::string>& contents);

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -6,6 +7,7 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/random.h"
 #include "platform/foundation/settings.h"
@@ -42,6 +44,35 @@ TEST(UserDefaults, AMalformedFileReadsAsEmptyAndIsNotTouchedByTheRead) {
   EXPECT_TRUE(UserDefaults::standard().objectForKey("a").isNull());
   EXPECT_TRUE(capture.contains("malformed"));
   EXPECT_EQ(*files::read(path), "<plist><dict><key>a</key>");
+}
+
+// A start puts the data folder in order: the temporary files of writes a kill cut short go (and
+// nothing else), and what older versions left open to others becomes the owner's alone.
+TEST(DataFolder, AStartRemovesStaleTemporariesAndTightensModes) {
+  TempDataDir dir;
+  namespace fs = std::filesystem;
+  const fs::path kept[] = {dir.write("app.conf", "a"), dir.write("Documents/scores.plist", "s"),
+                           dir.write("Documents/.hidden", "h"), dir.write("Documents/.notes.txt", "n"),
+                           dir.write("Documents/MoreGames/77/icon.png", "i"),
+                           dir.write("Pictures/.photo.AbC123", "not ours: a folder the program does not write")};
+  const fs::path stale[] = {dir.write(".app.conf.Xy12Zq", "half"), dir.write("Documents/.scores.plist.a1B2c3", "h")};
+  for (const fs::path& p : {dir.data(), dir.documents(), dir.documents() / "MoreGames", dir.documents() / "MoreGames/77"})
+    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_exec);
+  for (const fs::path& p : {kept[0], kept[1], kept[4]})
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  paths::tidyDataFolder();
+  for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+  for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const fs::path& p : {dir.data(), dir.documents(), dir.documents() / "MoreGames", dir.documents() / "MoreGames/77",
+                            kept[0], kept[1], kept[4]}) {
+    const auto others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(p).permissions() & others, fs::perms::none) << p;
+    EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_read, fs::perms::none) << p;
+  }
+  EXPECT_TRUE(files::isWriteTemporaryName(".x.plist.AAAAAA"));
+  EXPECT_FALSE(files::isWriteTemporaryName(".x.plist.AAAAA"));
+  EXPECT_FALSE(files::isWriteTemporaryName(".x.plist-AAAAAA"));
+  EXPECT_FALSE(files::isWriteTemporaryName("x.plist.AAAAAA"));
 }
 
 TEST(Settings, OverrideFileIsLaidOverTheBundleFile) {

@@ -1,5 +1,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +24,29 @@ using host::Options;
 using host::ScriptEvent;
 
 namespace {
+
+// Under a file-size limit a write that passes it fails like a write to a full disk: the program
+// goes on (without the signal ignored, SIGXFSZ would end it at its first save).
+TEST(Process, AWritePastTheFileSizeLimitFailsInsteadOfKilling) {
+  const fs::path dir = fs::temp_directory_path() / ("host_fsize_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    host::prepareProcess();
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const bool written = foundation::files::writeAtomically(dir / "big.plist", std::string(64 * 1024, 'x'));
+    const bool small = foundation::files::writeAtomically(dir / "small.plist", "ok");
+    ::_exit(!written && small ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  EXPECT_FALSE(fs::exists(dir / "big.plist"));
+  fs::remove_all(dir);
+}
 
 TEST(CommandLine, Table) {
   struct Case {

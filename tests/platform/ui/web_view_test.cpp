@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,43 @@ TEST_F(WebViewTest, ATapOnALinksTextFollowsItAndADragScrolls) {
   EXPECT_EQ(web->followedLinks(), std::vector<std::string>{"http://games.test/next"});
   ASSERT_FALSE(recorder->events.empty());
   EXPECT_EQ(recorder->events[0], "should http://games.test/next 0");
+}
+
+// A long page shows at once and is read and laid out a slice a turn (a page of megabytes once took
+// one frame of many seconds and gigabytes of rendered lines): it finishes loading once it is read,
+// its text and lines come out as one reading and one layout of the whole would make them, the
+// scroll view grows to them, and a link far down is found before the slices reach it.
+TEST_F(WebViewTest, ALongPageIsReadAndLaidOutASliceATurnAsTheWholeWouldBe) {
+  auto web = WebView::create(Rect(0, 0, 300, 400));
+  window().presentationLayer()->addSubview(web);
+  std::string html;
+  for (int i = 0; i < 400; ++i) {
+    html += "<p>Paragraph " + std::to_string(i) + ": drum beats roll along the lanes";
+    for (int w = 0; w < i % 40; ++w) html += " and on";
+    html += i % 50 == 49 ? " " + std::string(300, 'x') : "";  // a word longer than a line
+    html += "</p>";
+  }
+  html += "<p>end <a href='/last'>the last link</a></p>";
+  const WebView::Page page = WebView::parseHTML(html);
+  web->loadHTMLString_baseURL(html, "http://games.test/long");
+  advance(0);
+  EXPECT_GT(web->scrollView()->contentSize().height, 400);  // the top shows at once
+  EXPECT_TRUE(web->isLoading());                            // while the rest is read
+  for (int turn = 0; turn < 100 && web->isLoading(); ++turn) advance(1.0 / 60);
+  ASSERT_FALSE(web->isLoading());
+  EXPECT_EQ(web->pageText(), page.text);
+  EXPECT_EQ(web->links().size(), page.links.size());
+  const TextLayout whole = layoutText(page.text, Font::systemFontOfSize(14), 284, 0, LineBreakMode::WordWrap);
+  const float wholeHeight = std::ceil(whole.height) + 16;
+  EXPECT_LT(web->scrollView()->contentSize().height, wholeHeight / 2);  // still being laid out
+
+  const auto last = web->pointOfLinkWithText("the last link");  // laid out as far as it asks
+  ASSERT_TRUE(last);
+  for (int turn = 0; turn < 200 && web->scrollView()->contentSize().height < wholeHeight; ++turn) advance(1.0 / 60);
+  EXPECT_EQ(web->scrollView()->contentSize().height, wholeHeight);
+  EXPECT_EQ(web->pointOfLinkWithText("the last link"), last);
+  EXPECT_EQ(web->linkAtPoint(*last), "http://games.test/last");
+  EXPECT_EQ(web->displayedLines(), whole.lines);
 }
 
 TEST_F(WebViewTest, FetchesHttpPagesThroughTheNetwork) {

@@ -121,7 +121,9 @@ class NoticeTest : public ::testing::Test {
     foundation::Clocks::reset();
   }
   bool settle(double seconds = 20) {
-    return RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, seconds);
+    const bool settled = RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, seconds);
+    RunLoop::main().runOnce();  // what the last transfer's end posted
+    return settled;
   }
   bool logged(const std::string& fragment) const {
     for (const auto& l : log_.lines())
@@ -312,7 +314,12 @@ TEST_F(NoticeTest, HandledListLoadsOnlyTheImagesItNeedsAndBuildsAHiddenView) {
   // Landscape: only the horizontal pictures are fetched with the list.
   for (const auto& r : server_.requests()) EXPECT_NE(r.path(), "/img/ver.png");
   EXPECT_EQ(m.banners[0]->getImage(1)->size().width, 450);
-  // The vertical picture is fetched the first time it is asked for.
+  // The vertical picture is fetched the first time it is asked for (the horizontal one shows
+  // meanwhile), and the asker hears when it has come.
+  int told = 0;
+  EXPECT_EQ(m.banners[0]->getImage(0, [&] { ++told; })->size().width, 450);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(told, 1);
   EXPECT_EQ(m.banners[0]->getImage(0)->size().width, 300);
   ASSERT_TRUE(view());
   EXPECT_EQ(view()->banner, m.banners[0]);
@@ -325,6 +332,30 @@ TEST_F(NoticeTest, HandledListLoadsOnlyTheImagesItNeedsAndBuildsAHiddenView) {
   EXPECT_EQ(object->at("pidDate").stringValue(), "2026-12-14");
   EXPECT_EQ(object->at("pidPid").stringValue(), "10");
   EXPECT_EQ(object->at("pidCount").stringValue(), "2");
+}
+
+// The banners' pictures are fetched on the run loop, all at once: pictures that do not answer hold
+// up no frame, and the list is taken when the last has come.
+TEST_F(NoticeTest, BannerPicturesThatDoNotAnswerHoldUpNoFrame) {
+  ScriptedReply slow = ScriptedReply::text(hor_, 200, "image/png");
+  slow.hold = true;
+  server_.route("/img/slow.png", slow);
+  server_.reply(ScriptedReply::text(list({entry(1, 10, 1, "/img/slow.png"), entry(2, 10, 2, "/img/slow.png"),
+                                          entry(3, 10, 3, "/img/slow.png")})));
+  OV_hlpNoticeModuleInitialize(1, 4, recordEvent, 30);
+  auto asked = [&] {
+    size_t n = 0;
+    for (const auto& r : server_.requests()) n += r.path() == "/img/slow.png";
+    return n;
+  };
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return asked() == 3; }, 20));
+  // All three are on their way while the loop turns; none has been waited for (or given up on).
+  EXPECT_TRUE(gEvents.empty());
+  EXPECT_EQ(NoticeModule::shared().bannerCount, 0u);
+  server_.release();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(gEvents, (std::vector<int32_t>{POST_NOTICE_SUCCESS_READY}));
+  EXPECT_EQ(bids(), (std::vector<uint32_t>{1, 2, 3}));
 }
 
 TEST_F(NoticeTest, ImageFallsBackOnlyToAnAlreadyLoadedPicture) {

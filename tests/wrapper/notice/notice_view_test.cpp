@@ -218,7 +218,14 @@ class NoticeViewTest : public ::testing::Test {
                                    {"downurl", "https://example.org/get/" + std::to_string(10 + i)},
                                    {"imageurl_hor", server_.url("/img/" + std::to_string(i) + ".png")},
                                    {"imageurl_ver", server_.url("/img/" + std::to_string(i) + ".png")}};
-      auto banner = BannerObject::initWithDictionary(&entry, m.largeScreen, m.orientationCode);
+      std::shared_ptr<BannerObject> banner;
+      bool made = false;
+      BannerObject::initWithDictionary(&entry, m.largeScreen, m.orientationCode, [&](std::shared_ptr<BannerObject> b) {
+        banner = std::move(b);
+        made = true;
+      });
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!made && std::chrono::steady_clock::now() < until) drain();
       ASSERT_TRUE(banner);
       m.banners.push_back(banner);
     }

@@ -10,4 +10,10 @@ namespace lumo {
 // custom data are not kept. The user is then registered. Nothing happens without a manager.
 void applyLoginToLoggedInUser(const LumoUIDResponseLogin& reply);
 
+// Whether a login reply's user and device ids are what the service's ids are: decimal digits of a
+// positive signed 64-bit number. A login with any other id is refused rather than kept with a
+// value the id functions would clamp or wrap.
+bool hasValidIds(const LumoUIDResponseLogin& reply);
+bool isValidServiceId(const std::optional<std::string>& id);
+
 }  // namespace lumo

@@ -425,13 +425,25 @@ LumoCallbackImpl::Outcome LumoUnifiedID::accountOutcomeOf(LumoConnection& connec
   }
   const auto& response = connection.response();
   if (!response) {
-    // Whatever arrived was not a reply the module can read: that is a failure, never a success.
+    // Whatever arrived was not a reply the module can read (a web page, another content type): that
+    // is a failure, never a success, and the player is told, as for a reply that does not parse.
+    const std::string text = lookup(kServerError);
+    connection.setMessage(text);
+    showText(connection, text);
     return {-1, true};
   }
   if (dynamic_cast<const LumoResponseError*>(response.get())) {
     connection.setMessage(response->message());
     showText(connection, response->message().value_or(""));
     return {-9, true};
+  }
+  const auto* login = dynamic_cast<const LumoUIDResponseLogin*>(response.get());
+  if (login && response->isSucceeded() && !hasValidIds(*login)) {
+    // A login whose user or device id is no id of the service is refused: nothing is kept of it.
+    const std::string text = lookup(kServerError);
+    connection.setMessage(text);
+    showText(connection, text);
+    return {-1, true};
   }
   if (response->isSucceeded()) {
     if (response->message() != std::optional<std::string>("NOT")) connection.setMessage(response->message());

@@ -100,6 +100,34 @@ std::map<std::string, ReplyType, std::less<>>& replyTypes() {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The longest text, in bytes, that an element shown to the player can carry. The service's names,
+// addresses and comments are a few dozen characters and its messages a sentence or two; a longer
+// text is cut (at a character boundary) before anything stores it or lays it out.
+constexpr size_t kShownNameLimit = 256;
+constexpr size_t kShownMessageLimit = 1024;
+
+size_t shownTextLimit(LumoElement element) {
+  switch (element) {
+    case LumoElement::kNickname:
+    case LumoElement::kEmail:
+    case LumoElement::kPhonenumber:
+    case LumoElement::kTempid:
+    case LumoElement::kComment:
+    case LumoElement::kGamename:
+    case LumoElement::kPublisher: return kShownNameLimit;
+    case LumoElement::kErrormsg:
+    case LumoElement::kResultmsg:
+    case LumoElement::kError: return kShownMessageLimit;
+    default: return std::string::npos;
+  }
+}
+
+void cutShownText(std::string& text, size_t limit) {
+  if (text.size() <= limit) return;
+  while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
+  text.resize(limit);
+}
+
 }  // namespace
 
 void LumoReplyParser::install() {
@@ -193,6 +221,7 @@ void LumoReplyParser::parser_didEndElement_namespaceURI_qualifiedName(foundation
                                                                       const std::string&, const std::string&) {
   const auto element = elementNamed(name);
   if (element && response_ && *element != LumoElement::kOrvanelumo) {
+    cutShownText(text_, shownTextLimit(*element));
     switch (*element) {
       case LumoElement::kResult:
       case LumoElement::kErrorcode: response_->setCode(integerValue(text_)); break;

@@ -22,6 +22,8 @@
 // exchange, once, after the parse.
 //
 // Character data is used as it came: white space is not trimmed; CDATA sections are not collected.
+// The texts of names, addresses, comments and messages are cut to a length the service can mean
+// (a long one at a character boundary) before a reader sees them.
 #include <cstdint>
 #include <functional>
 #include <memory>

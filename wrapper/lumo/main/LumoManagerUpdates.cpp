@@ -1,6 +1,9 @@
 // The manager's side of a login: the lists asked for at once, the 30 s update timer and what each
 // reply changes in the logged-in user's friends and requests and on the screen; and the cache of
 // the publisher's game lists read at the service's start.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/device/profile.h"
@@ -351,7 +354,8 @@ int32_t LumoManager::loadCachedGames() {
   const std::filesystem::path root = foundation::paths::documentsDir() / "MoreGames";
   std::error_code ec;
   if (!std::filesystem::exists(root, ec)) {
-    std::filesystem::create_directories(root, ec);
+    // The games' cache is the player's business alone, like the rest of Documents.
+    if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) FLOG("cannot create %s", root.string().c_str());
     return 0;
   }
   auto registry = lumo::LumoGames::sharedGames();

@@ -251,6 +251,21 @@ TEST_F(URLConnectionTest, TimesOutOnTheRunLoopClock) {
   EXPECT_EQ(rec->ends, 1);
 }
 
+// The time-out is a deadline from the start: bytes that keep trickling in do not put it off.
+TEST_F(URLConnectionTest, TimeOutIsADeadlineFromTheStart) {
+  LoopbackServer server;
+  ScriptedReply trickle;
+  trickle.chunks.assign(40, "x");  // 40 chunks a tenth of a second apart: 4 s in all
+  trickle.chunkDelay = 0.1;
+  server.reply(trickle);
+  auto rec = std::make_shared<Recorder>();
+  auto c = URLConnection::create(URLRequest(server.url("/trickle"), 0.5), rec);
+  ASSERT_TRUE(runUntilEnded(*rec));
+  ASSERT_FALSE(rec->events.empty());
+  EXPECT_EQ(rec->events.back(), "fail " + std::to_string(URLError::TimedOut));
+  EXPECT_LT(rec->body.size(), 40u);
+}
+
 // With the virtual clock, an answer the server is still working on is waited for in real time
 // (however long a loaded machine takes to schedule the server), while an answer the server keeps
 // back on purpose lets virtual time run on to the time-out.
@@ -287,6 +302,33 @@ TEST_F(URLConnectionTest, VirtualTimeWaitsForAnAnswerOnItsWayOnly) {
     settle();
     Clocks::reset();
   }
+}
+
+// An answer a server still keeps back from a transfer that has given up (timed out) hides no other
+// transfer's answer: the next transfer's reply, on its way in real time, is still waited for on the
+// virtual clock (on a loaded machine a later exchange of the same test once timed out so).
+TEST_F(URLConnectionTest, AnAnswerKeptBackFromATransferThatGaveUpHidesNoOther) {
+  auto clocks = Clocks::useManual();
+  LoopbackServer server;
+  ScriptedReply held = ScriptedReply::text("never");
+  held.hold = true;
+  server.route("/held", held);
+  server.handle("/work", [](const testing_support::RecordedRequest&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return ScriptedReply::text("done");
+  });
+  auto first = std::make_shared<Recorder>();
+  auto c1 = URLConnection::create(URLRequest(server.url("/held"), 0.1), first);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return first->ends > 0; }, 10, 1.0 / 60));
+  EXPECT_EQ(first->events, (std::vector<std::string>{"fail " + std::to_string(URLError::TimedOut)}));
+  // The server holds that answer still; the next transfer's answer is on its way meanwhile.
+  auto second = std::make_shared<Recorder>();
+  auto c2 = URLConnection::create(URLRequest(server.url("/work"), 0.1), second);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return second->ends > 0; }, 10, 1.0 / 60));
+  EXPECT_EQ(second->outline(), (std::vector<std::string>{"response 200", "data", "finish"}));
+  server.release();
+  settle();
+  Clocks::reset();
 }
 
 TEST_F(URLConnectionTest, CancelSilencesTheConnection) {

@@ -75,7 +75,7 @@ TEST_F(AccountModuleTest, NetworkFailuresGiveTheirCodesAndTexts) {
       {"closed", Fault::CloseWithoutReply, -14, "Cannot connect to Orvane Lumo network. Please try again later."},
       {"malformed", Fault::MalformedXML, -65, "Server connection error"},
       // A reply that is not text is no reply the module can read: a failure, never a success.
-      {"not text", Fault::ApplicationXml, -1, ""},
+      {"not text", Fault::ApplicationXml, -1, "Server connection error"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -87,6 +87,77 @@ TEST_F(AccountModuleTest, NetworkFailuresGiveTheirCodesAndTexts) {
     EXPECT_EQ(heard().back().type, 0x1009);
     EXPECT_EQ(heard().back().result, row.result);
     EXPECT_EQ(heard().back().message, row.text);
+  }
+}
+
+// A login answered by something that is no reply (a web page, a wrong content type) fails with
+// the connection error text on the login strip.
+TEST_F(AccountModuleTest, UnreadableLoginRepliesShowTheConnectionError) {
+  world().addAccount("Bo", "bo@grulk.com", "secret");
+  const std::string login = lumofake::replyDocument("login", 100, "OK|welcome");
+  const struct {
+    const char* what;
+    lumofake::Reply reply;
+  } rows[] = {
+      {"a web page", lumofake::Reply::content("<html><body><h1>Bad gateway</h1></body></html>", "text/html")},
+      {"a document as another type", lumofake::Reply::content(login, "application/json")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fake_.service().setHandler("login", [reply = row.reply](lumofake::Service&, const lumofake::Request&) {
+      return reply;
+    });
+    const size_t before = heard().size();
+    const size_t shown = accountWindow_->errors.size();
+    ASSERT_EQ(account()->login_password_customData_param("Bo", "secret", std::nullopt, nullptr), 0);
+    ASSERT_TRUE(waitForResults(before + 1));
+    EXPECT_EQ(heard().back().result, -1);
+    EXPECT_EQ(heard().back().message, "Server connection error");
+    ASSERT_EQ(accountWindow_->errors.size(), shown + 1);
+    EXPECT_EQ(accountWindow_->errors.back(), "Server connection error");
+    EXPECT_FALSE(manager().me()->isLogin());
+  }
+}
+
+// The service's ids are positive 64-bit numbers: a login reply with any other user or device id is
+// refused with the connection error text, and nothing of it is kept.
+TEST_F(AccountModuleTest, LoginRepliesWithIdsOutOfRangeAreRefused) {
+  auto& bo = world().addAccount("Bo", "bo@grulk.com", "secret");
+  const std::string goodUid = bo.uid, goodDid = bo.did;
+  const struct {
+    const char* uid;
+    const char* did;
+    bool accepted;
+  } rows[] = {
+      {"9223372036854775808", nullptr, false},  // one past the largest
+      {"99999999999999999999999", nullptr, false},
+      {"-2147483649", nullptr, false},
+      {nullptr, "-1", false},
+      {"0", nullptr, false},
+      {"", nullptr, false},
+      {"12a", nullptr, false},
+      {" 12", nullptr, false},
+      {nullptr, "1e9", false},
+      {"9223372036854775807", nullptr, true},  // the largest
+      {nullptr, nullptr, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.uid ? row.uid : "-") + " / " + (row.did ? row.did : "-"));
+    bo.uid = row.uid ? row.uid : goodUid;
+    bo.did = row.did ? row.did : goodDid;
+    if (manager().me()) manager().me()->reset();
+    const size_t before = heard().size();
+    ASSERT_EQ(account()->login_password_customData_param("Bo", "secret", std::nullopt, nullptr), 0);
+    ASSERT_TRUE(waitForResults(before + 1));
+    EXPECT_EQ(heard().back().result, row.accepted ? 0 : -1);
+    EXPECT_EQ(manager().me()->isLogin(), row.accepted);
+    if (row.accepted) {
+      EXPECT_EQ(manager().me()->uniqueId(), std::optional<std::string>(bo.uid));
+    } else {
+      EXPECT_EQ(heard().back().message, "Server connection error");
+      EXPECT_EQ(accountWindow_->errors.back(), "Server connection error");
+      if (!bo.uid.empty()) EXPECT_NE(manager().me()->uniqueId(), std::optional<std::string>(bo.uid));
+    }
   }
 }
 

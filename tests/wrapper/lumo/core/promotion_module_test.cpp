@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/url_opener.h"
+#include "platform/foundation/clock.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "tools/lumofake/promotions.h"
@@ -26,6 +27,9 @@ class PromotionTest : public lumo_testing::ServiceFlowTest {
  protected:
   void SetUp() override {
     ServiceFlowTest::SetUp();
+    // Virtual time: the waits below run on the loop's clock, which stands still while a reply is on
+    // its way, so a loaded machine that is slow to answer does not run out a real-time limit.
+    clocks_ = foundation::Clocks::useManual();
     ui::Window::shared().reset();
     device::clearOpenedURLs();
     events = {};
@@ -41,6 +45,7 @@ class PromotionTest : public lumo_testing::ServiceFlowTest {
     ui::Window::shared().reset();
     lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Promotion, nullptr);
     ServiceFlowTest::TearDown();
+    foundation::Clocks::reset();
   }
   // Runs until `n` more replies reached the callback.
   void waitForReplies(int n) {
@@ -52,6 +57,7 @@ class PromotionTest : public lumo_testing::ServiceFlowTest {
 
   lumofake::Promotions promotions_;
   LumoPromotion* module_ = nullptr;
+  foundation::Clocks::ManualPair clocks_;
 };
 
 TEST(PromotionAlert, TitleAndMessageOfThePromotionText) {

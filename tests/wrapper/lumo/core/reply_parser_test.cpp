@@ -97,6 +97,48 @@ TEST(ReplyParser, TextCollectionAndDispatch) {
   EXPECT_EQ(LumoReplyParser::elementNamed("datahash"), LumoElement::kDatahash);
 }
 
+// Names, addresses, comments and messages are cut to a length the service can mean before anyone
+// stores or lays them out (a reply with a megabyte-long nickname once took the screens gigabytes);
+// other texts (session keys, data) come whole.
+TEST(ReplyParser, ShownTextsAreCutAtACharacterBoundary) {
+  struct Texts : LumoReplyFamily {
+    std::vector<std::pair<LumoElement, std::string>> seen;
+    void didEndElement(LumoReplyParser& parser, LumoElement element) override { seen.emplace_back(element, parser.text()); }
+  };
+  auto texts = std::make_shared<Texts>();
+  LumoReplyParser::registerReplyType("test_texts", [] { return std::make_shared<TestResponse>(); }, texts);
+  std::string euros;
+  for (int i = 0; i < 100000; ++i) euros += "\xE2\x82\xAC";  // 3 bytes each
+  const std::string letters(1 << 20, 'n');
+  const struct Row {
+    const char* element;
+    LumoElement id;
+    std::string text;
+    size_t kept;  // bytes
+  } rows[] = {
+      {"nickname", LumoElement::kNickname, letters, 256},
+      {"nickname", LumoElement::kNickname, euros, 255},  // 85 whole characters
+      {"comment", LumoElement::kComment, letters, 256},
+      {"email", LumoElement::kEmail, letters, 256},
+      {"errormsg", LumoElement::kErrormsg, letters, 1024},
+      {"resultmsg", LumoElement::kResultmsg, "OK|" + euros, 1023},
+      {"nickname", LumoElement::kNickname, "drummer", 7},
+      {"sessionkey", LumoElement::kSessionkey, letters, letters.size()},
+      {"data", LumoElement::kData, letters, letters.size()},
+  };
+  std::string body = "<orvanelumo type=\"test_texts\">";
+  for (const auto& row : rows) body += std::string("<") + row.element + ">" + row.text + "</" + row.element + ">";
+  auto parsed = parseReply(body + "</orvanelumo>");
+  ASSERT_TRUE(parsed.wellFormed);
+  ASSERT_EQ(texts->seen.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].element);
+    EXPECT_EQ(texts->seen[i].first, rows[i].id);
+    EXPECT_EQ(texts->seen[i].second, rows[i].text.substr(0, rows[i].kept));
+  }
+  EXPECT_EQ(parsed.response->message().value_or("").size(), 1020u);  // the result message after "OK|": 340 characters
+}
+
 TEST(ReplyParser, RepliesWithoutAResponseOrMalformed) {
   EXPECT_FALSE(parseReply("<orvanelumo type=\"nothing_known\"><result>1</result></orvanelumo>").response);
   EXPECT_FALSE(parseReply("<orvanelumo><result>1</result></orvanelumo>").response);

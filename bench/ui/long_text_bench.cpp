@@ -1,0 +1,183 @@
+// Long texts from outside, in the headless host: a web page of 850 KB and one of 3.1 MB (paragraphs
+// of words and links, under the 4 MB reply cap) shown in a web view of the Game tab's size and
+// scrolled from top to bottom while it is laid out, and labels given a one-megabyte name. Reports
+// the worst frame's work (as the headless host's frame log measures it; the goal is under 100 ms)
+// and the process's peak resident memory over what it had before the page (goal: under 150 MB).
+//
+//   long_text_bench [--report FILE]
+//
+// Build it in a release folder: cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
+// -DGRULK_SANITIZE=OFF && cmake --build build-bench --target long_text_bench.
+// Exits non-zero when a page's text was not laid out to its end.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/director.h"
+#include "platform/engine/scene.h"
+#include "platform/foundation/runloop.h"
+#include "platform/host/host.h"
+#include "platform/ui/label.h"
+#include "platform/ui/overlay.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+long peakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+long residentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Resets the peak to what is resident now, so each case reports its own.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::string page(size_t bytes) {
+  std::string html = "<html><head><title>Games</title></head><body>";
+  const char* words[] = {"drum", "beat", "lane", "note", "rhythm", "combo", "perfect", "great", "score", "song"};
+  size_t k = 0;
+  while (html.size() < bytes) {
+    html += "<p>";
+    for (int w = 0; w < 60; ++w) html += std::string(words[(k * 7 + size_t(w)) % 10]) + " ";
+    html += "<a href=\"/game/" + std::to_string(k) + "\">Game " + std::to_string(k) + "</a> &amp; more</p>\n";
+    ++k;
+  }
+  return html + "</body></html>";
+}
+
+struct PageApp : host::AppDelegate {
+  std::string html;
+  std::shared_ptr<ui::WebView> web;
+  foundation::TimerId timer = 0;
+  long before = 0;
+  size_t lines = 0;
+
+  void applicationDidFinishLaunching(const foundation::Dictionary&) override {
+    engine::Director::shared().runWithScene(engine::Scene::create());
+    ui::installOverlay();
+    web = ui::WebView::create(ui::Rect(80, 0, 320, 320));
+    ui::Window::shared().presentationLayer()->addSubview(web);
+    before = residentKiB();
+    resetPeak();
+    web->loadHTMLString_baseURL(html, "http://127.0.0.1/page");
+    // The finger's work: the page scrolls 200 points a frame as far as it is laid out.
+    timer = foundation::RunLoop::main().scheduleTimer(1.0 / 60, true, [this](foundation::TimerId) {
+      auto scroll = web->scrollView();
+      const float end = std::max(0.0f, scroll->contentSize().height - scroll->bounds().size.height);
+      scroll->setContentOffset(ui::Point(0, std::min(end, scroll->contentOffset().y + 200)));
+    });
+  }
+  void applicationWillTerminate() override { foundation::RunLoop::main().invalidate(timer); }
+};
+
+struct Result {
+  double worstMs = 0;
+  long worstFrame = 0;
+  long frames = 0;
+  long peakOverKiB = 0;
+  bool whole = false;
+};
+
+Result runPage(size_t bytes, const std::filesystem::path& dir) {
+  host::Options options;
+  options.headless = true;
+  // Long enough for the text to be laid out a slice a frame, and to scroll to its end.
+  options.frames = long(bytes / 1024) + 600;
+  options.frameLog = (dir / "frames.log").string();
+  PageApp app;
+  app.html = page(bytes);
+  Result result;
+  {
+    host::HeadlessHost headless(options);
+    std::ostringstream quiet;
+    headless.setOutput(&quiet);
+    if (headless.run(app) != 0) return result;
+  }
+  result.peakOverKiB = peakKiB() - app.before;
+  // The page is laid out to its end: the link of its last paragraph has a place.
+  result.whole = app.web->pointOfLinkWithText(app.web->links().back().first).has_value();
+  std::ifstream log(options.frameLog);
+  std::string line;
+  while (std::getline(log, line)) {
+    long frame;
+    double ms;
+    if (std::sscanf(line.c_str(), "%ld %lf", &frame, &ms) == 2) {
+      if (ms > result.worstMs) result.worstFrame = frame;
+      result.worstMs = std::max(result.worstMs, ms);
+      ++result.frames;
+    }
+  }
+  app.web->removeFromSuperview();
+  app.web.reset();
+  ui::Window::shared().reset();
+  engine::Director::shared().reset();
+  foundation::RunLoop::main().reset();
+  return result;
+}
+
+// A label given a name of a megabyte: laid out and drawn once, as a screen would.
+double labelMs(int lines, ui::LineBreakMode mode) {
+  std::string name(1 << 20, 'n');
+  for (size_t i = 7; i < name.size(); i += 8) name[i] = ' ';
+  const auto start = std::chrono::steady_clock::now();
+  auto label = ui::Label::create(ui::Rect(0, 0, 224, 40), name);
+  label->setNumberOfLines(lines);
+  label->setLineBreakMode(mode);
+  (void)label->displayedLines();
+  (void)ui::sizeWithFont(name, label->font(), ui::Size(224, 40));
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string report;
+  for (int i = 1; i < argc; ++i)
+    if (i + 1 < argc && std::string(argv[i]) == "--report") report = argv[++i];
+  auto dir = std::filesystem::temp_directory_path() / ("long_text_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ostringstream out;
+  bool ok = true;
+  for (size_t bytes : {size_t(850) << 10, size_t(3100) << 10}) {
+    const Result r = runPage(bytes, dir);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "page %4zu KB: worst frame %7.1f ms (frame %ld of %ld), peak memory +%ld MB, %s\n", bytes >> 10,
+                  r.worstMs, r.worstFrame, r.frames, r.peakOverKiB / 1024, r.whole ? "laid out to its end" : "NOT laid out");
+    out << line;
+    ok = ok && r.whole;
+  }
+  const struct {
+    const char* what;
+    int lines;
+    ui::LineBreakMode mode;
+  } labels[] = {{"one line, tail truncation", 1, ui::LineBreakMode::TailTruncation},
+                {"one line, middle truncation", 1, ui::LineBreakMode::MiddleTruncation},
+                {"two lines, word wrap", 2, ui::LineBreakMode::WordWrap}};
+  for (const auto& l : labels) {
+    char line[160];
+    std::snprintf(line, sizeof line, "label with a 1 MB name, %s: %.1f ms\n", l.what, labelMs(l.lines, l.mode));
+    out << line;
+  }
+  std::filesystem::remove_all(dir);
+  std::fputs(out.str().c_str(), stdout);
+  if (!report.empty()) std::ofstream(report) << out.str();
+  return ok ? 0 : 1;
+}
