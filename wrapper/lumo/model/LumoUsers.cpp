@@ -56,6 +56,8 @@ std::shared_ptr<LumoUser> LumoUsers::add(const std::shared_ptr<LumoUser>& user) 
   // Every non-member contact has the id "0": such records stay apart.
   if (!user->uniqueId() || *user->uniqueId() == kNonMemberUniqueId) return user;
   MutexHold hold(mutex_);
+  // The registered record itself (a reply's record once added): nothing to merge.
+  if (user->registeredIn_ == this && user->registeredAtIdChange_ == LumoUser::idChanges()) return user;
   auto [it, added] = users_.try_emplace(*user->uniqueId(), user);
   if (added) {
     mark(*user, true);
