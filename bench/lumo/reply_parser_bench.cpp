@@ -1,53 +1,101 @@
-// The reply parser on a friend list of 10,000 users (about 2 MiB), registry merges included,
-// against expat alone with empty handlers on the same bytes. Goal: at most 1.5 times expat.
+// The reply parser on a friend list (10,000 users are about 2 MiB), against expat alone with empty
+// handlers on the same bytes:
+// - ReplyParserFriendList: the records registered (merged into the registered ones after the first
+//   run), as a client does; goal at most 1.5 times expat;
+// - ReplyParserLoggedInFriendList (1,000 and 10,000 friends): the logged-in user's own list, which
+//   also fills the user's friend lists; goal at most 2 times expat at 10,000 friends, and at most
+//   12 times the 1,000-friend figure (the cost grows with the friends, not with their square).
+//
+// Fairness. The logged-in run starts from empty lists and an empty registry each time (the first
+// friend list after a login), so it frees its thousands of records between runs, with the timing
+// paused, and the two sides run interleaved (bench/bench_main.h). glibc's malloc gives the free
+// top of its heap back to the system beyond its trim threshold (128 KiB), and big blocks (expat's
+// copy of the reply) come from mmap until the threshold has risen: either would make a run fault
+// its memory in again and charge the page faults to whichever side frees most. The counter
+// "faults" gives each run's minor page faults: it stays at about 0 on both sides here, and
+// GRULK_BENCH_NO_TRIM=1 (no trimming, no mmap-ed blocks, for both sides) gives the same figures
+// within the noise. What the freeing does cost the logged-in side is malloc sorting the freed
+// chunks at its first large requests (a few percent of its run); that stays in, a client pays it
+// after letting go of its lists too.
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "bench/bench_main.h"
 #include "platform/foundation/xml_parser.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
+#include "wrapper/lumo/model/LumoUsers.h"
 
 namespace {
 
-const std::string& friendListReply() {
-  static const std::string text = [] {
-    std::string s =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<orvanelumo type=\"friend_list\" ver=\"1.0.0\" lang=\"eng\">\r\n"
-        "<result>100</result>\r\n<resultmsg>OK|</resultmsg>\r\n<opponentuid>900001</opponentuid>\r\n"
-        "<friends game_friends_count=\"5000\" other_friends_count=\"5000\">\r\n";
-    for (int i = 0; i < 10000; ++i) {
-      const std::string uid = std::to_string(100000 + i);
-      s += "<friend uid=\"" + uid + "\"><nickname>Drummer " + uid + "</nickname><country>KR</country>" +
-           "<pubavatar>http://avatars.example/public/" + uid + "_s.png</pubavatar>" +
-           "<privavatar>http://avatars.example/private/" + uid + "_s.png</privavatar>" +
-           "<comment>Playing every night &amp; day</comment><friendtype>" +
-           (i % 2 ? "game_friends" : "other_friends") + "</friendtype></friend>\r\n";
-    }
-    s += "</friends>\r\n</orvanelumo>";
-    return s;
-  }();
-  return text;
+constexpr const char* kLoggedInUid = "900001";
+
+const std::string& friendListReply(int friends) {
+  static std::map<int, std::string> texts;
+  std::string& s = texts[friends];
+  if (!s.empty()) return s;
+  s = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<orvanelumo type=\"friend_list\" ver=\"1.0.0\" lang=\"eng\">\r\n"
+      "<result>100</result>\r\n<resultmsg>OK|</resultmsg>\r\n<opponentuid>";
+  s += kLoggedInUid;
+  s += "</opponentuid>\r\n<friends game_friends_count=\"" + std::to_string(friends / 2) + "\" other_friends_count=\"" +
+       std::to_string(friends - friends / 2) + "\">\r\n";
+  for (int i = 0; i < friends; ++i) {
+    const std::string uid = std::to_string(100000 + i);
+    s += "<friend uid=\"" + uid + "\"><nickname>Drummer " + uid + "</nickname><country>KR</country>" +
+         "<pubavatar>http://avatars.example/public/" + uid + "_s.png</pubavatar>" +
+         "<privavatar>http://avatars.example/private/" + uid + "_s.png</privavatar>" +
+         "<comment>Playing every night &amp; day</comment><friendtype>" + (i % 2 ? "game_friends" : "other_friends") +
+         "</friendtype></friend>\r\n";
+  }
+  s += "</friends>\r\n</orvanelumo>";
+  return s;
+}
+
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Minor page faults a run, beside the time.
+struct FaultCounter {
+  benchmark::State& state;
+  long start = minorFaults();
+  ~FaultCounter() {
+    state.counters["faults"] = benchmark::Counter(double(minorFaults() - start), benchmark::Counter::kAvgIterations);
+  }
+};
+
+bool parseReply(const std::string& text) {
+  lumo::LumoReplyParser reader;
+  foundation::XMLParser parser(text);
+  parser.setDelegate(&reader);
+  const bool ok = parser.parse() && reader.response();
+  benchmark::DoNotOptimize(reader.response().get());
+  return ok;
 }
 
 void parseRepeatedly(benchmark::State& state) {
   lumo::registerMainReplyTypes();
-  const std::string& text = friendListReply();
-  for (auto _ : state) {
-    lumo::LumoReplyParser reader;
-    foundation::XMLParser parser(text);
-    parser.setDelegate(&reader);
-    if (!parser.parse() || !reader.response()) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(reader.response().get());
-  }
+  const std::string& text = friendListReply(10000);
+  FaultCounter faults{state};
+  for (auto _ : state)
+    if (!parseReply(text)) state.SkipWithError("parse failed");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
 // The goal's measure: the records registered (merged into the registered ones after the first
-// run), as a client does.
+// run), as a client does. The reply is not the logged-in user's.
 void ReplyParserFriendList(benchmark::State& state) {
   LumoInitialize(1024, 1);  // the registries live in the manager
   parseRepeatedly(state);
@@ -59,10 +107,36 @@ void ReplyParserFriendListWithoutRegistries(benchmark::State& state) {
   parseRepeatedly(state);
 }
 
+// The logged-in user's own friend list, each run into empty lists and an empty registry.
+void ReplyParserLoggedInFriendList(benchmark::State& state) {
+  LumoInitialize(1024, 1);
+  lumo::registerMainReplyTypes();
+  auto me = lumo::LumoUserMe::me();
+  auto users = lumo::LumoUsers::sharedUsers();
+  me->setUniqueId(std::string(kLoggedInUid));
+  const int friends = int(state.range(0));
+  const std::string& text = friendListReply(friends);
+  FaultCounter faults{state};
+  for (auto _ : state) {
+    state.PauseTiming();
+    me->removeAllFriends();
+    users->removeAll();
+    users->add(me);
+    state.ResumeTiming();
+    if (!parseReply(text)) state.SkipWithError("parse failed");
+  }
+  if (me->numberOfFriends() != size_t(friends)) state.SkipWithError("the friends did not reach the lists");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  me->removeAllFriends();
+  users->removeAll();
+  lumo::LumoManager::setShared(nullptr);
+}
+
 // The share of the platform's event-driven parser: its delegate events with nothing done in them.
 void XMLParserEmptyDelegate(benchmark::State& state) {
-  const std::string& text = friendListReply();
+  const std::string& text = friendListReply(10000);
   struct Nothing : foundation::XMLParserDelegate {};
+  FaultCounter faults{state};
   for (auto _ : state) {
     foundation::XMLParser parser(text);
     Nothing nothing;
@@ -73,7 +147,8 @@ void XMLParserEmptyDelegate(benchmark::State& state) {
 }
 
 void ExpatEmptyHandlers(benchmark::State& state) {
-  const std::string& text = friendListReply();
+  const std::string& text = friendListReply(int(state.range(0)));
+  FaultCounter faults{state};
   for (auto _ : state) {
     XML_Parser p = XML_ParserCreate("UTF-8");
     XML_SetElementHandler(p, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
@@ -86,8 +161,16 @@ void ExpatEmptyHandlers(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ExpatEmptyHandlers)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExpatEmptyHandlers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(XMLParserEmptyDelegate)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplyParserFriendListWithoutRegistries)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplyParserFriendList)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(ReplyParserLoggedInFriendList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (const char* v = std::getenv("GRULK_BENCH_NO_TRIM"); v && *v == '1') {
+    mallopt(M_TRIM_THRESHOLD, -1);
+    mallopt(M_MMAP_MAX, 0);
+  }
+  return benchsupport::runBenchmarks(argc, argv);
+}

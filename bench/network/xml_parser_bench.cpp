@@ -1,7 +1,10 @@
 // Parsing a 1 MiB service reply: through the XML parser's delegate events, against expat alone
-// with the same work in its handlers (collect each element's text, count elements); and an
-// attribute-heavy 1 MiB document through a delegate that reads nothing, against expat with empty
-// handlers: the parser's own cost per element and attribute.
+// with the same work in its handlers (collect each element's text, count elements). The parser's
+// own cost on both shapes of document, element-heavy (the reply) and attribute-heavy, through a
+// delegate that reads nothing against expat with empty handlers; goal at most 1.15 times expat on
+// each. All run with repetitions in random interleaving (bench/bench_main.h): run one after the
+// other, each once, the same pair came out anywhere from 1.06 to 1.19 times apart on a busy
+// machine from one run to the next, with no change to the parser.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
@@ -88,6 +91,30 @@ void ExpatAlone(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+void ElementsThroughEmptyDelegate(benchmark::State& state) {
+  const std::string& text = reply();
+  foundation::XMLParserDelegate ignoresAll;
+  for (auto _ : state) {
+    foundation::XMLParser parser(text);
+    parser.setDelegate(&ignoresAll);
+    if (!parser.parse()) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void ExpatEmptyHandlersOn(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    XML_SetElementHandler(p, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(p, [](void*, const XML_Char*, int) {});
+    if (XML_Parse(p, text.data(), int(text.size()), XML_TRUE) != XML_STATUS_OK) state.SkipWithError("parse failed");
+    XML_ParserFree(p);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void ElementsExpatEmptyHandlers(benchmark::State& state) { ExpatEmptyHandlersOn(state, reply()); }
+
 const std::string& attributeHeavy() {
   static const std::string text = [] {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rows>\n";
@@ -114,20 +141,12 @@ void AttributesThroughDelegate(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-void AttributesExpatEmptyHandlers(benchmark::State& state) {
-  const std::string& text = attributeHeavy();
-  for (auto _ : state) {
-    XML_Parser p = XML_ParserCreate("UTF-8");
-    XML_SetElementHandler(p, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
-    XML_SetCharacterDataHandler(p, [](void*, const XML_Char*, int) {});
-    if (XML_Parse(p, text.data(), int(text.size()), XML_TRUE) != XML_STATUS_OK) state.SkipWithError("parse failed");
-    XML_ParserFree(p);
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
+void AttributesExpatEmptyHandlers(benchmark::State& state) { ExpatEmptyHandlersOn(state, attributeHeavy()); }
 
 BENCHMARK(ThroughDelegate)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExpatAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(ElementsThroughEmptyDelegate)->Unit(benchmark::kMillisecond);
+BENCHMARK(ElementsExpatEmptyHandlers)->Unit(benchmark::kMillisecond);
 BENCHMARK(AttributesThroughDelegate)->Unit(benchmark::kMillisecond);
 BENCHMARK(AttributesExpatEmptyHandlers)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,7 @@
 // Sealing and opening through the container at 1 KiB (the size of the real settings file) and
 // 1 MiB, against raw AES-256-ECB on the same data that also allocates its output. Run with
 // repetitions and random interleaving (the defaults of bench/bench_main.h), so that the ratios
-// come from one run.
+// come from one run. Goal: sealing and opening at 1 KiB at most 2 times the raw cipher's time.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 

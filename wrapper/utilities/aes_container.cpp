@@ -36,14 +36,49 @@ void passphraseKey(std::string_view passphrase, Secret32& key) {
   std::memcpy(key.bytes, passphrase.data(), std::min(passphrase.size(), sizeof key.bytes));
 }
 
+// AES-256-ECB, looked up once: the cipher object behind EVP_aes_256_ecb() is looked up again
+// among the providers at each initialisation.
+const EVP_CIPHER* aes256Ecb() {
+  static EVP_CIPHER* const fetched = EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr);
+  return fetched ? fetched : EVP_aes_256_ecb();
+}
+
+// Each thread keeps a cipher context a direction between calls: making and freeing one costs more
+// than sealing a small file. A context is reset after use, so no key stays in it.
+struct ThreadContexts {
+  EVP_CIPHER_CTX* ctx[2] = {};
+  bool busy[2] = {};
+  ~ThreadContexts() {
+    for (EVP_CIPHER_CTX* c : ctx) EVP_CIPHER_CTX_free(c);
+  }
+};
+
 // AES-256 on independent 16-byte blocks.
 class BlockCipher {
  public:
-  BlockCipher(const uint8_t key[32], bool encrypt) : ctx_(EVP_CIPHER_CTX_new()) {
-    ok_ = ctx_ && EVP_CipherInit_ex(ctx_, EVP_aes_256_ecb(), nullptr, key, nullptr, encrypt ? 1 : 0) == 1 &&
+  BlockCipher(const uint8_t key[32], bool encrypt) {
+    thread_local ThreadContexts contexts;
+    const int d = encrypt ? 1 : 0;
+    if (!contexts.busy[d]) {
+      if (!contexts.ctx[d]) contexts.ctx[d] = EVP_CIPHER_CTX_new();
+      ctx_ = contexts.ctx[d];
+      if (ctx_) {
+        busy_ = &contexts.busy[d];
+        *busy_ = true;
+      }
+    }
+    if (!ctx_) ctx_ = owned_ = EVP_CIPHER_CTX_new();  // a second cipher of one direction at once
+    ok_ = ctx_ && EVP_CipherInit_ex(ctx_, aes256Ecb(), nullptr, key, nullptr, d) == 1 &&
           EVP_CIPHER_CTX_set_padding(ctx_, 0) == 1;
   }
-  ~BlockCipher() { EVP_CIPHER_CTX_free(ctx_); }
+  ~BlockCipher() {
+    if (owned_) {
+      EVP_CIPHER_CTX_free(owned_);
+    } else if (busy_) {
+      EVP_CIPHER_CTX_reset(ctx_);
+      *busy_ = false;
+    }
+  }
   BlockCipher(const BlockCipher&) = delete;
   BlockCipher& operator=(const BlockCipher&) = delete;
 
@@ -62,7 +97,9 @@ class BlockCipher {
   }
 
  private:
-  EVP_CIPHER_CTX* ctx_;
+  EVP_CIPHER_CTX* ctx_ = nullptr;
+  EVP_CIPHER_CTX* owned_ = nullptr;
+  bool* busy_ = nullptr;
   bool ok_ = false;
 };
 

@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -233,4 +236,29 @@ TEST(Random, SecureBytesComeFromOpenSslUnlessReplaced) {
   Random::setSecureSource([](uint8_t*, size_t) { return false; });
   EXPECT_FALSE(Random::secureBytes(x, 4));
   Random::setSecureSource(nullptr);
+}
+
+// Secure bytes are drawn ahead a block at a time: a child process must not hand out the bytes its
+// parent still holds.
+TEST(Random, AChildProcessDrawsOtherSecureBytesThanItsParent) {
+  uint8_t first = 0;
+  ASSERT_TRUE(Random::secureBytes(&first, 1));  // the pool is full now
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    uint8_t drawn[32] = {};
+    const bool ok = Random::secureBytes(drawn, sizeof drawn) && write(pipeEnds[1], drawn, sizeof drawn) == sizeof drawn;
+    _exit(ok ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  uint8_t mine[32] = {}, childs[32] = {};
+  ASSERT_TRUE(Random::secureBytes(mine, sizeof mine));
+  EXPECT_EQ(read(pipeEnds[0], childs, sizeof childs), ssize_t(sizeof childs));
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(std::memcmp(mine, childs, sizeof mine), 0);
 }

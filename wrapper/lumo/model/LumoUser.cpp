@@ -56,7 +56,7 @@ int64_t LumoUser::uniqueIdValue() const { return uniqueId_ ? std::strtoll(unique
 std::shared_ptr<LumoUser> LumoUser::registeredTwin() const {
   if (!uniqueId_ || *uniqueId_ == kNonMemberUniqueId) return nullptr;
   auto users = LumoUsers::sharedUsers();
-  if (!users) return nullptr;
+  if (!users || users->holdsItself(*this)) return nullptr;
   auto twin = users->find(*this);
   return twin.get() == this ? nullptr : twin;
 }

@@ -7,6 +7,7 @@
 //
 // The unique id "0" is every contact who is not a member: such records are never registered and
 // never hand their changes on, so one contact's avatar or relationship cannot land on another's.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ class Image;
 }
 
 namespace lumo {
+
+class LumoUsers;
 
 // Relationship to the logged-in user.
 enum : int32_t {
@@ -75,7 +78,13 @@ class LumoUser : public std::enable_shared_from_this<LumoUser>, public LumoConne
   }
 
   const Text& uniqueId() const { return uniqueId_; }
-  void setUniqueId(Text v) { uniqueId_ = std::move(v); }
+  void setUniqueId(Text v) {
+    uniqueId_ = std::move(v);
+    idChanges_.fetch_add(1, std::memory_order_relaxed);
+  }
+  // How many times any user's unique id has been set since the start: indexes by id look here to
+  // know that they must be built again.
+  static uint64_t idChanges() { return idChanges_.load(std::memory_order_relaxed); }
   const Text& username() const { return username_; }
   void setUsername(Text v) { username_ = std::move(v); }
   const Text& email() const { return email_; }
@@ -146,6 +155,12 @@ class LumoUser : public std::enable_shared_from_this<LumoUser>, public LumoConne
   // The registered record of this id when it is another object (and the id is not "0").
   std::shared_ptr<LumoUser> registeredTwin() const;
 
+  // The registry that holds this very record (null for none) and idChanges() at that moment: the
+  // registered record itself has no twin to look for, while no id has changed since.
+  const LumoUsers* registeredIn_ = nullptr;
+  uint64_t registeredAtIdChange_ = 0;
+
+  static inline std::atomic<uint64_t> idChanges_{0};
   Text uniqueId_, username_, email_, comment_, country_;
   int32_t relationship_ = 0;
   Text privAvatarUrl_, privAvatarThumbUrl_;

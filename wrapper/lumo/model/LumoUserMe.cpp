@@ -1,6 +1,7 @@
 #include "wrapper/lumo/model/LumoUserMe.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/ui/image.h"
 #include "platform/ui/view_controller.h"
@@ -137,13 +138,82 @@ void LumoUserMe::takeGamesOf(const LumoUserMe& other) {
 
 // ---------------------------------------------------------------- friends
 
-uint32_t LumoUserMe::indexIn(const UserList& list, const LumoUser* user) const {
-  if (!user) return kNotFound;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == user) return static_cast<uint32_t>(i);
-  for (size_t i = 0; i < list.size(); ++i)
-    if (user->isEqual(*list[i])) return static_cast<uint32_t>(i);
+namespace {
+bool isPlainUser(const LumoUser& u) { return typeid(u) == typeid(LumoUser); }
+}  // namespace
+
+void LumoUserMe::FriendLists::index(List list, LumoUser* entry) const {
+  if (!isPlainUser(*entry)) {
+    others_[entry].in[list] = entry;
+    return;
+  }
+  LumoUser*& slot = byId_[entry->uniqueId()].in[list];
+  // A second plain entry of one id in a list can only come from an id changed after it was
+  // listed: the first in list order is the one found, as a walk along the list would find it.
+  if (slot) stale_ = true;
+  else slot = entry;
+}
+
+void LumoUserMe::FriendLists::rebuild() const {
+  byId_.clear();
+  others_.clear();
+  stale_ = false;
+  idChanges_ = LumoUser::idChanges();
+  byId_.reserve(lists_[kAll].size());
+  for (List list : {kAll, kCurrentGame, kOtherGame})
+    for (const auto& u : lists_[list]) {
+      if (!isPlainUser(*u)) others_[u.get()].in[list] = u.get();
+      else if (LumoUser*& slot = byId_[u->uniqueId()].in[list]; !slot) slot = u.get();
+    }
+}
+
+LumoUser* LumoUserMe::FriendLists::find(List list, const LumoUser* user) const {
+  if (!user) return nullptr;
+  if (stale_ || idChanges_ != LumoUser::idChanges()) rebuild();
+  if (!isPlainUser(*user)) {
+    auto it = others_.find(user);
+    if (it != others_.end() && it->second.in[list]) return it->second.in[list];
+  }
+  auto it = byId_.find(user->uniqueId());
+  return it == byId_.end() ? nullptr : it->second.in[list];
+}
+
+uint32_t LumoUserMe::FriendLists::indexOf(List list, const LumoUser* user) const {
+  const LumoUser* entry = find(list, user);
+  if (!entry) return kNotFound;
+  const UserList& users = lists_[list];
+  for (size_t i = 0; i < users.size(); ++i)
+    if (users[i].get() == entry) return static_cast<uint32_t>(i);
   return kNotFound;
+}
+
+void LumoUserMe::FriendLists::insert(List list, size_t at, const std::shared_ptr<LumoUser>& user) {
+  lists_[list].insert(lists_[list].begin() + static_cast<std::ptrdiff_t>(at), user);
+  if (!stale_ && idChanges_ == LumoUser::idChanges()) index(list, user.get());
+  // else the next look-up builds the index from the lists, this entry included
+}
+
+void LumoUserMe::FriendLists::eraseAt(List list, size_t at) {
+  lists_[list].erase(lists_[list].begin() + static_cast<std::ptrdiff_t>(at));
+  stale_ = true;
+}
+
+void LumoUserMe::FriendLists::eraseMatching(const LumoUser& user) {
+  for (UserList& users : lists_) {
+    const auto end = std::remove_if(users.begin(), users.end(),
+                                    [&](const std::shared_ptr<LumoUser>& e) { return LumoUser::matches(user, *e); });
+    if (end == users.end()) continue;
+    users.erase(end, users.end());
+    stale_ = true;
+  }
+}
+
+void LumoUserMe::FriendLists::clear() {
+  for (UserList& users : lists_) users.clear();
+  byId_.clear();
+  others_.clear();
+  stale_ = false;
+  idChanges_ = LumoUser::idChanges();
 }
 
 std::shared_ptr<LumoUser> LumoUserMe::addFriend_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user,
@@ -170,10 +240,10 @@ std::shared_ptr<LumoUser> LumoUserMe::addFriend_atIndex_hasPlayedCurrentGame(con
   if (!entry) return nullptr;
   {
     MutexHold hold(mutex_);
-    if (indexIn(friends_, entry.get()) == kNotFound) {
-      const auto at = index == -1 ? static_cast<uint32_t>(friends_.size()) : static_cast<uint32_t>(index);
-      if (at > friends_.size()) return nullptr;
-      friends_.insert(friends_.begin() + at, entry);
+    if (!friends_.find(kAll, entry.get())) {
+      const auto at = index == -1 ? static_cast<uint32_t>(friends_.size(kAll)) : static_cast<uint32_t>(index);
+      if (at > friends_.size(kAll)) return nullptr;
+      friends_.insert(kAll, at, entry);
       index = static_cast<int32_t>(at);
     }
   }
@@ -193,30 +263,30 @@ void LumoUserMe::refineGameFriendsWithUser_atIndex_hasPlayedCurrentGame(const st
                                                                         int32_t index, bool played) {
   if (!user) return;
   MutexHold hold(mutex_);
-  UserList& target = played ? friendsWithCurrentGame_ : friendsWithOtherGame_;
-  UserList& other = played ? friendsWithOtherGame_ : friendsWithCurrentGame_;
-  const uint32_t inTarget = indexIn(target, user.get());
-  const uint32_t inOther = indexIn(other, user.get());
-  if (inOther != kNotFound) other.erase(other.begin() + inOther);
-  if (inTarget != kNotFound) return;
-  if (index == 0) target.insert(target.begin(), user);
-  else target.push_back(user);
+  const List target = played ? kCurrentGame : kOtherGame;
+  const List other = played ? kOtherGame : kCurrentGame;
+  const bool inTarget = friends_.find(target, user.get()) != nullptr;
+  // Its place in the other list is looked for only when it is there (rarely: a friend whose game
+  // changed).
+  if (friends_.find(other, user.get())) friends_.eraseAt(other, friends_.indexOf(other, user.get()));
+  if (inTarget) return;
+  friends_.insert(target, index == 0 ? 0 : friends_.size(target), user);
 }
 
 std::shared_ptr<LumoUser> LumoUserMe::friendAtIndex(uint32_t index) const {
   MutexHold hold(mutex_);
-  return index < friends_.size() ? friends_[index] : nullptr;
+  return index < friends_.size(kAll) ? friends_.users(kAll)[index] : nullptr;
 }
 
 size_t LumoUserMe::numberOfFriends() const {
   MutexHold hold(mutex_);
-  return friends_.size();
+  return friends_.size(kAll);
 }
 
 std::shared_ptr<LumoUser> LumoUserMe::findFriend(const LumoUser* user) const {
   MutexHold hold(mutex_);
-  uint32_t i = indexIn(friends_, user);
-  return i == kNotFound ? nullptr : friends_[i];
+  LumoUser* entry = friends_.find(kAll, user);
+  return entry ? entry->shared_from_this() : nullptr;
 }
 
 std::shared_ptr<LumoUser> LumoUserMe::findFriendFromUniqueId(const Text& uniqueId) const {
@@ -231,10 +301,7 @@ bool LumoUserMe::removeFriend(const LumoUser* user) {
   // The online state of the friend leaving: unknown (this reaches the registered record).
   if (auto entry = findFriend(user)) entry->setOnline(kOnlineUnknown);
   else const_cast<LumoUser*>(user)->setOnline(kOnlineUnknown);
-  for (UserList* list : {&friends_, &friendsWithCurrentGame_, &friendsWithOtherGame_})
-    list->erase(std::remove_if(list->begin(), list->end(),
-                               [&](const std::shared_ptr<LumoUser>& e) { return LumoUser::matches(*user, *e); }),
-                list->end());
+  friends_.eraseMatching(*user);
   return true;
 }
 
@@ -245,9 +312,7 @@ bool LumoUserMe::removeFriendFromUniqueId(const Text& uniqueId) {
 }
 
 void LumoUserMe::removeAllFriendsLocked() {
-  for (const auto& f : friends_) f->setOnline(kOnlineUnknown);
-  friendsWithCurrentGame_.clear();
-  friendsWithOtherGame_.clear();
+  for (const auto& f : friends_.users(kAll)) f->setOnline(kOnlineUnknown);
   friends_.clear();
 }
 
@@ -262,27 +327,27 @@ void LumoUserMe::resetAllFriendsOnlineStatusToOffline() {
 
 LumoUserMe::UserList LumoUserMe::allFriends() const {
   MutexHold hold(mutex_);
-  return friends_;
+  return friends_.users(kAll);
 }
 
 LumoUserMe::UserList LumoUserMe::friendsWithCurrentGame() const {
   MutexHold hold(mutex_);
-  return friendsWithCurrentGame_;
+  return friends_.users(kCurrentGame);
 }
 
 LumoUserMe::UserList LumoUserMe::friendsWithOtherGame() const {
   MutexHold hold(mutex_);
-  return friendsWithOtherGame_;
+  return friends_.users(kOtherGame);
 }
 
 uint32_t LumoUserMe::findFriendInCurrentGameFriends(const LumoUser* user) const {
   MutexHold hold(mutex_);
-  return indexIn(friendsWithCurrentGame_, user);
+  return friends_.indexOf(kCurrentGame, user);
 }
 
 uint32_t LumoUserMe::findFriendInOtherGameFriends(const LumoUser* user) const {
   MutexHold hold(mutex_);
-  return indexIn(friendsWithOtherGame_, user);
+  return friends_.indexOf(kOtherGame, user);
 }
 
 uint32_t LumoUserMe::findFriendInCurrentGameFriendsFromUniqueId(const Text& uniqueId) const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "wrapper/lumo/model/LumoUser.h"
@@ -159,14 +160,50 @@ class LumoUserMe : public LumoUser {
 
  private:
   friend class LumoUsers;
-  uint32_t indexIn(const UserList& list, const LumoUser* user) const;
+
+  // The three friend lists (all friends, those who play the current game, those who play
+  // others), with one index beside them, so that finding a user costs the same among ten friends
+  // as among ten thousand. A user is found by the data model's equality (LumoUser::matches): the
+  // same object, or an entry that is exactly a LumoUser with the same unique id. Such entries are
+  // indexed by their id (a list never takes a second one of an id), any other entry by its
+  // address. A change of any user's id since the index was built makes the next look-up build it
+  // again from the lists, and so does every removal (which walks a list anyway).
+  enum List : int { kAll = 0, kCurrentGame = 1, kOtherGame = 2 };
+  class FriendLists {
+   public:
+    const UserList& users(List list) const { return lists_[list]; }
+    size_t size(List list) const { return lists_[list].size(); }
+    // The entry of the list the user matches, or null.
+    LumoUser* find(List list, const LumoUser* user) const;
+    // That entry's position, or kNotFound.
+    uint32_t indexOf(List list, const LumoUser* user) const;
+    void insert(List list, size_t at, const std::shared_ptr<LumoUser>& user);
+    void eraseAt(List list, size_t at);
+    // Removes every entry the user matches from all three lists.
+    void eraseMatching(const LumoUser& user);
+    void clear();
+
+   private:
+    struct Entries {
+      LumoUser* in[3] = {};
+    };
+    void rebuild() const;
+    void index(List list, LumoUser* entry) const;
+
+    UserList lists_[3];
+    mutable std::unordered_map<LumoUser::Text, Entries> byId_;
+    mutable std::unordered_map<const LumoUser*, Entries> others_;
+    mutable uint64_t idChanges_ = 0;  // LumoUser::idChanges() when the index was built
+    mutable bool stale_ = true;
+  };
+
   void removeAllFriendsLocked();
 
   mutable utilities::Mutex mutex_;
   bool login_ = false;
   Text sessionKey_, deviceId_, phonenumber_, auth_, birthday_, cash_, market_, lastLoginUsername_, lastLoginEmail_;
   std::vector<std::shared_ptr<LumoGame>> games_;
-  UserList friends_, friendsWithCurrentGame_, friendsWithOtherGame_;
+  FriendLists friends_;
   std::shared_ptr<LumoFriendRequests> friendRequests_;
   std::map<int32_t, UserList> userLists_;
   int32_t nextUserList_ = 1;

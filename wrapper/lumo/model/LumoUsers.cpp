@@ -20,7 +20,18 @@ std::shared_ptr<LumoUsers> LumoUsers::sharedUsers() {
 
 LumoUsers::~LumoUsers() {
   MutexHold hold(mutex_);
+  for (auto& [id, user] : users_) mark(*user, false);
   users_.clear();
+}
+
+void LumoUsers::mark(LumoUser& user, bool held) {
+  user.registeredIn_ = held ? this : nullptr;
+  user.registeredAtIdChange_ = LumoUser::idChanges();
+}
+
+bool LumoUsers::holdsItself(const LumoUser& user) const {
+  MutexHold hold(mutex_);
+  return user.registeredIn_ == this && user.registeredAtIdChange_ == LumoUser::idChanges();
 }
 
 namespace {
@@ -45,9 +56,11 @@ std::shared_ptr<LumoUser> LumoUsers::add(const std::shared_ptr<LumoUser>& user) 
   // Every non-member contact has the id "0": such records stay apart.
   if (!user->uniqueId() || *user->uniqueId() == kNonMemberUniqueId) return user;
   MutexHold hold(mutex_);
-  auto it = users_.find(*user->uniqueId());
-  if (it == users_.end()) {
-    users_.emplace(*user->uniqueId(), user);
+  // The registered record itself (a reply's record once added): nothing to merge.
+  if (user->registeredIn_ == this && user->registeredAtIdChange_ == LumoUser::idChanges()) return user;
+  auto [it, added] = users_.try_emplace(*user->uniqueId(), user);
+  if (added) {
+    mark(*user, true);
     return user;
   }
   std::shared_ptr<LumoUser> registered = it->second;
@@ -109,12 +122,17 @@ bool LumoUsers::remove(const LumoUser* user) {
 bool LumoUsers::removeFromUniqueId(const LumoUser::Text& uniqueId) {
   if (!uniqueId) return false;
   MutexHold hold(mutex_);
-  users_.erase(*uniqueId);
+  auto it = users_.find(*uniqueId);
+  if (it != users_.end()) {
+    mark(*it->second, false);
+    users_.erase(it);
+  }
   return true;
 }
 
 void LumoUsers::removeAll() {
   MutexHold hold(mutex_);
+  for (auto& [id, user] : users_) mark(*user, false);
   users_.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "wrapper/lumo/model/LumoUser.h"
@@ -26,6 +27,9 @@ class LumoUsers {
   std::shared_ptr<LumoUser> find(const LumoUser& user) const;
   std::shared_ptr<LumoUser> findFromUniqueId(const LumoUser::Text& uniqueId) const;
   size_t count() const;
+  // True when this very record is the registered one of its id (a quick answer to find(user) ==
+  // &user, which a record's setters ask).
+  bool holdsItself(const LumoUser& user) const;
   bool remove(const LumoUser* user);
   bool removeFromUniqueId(const LumoUser::Text& uniqueId);
   void removeAll();
@@ -35,7 +39,10 @@ class LumoUsers {
  private:
   LumoUsers() = default;
   mutable utilities::Mutex mutex_;
-  std::map<std::string, std::shared_ptr<LumoUser>> users_;
+  // Marks the record as held here or no longer held (LumoUser::registeredIn_).
+  void mark(LumoUser& user, bool held);
+
+  std::unordered_map<std::string, std::shared_ptr<LumoUser>> users_;
 };
 
 class LumoSearchUsers {

@@ -263,6 +263,34 @@ TEST_F(LoggedInUserTest, FriendsAreFiledByTheirGame) {
   EXPECT_FALSE(me->removeFriendFromUniqueId(std::string("")));
 }
 
+// The friend lists are looked up through an index by id: it must answer what a walk along the
+// lists with the data model's equality would, also after removals, for records of a derived class
+// and for a record whose id changes while it is listed.
+TEST_F(LoggedInUserTest, FriendLookUpsFollowTheEqualityOfRecords) {
+  auto me = manager_->me();
+  auto a = registeredFriend("100"), b = registeredFriend("200"), c = registeredFriend("300");
+  for (const auto& f : {a, b, c}) me->addFriend_hasPlayedCurrentGame(f, f != b);
+  EXPECT_TRUE(me->removeFriend(b.get()));
+  EXPECT_EQ(me->findFriend(user("300").get()), c);
+  EXPECT_FALSE(me->findFriend(user("200").get()));
+  EXPECT_EQ(me->findFriendInCurrentGameFriendsFromUniqueId(std::string("300")), 1u);
+
+  // A derived record is found as itself only; a plain record of its id does not match it.
+  auto update = LumoUserUpdate::userWithUniqueId(std::string("400"));
+  users_->add(update);
+  me->addFriend_hasPlayedCurrentGame(update, false);
+  EXPECT_EQ(me->findFriend(update.get()), update);
+  EXPECT_FALSE(me->findFriend(user("400").get()));
+  EXPECT_EQ(me->findFriendInOtherGameFriends(update.get()), 0u);
+
+  // A listed record whose id is set anew is found by its new id, and no longer by the old one.
+  a->setUniqueId(std::string("150"));
+  EXPECT_EQ(me->findFriend(user("150").get()), a);
+  EXPECT_FALSE(me->findFriend(user("100").get()));
+  EXPECT_EQ(me->addFriend_hasPlayedCurrentGame(a, true), a);
+  EXPECT_EQ(me->numberOfFriends(), 3u);
+}
+
 TEST_F(LoggedInUserTest, ResetClearsTheLoginAndKeepsTheOwnersDetails) {
   auto me = manager_->me();
   me->setLogin(true);
