@@ -14,6 +14,7 @@
 #include "platform/engine/renderer.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/transition.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
@@ -206,6 +207,16 @@ int HeadlessHost::run(AppDelegate& delegate) {
       waited = std::chrono::steady_clock::now() - waitStart;
     }
     foundation::RunLoop::main().runOnce();
+    // Work handed to the background threads (pictures being decoded) is done on other cores: the
+    // frame waits for it, so that each run draws the same frames, but that wait is no work of the
+    // main thread's.
+    std::chrono::steady_clock::duration waited{};
+    if (foundation::background::pending() > 0) {
+      const auto waitStart = std::chrono::steady_clock::now();
+      foundation::background::waitFinished();
+      waited = std::chrono::steady_clock::now() - waitStart;
+      foundation::background::deliverFinished();
+    }
     director.mainLoop(float(kFrame));
 
     renderer->clear();
