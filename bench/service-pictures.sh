@@ -53,7 +53,7 @@ road() {
     [ -n "$base" ] && break
     sleep 0.1
   done
-  [ -n "$base" ] || { echo "lumofake did not start" >&2; cat "$work/fake.log" >&2; exit 1; }
+  [ -n "$base" ] || { echo "lumofake did not start" >&2; cat "$work/fake.log" >&2; stop_fake; exit 1; }
   cat >"$work/settings.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0">
@@ -67,16 +67,18 @@ road() {
 </dict>
 </plist>
 PLIST
-  rm -rf "$work/data"
+  rm -rf "$work/data" "$work/shots"
+  mkdir -p "$work/shots"
   GRULKBAND_SETTINGS="$work/settings.plist" GRULKBAND_DATA="$work/data" /usr/bin/time -f "%M" -o "$work/rss" \
     "$program" --headless --seconds 67 --script "$root/scripts/headless-service-road.txt" \
-    --frame-log "$work/frames.log" >/dev/null 2>&1
+    --screenshots "$work/shots" --frame-log "$work/frames.log" >/dev/null 2>&1
   stop_fake
   local avatars
   avatars=$(grep -c 'GET /avatars/' "$work/fake.log" || true)
   awk -v rss="$(cat "$work/rss")" -v avatars="$avatars" '
-    $1 != "screen" && $2 + 0 > worst { worst = $2 + 0 }
-    END { printf "%.1f %.3f %d\n", rss / 1024, worst, avatars }' "$work/frames.log"
+    $1 == "screen" { shown = $2; next }
+    $2 + 0 > worst { worst = $2 + 0; at = $1; where = shown }
+    END { printf "%.1f %.3f %d %d %s\n", rss / 1024, worst, avatars, at, where == "" ? "start" : where }' "$work/frames.log"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -84,11 +86,11 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 : >"$work/usual"
 : >"$work/large"
 for ((r = 1; r <= runs; ++r)); do
-  read -r peak worst avatars < <(road)
-  echo "run $r usual: peak ${peak} MB, worst frame ${worst} ms, ${avatars} avatars fetched"
+  read -r peak worst avatars at where < <(road)
+  echo "run $r usual: peak ${peak} MB, worst frame ${worst} ms (frame ${at}, ${where}), ${avatars} avatars fetched"
   echo "$peak $worst" >>"$work/usual"
-  read -r peak worst avatars < <(road --picture-side "$side")
-  echo "run $r ${side} x ${side}: peak ${peak} MB, worst frame ${worst} ms, ${avatars} avatars fetched"
+  read -r peak worst avatars at where < <(road --picture-side "$side")
+  echo "run $r ${side} x ${side}: peak ${peak} MB, worst frame ${worst} ms (frame ${at}, ${where}), ${avatars} avatars fetched"
   echo "$peak $worst" >>"$work/large"
 done
 usual_peak=$(awk '{ print $1 }' "$work/usual" | median)

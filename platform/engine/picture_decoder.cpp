@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/foundation/log.h"
 
@@ -293,49 +294,81 @@ SDL_Surface* fitPicture(SDL_Surface* surface, int maxSide) {
   if (!surface) return nullptr;
   const int w = surface->w, h = surface->h;
   if (maxSide < 1 || (w <= maxSide && h <= maxSide)) return surface;
-  SDL_Surface* source = surface->format->format == SDL_PIXELFORMAT_ARGB8888
-                            ? surface
-                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (source != surface) SDL_FreeSurface(surface);
-  if (!source) return nullptr;
+  const SDL_PixelFormat* format = surface->format;
+  // Source rows are read as ARGB one at a time, so that no full-size copy is made beside the
+  // decoded picture: through the palette for 8-bit pictures (a colour key is transparent), through
+  // SDL's converter for the others; other indexed pictures are converted whole first.
+  uint32_t palette[256] = {};
+  const bool indexed8 = format->palette && format->BitsPerPixel == 8;
+  if (indexed8) {
+    Uint32 key = 0;
+    const bool keyed = SDL_GetColorKey(surface, &key) == 0;
+    for (int i = 0; i < format->palette->ncolors && i < 256; ++i) {
+      const SDL_Color c = format->palette->colors[i];
+      palette[i] = (keyed && Uint32(i) == key) ? 0 : 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    }
+  } else if (SDL_ISPIXELFORMAT_INDEXED(format->format)) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    return converted ? fitPicture(converted, maxSide) : nullptr;
+  }
   const double scale = double(maxSide) / std::max(w, h);
   const int tw = std::clamp(int(w * scale + 0.5), 1, maxSide), th = std::clamp(int(h * scale + 0.5), 1, maxSide);
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!out) {
-    SDL_FreeSurface(source);
-    return nullptr;
-  }
-  SDL_LockSurface(source);
+  std::vector<uint32_t> row(static_cast<size_t>(w) + 1);
+  struct Sum {
+    uint64_t a = 0, r = 0, g = 0, b = 0;
+  };
+  std::vector<Sum> sums(static_cast<size_t>(tw));
+  bool ok = out != nullptr;
+  SDL_LockSurface(surface);
   // Each target pixel is the mean of the source pixels it covers (a box of whole pixels), colours
   // weighted by their alpha so that transparent pixels leave no dark fringe.
-  for (int ty = 0; ty < th; ++ty) {
+  for (int ty = 0; ok && ty < th; ++ty) {
     const int y0 = int(int64_t(ty) * h / th), y1 = std::max(y0 + 1, int(int64_t(ty + 1) * h / th));
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + size_t(ty) * out->pitch);
-    for (int tx = 0; tx < tw; ++tx) {
-      const int x0 = int(int64_t(tx) * w / tw), x1 = std::max(x0 + 1, int(int64_t(tx + 1) * w / tw));
-      uint64_t a = 0, r = 0, g = 0, b = 0;
-      for (int y = y0; y < y1; ++y) {
-        const auto* src =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) + size_t(y) * source->pitch);
+    std::fill(sums.begin(), sums.end(), Sum{});
+    for (int y = y0; ok && y < y1; ++y) {
+      const auto* src = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
+      if (indexed8) {
+        for (int x = 0; x < w; ++x) row[size_t(x)] = palette[src[x]];
+      } else if (format->format == SDL_PIXELFORMAT_ARGB8888) {
+        std::memcpy(row.data(), src, size_t(w) * 4);
+      } else {
+        ok = SDL_ConvertPixels(w, 1, format->format, src, surface->pitch, SDL_PIXELFORMAT_ARGB8888, row.data(),
+                               w * 4) == 0;
+        // a format without alpha reads as opaque
+        if (ok && !format->Amask)
+          for (int x = 0; x < w; ++x) row[size_t(x)] |= 0xFF000000u;
+      }
+      for (int tx = 0; ok && tx < tw; ++tx) {
+        const int x0 = int(int64_t(tx) * w / tw), x1 = std::max(x0 + 1, int(int64_t(tx + 1) * w / tw));
+        Sum& sum = sums[size_t(tx)];
         for (int x = x0; x < x1; ++x) {
-          const uint32_t p = src[x], pa = p >> 24;
-          a += pa;
-          r += ((p >> 16) & 0xFF) * pa;
-          g += ((p >> 8) & 0xFF) * pa;
-          b += (p & 0xFF) * pa;
+          const uint32_t p = row[size_t(x)], pa = p >> 24;
+          sum.a += pa;
+          sum.r += ((p >> 16) & 0xFF) * pa;
+          sum.g += ((p >> 8) & 0xFF) * pa;
+          sum.b += (p & 0xFF) * pa;
         }
       }
+    }
+    if (!ok) break;
+    auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + size_t(ty) * out->pitch);
+    for (int tx = 0; tx < tw; ++tx) {
+      const int x0 = int(int64_t(tx) * w / tw), x1 = std::max(x0 + 1, int(int64_t(tx + 1) * w / tw));
       const uint64_t count = uint64_t(y1 - y0) * uint64_t(x1 - x0);
-      if (a == 0) {
-        row[tx] = 0;
-        continue;
-      }
-      row[tx] = uint32_t((a + count / 2) / count) << 24 | uint32_t((r + a / 2) / a) << 16 |
-                uint32_t((g + a / 2) / a) << 8 | uint32_t((b + a / 2) / a);
+      const Sum& sum = sums[size_t(tx)];
+      target[tx] = sum.a == 0 ? 0
+                              : uint32_t((sum.a + count / 2) / count) << 24 | uint32_t((sum.r + sum.a / 2) / sum.a) << 16 |
+                                    uint32_t((sum.g + sum.a / 2) / sum.a) << 8 | uint32_t((sum.b + sum.a / 2) / sum.a);
     }
   }
-  SDL_UnlockSurface(source);
-  SDL_FreeSurface(source);
+  SDL_UnlockSurface(surface);
+  SDL_FreeSurface(surface);
+  if (!ok && out) {
+    SDL_FreeSurface(out);
+    out = nullptr;
+  }
   return out;
 }
 

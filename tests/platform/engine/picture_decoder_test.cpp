@@ -196,6 +196,21 @@ TEST(PictureDecoder, FittingKeepsTheAspectAndAveragesThePixels) {
   ASSERT_NE(fitted, nullptr);
   EXPECT_EQ(static_cast<const uint32_t*>(fitted->pixels)[0], 0x80FF0000u);
   SDL_FreeSurface(fitted);
+
+  // an 8-bit picture (as GIFs decode): read through its palette, its colour key transparent
+  SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormat(0, 512, 2, 8, SDL_PIXELFORMAT_INDEX8);
+  const SDL_Color colours[2] = {{0, 0, 0, 255}, {200, 40, 40, 255}};
+  SDL_SetPaletteColors(indexed->format->palette, colours, 0, 2);
+  SDL_SetColorKey(indexed, SDL_TRUE, 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 512; ++x) static_cast<uint8_t*>(indexed->pixels)[y * indexed->pitch + x] = x >= 256;
+  fitted = fitPicture(indexed, 256);
+  ASSERT_NE(fitted, nullptr);
+  ASSERT_EQ(fitted->w, 256);
+  ASSERT_EQ(fitted->h, 1);
+  EXPECT_EQ(static_cast<const uint32_t*>(fitted->pixels)[0], 0u);
+  EXPECT_EQ(static_cast<const uint32_t*>(fitted->pixels)[255], 0xFFC82828u);
+  SDL_FreeSurface(fitted);
 }
 
 }  // namespace
