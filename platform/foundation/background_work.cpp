@@ -23,15 +23,6 @@ struct Job {
 
 class Pool {
  public:
-  ~Pool() {
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-
   void run(std::function<Delivery()> work) {
     {
       std::lock_guard<std::mutex> hold(mutex_);
@@ -82,8 +73,7 @@ class Pool {
       std::shared_ptr<Job> job;
       {
         std::unique_lock<std::mutex> hold(mutex_);
-        wake_.wait(hold, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
+        wake_.wait(hold, [this] { return !queue_.empty(); });
         job = std::move(queue_.front());
         queue_.pop_front();
       }
@@ -103,12 +93,13 @@ class Pool {
   std::deque<std::shared_ptr<Job>> queue_;  // waiting for a worker
   std::deque<std::shared_ptr<Job>> order_;  // handed in, not yet delivered, in order
   std::vector<std::thread> threads_;
-  bool stopping_ = false;
 };
 
 Pool& pool() {
-  static Pool p;
-  return p;
+  // Never taken down: the workers wait for work until the process ends, and a process forked from
+  // this one (which has none of the workers) never waits for them at its exit.
+  static Pool* p = new Pool;
+  return *p;
 }
 
 }  // namespace
