@@ -21,7 +21,8 @@ if [ $# -eq 0 ]; then
 fi
 cmake --build "$build" -j"$jobs" --target bundle $(printf 'fuzz_%s ' "$@")
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()
 for name in "$@"; do
@@ -40,8 +41,10 @@ for name in "$@"; do
     fi
   done < "$build/fuzz/fuzz_$name.seeds"
   echo "fuzz/run.sh: $name for ${seconds}s" >&2
+  # the target's own options (a limit of its largest allocation)
+  read -r -a options <"$build/fuzz/fuzz_$name.options" || true
   if ! "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=1048576 \
-      -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>"$build/fuzz/$name.log"; then
+      "${options[@]}" -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>"$build/fuzz/$name.log"; then
     failed+=("$name")
     tail -n 40 "$build/fuzz/$name.log" >&2
   fi

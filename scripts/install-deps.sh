@@ -8,6 +8,7 @@ packages=(
   libplist-dev libexpat1-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libssl-dev zlib1g-dev libpng-dev libmp3lame-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   fonts-dejavu-core
 )
 

@@ -1,6 +1,7 @@
 #pragma once
-// Pictures from outside the bundle (downloads, pictures inside data files): the header is read
-// first, so a picture too large for the screen is refused before any memory is spent on it.
+// Pictures from outside the bundle (downloads, cached downloads, pictures inside data files): the
+// whole structure is walked first, so a picture too large for the screen, or one whose blocks do
+// not add up, is refused before any memory is spent on it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,19 +13,40 @@ namespace engine {
 struct PictureHeader {
   const char* type;  // the decoder's name: "PNG", "JPG", "GIF" or "BMP"
   uint32_t width = 0, height = 0;  // pixels; for GIF the largest of the screen and every frame
+  // What decoding takes at most: the decoded pixels and, for JPEG read in several scans, the
+  // coefficients held between the scans.
+  uint64_t decodeBytes = 0;
 };
 
 // The largest side a picture from outside may have: the screen cannot show more, and a decoded
 // picture costs four bytes a pixel.
 inline constexpr uint32_t kMaxPictureSide = 4096;
+// The most memory decoding one picture may take: a picture of kMaxPictureSide on both sides at four
+// bytes a pixel, and the decoder's own buffers beside it. Larger pictures are refused before
+// decoding, and the decoder's allocations while it runs are held to it.
+inline constexpr uint64_t kMaxPictureBytes = uint64_t(72) << 20;
 
-// The type and size a picture's header gives; nullopt when the bytes are none of those types or
-// the header is cut short.
+// The type and size of a picture whose structure was walked to its end: for PNG every chunk to
+// IEND, for JPEG every segment and scan to EOI, for GIF every block to the trailer, for BMP the
+// headers and the pixel offset. Nullopt when the bytes are none of those types, a walk is cut
+// short, a block is unknown, or a GIF frame has a side of 0.
 std::optional<PictureHeader> readPictureHeader(const unsigned char* data, size_t size);
 
-// Decodes a PNG, JPEG, GIF or BMP picture after checking its header: null (with a log line naming
-// `what`) for another type, a cut header, a side of 0 or larger than kMaxPictureSide, or bytes the
-// decoder refuses. The caller owns the surface.
+// Decodes a PNG, JPEG, GIF or BMP picture after checking its structure: null (with a log line
+// naming `what`) for another type, a walk that fails, a side of 0 or larger than kMaxPictureSide,
+// a decode that would take more than kMaxPictureBytes, or bytes the decoder refuses. The caller
+// owns the surface.
+// Safe to call from any thread, once preparePictureDecoding has run.
 SDL_Surface* decodePicture(const void* data, size_t size, const char* what);
+
+// Readies the decoders and the decoding limit; called on the main thread before pictures are
+// decoded on other threads (decodePicture calls it too). Idempotent.
+void preparePictureDecoding();
+
+// A decoded picture made to fit `maxSide` on its longer side (aspect kept, each side at least one
+// pixel), for pictures drawn small: a 32-bit ARGB copy (the surface is freed), or the surface
+// itself when it already fits. Null for a null surface, or when the copy cannot be made (the
+// surface is freed then too).
+SDL_Surface* fitPicture(SDL_Surface* surface, int maxSide);
 
 }  // namespace engine

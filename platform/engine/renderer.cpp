@@ -169,7 +169,7 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, bool rota
 bool Renderer::copyOpaqueRows(const Texture& texture, SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst) {
   // Blending costs by the pixel: small pictures are not worth looking at row by row.
   constexpr int kLeastPixels = 128 * 128;
-  if (src.w * src.h < kLeastPixels) return false;
+  if (src.w <= 0 || src.h <= 0 || int64_t(src.w) * src.h < kLeastPixels) return false;
   // Only a draw pixel for pixel can be cut into bands that give the same pixels as one draw.
   if (dst.w != float(src.w) || dst.h != float(src.h) || dst.x != std::floor(dst.x) || dst.y != std::floor(dst.y))
     return false;

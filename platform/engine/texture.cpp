@@ -185,6 +185,12 @@ bool Texture::isOpaque() const {
 
 bool Texture::isOpaqueRegion(const Rect& region) const {
   if (isOpaque()) return true;
+  // Only a region inside the texture converts to whole pixels; any other (far away, not a number)
+  // is not converted at all.
+  const auto inside = [](float v, int limit) { return v >= 0 && v <= float(limit); };
+  if (!inside(region.origin.x, width_) || !inside(region.origin.y, height_) || !inside(region.size.width, width_) ||
+      !inside(region.size.height, height_))
+    return false;
   const int x = int(region.origin.x), y = int(region.origin.y);
   const int w = int(region.size.width), h = int(region.size.height);
   if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width_ || y + h > height_) return false;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/clock.h"
 
 namespace foundation {
@@ -39,6 +40,7 @@ RunLoop::SourceId RunLoop::addSource(std::function<void()> poll, std::function<b
 }
 
 bool RunLoop::awaiting() const {
+  if (background::pending() > 0) return true;
   for (const auto& [id, source] : sources_)
     if (source.awaiting && source.awaiting()) return true;
   return false;
@@ -79,6 +81,7 @@ size_t RunLoop::runOnce() {
     poll();
     ++ran;
   }
+  ran += background::deliverFinished();
   return ran;
 }
 

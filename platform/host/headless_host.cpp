@@ -14,6 +14,7 @@
 #include "platform/engine/renderer.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/transition.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
@@ -147,7 +148,8 @@ int HeadlessHost::run(AppDelegate& delegate) {
   // The frame log: "<frame> <work ms> <digest>" a frame, with "screen <ClassName>" before the
   // first frame of a screen, "overlay <name>" (or "overlay none") before the frame that changed
   // the view toolkit's front window, "fade" after the frames drawn during a transition and
-  // "wait <ms>" after those that waited for network replies (real time not counted as work).
+  // "wait <ms>" after those that waited for network replies or background work (real time not
+  // counted as work).
   std::ofstream frameLog;
   if (!options_.frameLog.empty()) {
     frameLog.open(options_.frameLog);
@@ -206,6 +208,15 @@ int HeadlessHost::run(AppDelegate& delegate) {
       waited = std::chrono::steady_clock::now() - waitStart;
     }
     foundation::RunLoop::main().runOnce();
+    // Work handed to the background threads (pictures being decoded) is done on other cores: the
+    // frame waits for it, so that each run draws the same frames, but that wait is no work of the
+    // main thread's.
+    if (foundation::background::pending() > 0) {
+      const auto waitStart = std::chrono::steady_clock::now();
+      foundation::background::waitFinished();
+      waited += std::chrono::steady_clock::now() - waitStart;
+      foundation::background::deliverFinished();
+    }
     director.mainLoop(float(kFrame));
 
     renderer->clear();

@@ -11,6 +11,8 @@
 
 #include "platform/engine/picture_decoder.h"
 #include "platform/engine/texture.h"
+#include "platform/foundation/background_work.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/paths.h"
@@ -103,22 +105,44 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
-  SDL_Surface* surface = IMG_Load(path.c_str());
-  if (!surface) {
-    FLOG("cannot read the picture %s: %s", path.c_str(), IMG_GetError());
+  // Files may be downloads kept in a cache: their structure is checked like any picture's bytes.
+  auto bytes = foundation::files::read(path);
+  if (!bytes) {
+    FLOG("cannot read the picture %s", path.c_str());
     return nullptr;
   }
-  auto texture = engine::Texture::createWithSurface(surface, path);
+  const std::string what = "the picture " + path;
+  auto texture = engine::Texture::createWithSurface(engine::decodePicture(bytes->data(), bytes->size(), what.c_str()), path);
   return texture ? std::make_shared<Image>(texture, path) : nullptr;
 }
 
-std::shared_ptr<Image> Image::imageWithData(const foundation::Data& data) {
+std::shared_ptr<Image> Image::imageWithData(const foundation::Data& data) { return imageWithData(data, 0); }
+
+std::shared_ptr<Image> Image::imageWithData(const foundation::Data& data, int maxSide) {
   if (data.empty()) return nullptr;
-  // Bytes come from downloads: the header's size is checked before anything is decoded.
+  // Bytes come from downloads: their structure and size are checked before anything is decoded.
   SDL_Surface* surface = engine::decodePicture(data.data(), data.size(), "a picture from data");
-  if (!surface) return nullptr;
+  if (maxSide > 0) surface = engine::fitPicture(surface, maxSide);
   auto texture = engine::Texture::createWithSurface(surface, "");
   return texture ? std::make_shared<Image>(texture) : nullptr;
+}
+
+void Image::imageWithDataInBackground(foundation::Data data, int maxSide,
+                                      std::function<void(std::shared_ptr<Image>)> done) {
+  // The decoded pixels travel to the main thread in a holder that frees them should the delivery
+  // never run.
+  using Pixels = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+  engine::preparePictureDecoding();
+  foundation::background::run([data = std::move(data), maxSide, done = std::move(done)]() mutable {
+    SDL_Surface* surface =
+        data.empty() ? nullptr : engine::decodePicture(data.data(), data.size(), "a picture from data");
+    if (maxSide > 0) surface = engine::fitPicture(surface, maxSide);
+    auto pixels = std::make_shared<Pixels>(surface, SDL_FreeSurface);
+    return [pixels, done = std::move(done)] {
+      auto texture = engine::Texture::createWithSurface(pixels->release(), "");
+      if (done) done(texture ? std::make_shared<Image>(texture) : nullptr);
+    };
+  });
 }
 
 std::shared_ptr<Image> Image::imageWithTexture(std::shared_ptr<engine::Texture> texture) {

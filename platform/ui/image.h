@@ -1,6 +1,7 @@
 #pragma once
 // Images for views: a decoded picture (shared with the engine's texture cache when it comes from
 // the bundle), its size in points, and optional stretch caps.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@ class Texture;
 }
 
 namespace ui {
+
+// The side, in pixels, downloaded avatars and icons are kept at: above the largest they are drawn
+// (70 points, at two pixels a point).
+inline constexpr int kSmallPictureSide = 256;
 
 class Image {
  public:
@@ -32,6 +37,13 @@ class Image {
   // A picture from bytes (PNG, JPEG, GIF, BMP); null when they are not one, or when a side is
   // larger than engine::kMaxPictureSide (checked in the header, before decoding).
   static std::shared_ptr<Image> imageWithData(const foundation::Data& data);
+  // The same, made to fit `maxSide` pixels on its longer side right after decoding: a picture
+  // drawn small (an avatar, an icon) is not held at the size it was sent at.
+  static std::shared_ptr<Image> imageWithData(const foundation::Data& data, int maxSide);
+  // The same, decoded on a background thread: `done` gets the image (null when the bytes are no
+  // picture) on the main thread at a later run-loop turn.
+  static void imageWithDataInBackground(foundation::Data data, int maxSide,
+                                        std::function<void(std::shared_ptr<Image>)> done);
   // An image of a texture made elsewhere.
   static std::shared_ptr<Image> imageWithTexture(std::shared_ptr<engine::Texture> texture);
 

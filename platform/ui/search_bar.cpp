@@ -46,7 +46,7 @@ SearchBar::SearchBar(const Rect& frame) : View(frame) {
   field_ = TextField::create(Rect());
   field_->setBorderStyle(TextBorderStyle::RoundedRect);
   field_->setBackgroundColor(Color{255, 255, 255, 255});
-  field_->setFont(Font("Helvetica", 14));
+  field_->setFont(Font{"Helvetica", 14});
   field_->setClearButtonMode(TextFieldViewMode::WhileEditing);
   field_->setReturnKeyType(ReturnKeyType::Search);
   field_->setDelegate(relay_);

@@ -1,6 +1,7 @@
-// lumofake --port N: serves the fake service on 127.0.0.1:N until it is stopped (SIGINT or
-// SIGTERM), and prints one line for each request it sees (method, path, type and field names;
-// never field values).
+// lumofake --port N [--picture-side S]: serves the fake service on 127.0.0.1:N until it is stopped
+// (SIGINT or SIGTERM), and prints one line for each request it sees (method, path, type and field
+// names; never field values). --picture-side serves every avatar and game icon as an S x S
+// picture (1 to 4096; benchmarks of large downloaded pictures).
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -23,19 +24,25 @@ std::atomic<bool> stopping{false};
 void onSignal(int) { stopping = true; }
 
 int usage() {
-  std::fprintf(stderr, "usage: lumofake --port N   (N from 1 to 65535; 0 takes a free port)\n");
+  std::fprintf(stderr,
+               "usage: lumofake --port N [--picture-side S]   (N from 1 to 65535; 0 takes a free port;"
+               " S from 1 to 4096)\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long port = -1;
+  long port = -1, pictureSide = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
       char* end = nullptr;
       port = std::strtol(argv[++i], &end, 10);
       if (!end || *end || port < 0 || port > 65535) return usage();
+    } else if (std::strcmp(argv[i], "--picture-side") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      pictureSide = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || pictureSide < 1 || pictureSide > 4096) return usage();
     } else {
       return usage();
     }
@@ -56,6 +63,7 @@ int main(int argc, char** argv) {
     std::string base = server.url("");
     while (!base.empty() && base.back() == '/') base.pop_back();
     world.emplace(base);
+    world->pictureSide = int(pictureSide);
     world->install(service);
     world->addGame({"1024", "Grulk Band"});
     world->addGame({"77", "Grulk Pipes"});

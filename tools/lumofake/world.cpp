@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 #include "platform/foundation/text.h"
 #include "tools/lumofake/pictures.h"
@@ -363,16 +364,28 @@ void World::install(Service& service) {
     return Reply::content("<html><head><title>Lumo News</title></head><body><p>The service's news.</p></body></html>",
                           "text/html");
   });
-  service.setPathPrefixHandler("/avatars/", [](Service&, const Request& r) {
+  service.setPathPrefixHandler("/avatars/", [this](Service&, const Request& r) {
     // A colour of its own for each address, so that avatars are told apart.
     const uint32_t colour = uint32_t(std::hash<std::string>{}(r.path)) & 0x7F7F7F;
-    return Reply::content(pngPicture(50, 50, colour | 0x202020), "image/png");
+    return Reply::content(squarePicture(50, colour | 0x202020), "image/png");
   });
-  service.setPathPrefixHandler("/games/", [](Service&, const Request& r) {
+  service.setPathPrefixHandler("/games/", [this](Service&, const Request& r) {
     if (r.path.size() < 9 || r.path.compare(r.path.size() - 9, 9, "/icon.png") != 0)
       return Reply::content("not found", "text/plain", 404);
-    return Reply::content(pngPicture(40, 40, 0x1C5A8A), "image/png");
+    return Reply::content(squarePicture(40, 0x1C5A8A), "image/png");
   });
+}
+
+std::string World::squarePicture(int usual, uint32_t rgb) const {
+  const int side = pictureSide > 0 ? pictureSide : usual;
+  if (side <= 256) return pngPicture(side, side, rgb);
+  // requests are answered on several threads at once
+  static std::mutex mutex;
+  static std::map<std::pair<int, uint32_t>, std::string> made;
+  std::lock_guard<std::mutex> hold(mutex);
+  auto& bytes = made[{side, rgb}];
+  if (bytes.empty()) bytes = pngPicture(side, side, rgb);
+  return bytes;
 }
 
 Reply World::handle(const Request& r) {

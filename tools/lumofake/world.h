@@ -117,8 +117,13 @@ class World {
   std::string feedUrl, newsImageUrl, newsLinkUrl;
   // The items of the news feed at feedUrl's path.
   int newsItems = 5;
+  // The side of the avatars and game icons served, in pixels; 0 for their usual 50 and 40.
+  int pictureSide = 0;
 
  private:
+  // A square picture of pictureSide (or `usual` when it is 0) in that colour; large ones are made
+  // once a side and colour.
+  std::string squarePicture(int usual, uint32_t rgb) const;
   Reply handle(const Request& request);
   Reply catalogue(const Request& request) const;
   Reply description(const Request& request) const;

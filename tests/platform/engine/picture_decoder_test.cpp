@@ -1,4 +1,5 @@
-// Pictures from outside: the header's type and size, and the size limit checked before decoding.
+// Pictures from outside: the walk of their structure, their type and size, the limits checked
+// before decoding, and fitting a picture to the size it is drawn at.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
@@ -40,6 +41,20 @@ std::string fixture(const char* name) {
 
 const unsigned char* bytesOf(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
+// A JPEG's segments without meaningful pixels: SOI, a frame header of the given marker, size and
+// components (1 x 1 sampling), `scans` scans of two data bytes, EOI.
+std::string jpegOutline(unsigned char sof, int w, int h, int components, int scans) {
+  std::string j = "\xFF\xD8";
+  j += '\xFF';
+  j += char(sof);
+  const int length = 8 + 3 * components;
+  j += {char(length >> 8), char(length & 0xFF), 8, char(h >> 8), char(h & 0xFF), char(w >> 8), char(w & 0xFF),
+        char(components)};
+  for (int c = 0; c < components; ++c) j += {char(c + 1), 0x11, 0};
+  for (int s = 0; s < scans; ++s) j += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + "\x12\x34";
+  return j + "\xFF\xD9";
+}
+
 TEST(PictureDecoder, HeadersGiveTheTypeAndSize) {
   struct Case {
     const char* name;
@@ -62,9 +77,62 @@ TEST(PictureDecoder, HeadersGiveTheTypeAndSize) {
     EXPECT_EQ(header->width, c.width);
     EXPECT_EQ(header->height, c.height);
   }
-  const std::string png = encoded(7, 5, Format::PNG);
-  EXPECT_FALSE(readPictureHeader(bytesOf(png), 20));  // cut inside the header
   EXPECT_FALSE(readPictureHeader(nullptr, 0));
+}
+
+TEST(PictureDecoder, WalksThatDoNotReachTheEndAreRefused) {
+  const std::string png = encoded(7, 5, Format::PNG), jpeg = encoded(7, 5, Format::JPG),
+                    bmp = encoded(7, 5, Format::BMP), gif = fixture("picture_gif_wide_frame.gif");
+  std::string gifUnknownBlock = gif;
+  gifUnknownBlock.insert(gifUnknownBlock.size() - 1, "X");
+  std::string bmpPixelsOutside = bmp;
+  bmpPixelsOutside[10] = char(0xFF);
+  bmpPixelsOutside[11] = char(0xFF);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"png cut inside the header", png.substr(0, 20)},
+      {"png without IEND", png.substr(0, png.size() - 12)},
+      {"png with a chunk longer than the file", png.substr(0, png.size() - 20)},
+      {"jpeg without EOI", jpeg.substr(0, jpeg.size() - 2)},
+      {"jpeg cut inside a segment", jpeg.substr(0, 30)},
+      {"jpeg with no scan", jpegOutline(0xC0, 8, 8, 1, 0)},
+      {"gif without trailer", gif.substr(0, gif.size() - 1)},
+      {"gif with a block the walk does not know", gifUnknownBlock},
+      // a frame of 0 x 0 whose data holds a frame of 65535 x 65535 the decoder would reach
+      {"gif with a zero-sized frame", fixture("picture_gif_hidden_frame.gif")},
+      {"bmp whose pixels start past its end", bmpPixelsOutside},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(readPictureHeader(bytesOf(c.bytes), c.bytes.size()));
+    foundation::log::Capture log;
+    EXPECT_EQ(decodePicture(c.bytes.data(), c.bytes.size(), "the test picture"), nullptr);
+    EXPECT_TRUE(log.contains("cut short or its blocks do not add up"));
+  }
+}
+
+TEST(PictureDecoder, JpegsReadInSeveralScansCountTheirCoefficients) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint64_t decodeBytes;
+  } cases[] = {
+      {"baseline, one scan", jpegOutline(0xC0, 4096, 4096, 3, 1), uint64_t(4096) * 4096 * 4},
+      {"progressive", jpegOutline(0xC2, 4096, 4096, 3, 2), uint64_t(4096) * 4096 * (4 + 3 * 2)},
+      {"baseline, a scan a component", jpegOutline(0xC0, 100, 100, 3, 3), 100 * 100 * 4 + 3 * 104 * 104 * 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto header = readPictureHeader(bytesOf(c.bytes), c.bytes.size());
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->decodeBytes, c.decodeBytes);
+  }
+  foundation::log::Capture log;
+  const std::string progressive = jpegOutline(0xC2, 4096, 4096, 3, 2);
+  EXPECT_EQ(decodePicture(progressive.data(), progressive.size(), "the test picture"), nullptr);
+  EXPECT_TRUE(log.contains("would take 160 MB to decode"));
 }
 
 TEST(PictureDecoder, PicturesLargerThanTheScreenCanUseAreRefusedBeforeDecoding) {
@@ -75,6 +143,8 @@ TEST(PictureDecoder, PicturesLargerThanTheScreenCanUseAreRefusedBeforeDecoding) 
     const char* logged;
   } cases[] = {
       {"4096 wide", encoded(4096, 1, Format::PNG), true, ""},
+      // the largest picture still decodes within the decoding limit
+      {"4096 x 4096", encoded(4096, 4096, Format::PNG), true, ""},
       {"4097 wide", encoded(4097, 1, Format::PNG), false, "4097 x 1 pixels"},
       {"png of 12000 x 12000", fixture("picture_12000x12000.png"), false, "12000 x 12000 pixels"},
       {"gif with a wide frame", fixture("picture_gif_wide_frame.gif"), false, "20000 x 16 pixels"},
@@ -91,6 +161,56 @@ TEST(PictureDecoder, PicturesLargerThanTheScreenCanUseAreRefusedBeforeDecoding) 
       EXPECT_TRUE(log.contains(c.logged));
     }
   }
+}
+
+TEST(PictureDecoder, FittingKeepsTheAspectAndAveragesThePixels) {
+  struct Case {
+    const char* name;
+    int w, h, maxSide;
+    int fitW, fitH;
+  } cases[] = {
+      {"square", 4096, 4096, 256, 256, 256},
+      {"wide", 300, 100, 256, 256, 85},
+      {"a line", 4096, 1, 256, 256, 1},
+      {"already small", 50, 40, 256, 50, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 40, 40));
+    SDL_Surface* fitted = fitPicture(s, c.maxSide);
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_EQ(fitted->w, c.fitW);
+    EXPECT_EQ(fitted->h, c.fitH);
+    if (fitted != s) {
+      const uint32_t p = static_cast<const uint32_t*>(fitted->pixels)[0];
+      EXPECT_EQ(p, 0xFFC82828u);
+    }
+    SDL_FreeSurface(fitted);
+  }
+  // half opaque red, half fully transparent black: the mean keeps the red and halves the alpha
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  static_cast<uint32_t*>(s->pixels)[0] = 0xFFFF0000u;
+  static_cast<uint32_t*>(s->pixels)[1] = 0x00000000u;
+  SDL_Surface* fitted = fitPicture(s, 1);
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_EQ(static_cast<const uint32_t*>(fitted->pixels)[0], 0x80FF0000u);
+  SDL_FreeSurface(fitted);
+
+  // an 8-bit picture (as GIFs decode): read through its palette, its colour key transparent
+  SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormat(0, 512, 2, 8, SDL_PIXELFORMAT_INDEX8);
+  const SDL_Color colours[2] = {{0, 0, 0, 255}, {200, 40, 40, 255}};
+  SDL_SetPaletteColors(indexed->format->palette, colours, 0, 2);
+  SDL_SetColorKey(indexed, SDL_TRUE, 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 512; ++x) static_cast<uint8_t*>(indexed->pixels)[y * indexed->pitch + x] = x >= 256;
+  fitted = fitPicture(indexed, 256);
+  ASSERT_NE(fitted, nullptr);
+  ASSERT_EQ(fitted->w, 256);
+  ASSERT_EQ(fitted->h, 1);
+  EXPECT_EQ(static_cast<const uint32_t*>(fitted->pixels)[0], 0u);
+  EXPECT_EQ(static_cast<const uint32_t*>(fitted->pixels)[255], 0xFFC82828u);
+  SDL_FreeSurface(fitted);
 }
 
 }  // namespace

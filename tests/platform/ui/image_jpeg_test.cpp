@@ -56,3 +56,19 @@ TEST(ImageJpeg, LowerQualityGivesFewerBytesAndPicturesWithoutPixelsGiveNone) {
   EXPECT_EQ(*clamped, *best);
   EXPECT_FALSE(ui::Image(nullptr).jpegRepresentation(0.9));
 }
+
+TEST(ImageFromOutside, FilesAreWalkedLikeDownloadsAndSmallPicturesAreFitted) {
+  // A cached download read back as a file: a frame of 0 x 0 hiding one of 65535 x 65535 is
+  // refused before the decoder sees it.
+  const std::string fixtures = GRULK_FIXTURES_DIR;
+  EXPECT_FALSE(ui::Image::imageWithContentsOfFile(fixtures + "/engine/picture_gif_hidden_frame.gif"));
+  ASSERT_TRUE(ui::Image::imageWithContentsOfFile(fixtures + "/pictures/seeds/seed.gif"));
+
+  // An avatar sent at 1024 x 512 is kept at the side it is drawn at.
+  auto jpeg = quadrants(1024, 512)->jpegRepresentation(0.5);
+  ASSERT_TRUE(jpeg);
+  auto fitted = ui::Image::imageWithData(*jpeg, ui::kSmallPictureSide);
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(fitted->size().width, 256);
+  EXPECT_EQ(fitted->size().height, 128);
+}

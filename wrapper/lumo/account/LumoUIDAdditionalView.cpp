@@ -96,7 +96,7 @@ class AvatarFetch : public foundation::URLReplyCollector {
     std::shared_ptr<ui::Image> image;
     if (replyStatus() >= 200 && replyStatus() < 300) {
       const std::string& body = replyBody();
-      image = ui::Image::imageWithData(foundation::Data(body.begin(), body.end()));
+      image = ui::Image::imageWithData(foundation::Data(body.begin(), body.end()), ui::kSmallPictureSide);
     }
     page->avatarFetched(this, image);
   }

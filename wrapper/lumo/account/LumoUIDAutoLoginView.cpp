@@ -160,7 +160,7 @@ void LumoUIDAutoLoginView::onHide() { removeFromSuperview(); }
 void LumoUIDAutoLoginView::responseComplete_error(LumoConnection& connection, const std::optional<LumoError>& error) {
   if (!error && connection.data() && avatarView_) {
     const std::string& bytes = *connection.data();
-    if (auto image = ui::Image::imageWithData(foundation::Data(bytes.begin(), bytes.end())))
+    if (auto image = ui::Image::imageWithData(foundation::Data(bytes.begin(), bytes.end()), ui::kSmallPictureSide))
       avatarView_->setImage(std::move(image));
   }
   // The banner has what it waited for: it leaves the download, and the last one to leave takes

@@ -555,6 +555,7 @@ std::string LumoFriendMultiPurposeCell::refinedUsername(const LumoUser& user) {
 
 void LumoFriendMultiPurposeCell::loadImage(const std::optional<std::string>& url) {
   if (!nonEmpty(url)) return;
+  ++bitmapSerial_;
   cancelLoadImage();
   resetReply();
   std::shared_ptr<foundation::URLConnectionDelegate> self(
@@ -564,6 +565,7 @@ void LumoFriendMultiPurposeCell::loadImage(const std::optional<std::string>& url
 }
 
 void LumoFriendMultiPurposeCell::cancelLoadImage() {
+  ++bitmapSerial_;
   if (!imageDownloadConnection_) return;
   imageDownloadConnection_->cancel();
   imageDownloadConnection_.reset();
@@ -571,10 +573,17 @@ void LumoFriendMultiPurposeCell::cancelLoadImage() {
 }
 
 void LumoFriendMultiPurposeCell::showBitmap(const foundation::Data& data) {
-  auto picture = ui::Image::imageWithData(data);
-  if (!picture) return;
-  image_->setImage(picture);
-  if (auto d = delegate_.lock()) d->didFinishLoadingImage_tableCell_image(cellIdx_, *this, picture);
+  // Decoded off the main thread at the size avatars and icons are drawn; a load started or
+  // cancelled meanwhile (the cell shows another row now) leaves the picture unused.
+  std::weak_ptr<LumoFriendMultiPurposeCell> self = std::static_pointer_cast<LumoFriendMultiPurposeCell>(shared_from_this());
+  ui::Image::imageWithDataInBackground(data, ui::kSmallPictureSide,
+                                       [self, serial = bitmapSerial_](std::shared_ptr<ui::Image> picture) {
+                                         auto cell = self.lock();
+                                         if (!picture || !cell || cell->bitmapSerial_ != serial) return;
+                                         cell->image_->setImage(picture);
+                                         if (auto d = cell->delegate_.lock())
+                                           d->didFinishLoadingImage_tableCell_image(cell->cellIdx_, *cell, picture);
+                                       });
 }
 
 void LumoFriendMultiPurposeCell::connectionDidFinishLoading(foundation::URLConnection& connection) {
@@ -603,6 +612,7 @@ void LumoFriendMultiPurposeCell::loadImageForGoogleContact_ContactService(
   foundation::URLRequest request = service->requestForURL(contact->href);
   request.setValue_forHTTPHeaderField("image/*", "Accept");
   cancelLoadImageForGoogleContact();
+  ++bitmapSerial_;
   contactImageETag_ = contact->etag;
   std::shared_ptr<social::ContactPhotoFetchDelegate> self(
       std::static_pointer_cast<LumoFriendMultiPurposeCell>(shared_from_this()),

@@ -208,6 +208,7 @@ class LumoFriendMultiPurposeCell : public ui::TableViewCell,
   std::shared_ptr<foundation::URLConnection> imageDownloadConnection_;
   std::shared_ptr<social::ContactPhotoFetcher> fetcher_;
   std::optional<std::string> contactImageETag_;
+  uint64_t bitmapSerial_ = 0;  // moves on with each picture load started or cancelled
   unsigned buttonSets_ = 0;  // sets shown so far (a fade-out ends only the set that began it)
 };
 

@@ -92,7 +92,7 @@ std::shared_ptr<LumoUser> ScanContactsTableController::personRecord(const servic
   if (!addresses.empty()) record->setComment(joined(addresses, ", "));
   if (person.hasImageData()) {
     const std::string& bytes = person.thumbnailImageData();
-    record->setPubAvatar(ui::Image::imageWithData(foundation::Data(bytes.begin(), bytes.end())));
+    record->setPubAvatar(ui::Image::imageWithData(foundation::Data(bytes.begin(), bytes.end()), ui::kSmallPictureSide));
   }
   return record;
 }

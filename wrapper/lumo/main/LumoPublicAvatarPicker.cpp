@@ -153,7 +153,8 @@ void LumoPublicAvatarView::responseComplete_error(LumoConnection& connection, co
   retries_ = 0;
   if (avatar_) {
     const auto& bytes = connection.data();
-    avatar_->setImage(bytes ? ui::Image::imageWithData(foundation::Data(bytes->begin(), bytes->end())) : nullptr);
+    avatar_->setImage(bytes ? ui::Image::imageWithData(foundation::Data(bytes->begin(), bytes->end()), ui::kSmallPictureSide)
+                            : nullptr);
   }
   downloading_ = false;
   setEnabled(true);

@@ -139,9 +139,17 @@ void LumoUser::storeAvatar(const LumoAvatarDownload& download, const Picture& pi
 void LumoUser::avatarDownloadFinished(const LumoAvatarDownload& download,
                                       const std::optional<foundation::Data>& bytes) {
   if (!bytes) return;
+  std::weak_ptr<LumoUser> self = weak_from_this();
+  ui::Image::imageWithDataInBackground(*bytes, ui::kSmallPictureSide,
+                                       [self, download](std::shared_ptr<ui::Image> picture) {
+                                         if (auto user = self.lock()) user->avatarDecoded(download, picture);
+                                       });
+}
+
+void LumoUser::avatarDecoded(const LumoAvatarDownload& download, const Picture& picture) {
   // Bytes that are no picture replace the stored one all the same: the service said this is the
   // user's avatar now.
-  storeAvatar(download, ui::Image::imageWithData(*bytes));
+  storeAvatar(download, picture);
   eventAvatarImageDownloaded_size_param(download.isPublic, download.size, download.param);
 }
 

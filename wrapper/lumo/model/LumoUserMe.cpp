@@ -505,10 +505,8 @@ size_t LumoUserMe::numberOfQueriedUsers() const {
 
 // ---------------------------------------------------------------- avatar downloads
 
-void LumoUserMe::avatarDownloadFinished(const LumoAvatarDownload& download,
-                                        const std::optional<foundation::Data>& bytes) {
-  if (!bytes) return;
-  storeAvatar(download, ui::Image::imageWithData(*bytes));
+void LumoUserMe::avatarDecoded(const LumoAvatarDownload& download, const Picture& picture) {
+  storeAvatar(download, picture);
   // The Home tab's top screen shows the full picture, whichever size arrived.
   auto manager = LumoManager::shared();
   LumoMainModule* mainModule = manager ? manager->main() : nullptr;

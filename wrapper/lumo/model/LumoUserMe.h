@@ -153,7 +153,7 @@ class LumoUserMe : public LumoUser {
   size_t numberOfQueriedUsers() const;
 
   // The logged-in user's download also refreshes the Home tab's avatar.
-  void avatarDownloadFinished(const LumoAvatarDownload& download, const std::optional<foundation::Data>& bytes) override;
+  void avatarDecoded(const LumoAvatarDownload& download, const Picture& picture) override;
 
  protected:
   explicit LumoUserMe(const Text& uniqueId);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/background_work.h"
 #include "platform/social/contact_photos.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_controller.h"
@@ -358,6 +359,9 @@ TEST_F(FriendCellTest, AvatarLoads) {
   EXPECT_EQ(cell->contactImageETag(), "etag-1");
   service->release();
   advance(0.1);
+  // the photo is decoded off the main thread and shown at a later turn
+  foundation::background::waitFinished();
+  advance(0);
   EXPECT_EQ(delegate_->images, std::vector<int>{4});
   EXPECT_TRUE(cell->avatarView()->image());
   EXPECT_FALSE(cell->contactImageETag());
@@ -372,6 +376,8 @@ TEST_F(FriendCellTest, AvatarLoads) {
   EXPECT_FALSE(cell->contactImageETag());
   service->release();
   advance(0.1);
+  foundation::background::waitFinished();
+  advance(0);
   EXPECT_EQ(delegate_->images.size(), 1u);
   EXPECT_EQ(service->activeFetches(), 0u);
 }

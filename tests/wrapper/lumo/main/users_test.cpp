@@ -512,10 +512,17 @@ TEST_F(AvatarDownloadTest, TheLoggedInUsersPrivateAvatarReachesTheFrontPage) {
   // A thumbnail arrives: the front page shows the full picture the user has.
   auto full = picture();
   me->setPrivAvatar(full);
-  const std::string png = pngBytes(12);
+  // It is decoded off the main thread and stored at a later turn, at most 256 pixels wide
+  // however large it was sent.
+  const std::string png = pngBytes(1024);
   me->avatarDownloadFinished(LumoAvatarDownload{false, 1, nullptr}, foundation::Data(png.begin(), png.end()));
+  EXPECT_FALSE(me->privAvatarThumb());
+  EXPECT_TRUE(avatarEvents.empty());
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !avatarEvents.empty(); }, 10));
   EXPECT_EQ(page->shown, full);
-  EXPECT_EQ(me->privAvatarThumb()->size().width, 12);
+  ASSERT_TRUE(me->privAvatarThumb());
+  EXPECT_EQ(me->privAvatarThumb()->size().width, 256);
+  EXPECT_EQ(me->privAvatarThumb()->size().height, 1);
   EXPECT_EQ(avatarEvents.size(), 1u);
   // A failed download refreshes nothing and tells nobody.
   page->shown.reset();

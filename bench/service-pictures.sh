@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The headless service road against lumofake, once with its usual avatars and game icons (50 and
+# 40 pixels) and once with every one of them a large picture (--side, default 4096 x 4096): the
+# largest resident set of the game and its worst frames, each as the median of N runs.
+#
+#   bench/service-pictures.sh [--runs N] [--side S] [--program FILE] [--fake FILE]
+#
+# The last line reads "usual_peak=<MB> large_peak=<MB> extra=<MB> usual_worst=<ms> large_worst=<ms>".
+# Builds what it needs with bench/build-release.sh (and lumofake beside it), or runs --program and
+# --fake built elsewhere.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=3
+side=4096
+program=""
+fake=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --side) side=$2; shift 2 ;;
+    --program) program=$2; shift 2 ;;
+    --fake) fake=$2; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
+if [ -z "$program" ]; then
+  program=$("$root/bench/build-release.sh")
+  build=$(dirname "$(dirname "$program")")
+  cmake --build "$build" -j"${GRULK_JOBS:-$(nproc)}" --target lumofake >/dev/null
+fi
+[ -n "$fake" ] || fake=$(dirname "$program")/lumofake
+
+work=$(mktemp -d)
+fake_pid=""
+stop_fake() {
+  if [ -n "$fake_pid" ]; then
+    kill "$fake_pid" 2>/dev/null || true
+    wait "$fake_pid" 2>/dev/null || true
+    fake_pid=""
+  fi
+}
+trap 'stop_fake; rm -rf "$work"' EXIT
+
+# one run of the road against a fresh fake: "<peak MB> <worst frame ms>"
+road() {
+  local side_option=("$@")
+  "$fake" --port 0 "${side_option[@]}" >"$work/fake.log" 2>&1 &
+  fake_pid=$!
+  local base=""
+  for _ in $(seq 1 100); do
+    base=$(sed -n 's/^lumofake listening on \(http:[^ ]*\)$/\1/p' "$work/fake.log" | head -n 1)
+    [ -n "$base" ] && break
+    sleep 0.1
+  done
+  [ -n "$base" ] || { echo "lumofake did not start" >&2; cat "$work/fake.log" >&2; stop_fake; exit 1; }
+  cat >"$work/settings.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>LumoBaseURL</key>
+	<string>$base</string>
+	<key>MoreGamesURL</key>
+	<string>${base%/}/link/moregames/</string>
+	<key>LumoMemberSiteURL</key>
+	<string>${base%/}</string>
+</dict>
+</plist>
+PLIST
+  rm -rf "$work/data" "$work/shots"
+  mkdir -p "$work/shots"
+  GRULKBAND_SETTINGS="$work/settings.plist" GRULKBAND_DATA="$work/data" /usr/bin/time -f "%M" -o "$work/rss" \
+    "$program" --headless --seconds 67 --script "$root/scripts/headless-service-road.txt" \
+    --screenshots "$work/shots" --frame-log "$work/frames.log" >/dev/null 2>&1
+  stop_fake
+  local avatars
+  avatars=$(grep -c 'GET /avatars/' "$work/fake.log" || true)
+  awk -v rss="$(cat "$work/rss")" -v avatars="$avatars" '
+    $1 == "screen" { shown = $2; next }
+    $2 + 0 > worst { worst = $2 + 0; at = $1; where = shown }
+    END { printf "%.1f %.3f %d %d %s\n", rss / 1024, worst, avatars, at, where == "" ? "start" : where }' "$work/frames.log"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+: >"$work/usual"
+: >"$work/large"
+for ((r = 1; r <= runs; ++r)); do
+  read -r peak worst avatars at where < <(road)
+  echo "run $r usual: peak ${peak} MB, worst frame ${worst} ms (frame ${at}, ${where}), ${avatars} avatars fetched"
+  echo "$peak $worst" >>"$work/usual"
+  read -r peak worst avatars at where < <(road --picture-side "$side")
+  echo "run $r ${side} x ${side}: peak ${peak} MB, worst frame ${worst} ms (frame ${at}, ${where}), ${avatars} avatars fetched"
+  echo "$peak $worst" >>"$work/large"
+done
+usual_peak=$(awk '{ print $1 }' "$work/usual" | median)
+large_peak=$(awk '{ print $1 }' "$work/large" | median)
+usual_worst=$(awk '{ print $2 }' "$work/usual" | median)
+large_worst=$(awk '{ print $2 }' "$work/large" | median)
+awk -v u="$usual_peak" -v l="$large_peak" -v uw="$usual_worst" -v lw="$large_worst" \
+  'BEGIN { printf "usual_peak=%s large_peak=%s extra=%.1f usual_worst=%s large_worst=%s\n", u, l, l - u, uw, lw }'

@@ -1,0 +1,28 @@
+#pragma once
+// Work that would hold up a frame (decoding a downloaded picture) done on a small pool of worker
+// threads. A job runs on a worker and returns what is to be done with its result; that runs on the
+// main thread, at a run-loop turn (RunLoop::runOnce delivers it), in the order the jobs were handed
+// in. Jobs touch nothing the main thread uses: they make a result and hand it over.
+#include <cstddef>
+#include <functional>
+
+namespace foundation::background {
+
+// What a job hands back: the call the main thread makes with its result (may be empty).
+using Delivery = std::function<void()>;
+
+// Hands a job to the workers (started on first use).
+void run(std::function<Delivery()> job);
+
+// Jobs handed in whose delivery has not run yet.
+size_t pending();
+
+// Blocks until every job handed in so far has finished on its worker (its delivery still waits
+// for the main thread).
+void waitFinished();
+
+// Runs the deliveries of finished jobs, in the order the jobs were handed in, up to the first job
+// still running. Main thread only. Returns how many ran.
+size_t deliverFinished();
+
+}  // namespace foundation::background
