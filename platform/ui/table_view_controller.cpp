@@ -1,5 +1,7 @@
 #include "platform/ui/table_view_controller.h"
 
+#include <algorithm>
+
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -45,6 +47,19 @@ void TableViewController::viewWillAppear(bool animated) {
   } else if (clearsSelection_) {
     if (auto selected = table->indexPathForSelectedRow()) table->deselectRowAtIndexPath_animated(*selected, animated);
   }
+  if (keptOffset_) {
+    // The rows first, so that the offset is taken within the table's content.
+    table->reloadData();
+    const Point lo = table->minimumContentOffset(), hi = table->maximumContentOffset();
+    table->setContentOffset(Point(std::clamp(keptOffset_->x, lo.x, hi.x), std::clamp(keptOffset_->y, lo.y, hi.y)));
+    keptOffset_.reset();
+  }
+}
+
+void TableViewController::didReceiveMemoryWarning() {
+  std::shared_ptr<TableView> table = isViewLoaded() ? tableView() : nullptr;
+  ViewController::didReceiveMemoryWarning();
+  if (table && !isViewLoaded()) keptOffset_ = table->contentOffset();
 }
 
 void TableViewController::setEditing_animated(bool editing, bool animated) {
