@@ -30,7 +30,9 @@ void TableViewController::setTableView(std::shared_ptr<TableView> table) {
 }
 
 void TableViewController::loadView() {
-  Rect frame(Point(), Window::shared().applicationFrame().size);
+  // A table made again takes the size of the one let go, so that its rows and offset come back
+  // as they were before its container sizes it.
+  Rect frame(Point(), kept_ ? kept_->size : Window::shared().applicationFrame().size);
   auto table = TableView::create(frame, style_);
   table->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
   table->setEditing(isEditing());
@@ -47,19 +49,19 @@ void TableViewController::viewWillAppear(bool animated) {
   } else if (clearsSelection_) {
     if (auto selected = table->indexPathForSelectedRow()) table->deselectRowAtIndexPath_animated(*selected, animated);
   }
-  if (keptOffset_) {
+  if (kept_) {
     // The rows first, so that the offset is taken within the table's content.
     table->reloadData();
     const Point lo = table->minimumContentOffset(), hi = table->maximumContentOffset();
-    table->setContentOffset(Point(std::clamp(keptOffset_->x, lo.x, hi.x), std::clamp(keptOffset_->y, lo.y, hi.y)));
-    keptOffset_.reset();
+    table->setContentOffset(Point(std::clamp(kept_->offset.x, lo.x, hi.x), std::clamp(kept_->offset.y, lo.y, hi.y)));
+    kept_.reset();
   }
 }
 
 void TableViewController::didReceiveMemoryWarning() {
   std::shared_ptr<TableView> table = isViewLoaded() ? tableView() : nullptr;
   ViewController::didReceiveMemoryWarning();
-  if (table && !isViewLoaded()) keptOffset_ = table->contentOffset();
+  if (table && !isViewLoaded()) kept_ = Kept{table->bounds().size, table->contentOffset()};
 }
 
 void TableViewController::setEditing_animated(bool editing, bool animated) {

@@ -44,7 +44,12 @@ class TableViewController : public ViewController, public TableViewDataSource, p
 
   TableViewStyle style_;
   bool clearsSelection_ = true, hasAppeared_ = false;
-  std::optional<Point> keptOffset_;  // the offset of a table that was let go
+  // What a table that was let go showed: its size and where it was scrolled to.
+  struct Kept {
+    Size size;
+    Point offset;
+  };
+  std::optional<Kept> kept_;
 };
 
 }  // namespace ui
