@@ -10,7 +10,7 @@ using S = Shape;
 
 // The avatar source screen's left bubble holds "Choose a photo from your library." on its one line
 // (bold 12 points) with a margin on both sides.
-constexpr int kLeftBubbleWidth = 230;
+constexpr int kLeftBubbleWidth = 244;
 
 std::string fmt(const char* f, int a) {
   char buf[128];
