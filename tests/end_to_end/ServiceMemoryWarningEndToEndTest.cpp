@@ -20,6 +20,7 @@
 #include "platform/engine/picture_decoder.h"
 #include "platform/foundation/notifications.h"
 #include "platform/host/host.h"
+#include "platform/ui/window.h"
 #include "support/fake_service_server.h"
 #include "tools/lumofake/world.h"
 #include "wrapper/lumo/core/LumoAPI.h"
@@ -31,8 +32,8 @@ namespace {
 using service_road::repoRoot;
 
 // The service road's lines up to the news list's Back (20.3 s), the front page's picture, then the
-// news list again ("More..." where the road taps it) with `warning` while it shows, Back, and the
-// front page's picture once more.
+// news list again ("More..." where the road taps it) with `warning` while it shows, Back, the
+// front page's picture once more, and the window closed.
 std::string roadScript(const std::string& warning) {
   std::ifstream in(repoRoot() / "scripts" / "headless-service-road.txt");
   std::string script, line;
@@ -41,7 +42,10 @@ std::string roadScript(const std::string& warning) {
     if (std::stod(line) > 20.3) break;
     script += line + "\n";
   }
-  return script + "20.900 shot front-before\n21.200 tap 240 163\n" + warning + "22.300 tap 157 289\n22.900 shot front-after\n";
+  // The close button last: the window slides away and the game turns back to landscape, as the
+  // next road in this process expects to find it.
+  return script + "20.900 shot front-before\n21.200 tap 240 163\n" + warning +
+         "22.300 tap 157 289\n22.900 shot front-after\n23.200 tap 336 310\n";
 }
 
 // The pixels of the upright window in a 480 x 320 shot (its outer columns and bottom row blend
@@ -82,7 +86,7 @@ TEST_F(ServiceMemoryWarning, TheFrontPageComesBackAsItWasAfterAWarningOnTheNewsL
   std::ofstream(script) << roadScript("22.000 memory\n");
   host::Options options;
   options.headless = true;
-  options.seconds = 23;
+  options.seconds = 25;
   options.scriptFile = script.string();
   const auto shots = data.path() / "shots";
   options.screenshotDir = shots.string();
@@ -105,6 +109,8 @@ TEST_F(ServiceMemoryWarning, TheFrontPageComesBackAsItWasAfterAWarningOnTheNewsL
   const std::string before = windowPixels(shots / "front-before.png"), after = windowPixels(shots / "front-after.png");
   ASSERT_EQ(before.size(), size_t(212 * 319 * 4));
   EXPECT_TRUE(after == before) << "the front page looks otherwise after the memory warning";
+  EXPECT_NE(out.str().find("overlay none\n"), std::string::npos);
+  EXPECT_FALSE(ui::Window::shared().showsPortraitUpright());
 }
 
 }  // namespace
