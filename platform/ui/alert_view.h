@@ -45,6 +45,9 @@ class AlertView : public View, public Cancellable {
   void setTitle(const std::string& title);
   const std::string& message() const { return message_; }
   void setMessage(const std::string& message);
+  // The label that shows the message (centred, as the title's), for an owner that lays it out
+  // otherwise.
+  const std::shared_ptr<Label>& messageLabel() const { return messageLabel_; }
   void setDelegate(std::weak_ptr<AlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
   std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
   // Adds a button after the others; answers its index.

@@ -46,6 +46,14 @@ void Label::setMinimumFontSize(float s) {
   invalidate();
 }
 
+// A label of more than one line breaks its text between words whatever its truncation mode: the
+// mode says only how the last line ends when text is left over.
+LineBreakMode Label::breakMode() const {
+  const bool truncates = mode_ == LineBreakMode::HeadTruncation || mode_ == LineBreakMode::TailTruncation ||
+                         mode_ == LineBreakMode::MiddleTruncation;
+  return lines_ != 1 && truncates ? LineBreakMode::WordWrap : mode_;
+}
+
 Font Label::fittedFont() const {
   Font f = font_;
   if (!adjusts_ || lines_ != 1 || bounds().size.width <= 0) return f;
@@ -58,7 +66,7 @@ const TextLayout& Label::layout() const {
   float width = bounds().size.width;
   if (laidOutWidth_ != width) {
     laidOutFont_ = fittedFont();
-    layout_ = layoutText(text_, laidOutFont_, width, lines_, mode_);
+    layout_ = layoutText(text_, laidOutFont_, width, lines_, breakMode());
     laidOutWidth_ = width;
     rendered_.clear();
   }
@@ -69,12 +77,12 @@ std::vector<std::string> Label::displayedLines() const { return layout().lines; 
 
 float Label::heightForWidth(float width) const {
   if (text_.empty()) return 0;
-  return std::ceil(layoutText(text_, font_, width, lines_, mode_).height);
+  return std::ceil(layoutText(text_, font_, width, lines_, breakMode()).height);
 }
 
 Size Label::sizeThatFits(Size size) const {
   if (text_.empty()) return Size();
-  TextLayout l = layoutText(text_, font_, size.width, lines_, mode_);
+  TextLayout l = layoutText(text_, font_, size.width, lines_, breakMode());
   return Size(std::ceil(l.width), std::ceil(l.height));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A view that shows text in one font and colour: wrapped to its width over at most
-// numberOfLines() lines (0: as many as the text needs; 1 by default, as on the platform),
-// truncated as lineBreakMode() says, aligned left, centred or right and centred up and down.
+// numberOfLines() lines (0: as many as the text needs; 1 by default, as on the platform), between
+// words unless the mode breaks anywhere (CharacterWrap) or only at line breaks (Clip); text left
+// over ends the last line with an ellipsis (a one-line label truncates as lineBreakMode() says);
+// aligned left, centred or right and centred up and down.
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +71,7 @@ class Label : public View {
 
  private:
   void invalidate() { laidOutWidth_ = -1; }
+  LineBreakMode breakMode() const;
   const TextLayout& layout() const;
   Font fittedFont() const;
 

@@ -20,8 +20,8 @@ SegmentView::SegmentView(const std::string& title, const Rect& frame) : View(fra
 }
 
 void SegmentView::drawRect(const DrawContext& c, const Rect& rect) const {
-  c.fillRect(rect, tint_);
-  if (selected_) c.fillRect(rect, Color{0, 0, 0, 70});
+  c.fillRect(rect, selected_ && selectedTint_ ? *selectedTint_ : tint_);
+  if (selected_ && !selectedTint_) c.fillRect(rect, Color{0, 0, 0, 70});
   c.strokeRect(rect, Color{90, 90, 96, 255});
   Color text = textColor_;
   if (!enabled_) text.a = uint8_t(text.a / 2);
@@ -67,6 +67,9 @@ void SegmentedControl::rebuild() {
     auto seg = std::make_shared<SegmentView>(titles_[i], Rect());
     seg->setImage(images_[i]);
     seg->setTintColor(tint_);
+    seg->setSelectedTintColor(selectedTint_);
+    if (titleFont_) seg->setFont(*titleFont_);
+    if (titleColor_) seg->setTextColor(*titleColor_);
     seg->setEnabled(enabled_[i]);
     addSubview(seg);
   }
@@ -220,6 +223,24 @@ void SegmentedControl::setTintColor(Color c) {
   tint_ = c;
   for (int i = 0; i < numberOfSegments(); ++i)
     if (auto seg = segmentViewAtIndex(i)) seg->setTintColor(c);
+}
+
+void SegmentedControl::setTitleFont(const Font& font) {
+  titleFont_ = font;
+  for (int i = 0; i < numberOfSegments(); ++i)
+    if (auto seg = segmentViewAtIndex(i)) seg->setFont(font);
+}
+
+void SegmentedControl::setTitleColor(Color c) {
+  titleColor_ = c;
+  for (int i = 0; i < numberOfSegments(); ++i)
+    if (auto seg = segmentViewAtIndex(i)) seg->setTextColor(c);
+}
+
+void SegmentedControl::setSelectedTintColor(std::optional<Color> c) {
+  selectedTint_ = c;
+  for (int i = 0; i < numberOfSegments(); ++i)
+    if (auto seg = segmentViewAtIndex(i)) seg->setSelectedTintColor(c);
 }
 
 int SegmentedControl::segmentIndexAtPoint(Point local) const {

@@ -10,6 +10,7 @@
 // The segment views are subviews of the control in reverse order: segment i is subview
 // (count - 1 - i), as the platform holds them; each has a tint.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ class SegmentView : public View {
   void setImage(std::shared_ptr<Image> image) { image_ = std::move(image); }
   Color tintColor() const { return tint_; }
   void setTintColor(Color c) { tint_ = c; }
+  // The face while selected: this colour when set, else the tint darkened.
+  std::optional<Color> selectedTintColor() const { return selectedTint_; }
+  void setSelectedTintColor(std::optional<Color> c) { selectedTint_ = c; }
   bool isSelected() const { return selected_; }
   void setSelected(bool s) { selected_ = s; }
   bool isEnabled() const { return enabled_; }
@@ -48,6 +52,7 @@ class SegmentView : public View {
   std::string title_;
   std::shared_ptr<Image> image_;
   Color tint_{180, 180, 186, 255};
+  std::optional<Color> selectedTint_;
   Color textColor_{255, 255, 255, 255};
   Font font_ = Font::boldSystemFontOfSize(13);
   bool selected_ = false, enabled_ = true;
@@ -83,6 +88,11 @@ class SegmentedControl : public Control {
   void setSegmentedControlStyle(SegmentedControlStyle s);
   Color tintColor() const { return tint_; }
   void setTintColor(Color c);
+  // What every segment shows, kept for segments added later: the titles' font and colour (bold 13
+  // points, white, by default) and the face of the selected segment (see SegmentView).
+  void setTitleFont(const Font& font);
+  void setTitleColor(Color c);
+  void setSelectedTintColor(std::optional<Color> c);
   // The view of segment i (subview count - 1 - i).
   std::shared_ptr<SegmentView> segmentViewAtIndex(int index) const;
   // The segment under a point of the control, or -1.
@@ -111,6 +121,8 @@ class SegmentedControl : public Control {
   bool momentary_ = false;
   SegmentedControlStyle style_ = SegmentedControlStyle::Plain;
   Color tint_{180, 180, 186, 255};
+  std::optional<Font> titleFont_;
+  std::optional<Color> titleColor_, selectedTint_;
 };
 
 }  // namespace ui

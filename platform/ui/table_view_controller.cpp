@@ -1,5 +1,7 @@
 #include "platform/ui/table_view_controller.h"
 
+#include <algorithm>
+
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -28,7 +30,9 @@ void TableViewController::setTableView(std::shared_ptr<TableView> table) {
 }
 
 void TableViewController::loadView() {
-  Rect frame(Point(), Window::shared().applicationFrame().size);
+  // A table made again takes the size of the one let go, so that its rows and offset come back
+  // as they were before its container sizes it.
+  Rect frame(Point(), kept_ ? kept_->size : Window::shared().applicationFrame().size);
   auto table = TableView::create(frame, style_);
   table->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
   table->setEditing(isEditing());
@@ -45,6 +49,19 @@ void TableViewController::viewWillAppear(bool animated) {
   } else if (clearsSelection_) {
     if (auto selected = table->indexPathForSelectedRow()) table->deselectRowAtIndexPath_animated(*selected, animated);
   }
+  if (kept_) {
+    // The rows first, so that the offset is taken within the table's content.
+    table->reloadData();
+    const Point lo = table->minimumContentOffset(), hi = table->maximumContentOffset();
+    table->setContentOffset(Point(std::clamp(kept_->offset.x, lo.x, hi.x), std::clamp(kept_->offset.y, lo.y, hi.y)));
+    kept_.reset();
+  }
+}
+
+void TableViewController::didReceiveMemoryWarning() {
+  std::shared_ptr<TableView> table = isViewLoaded() ? tableView() : nullptr;
+  ViewController::didReceiveMemoryWarning();
+  if (table && !isViewLoaded()) kept_ = Kept{table->bounds().size, table->contentOffset()};
 }
 
 void TableViewController::setEditing_animated(bool editing, bool animated) {

@@ -4,6 +4,7 @@
 // to appear its table reads the data; each time, a selected row is deselected (unless
 // clearsSelectionOnViewWillAppear() is off), as list screens expect when the user comes back.
 #include <memory>
+#include <optional>
 
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
@@ -28,6 +29,8 @@ class TableViewController : public ViewController, public TableViewDataSource, p
 
   void loadView() override;
   void viewWillAppear(bool animated) override;
+  // A table let go under memory pressure comes back scrolled where it was when it next appears.
+  void didReceiveMemoryWarning() override;
 
   // Without rows by default: subclasses give their own.
   int tableView_numberOfRowsInSection(TableView& tableView, int section) override { return 0; }
@@ -41,6 +44,12 @@ class TableViewController : public ViewController, public TableViewDataSource, p
 
   TableViewStyle style_;
   bool clearsSelection_ = true, hasAppeared_ = false;
+  // What a table that was let go showed: its size and where it was scrolled to.
+  struct Kept {
+    Size size;
+    Point offset;
+  };
+  std::optional<Kept> kept_;
 };
 
 }  // namespace ui

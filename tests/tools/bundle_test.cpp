@@ -423,6 +423,34 @@ TEST_F(BundleTest, EveryPictureFileLoads) {
   for (const auto& name : expand(kImageFiles)) EXPECT_GT(imageSize(bundle() / name).first, 0) << name;
 }
 
+// Every picture name written in the service's code (the service client, the widgets and tables it
+// draws with, the social-network dialogs) is in the bundle: in the service's sub-bundle, the
+// social-network one or the main bundle, where the service's look-up falls back to.
+TEST_F(BundleTest, EveryPictureTheServiceAsksForIsInTheBundle) {
+  const fs::path source = fs::path(GRULK_FIXTURES_DIR).parent_path().parent_path();
+  // Not pictures of the bundle: the cached game list's files in the data folder.
+  const std::set<std::string> notBundled = {"icon.png", "smallBanner.png"};
+  const std::regex literal("\"([A-Za-z0-9_@.-]+\\.png)\"");
+  std::set<std::string> asked;
+  for (const char* dir : {"wrapper/lumo", "wrapper/utilities", "wrapper/sns"})
+    for (const auto& e : fs::recursive_directory_iterator(source / dir)) {
+      const std::string ext = e.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::ifstream in(e.path());
+      for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find("//"));  // names in comments are examples
+        for (std::sregex_iterator m(line.begin(), line.end(), literal), end; m != end; ++m) asked.insert((*m)[1]);
+      }
+    }
+  ASSERT_GT(asked.size(), 50u) << "the service's code was not found under " << source;
+  for (const auto& name : asked) {
+    if (notBundled.count(name)) continue;
+    const bool found = fs::is_regular_file(bundle() / "lumoResources" / name) ||
+                       fs::is_regular_file(bundle() / "snsResources" / name) || fs::is_regular_file(bundle() / name);
+    EXPECT_TRUE(found) << name;
+  }
+}
+
 TEST_F(BundleTest, SizesTheGameDependsOn) {
   const Loaded& l = loaded();
   for (const auto& s : kSizes)

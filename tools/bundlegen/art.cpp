@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 
@@ -79,6 +80,54 @@ void ellipse(SDL_Surface* s, int x0, int y0, int w, int h, Rgba c, int border) {
 }
 
 bool isDark(Rgba c) { return c.r * 299 + c.g * 587 + c.b * 114 < 128000; }
+
+Rgba scaled(Rgba c, float f) {
+  auto ch = [&](uint8_t v) { return uint8_t(std::clamp(std::lround(v * f), 0l, 255l)); };
+  return {ch(c.r), ch(c.g), ch(c.b), c.a};
+}
+
+// The colour a plain piece's name suggests; the service's dark grey for a name that suggests none.
+Rgba suggestedColour(const std::string& name) {
+  auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
+  if (has("red") || has("Red")) return {186, 24, 32, 255};
+  // The contacts login panel carries dark captions: a light panel.
+  if (has("white") || has("bubble") || has("inner") || has("google_login")) return {236, 236, 236, 255};
+  if (has("yellow")) return {236, 200, 40, 255};
+  if (has("gray") || has("grey")) return {92, 92, 96, 255};
+  if (has("black") || has("fade")) return {0, 0, 0, 255};
+  if (has("header") || has("gradation")) return {64, 64, 66, 255};
+  return {52, 52, 54, 255};
+}
+
+// A vertical gradient from `top` to `bottom` over the rows inside the shape.
+template <class Inside>
+void shade(SDL_Surface* s, Rgba top, Rgba bottom, Inside inside) {
+  for (int y = 0; y < s->h; ++y) {
+    float t = s->h > 1 ? float(y) / float(s->h - 1) : 0;
+    Rgba c{uint8_t(std::lround(top.r + (bottom.r - top.r) * t)), uint8_t(std::lround(top.g + (bottom.g - top.g) * t)),
+           uint8_t(std::lround(top.b + (bottom.b - top.b) * t)), uint8_t(std::lround(top.a + (bottom.a - top.a) * t))};
+    for (int x = 0; x < s->w; ++x)
+      if (inside(x + 0.5f, y + 0.5f)) put(s, x, y, c);
+  }
+}
+
+// Inside a rounded rectangle (x0, y0)-(x1, y1) of corner radius r.
+bool inRounded(float x, float y, float x0, float y0, float x1, float y1, float r) {
+  if (x < x0 || y < y0 || x > x1 || y > y1) return false;
+  float dx = std::max({x0 + r - x, x - (x1 - r), 0.0f}), dy = std::max({y0 + r - y, y - (y1 - r), 0.0f});
+  return dx * dx + dy * dy <= r * r;
+}
+
+// The rim of a shape: pixels inside whose neighbour `t` away is outside.
+template <class Inside>
+void rim(SDL_Surface* s, Rgba c, int t, Inside inside) {
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x) {
+      float px = x + 0.5f, py = y + 0.5f;
+      if (!inside(px, py)) continue;
+      if (!inside(px - t, py) || !inside(px + t, py) || !inside(px, py - t) || !inside(px, py + t)) put(s, x, y, c);
+    }
+}
 
 }  // namespace
 
@@ -168,7 +217,112 @@ void Painter::writeName(SDL_Surface* s, const std::string& text, int bx, int by,
   }
 }
 
+// The plain pieces: shapes in the colour their name suggests, never with the name on them.
+SDL_Surface* Painter::drawPlain(const Art& a) {
+  SDL_Surface* s = newSurface(a.w, a.h);
+  if (!s) return nullptr;
+  const Rgba c = suggestedColour(a.name);
+  const float W = float(a.w), H = float(a.h);
+  auto all = [](float, float) { return true; };
+  switch (a.shape) {
+    case Shape::Band:
+      shade(s, scaled(c, 1.3f), scaled(c, 0.75f), all);
+      break;
+    case Shape::Fade: {
+      Rgba clear{c.r, c.g, c.b, 0}, solid{c.r, c.g, c.b, 170};
+      if (a.param == 0) shade(s, clear, solid, all);
+      else shade(s, solid, clear, all);
+      break;
+    }
+    case Shape::Button: {
+      // Corners within the 4-pixel caps, so that the face stretches cleanly.
+      const float r = std::min({3.5f, W / 2, H / 2});
+      auto inside = [&](float x, float y) { return inRounded(x, y, 0, 0, W, H, r); };
+      shade(s, scaled(c, 1.35f), scaled(c, 0.8f), inside);
+      rim(s, scaled(c, isDark(c) ? 0.45f : 0.7f), 1, inside);
+      break;
+    }
+    case Shape::Tab: {
+      const bool chosen = a.name.size() > 6 && a.name.compare(a.name.size() - 6, 6, "On.png") == 0;
+      shade(s, chosen ? Rgba{86, 86, 90, 255} : Rgba{34, 34, 36, 255}, chosen ? Rgba{46, 46, 50, 255} : Rgba{8, 8, 8, 255},
+            all);
+      fillRect(s, 0, 0, a.w, 1, {70, 70, 74, 255});
+      fillRect(s, a.w - 1, 0, a.w, a.h, {16, 16, 16, 255});
+      if (chosen) fillRect(s, 8, 0, a.w - 8, 2, {186, 24, 32, 255});
+      // The tab's word, as the tab's own art carries it: "tab_friendOn.png" -> "Friend".
+      std::string word = a.name.substr(a.name.rfind("tab_") + 4);
+      word = word.substr(0, word.size() - (chosen ? 6 : 7));
+      if (!word.empty()) word[0] = char(std::toupper(static_cast<unsigned char>(word[0])));
+      if (TTF_Font* f = font("DejaVuSans-Bold.ttf", 12)) {
+        SDL_Color col = chosen ? SDL_Color{255, 255, 255, 255} : SDL_Color{140, 140, 140, 255};
+        if (SDL_Surface* t = TTF_RenderUTF8_Blended(f, word.c_str(), col)) {
+          SDL_Rect r{(a.w - t->w) / 2, (a.h - t->h) / 2, t->w, t->h};
+          SDL_BlitSurface(t, nullptr, s, &r);
+          SDL_FreeSurface(t);
+        }
+      }
+      break;
+    }
+    case Shape::Bubble: {
+      // The body over the top four fifths; the tail points down from a fifth of the way in.
+      const float bodyH = std::max(1.0f, H - std::max(6.0f, H / 5)), r = std::min(8.0f, bodyH / 3);
+      const float tipX = a.param == 0 ? W * 0.2f : W * 0.8f;
+      auto inside = [&](float x, float y) {
+        if (inRounded(x, y, 0, 0, W, bodyH, r)) return true;
+        if (y < bodyH - 1 || y > H) return false;
+        float half = 7 * (H - y) / std::max(1.0f, H - bodyH);
+        return std::fabs(x - tipX) <= half;
+      };
+      shade(s, c, scaled(c, 0.88f), inside);
+      rim(s, scaled(c, 0.6f), 1, inside);
+      break;
+    }
+    case Shape::Panel: {
+      const float r = std::min(8.0f, W);
+      auto inside = [&](float x, float y) {
+        if (a.param == 1) return true;
+        const float x0 = a.param == 0 ? 0 : -r, x1 = a.param == 0 ? W + r : W;
+        return inRounded(x, y, x0, 0, x1, H, r);
+      };
+      shade(s, scaled(c, 1.1f), scaled(c, 0.9f), inside);
+      const Rgba edge = isDark(c) ? Rgba{120, 120, 124, 255} : Rgba{150, 150, 150, 255};
+      fillRect(s, 0, 0, a.w, 1, edge);
+      fillRect(s, 0, a.h - 1, a.w, a.h, edge);
+      if (a.param != 1) {
+        auto outside = [&](float x, float y) { return !inside(x, y); };
+        for (int y = 0; y < a.h; ++y)
+          for (int x = 0; x < a.w; ++x) {
+            float px = x + 0.5f, py = y + 0.5f;
+            if (inside(px, py) && ((outside(px - 1, py) && a.param == 0) || (outside(px + 1, py) && a.param == 2) ||
+                                   outside(px, py - 1) || outside(px, py + 1)))
+              put(s, x, y, edge);
+          }
+      }
+      break;
+    }
+    case Shape::Dots:
+      for (int y = 0; y < a.h; y += 2) fillRect(s, 0, y, a.w, y + 1, {110, 110, 110, 255});
+      break;
+    default:
+      break;
+  }
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  return s;
+}
+
 SDL_Surface* Painter::draw(const Art& a) {
+  switch (a.shape) {
+    case Shape::Band:
+    case Shape::Fade:
+    case Shape::Button:
+    case Shape::Tab:
+    case Shape::Bubble:
+    case Shape::Panel:
+    case Shape::Dots:
+      return drawPlain(a);
+    default:
+      break;
+  }
   SDL_Surface* s = newSurface(a.w, a.h);
   if (!s) return nullptr;
   std::string label = a.name.substr(0, a.name.rfind('.'));
@@ -267,6 +421,8 @@ SDL_Surface* Painter::draw(const Art& a) {
         }
       return s;
     }
+    default:  // the plain pieces are drawn above
+      break;
   }
   writeName(s, label, pad, pad, a.w - 2 * pad, a.h - 2 * pad, dark, 14);
   return s;

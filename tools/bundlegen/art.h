@@ -1,6 +1,8 @@
 #pragma once
 // Stand-in pictures: each one a recognisable shape in a colour of its own (taken from its name)
-// with the name written on it. Pictures are SDL surfaces in RGBA; the caller frees them.
+// with the name written on it. Pieces that the screens draw their own text over (bands, bars,
+// buttons, tabs, bubbles, panel pieces) are plain shapes in the colour their name suggests, without
+// the name. Pictures are SDL surfaces in RGBA; the caller frees them.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -21,6 +23,14 @@ enum class Shape {
   Skulls,    // `param` skulls in a row: the difficulty display
   Burst,     // a firework of size `param` in the picture's lower 256 x 256 region
   Dot,       // a soft white dot: particle texture
+  // Plain pieces, drawn without their name:
+  Band,      // a top-to-bottom gradient: header bands, bars, backgrounds
+  Fade,      // black fading out: param 0 clear at the top, 1 clear at the bottom
+  Button,    // a button face (stretched by its 4-pixel caps): rounded, shaded, bordered
+  Tab,       // a tab button: its word on a plain face; names ending "On" show it chosen
+  Bubble,    // a speech bubble, its tail down at the left (param 0) or the right (param 1)
+  Panel,     // a piece of a framed panel: param 0 the left end, 1 the middle, 2 the right end
+  Dots,      // a dotted line down the picture
 };
 
 // A touch zone to mark on a full-screen picture, in game points (origin bottom left).
@@ -50,6 +60,7 @@ class Painter {
   TTF_Font* font(const std::string& face, int size);
 
  private:
+  SDL_Surface* drawPlain(const Art& art);
   void writeName(SDL_Surface* s, const std::string& text, int x, int y, int w, int h, bool dark, int maxSize);
   std::filesystem::path fontDir_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;

@@ -8,6 +8,10 @@ namespace {
 
 using S = Shape;
 
+// The avatar source screen's left bubble holds "Choose a photo from your library." on its one line
+// (bold 12 points) with a margin on both sides.
+constexpr int kLeftBubbleWidth = 244;
+
 std::string fmt(const char* f, int a) {
   char buf[128];
   std::snprintf(buf, sizeof buf, f, a);
@@ -212,14 +216,14 @@ std::vector<Art> images() {
   v.push_back({"lumoResources/close_normal.png", 29, 29, S::Circle});
   // The friend row: its grey action button, the yellow check, the online marks, the right arrow and
   // the profile row's gender and blood-type marks.
-  v.push_back({"lumoResources/lumo_gray_button.png", 20, 20, S::Round});
+  v.push_back({"lumoResources/lumo_gray_button.png", 20, 20, S::Button});
   v.push_back({"lumoResources/friend_checkIcon_yellow.png", 11, 11, S::Circle});
   for (const char* state : {"on", "off", "unknown"})
     v.push_back({std::string("lumoResources/online_status_") + state + ".png", 12, 12, S::Circle});
   v.push_back({"lumoResources/common_rightArrow.png", 9, 13, S::Diamond});
   // The lists' section headers and the avatar shown until a user's own arrives.
-  v.push_back({"lumoResources/friend_header_gradation.png", 320, 25, S::Box});
-  v.push_back({"lumoResources/common_redBar.png", 3, 15, S::Box});
+  v.push_back({"lumoResources/friend_header_gradation.png", 320, 25, S::Band});
+  v.push_back({"lumoResources/common_redBar.png", 3, 15, S::Band});
   v.push_back({"lumoResources/friend_searchLumoIcon.png", 36, 36, S::Round});
   // The front page's news rows: the feed's icon.
   v.push_back({"lumoResources/rss_icon.png", 16, 16, S::Round});
@@ -238,22 +242,22 @@ std::vector<Art> images() {
   for (const char* corner : {"", "_top_left", "_bottom_left", "_bottom_right"})
     v.push_back({std::string("lumoResources/main_new") + corner + ".png", 30, 18, S::Round});
   // The main window: title bar pieces, tab buttons and the fade strips over the tab bar.
-  v.push_back({"lumoResources/title_redLongBar.png", 320, 1, S::Box});
+  v.push_back({"lumoResources/title_redLongBar.png", 320, 1, S::Band});
   v.push_back({"lumoResources/lumo_logo.png", 60, 19, S::Round});
   v.push_back({"lumoResources/title_lumoLogo.png", 22, 14, S::Round});
   v.push_back({"lumoResources/title_close.png", 32, 29, S::Circle});
-  v.push_back({"lumoResources/common_fadeout.png", 320, 9, S::Box});
-  v.push_back({"lumoResources/common_fadein.png", 320, 9, S::Box});
+  v.push_back({"lumoResources/common_fadeout.png", 320, 9, S::Fade, 0});
+  v.push_back({"lumoResources/common_fadein.png", 320, 9, S::Fade, 1});
   for (const char* tab : {"home", "friend", "game"})
     for (const char* state : {"On", "Off"})
       v.push_back({std::string("lumoResources/tab_") + tab + state + ".png", std::string(tab) == "friend" ? 108 : 106,
-                   38, S::Box});
+                   38, S::Tab});
   // The service's web pages: the error panel's refresh button and the Game tab's home button.
   v.push_back({"lumoResources/home_Refresh_big.png", 44, 44, S::Circle});
   v.push_back({"lumoResources/game_toolbar_home_icon.png", 22, 20, S::Round});
   // The account settings and change screens: the comment bubble, the privacy choices and the cash
   // row's icons (the arrows, gender marks and dotted divider are the join pages').
-  v.push_back({"lumoResources/home_comment_bubble.png", 320, 61, S::Round});
+  v.push_back({"lumoResources/home_comment_bubble.png", 320, 61, S::Bubble, 0});
   for (const char* choice : {"friend_everyone", "friend_friendsonly", "friend_onlyme"})
     v.push_back({std::string("lumoResources/") + choice + ".png", 40, 40, S::Circle});
   v.push_back({"lumoResources/cash_icon.png", 13, 16, S::Round});
@@ -270,7 +274,7 @@ std::vector<Art> images() {
   v.push_back({"lumoResources/join_mark_male.png", 14, 14, S::Circle});
   v.push_back({"lumoResources/join_mark_female.png", 10, 14, S::Circle});
   v.push_back({"lumoResources/join_mark_notice.png", 14, 14, S::Circle});
-  v.push_back({"lumoResources/common_dots.png", 1, 9, S::Box});
+  v.push_back({"lumoResources/common_dots.png", 1, 9, S::Dots});
   // The Facebook dialogs' title-bar icon and close button, in the social-network module's bundle.
   v.push_back({"snsResources/fb_icon.png", 16, 16, S::Round});
   v.push_back({"snsResources/fb_close.png", 29, 29, S::Circle});
@@ -287,18 +291,30 @@ std::vector<Art> images() {
   // The social search screens' pop-up panels: the tweet composer's frame, inner frame and logo, the
   // contacts login panel's frame, logo and white buttons.
   for (const char* part : {"left", "right", "mid"}) {
-    v.push_back({std::string("lumoResources/friend_twitter_message_outter_panel_") + part + ".png", 16, 213, S::Box});
-    v.push_back({std::string("lumoResources/friend_twitter_message_inner_panel_") + part + ".png", 10, 99, S::Box});
-    v.push_back({std::string("lumoResources/friend_google_login_panel_") + part + ".png", 16, 196, S::Box});
+    const int end = std::string(part) == "left" ? 0 : std::string(part) == "mid" ? 1 : 2;
+    v.push_back({std::string("lumoResources/friend_twitter_message_outter_panel_") + part + ".png", 16, 213, S::Panel, end});
+    v.push_back({std::string("lumoResources/friend_twitter_message_inner_panel_") + part + ".png", 10, 99, S::Panel, end});
+    v.push_back({std::string("lumoResources/friend_google_login_panel_") + part + ".png", 16, 196, S::Panel, end});
   }
   v.push_back({"lumoResources/friend_twitterLogo.png", 78, 26, S::Round});
   v.push_back({"lumoResources/friend_googleLogo.png", 60, 20, S::Round});
-  v.push_back({"lumoResources/friend_button_white.png", 88, 34, S::Round});
+  v.push_back({"lumoResources/friend_button_white.png", 88, 34, S::Button});
   // The social searches' default avatars and title-bar icons (also the Find Friends menu's rows).
   for (const char* network : {"facebook", "twitter", "google"})
     v.push_back({std::string("lumoResources/friend_") + network + "Icon.png", 36, 36, S::Round});
   // The address-book scan's default avatar and title-bar icon (also the menu's contacts row).
   v.push_back({"lumoResources/friend_scanContactIcon.png", 36, 36, S::Round});
+  // The Find Friends menu's invitation row and the Friend tab's picture while nobody is logged in.
+  v.push_back({"lumoResources/friend_inviteIcon.png", 36, 36, S::Round});
+  v.push_back({"lumoResources/friend_people.png", 94, 55, S::Round});
+  // The avatar source screen's guides: the source pictures, the bubbles over the toolbar's buttons
+  // and the arrows down to them.
+  v.push_back({"lumoResources/home_avatar_photo.png", 74, 60, S::Round});
+  v.push_back({"lumoResources/home_avatar_camera.png", 50, 40, S::Round});
+  v.push_back({"lumoResources/home_avatar_unavailable.png", 88, 70, S::Round});
+  v.push_back({"lumoResources/home_avatar_comment_bubble_left.png", kLeftBubbleWidth, 45, S::Bubble, 0});
+  v.push_back({"lumoResources/home_avatar_comment_bubble_right.png", 107, 45, S::Bubble, 1});
+  v.push_back({"lumoResources/home_arrow_down.png", 20, 20, S::Diamond});
   v.push_back({"about_image_scroll.png", 308, 900, S::Backdrop});
   v.push_back({"particle_dot.png", 32, 32, S::Dot});
   return v;

@@ -370,6 +370,11 @@ std::shared_ptr<CustomSegmentedControl> CustomSegmentedControl::create(const Rec
   control->selectedBackgroundColor_ = colorWithPackedWord(selected);
   for (int i = 0; i < control->numberOfSegments(); ++i)
     if (auto segment = control->segmentViewAtIndex(i)) segment->setTintColor(control->normalBackgroundColor_);
+  // The titles in the owner's font (the owner sizes the control by it; their colour stays the
+  // control's own until changeFont), and the selected segment in the selected tint on every
+  // system, so that the choice shows on the dark bars.
+  control->setTitleFont(font);
+  control->setSelectedTintColor(control->selectedBackgroundColor_);
   return control;
 }
 

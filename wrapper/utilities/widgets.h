@@ -185,7 +185,8 @@ class CustomSegmentedControl : public ui::SegmentedControl {
  public:
   // `initWithFrame:target:selector:font:fontColor:normalBackgroundColor:selectedBackgroundColor:
   // items:`. Every segment starts in the normal tint; the bar style before system 5.0, bezeled from
-  // it. The font and font colour are kept for changeFont(), which nothing sends.
+  // it. The segments show their titles in the font (in the font colour only after changeFont()),
+  // and the selected segment in the selected tint (on every system).
   static std::shared_ptr<CustomSegmentedControl> create(const ui::Rect& frame, ActionTarget target,
                                                         ActionSelector selector, const ui::Font& font,
                                                         uint32_t fontColor, uint32_t normalBackgroundColor,

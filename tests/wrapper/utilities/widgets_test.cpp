@@ -339,7 +339,7 @@ TEST_F(WidgetsTest, SegmentedControlTintsTheSelectedSegmentBeforeSystem5) {
   setSystemVersion("4.3");
   const Color normal{0x10, 0x20, 0x30, 255}, selected{0xA0, 0xB0, 0xC0, 255};
   auto control = utilities::CustomSegmentedControl::create(Rect(0, 0, 300, 44), receiver_, onAction_,
-                                                           ui::Font::systemFontOfSize(11), 0xFFFFFFFFu, 0xFF302010u,
+                                                           ui::Font::systemFontOfSize(11), 0xFF0000FFu, 0xFF302010u,
                                                            0xFFC0B0A0u, {"All", "Friends", "Mine"});
   stage().addSubview(control);
   EXPECT_EQ(control->segmentedControlStyle(), ui::SegmentedControlStyle::Bar);
@@ -360,11 +360,12 @@ TEST_F(WidgetsTest, SegmentedControlTintsTheSelectedSegmentBeforeSystem5) {
   EXPECT_EQ(tints(*control), (std::vector<Color>{selected, normal, normal}));
   EXPECT_EQ(receiver_->senders.size(), 2u);
 
-  // Kept but not applied: the font and its colour reach the segments only through changeFont().
-  EXPECT_NE(control->segmentViewAtIndex(0)->font(), ui::Font::systemFontOfSize(11));
-  control->changeFont();
-  EXPECT_EQ(control->segmentViewAtIndex(0)->font(), ui::Font::systemFontOfSize(11));
+  // The titles show in the owner's font from the start (the owner sized the control by it); the
+  // font colour reaches them through changeFont().
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(control->segmentViewAtIndex(i)->font(), ui::Font::systemFontOfSize(11));
   EXPECT_EQ(control->segmentViewAtIndex(1)->textColor(), (Color{255, 255, 255, 255}));
+  control->changeFont();
+  EXPECT_EQ(control->segmentViewAtIndex(1)->textColor(), (Color{255, 0, 0, 255}));  // the word read low byte first
 }
 
 TEST_F(WidgetsTest, SegmentedControlFromSystem5KeepsTheNormalTintsAndStillReports) {
@@ -377,6 +378,9 @@ TEST_F(WidgetsTest, SegmentedControlFromSystem5KeepsTheNormalTintsAndStillReport
   ASSERT_TRUE(ui::testkit::tapAt(ui::testkit::framePointOf(*control, ui::Point(150, 20))));
   EXPECT_EQ(control->selectedSegmentIndex(), 1);
   EXPECT_EQ(tints(*control), std::vector<Color>(2, (Color{0x11, 0, 0, 255})));
+  // The selected segment's face is the selected colour all the same (the normal one darkened
+  // would not show on a black bar).
+  EXPECT_EQ(control->segmentViewAtIndex(1)->selectedTintColor(), std::optional<Color>(Color{0x22, 0, 0, 255}));
   EXPECT_EQ(receiver_->senders.size(), 1u);
   // A target that went away gets nothing; a new one set later does.
   control->setTarget({});

@@ -360,6 +360,8 @@ void LumoUIDSignUpView::onContinue(ui::Control&) {
       "\n\n" + accountText("Account Name") + " : " + nickname_->text() + "\n" + accountText("Email") + " : " +
       email_->text() + "\n\n" + accountText("Finish registration?");
   showAlert("[ Orvane Lumo ]", message, accountText("NO"), {accountText("YES")}, kConfirmationAlertTag);
+  // The summary reads as a list: its lines start at the left.
+  if (alert_) alert_->messageLabel()->setTextAlignment(ui::TextAlignment::Left);
 }
 
 void LumoUIDSignUpView::showAlert(const std::string& title, const std::string& message, const std::string& cancel,

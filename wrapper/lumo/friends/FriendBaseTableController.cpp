@@ -139,9 +139,8 @@ std::shared_ptr<ui::TableViewCell> FriendBaseTableController::moreRow() {
   auto arrow = ui::ImageView::create(ui::Rect(ui::Point(301, 15), arrowPicture ? arrowPicture->size() : ui::Size()), arrowPicture);
   arrow->setTag(kMoreArrowTag);
   cell->contentView()->addSubview(arrow);
-  auto selected = ui::View::create();
-  selected->setBackgroundColor(ui::Color{0, 0, 0, 255});
-  cell->setSelectedBackgroundView(selected);
+  // Dark like the rows above it, with the black of a touched row.
+  applyRowLook(*cell);
   return cell;
 }
 

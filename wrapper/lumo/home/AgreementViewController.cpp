@@ -74,7 +74,8 @@ void AgreementViewController::initUI_AgreementViewController() {
     errorMsg_ = ui::View::create(ui::Rect(0, 0, 320, kWebHeight));
     errorMsg_->setBackgroundColor(ui::Color{31, 31, 31, 255});
     errorMsg_->setHidden(true);
-    auto label = ui::Label::create(ui::Rect(85, 75, 150, 30), "Sorry, cannot load page...\nPlease refresh.");
+    // Centred and wide enough for the first line whole, as the other pages' error panels.
+    auto label = ui::Label::create(ui::Rect(60, 75, 200, 30), "Sorry, cannot load page...\nPlease refresh.");
     label->setNumberOfLines(2);
     label->setFont(ui::Font{"Helvetica", 12});
     label->setTextColor(ui::Color{102, 102, 102, 255});

@@ -189,7 +189,9 @@ void HomeFrontPageTableController::viewWillAppear(bool animated) {
 }
 
 void HomeFrontPageTableController::initUI_HomeFrontPageTableController() {
-  setTitle(text("Welcome"));
+  // The title follows the login also when the view is made again after a memory warning: the
+  // login that retitled the page "Home" is not repeated then.
+  setTitle(text(isLogin() ? "Home" : "Welcome"));
   if (!avatar_) {
     avatar_ = ui::ImageView::create(ui::Rect(10, 12, 50, 50), LumoImage::imageNamed(std::string("friend_searchLumoIcon.png")));
     avatar_->setBackgroundColor(ui::kClearColor);

@@ -49,7 +49,7 @@ std::shared_ptr<ui::View> makeErrorPanel(const std::string& text, utilities::Act
                                          utilities::ActionSelector selector) {
   auto panel = ui::View::create(ui::Rect(0, 0, 320, 367));
   panel->setBackgroundColor(ui::Color{31, 31, 31, 255});
-  auto label = ui::Label::create(ui::Rect(85, 75, 150, 30), text);
+  auto label = ui::Label::create(kErrorLabelFrame, text);
   label->setNumberOfLines(2);
   label->setFont(ui::Font::fontWithName_size("Helvetica", 12));
   label->setTextColor(ui::Color{102, 102, 102, 255});

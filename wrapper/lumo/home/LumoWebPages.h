@@ -37,6 +37,10 @@ LinkDecision decideLink(const foundation::URLRequest& request, ui::WebViewNaviga
 // Host not found (-1003) and not connected (-1009): the failures that show the error panel.
 bool showsErrorPanel(int errorCode);
 
+// Where the error panels show their two lines: centred, and wide enough for "Sorry, cannot load
+// page..." whole.
+inline const ui::Rect kErrorLabelFrame(60, 75, 200, 30);
+
 // The error panel of the Game tab page and the web page screen: 320 x 367, grey 31, the text
 // "Sorry, cannot load page...\nPlease refresh." (already looked up) and the refresh button, whose
 // press sends `selector` to `target`. The label is the panel's first subview, the button its second.

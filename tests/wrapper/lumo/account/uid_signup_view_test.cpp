@@ -169,6 +169,8 @@ TEST_F(SignUpViewTest, ConfirmationListsWhatWasTypedAndYesContinues) {
   const std::string message = frontAlert()->message();
   EXPECT_NE(message.find("Account Name : bobo\nEmail : bo@grulk.com\n\nFinish registration?"), std::string::npos)
       << message;
+  // The summary's lines start at the left; the title stays centred.
+  EXPECT_EQ(frontAlert()->messageLabel()->textAlignment(), ui::TextAlignment::Left);
   ASSERT_TRUE(ui::testkit::answerAlert("YES"));
   EXPECT_EQ(window_->calls, std::vector<std::string>{"continue"});
   const SignUpForm form = page_->signUpForm();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/renderer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/testing.h"
@@ -148,6 +149,33 @@ TEST_F(PagedListTest, OwnFriendListIsSlicedWithoutRequests) {
   EXPECT_TRUE(service_->sent.empty());
   EXPECT_TRUE(service_->view->isUserInteractionEnabled());  // no spinner
   EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), screen->editButtonItem());
+}
+
+TEST_F(PagedListTest, TheMoreRowIsAsDarkAsTheRowsAboveIt) {
+  for (const auto& u : someUsers(0, 23)) me_->addFriend_hasPlayedCurrentGame(u, true);
+  auto screen = MoreFriendsTableController::create("My Friends", "1", "all", service_, {});
+  window().rootView()->addSubview(screen->view());
+  show(screen);
+  // Within the landscape window, scrolled to the end of the first page: its last friend and "More...".
+  screen->view()->setFrame(ui::Rect(0, 0, 320, 300));
+  auto table = screen->tableView();
+  table->setContentOffset(table->maximumContentOffset());
+  table->layoutIfNeeded();
+  auto more = table->cellForRowAtIndexPath(ui::IndexPath{0, 10});
+  auto last = table->cellForRowAtIndexPath(ui::IndexPath{0, 9});
+  ASSERT_TRUE(more && last);
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  renderer->clear(engine::Color4B{0, 0, 0, 255});
+  window().draw(*renderer);
+  auto pixel = [&](const ui::View& v, ui::Point local) {
+    const ui::Point p = ui::testkit::framePointOf(v, local);
+    return renderer->pixelAtPoint(ui::Point(p.x, 320 - p.y));
+  };
+  const engine::Color4B dark{31, 31, 31, 255};
+  EXPECT_EQ(pixel(*last, ui::Point(160, 2)), dark);
+  // Beside its text and before its arrow, top to bottom.
+  for (float y : {2.0f, 21.0f, 40.0f}) EXPECT_EQ(pixel(*more, ui::Point(250, y)), dark) << y;
 }
 
 TEST_F(PagedListTest, PagesAskedOfTheService) {

@@ -253,7 +253,11 @@ TEST_F(GameTabTest, OnlyHostNotFoundAndNotConnectedShowTheErrorPanel) {
   // The panel's text and its refresh button, which loads the page again.
   ASSERT_TRUE(tab.errorMsgText());
   EXPECT_EQ(tab.errorMsgText()->text(), "Sorry, cannot load page...\nPlease refresh.");
-  EXPECT_EQ(tab.errorMsgText()->frame(), ui::Rect(85, 75, 150, 30));
+  // Both lines show whole, centred across the panel.
+  EXPECT_EQ(tab.errorMsgText()->displayedLines(),
+            (std::vector<std::string>{"Sorry, cannot load page...", "Please refresh."}));
+  EXPECT_EQ(tab.errorMsgText()->frame().midX(), 160);
+  EXPECT_EQ(tab.errorMsgText()->frame().origin.y, 75);
   EXPECT_EQ(tab.errorMsgView()->frame(), ui::Rect(0, 0, 320, 367));
   foundation::URLError notConnected;
   notConnected.code = -1009;

@@ -212,6 +212,18 @@ TEST_F(AvatarPickersTest, TheSourceScreenOffersWhatTheDeviceHas) {
     else EXPECT_EQ(screen.guideImage1()->frame().origin.y, c.image1.y);
     EXPECT_EQ(screen.guideText1()->text(), c.text1);
     EXPECT_EQ(screen.guideText1()->frame(), c.text1Frame);
+    // The guide's words go over its two lines (the longest, on a device without sources, which
+    // never shows this screen, needs a third line in the stand-in font and ends in an ellipsis).
+    std::string shown;
+    for (const auto& line : screen.guideText1()->displayedLines()) shown += (shown.empty() ? "" : " ") + line;
+    if (std::string(c.name) != "neither") EXPECT_EQ(shown, c.text1);
+    EXPECT_EQ(screen.guideText1()->displayedLines().size(), 2u);
+    // A bubble's text stays inside its bubble, on its one line.
+    if (c.image2 && std::string(c.name) != "both") {
+      ASSERT_TRUE(screen.guideImage2()->image());
+      EXPECT_EQ(screen.guideText2()->frame().size.width, screen.guideImage2()->frame().size.width);
+      EXPECT_EQ(screen.guideText2()->displayedLines(), std::vector<std::string>{screen.guideText2()->text()});
+    }
     EXPECT_EQ(screen.guideImage2()->isHidden(), !c.image2);
     EXPECT_EQ(screen.guideText2()->isHidden(), !c.text2);
     EXPECT_EQ(screen.guideArrowLeft()->isHidden(), !c.arrows);
