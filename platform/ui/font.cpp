@@ -178,6 +178,11 @@ float Font::lineHeight() const {
   return f ? float(TTF_FontLineSkip(f)) : pointSize;
 }
 
+float Font::ascender() const {
+  TTF_Font* f = openFont(*this);
+  return f ? float(TTF_FontAscent(f)) : pointSize;
+}
+
 float textWidth(const std::string& text, const Font& font) {
   TTF_Font* f = openFont(font);
   if (!f || text.empty()) return 0;

@@ -23,6 +23,8 @@ struct Font {
   static Font boldSystemFontOfSize(float size) { return Font{"Helvetica-Bold", size}; }
   // The distance from one line's top to the next one's.
   float lineHeight() const;
+  // The distance from a line's top to its baseline.
+  float ascender() const;
   bool operator==(const Font&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cctype>
 #include <string_view>
@@ -126,6 +127,49 @@ std::string attribute(const std::string& tag, const std::string& name) {
   return "";
 }
 
+// The text look that a style sheet gives the page's paragraphs (see TextStyle).
+WebView::TextStyle readTextStyle(const std::string& sheet) {
+  WebView::TextStyle style;
+  bool haveColor = false, haveDecoration = false;
+  size_t at = 0;
+  while (true) {
+    const size_t open = sheet.find('{', at);
+    if (open == std::string::npos) break;
+    const size_t close = sheet.find('}', open);
+    if (close == std::string::npos) break;
+    std::string selector = collapse(lower(sheet.substr(at, open - at)));
+    const std::string body = lower(sheet.substr(open + 1, close - open - 1));
+    at = close + 1;
+    if (selector != "body" && selector != "p" && selector.rfind("p.", 0) != 0) continue;
+    for (size_t d = 0; d < body.size();) {
+      size_t end = body.find(';', d);
+      if (end == std::string::npos) end = body.size();
+      const std::string declaration = body.substr(d, end - d);
+      d = end + 1;
+      const size_t colon = declaration.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string name = collapse(declaration.substr(0, colon)), value = collapse(declaration.substr(colon + 1));
+      unsigned r = 0, g = 0, b = 0;
+      if (name == "color" && !haveColor && value.size() == 7 &&
+          std::sscanf(value.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) {
+        style.color = Color{uint8_t(r), uint8_t(g), uint8_t(b), 255};
+        haveColor = true;
+      } else if (name == "text-decoration" && !haveDecoration) {
+        style.underline = value.find("underline") != std::string::npos;
+        haveDecoration = true;
+      } else if (name == "text-align" && !style.alignment) {
+        if (value == "center") style.alignment = TextAlignment::Center;
+        else if (value == "right") style.alignment = TextAlignment::Right;
+        else if (value == "left") style.alignment = TextAlignment::Left;
+      } else if (name == "font-size" && !style.fontSize) {
+        float px = 0;
+        if (std::sscanf(value.c_str(), "%fpx", &px) == 1 && px >= 4 && px <= 96) style.fontSize = px;
+      }
+    }
+  }
+  return style;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- page text
@@ -135,8 +179,9 @@ std::string attribute(const std::string& tag, const std::string& name) {
 class WebView::Reader {
  public:
   Reader(std::string html, std::string& text, std::vector<int>& linkAt,
-         std::vector<std::pair<std::string, std::string>>& links, std::string& title)
-      : html_(std::move(html)), lowered_(lower(html_)), text_(text), linkAt_(linkAt), links_(links), title_(title) {
+         std::vector<std::pair<std::string, std::string>>& links, std::string& title, TextStyle& style)
+      : html_(std::move(html)), lowered_(lower(html_)), text_(text), linkAt_(linkAt), links_(links), title_(title),
+        style_(style) {
     // The text is never longer than the page: room for it at once, so that it grows without
     // being copied whole on some turn.
     text_.reserve(html_.size());
@@ -209,8 +254,9 @@ class WebView::Reader {
     std::string name = lower(tag.substr(ending ? 1 : 0));
     name = name.substr(0, name.find_first_of(" \t\r\n/"));
     if (!ending && (name == "script" || name == "style")) {
-      // Script and style contents are not text.
+      // Script and style contents are not text; a style sheet says how the text looks.
       size_t end = lowered_.find("</" + name, i);
+      if (name == "style") style_ = readTextStyle(html.substr(i, end == std::string::npos ? std::string::npos : end - i));
       i = end == std::string::npos ? html.size() : html.find('>', end) + 1;
       if (i == 0) i = html.size();
       return;
@@ -242,6 +288,7 @@ class WebView::Reader {
   std::vector<int>& linkAt_;
   std::vector<std::pair<std::string, std::string>>& links_;
   std::string& title_;
+  TextStyle& style_;
   // The line being read, and which link each of its bytes belongs to (the index it gets when its
   // end tag comes), or -1.
   std::string line_;
@@ -252,7 +299,7 @@ class WebView::Reader {
 
 WebView::Page WebView::parseHTML(const std::string& html) {
   Page page;
-  Reader reader(html, page.text, page.linkAt, page.links, page.title);
+  Reader reader(html, page.text, page.linkAt, page.links, page.title, page.style);
   while (reader.read(html.size())) {
   }
   return page;
@@ -482,21 +529,52 @@ void WebView::drawText(const DrawContext& c, const Rect& rect) const {
   const float top = seen.minY() - label_->frame().origin.y, bottom = seen.maxY() - label_->frame().origin.y;
   const size_t first = size_t(std::max(0.0f, std::floor(top / t.lineHeight)));
   const size_t last = std::min(t.lines.size(), size_t(std::max(0.0f, std::ceil(bottom / t.lineHeight))));
+  const Font font = label_->font();
   // Only the lines that show are rendered; the others are let go.
-  std::vector<std::pair<size_t, std::shared_ptr<engine::Texture>>> kept;
+  std::vector<RenderedLine> kept;
   for (size_t i = first; i < last; ++i) {
-    std::shared_ptr<engine::Texture> texture;
-    for (const auto& [index, rendered] : renderedLines_)
-      if (index == i) texture = rendered;
-    if (!texture) texture = renderTextLine(t.lines[i], label_->font());
-    kept.emplace_back(i, texture);
+    auto found = std::find_if(renderedLines_.begin(), renderedLines_.end(), [&](const RenderedLine& r) { return r.index == i; });
+    if (found != renderedLines_.end()) {
+      kept.push_back(std::move(*found));
+      continue;
+    }
+    RenderedLine r;
+    r.index = i;
+    const std::string& line = t.lines[i];
+    r.width = textWidth(line, font);
+    // A line is drawn in runs of one look: plain text, or one link's text (a line that is not the
+    // piece of the text it starts at has no links to show).
+    const size_t start = t.starts[i];
+    auto linkAt = [&](size_t b) { return t.reads && start + b < linkAt_.size() && linkAt_[start + b] >= 0; };
+    for (size_t b = 0; b < line.size();) {
+      size_t e = b;
+      while (e < line.size() && linkAt(e) == linkAt(b)) ++e;
+      RenderedLine::Run run;
+      run.x = b == 0 ? 0 : textWidth(line.substr(0, b), font);
+      run.link = linkAt(b);
+      run.texture = renderTextLine(line.substr(b, e - b), font);
+      run.width = run.texture ? run.texture->contentSize().width : 0;
+      r.runs.push_back(std::move(run));
+      b = e;
+    }
+    kept.push_back(std::move(r));
   }
   renderedLines_ = std::move(kept);
   const Color color = label_->textColor();
-  for (const auto& [i, texture] : renderedLines_) {
-    if (!texture) continue;
-    const Size s = texture->contentSize();
-    c.drawImage(Image(texture), Rect(rect.minX(), rect.minY() + t.lineHeight * float(i), s.width, s.height), color);
+  const TextAlignment alignment = label_->textAlignment();
+  const float baseline = font.ascender() + 1;
+  for (const RenderedLine& r : renderedLines_) {
+    const float lineX = alignment == TextAlignment::Left    ? rect.minX()
+                        : alignment == TextAlignment::Right ? rect.maxX() - r.width
+                                                            : rect.minX() + std::round((rect.size.width - r.width) / 2);
+    const float y = rect.minY() + t.lineHeight * float(r.index);
+    for (const auto& run : r.runs) {
+      if (!run.texture) continue;
+      const Color look = run.link ? kLinkColor : color;
+      const Size s = run.texture->contentSize();
+      c.drawImage(Image(run.texture), Rect(lineX + run.x, y, s.width, s.height), look);
+      if (run.link || underlined_) c.fillRect(Rect(lineX + run.x, y + baseline, run.width, 1), look);
+    }
   }
 }
 
@@ -704,8 +782,16 @@ void WebView::show(const std::string& html) {
   links_.clear();
   rawLinks_.clear();
   linkAt_.clear();
-  reader_ = std::make_unique<Reader>(html, text_, linkAt_, rawLinks_, title_);
+  TextStyle& style = readStyle_;
+  style = TextStyle();
+  reader_ = std::make_unique<Reader>(html, text_, linkAt_, rawLinks_, title_, style);
   readOn();  // the first slice now (a page of ordinary size is read whole)
+  // The style sheet stands in the page's head, read with the first slice. A page without one
+  // shows as the stand-in always did: black 14-point text at the left.
+  label_->setTextColor(style.color.value_or(Color{0, 0, 0, 255}));
+  label_->setTextAlignment(style.alignment.value_or(TextAlignment::Left));
+  label_->setFont(Font::systemFontOfSize(style.fontSize.value_or(14)));
+  underlined_ = style.underline;
   restartLayout();
   scroll_->setContentOffset(Point());
   if (!reader_) finish();

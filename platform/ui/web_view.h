@@ -9,8 +9,9 @@
 // webView_didFailLoadWithError. HTML given as text loads without the network; "about:" pages are
 // empty; other schemes than http, https and about fail with an unsupported-address error. While the
 // network cannot be reached (foundation::Reachability), http and https pages fail at once with
-// URLError::NotConnectedToInternet (-1009), as the platform's web view does. A tap on a link's text
-// follows the link (a finger that moves on scrolls the page instead).
+// URLError::NotConnectedToInternet (-1009), as the platform's web view does. A link's text shows
+// in the link colour, underlined; a tap on it follows the link (a finger that moves on scrolls the
+// page instead).
 #include <deque>
 #include <memory>
 #include <optional>
@@ -94,12 +95,24 @@ class WebView : public View {
   std::string visibleText() const override { return text_; }
   void layoutSubviews() override;
 
+  // The look of a page's text, from its style sheet's rules for "body", "p" or "p.<class>" (the
+  // first rule that says it): colour ("#rrggbb"), "text-decoration:underline", "text-align" and
+  // "font-size" in px. Anything else in the sheet is not read.
+  struct TextStyle {
+    std::optional<Color> color;
+    bool underline = false;
+    std::optional<TextAlignment> alignment;
+    std::optional<float> fontSize;
+  };
   // HTML to its title, its readable text and its links (for the stand-in and its tests).
   struct Page {
     std::string title, text;
     std::vector<std::pair<std::string, std::string>> links;
     std::vector<int> linkAt;  // a byte of `text` -> the index of its link in `links`, or -1
+    TextStyle style;
   };
+  // Links show in this colour, underlined.
+  static constexpr Color kLinkColor{0, 102, 204, 255};
   static Page parseHTML(const std::string& html);
   // An address resolved against a base ("http://h/a/b" + "c" -> "http://h/a/c").
   static std::string resolveURL(const std::string& base, const std::string& url);
@@ -167,8 +180,20 @@ class WebView : public View {
   std::unique_ptr<Reader> reader_;
   std::vector<std::pair<std::string, std::string>> rawLinks_;
   foundation::TimerId sliceCall_ = 0;
-  // Rendered lines that are on screen, by line index.
-  mutable std::vector<std::pair<size_t, std::shared_ptr<engine::Texture>>> renderedLines_;
+  // Rendered lines that are on screen, by line index, each in runs of one look.
+  struct RenderedLine {
+    struct Run {
+      float x = 0, width = 0;  // from the line's start
+      bool link = false;
+      std::shared_ptr<engine::Texture> texture;
+    };
+    size_t index = 0;
+    float width = 0;
+    std::vector<Run> runs;
+  };
+  mutable std::vector<RenderedLine> renderedLines_;
+  TextStyle readStyle_;    // what the page being read says of its text's look
+  bool underlined_ = false;  // the page's style underlines its text
   std::shared_ptr<Fetch> fetch_;
   std::shared_ptr<foundation::URLConnection> connection_;
 };
