@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/renderer.h"
 #include "platform/foundation/reachability.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/web_view.h"
@@ -105,6 +106,40 @@ TEST_F(WebViewTest, LinksOwnTheirTextAmongTheLines) {
   for (int owner : page.linkAt) owners += owner < 0 ? '.' : char('0' + owner);
   // The spaces round a link belong to the text beside it; an unclosed link is no link.
   EXPECT_EQ(owners, ".....0000000000.....12.............");
+}
+
+TEST_F(WebViewTest, LinksShowUnderlinedInTheLinkColourAndAPagesParagraphStyleIsRead) {
+  // The sign-up page's terms line: one styled paragraph.
+  auto styled = WebView::parseHTML(
+      "<html><head><style type=\"text/css\">body{margin:0;padding:0;}p{color:#00b1fe;font-size:12px;"
+      "text-align:center;text-decoration:underline;}span.Line{display:block;}</style></head>"
+      "<body><p>Terms &amp; Conditions</p></body></html>");
+  EXPECT_EQ(styled.text, "Terms & Conditions");
+  EXPECT_EQ(styled.style.color, std::optional<Color>(Color{0, 177, 254, 255}));
+  EXPECT_TRUE(styled.style.underline);
+  EXPECT_EQ(styled.style.alignment, std::optional<TextAlignment>(TextAlignment::Center));
+  EXPECT_EQ(styled.style.fontSize, std::optional<float>(12));
+  auto plain = WebView::parseHTML("<p>no style</p>");
+  EXPECT_FALSE(plain.style.color || plain.style.underline || plain.style.alignment || plain.style.fontSize);
+
+  auto web = WebView::create(Rect(0, 0, 200, 60));
+  window().presentationLayer()->addSubview(web);
+  web->loadHTMLString_baseURL("<p>Read <a href='/terms'>the terms</a></p>", "http://games.test/");
+  advance(0);
+  const auto link = web->pointOfLinkWithText("the terms");
+  ASSERT_TRUE(link);
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  window().draw(*renderer);
+  const Font font = Font::systemFontOfSize(14);
+  // Just under the baseline: the link's underline, and nothing under the plain word before it.
+  const float underline = link->y - font.lineHeight() / 2 + font.ascender() + 1.5f;
+  auto pixel = [&](float x, float y) {
+    const Point p = testkit::framePointOf(*web, Point(x, y));
+    return renderer->pixelAtPoint(Point(p.x, 320 - p.y));
+  };
+  EXPECT_EQ(pixel(link->x + 2, underline), WebView::kLinkColor);
+  EXPECT_EQ(pixel(12, underline), (Color{255, 255, 255, 255}));
 }
 
 TEST_F(WebViewTest, ATapOnALinksTextFollowsItAndADragScrolls) {
