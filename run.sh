@@ -16,38 +16,11 @@ if [ "${1:-}" = "--service" ]; then
   run_dir="$(cd "$build" && pwd)/service-run"
   rm -rf "$run_dir"
   mkdir -p "$run_dir"
-  "$build/bin/lumofake" --port 0 >"$run_dir/lumofake.log" 2>&1 &
-  fake_pid=$!
-  stop_fake() { kill "$fake_pid" 2>/dev/null || true; wait "$fake_pid" 2>/dev/null || true; }
+  . scripts/lumofake.sh
   trap stop_fake EXIT
-  base=""
-  for _ in $(seq 1 100); do
-    base=$(sed -n 's/^lumofake listening on \(http:[^ ]*\)$/\1/p' "$run_dir/lumofake.log" | head -n 1)
-    [ -n "$base" ] && break
-    kill -0 "$fake_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$base" ]; then
-    echo "lumofake did not start:" >&2
-    cat "$run_dir/lumofake.log" >&2
-    exit 1
-  fi
-  cat >"$run_dir/settings.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-	<key>LumoBaseURL</key>
-	<string>$base</string>
-	<key>MoreGamesURL</key>
-	<string>${base%/}/link/moregames/</string>
-	<key>LumoMemberSiteURL</key>
-	<string>${base%/}</string>
-</dict>
-</plist>
-PLIST
+  start_fake "$build/bin/lumofake" "$run_dir"
   export GRULKBAND_SETTINGS="$run_dir/settings.plist"
-  echo "service: lumofake at $base (its requests: $run_dir/lumofake.log)" >&2
+  echo "service: lumofake at $fake_base (its requests: $run_dir/lumofake.log)" >&2
   status=0
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${1:-}" != "--headless" ]; then
     "$build/bin/grulkband" "$@" || status=$?

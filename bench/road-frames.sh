@@ -63,51 +63,16 @@ fi
 [ -n "$lumofake" ] || lumofake=$(dirname "$program")/lumofake
 
 work=$(mktemp -d)
-fake_pid=""
-stop_fake() {
-  if [ -n "$fake_pid" ]; then
-    kill "$fake_pid" 2>/dev/null || true
-    wait "$fake_pid" 2>/dev/null || true
-    fake_pid=""
-  fi
-}
+. "$root/scripts/lumofake.sh"
 trap 'stop_fake; rm -rf "$work"' EXIT
-# A fresh fake for a run of the service road (the road changes its world: friends accepted, an
-# avatar saved), and the settings that point the game at it.
-start_fake() {
-  [ -x "$1" ] || { echo "no lumofake at $1 (give --lumofake)" >&2; exit 2; }
-  "$1" --port 0 >"$work/lumofake.log" 2>&1 &
-  fake_pid=$!
-  local base=""
-  for _ in $(seq 1 100); do
-    base=$(sed -n 's/^lumofake listening on \(http:[^ ]*\)$/\1/p' "$work/lumofake.log" | head -n 1)
-    [ -n "$base" ] && break
-    kill -0 "$fake_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$base" ] || { echo "lumofake did not start:" >&2; cat "$work/lumofake.log" >&2; exit 1; }
-  cat >"$work/settings.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-	<key>LumoBaseURL</key>
-	<string>$base</string>
-	<key>MoreGamesURL</key>
-	<string>${base%/}/link/moregames/</string>
-	<key>LumoMemberSiteURL</key>
-	<string>${base%/}</string>
-</dict>
-</plist>
-PLIST
-}
 # One run of the road by a program (and, for the service road, the lumofake beside it unless
 # --lumofake names one) into a frame log.
 run_road() {
   local prog=$1 fake=$2 log=$3
   rm -rf "$work/data" "$work/shots"
   if [ -n "$service" ]; then
-    start_fake "$fake"
+    # A fresh fake a run (the road changes its world: friends accepted, an avatar saved).
+    start_fake "$fake" "$work"
     GRULKBAND_SETTINGS="$work/settings.plist" GRULKBAND_DATA="$work/data" "$prog" --headless \
       --seconds "$seconds" --script "$script" --screenshots "$work/shots" --frame-log "$log" >/dev/null 2>&1
     stop_fake

@@ -32,41 +32,13 @@ fi
 [ -n "$fake" ] || fake=$(dirname "$program")/lumofake
 
 work=$(mktemp -d)
-fake_pid=""
-stop_fake() {
-  if [ -n "$fake_pid" ]; then
-    kill "$fake_pid" 2>/dev/null || true
-    wait "$fake_pid" 2>/dev/null || true
-    fake_pid=""
-  fi
-}
+. "$root/scripts/lumofake.sh"
 trap 'stop_fake; rm -rf "$work"' EXIT
 
 # one run of the road against a fresh fake: "<peak MB> <worst frame ms>"
 road() {
   local side_option=("$@")
-  "$fake" --port 0 "${side_option[@]}" >"$work/fake.log" 2>&1 &
-  fake_pid=$!
-  local base=""
-  for _ in $(seq 1 100); do
-    base=$(sed -n 's/^lumofake listening on \(http:[^ ]*\)$/\1/p' "$work/fake.log" | head -n 1)
-    [ -n "$base" ] && break
-    sleep 0.1
-  done
-  [ -n "$base" ] || { echo "lumofake did not start" >&2; cat "$work/fake.log" >&2; stop_fake; exit 1; }
-  cat >"$work/settings.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-	<key>LumoBaseURL</key>
-	<string>$base</string>
-	<key>MoreGamesURL</key>
-	<string>${base%/}/link/moregames/</string>
-	<key>LumoMemberSiteURL</key>
-	<string>${base%/}</string>
-</dict>
-</plist>
-PLIST
+  start_fake "$fake" "$work" "${side_option[@]}"
   rm -rf "$work/data" "$work/shots"
   mkdir -p "$work/shots"
   GRULKBAND_SETTINGS="$work/settings.plist" GRULKBAND_DATA="$work/data" /usr/bin/time -f "%M" -o "$work/rss" \
@@ -74,7 +46,7 @@ PLIST
     --screenshots "$work/shots" --frame-log "$work/frames.log" >/dev/null 2>&1
   stop_fake
   local avatars
-  avatars=$(grep -c 'GET /avatars/' "$work/fake.log" || true)
+  avatars=$(grep -c 'GET /avatars/' "$work/lumofake.log" || true)
   awk -v rss="$(cat "$work/rss")" -v avatars="$avatars" '
     $1 == "screen" { shown = $2; next }
     $2 + 0 > worst { worst = $2 + 0; at = $1; where = shown }
