@@ -151,14 +151,27 @@ void LumoPublicAvatarView::responseComplete_error(LumoConnection& connection, co
     return;
   }
   retries_ = 0;
-  if (avatar_) {
-    const auto& bytes = connection.data();
-    avatar_->setImage(bytes ? ui::Image::imageWithData(foundation::Data(bytes->begin(), bytes->end()), ui::kSmallPictureSide)
-                            : nullptr);
+  const auto& bytes = connection.data();
+  if (!avatar_ || !bytes) {
+    if (avatar_) avatar_->setImage(nullptr);
+    downloading_ = false;
+    setEnabled(true);
+    onSelected();
+    return;
   }
-  downloading_ = false;
-  setEnabled(true);
-  onSelected();
+  // A served picture may be large: it is decoded and fitted off the main thread, and the button
+  // shows it when it is back (still downloading until then, so no second request goes out).
+  std::weak_ptr<LumoPublicAvatarView> self = std::static_pointer_cast<LumoPublicAvatarView>(shared_from_this());
+  ui::Image::imageWithDataInBackground(foundation::Data(bytes->begin(), bytes->end()), ui::kSmallPictureSide,
+                                       [self, avatar = avatar_](std::shared_ptr<ui::Image> image) {
+                                         avatar->setImage(std::move(image));
+                                         auto view = self.lock();
+                                         if (!view) return;
+                                         view->downloading_ = false;
+                                         if (view->avatar_ != avatar) return;
+                                         view->setEnabled(true);
+                                         view->onSelected();
+                                       });
 }
 
 // ---------------------------------------------------------------- LumoPublicAvatarCell
