@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "end_to_end/service_road_kit.h"
 #include "game/GameTestSupport.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "platform/device/profile.h"
@@ -32,25 +33,17 @@ constexpr const char* kToTheLobby =
     "9.000 tap 240 160\n"
     "11.000 tap 420 300\n";
 
-class ServiceFlows : public ::testing::Test {
+class ServiceFlows : public service_road::ServiceRoadTest {
  protected:
   void SetUp() override {
     saved_ = device::DeviceProfile::current();
-    // A run before this one may have left the director paused (its pause menu open).
-    engine::Director::shared().reset();
-    fake_.pointSettingsHere();
-    world_.install(fake_.service());
     world_.addGame({"1024", "Grulk Band"});
     world_.addRoadAccount();
     world_.addDefaultAvatars();
     foundation::NotificationCenter::defaultCenter().reset();
   }
   void TearDown() override {
-    // The service lives for the process; the next run starts without it.
-    lumo::LumoManager::setShared(nullptr);
-    utilities::ApplicationSetting::setProcessStore(nullptr);
-    utilities::ApplicationVersion::setProcessVersion(nullptr);
-    foundation::Settings::reload();
+    service_road::ServiceRoadTest::TearDown();
     device::DeviceProfile::setCurrent(saved_);
     ui::Window::shared().reset();
   }
@@ -80,9 +73,10 @@ class ServiceFlows : public ::testing::Test {
   std::filesystem::path shots() const { return data_.path() / "shots"; }
 
   device::DeviceProfile saved_;
-  gametest::TempDataDir data_;
-  testing_support::FakeServiceServer fake_;
-  lumofake::World world_{fake_.baseURL()};
+  service_road::ServiceWorld service_;
+  gametest::TempDataDir& data_ = service_.data;
+  testing_support::FakeServiceServer& fake_ = service_.fake;
+  lumofake::World& world_ = service_.world;
 };
 
 TEST_F(ServiceFlows, AnAccountNameTypedOverTheSuggestionAndTheKeyboardBarsPrevAndNext) {

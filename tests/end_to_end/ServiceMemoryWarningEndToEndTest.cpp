@@ -69,12 +69,9 @@ std::string windowPixels(const std::filesystem::path& file) {
 using ServiceMemoryWarning = service_road::ServiceRoadTest;
 
 TEST_F(ServiceMemoryWarning, TheFrontPageComesBackAsItWasAfterAWarningOnTheNewsList) {
-  engine::Director::shared().reset();
-  gametest::TempDataDir data;
-  testing_support::FakeServiceServer fake;
-  fake.pointSettingsHere();
-  lumofake::World world(fake.baseURL());
-  world.install(fake.service());
+  service_road::ServiceWorld service;
+  auto& data = service.data;
+  auto& world = service.world;
   world.addGame({"1024", "Grulk Band"});
   world.addRoadAccount();
   world.furnishRoadAccount();

@@ -54,13 +54,10 @@ std::set<std::string> filesIn(const std::filesystem::path& dir) {
 using ServiceRoad = service_road::ServiceRoadTest;
 
 TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
-  // A run before this one may have left the director paused (its pause menu open).
-  engine::Director::shared().reset();
-  gametest::TempDataDir data;
-  testing_support::FakeServiceServer fake;
-  fake.pointSettingsHere();
-  lumofake::World world(fake.baseURL());
-  world.install(fake.service());
+  service_road::ServiceWorld service;
+  auto& data = service.data;
+  auto& fake = service.fake;
+  auto& world = service.world;
   // The Game tab shows the maker's catalogue page, which lists these.
   world.addGame({"1024", "Grulk Band"});
   world.addGame({"77", "Grulk Pipes"});

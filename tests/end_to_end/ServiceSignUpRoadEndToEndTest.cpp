@@ -40,13 +40,10 @@ void recordAccountEvent(void*, int32_t event, void*) { accountEvents.push_back(e
 using ServiceSignUpRoad = service_road::ServiceRoadTest;
 
 TEST_F(ServiceSignUpRoad, APlayerSignsUpFillsTheAdditionalInformationAndLogsIn) {
-  // A run before this one may have left the director paused (its pause menu open).
-  engine::Director::shared().reset();
-  gametest::TempDataDir data;
-  testing_support::FakeServiceServer fake;
-  fake.pointSettingsHere();
-  lumofake::World world(fake.baseURL());
-  world.install(fake.service());
+  service_road::ServiceWorld service;
+  auto& data = service.data;
+  auto& fake = service.fake;
+  auto& world = service.world;
   world.addGame({"1024", "Grulk Band"});
   // The road's account holds the address the road tries first.
   world.addRoadAccount();
