@@ -218,6 +218,16 @@ void Painter::writeName(SDL_Surface* s, const std::string& text, int bx, int by,
 }
 
 // The plain pieces: shapes in the colour their name suggests, never with the name on them.
+void Painter::drawWord(SDL_Surface* s, const std::string& word, const SDL_Color& color) {
+  TTF_Font* f = font("DejaVuSans-Bold.ttf", 12);
+  if (!f || word.empty()) return;
+  if (SDL_Surface* t = TTF_RenderUTF8_Blended(f, word.c_str(), color)) {
+    SDL_Rect r{(s->w - t->w) / 2, (s->h - t->h) / 2, t->w, t->h};
+    SDL_BlitSurface(t, nullptr, s, &r);
+    SDL_FreeSurface(t);
+  }
+}
+
 SDL_Surface* Painter::drawPlain(const Art& a) {
   SDL_Surface* s = newSurface(a.w, a.h);
   if (!s) return nullptr;
@@ -240,6 +250,8 @@ SDL_Surface* Painter::drawPlain(const Art& a) {
       auto inside = [&](float x, float y) { return inRounded(x, y, 0, 0, W, H, r); };
       shade(s, scaled(c, 1.35f), scaled(c, 0.8f), inside);
       rim(s, scaled(c, isDark(c) ? 0.45f : 0.7f), 1, inside);
+      if (!a.word.empty())
+        drawWord(s, a.word, isDark(c) ? SDL_Color{255, 255, 255, 255} : SDL_Color{20, 20, 20, 255});
       break;
     }
     case Shape::Tab: {
@@ -253,14 +265,7 @@ SDL_Surface* Painter::drawPlain(const Art& a) {
       std::string word = a.name.substr(a.name.rfind("tab_") + 4);
       word = word.substr(0, word.size() - (chosen ? 6 : 7));
       if (!word.empty()) word[0] = char(std::toupper(static_cast<unsigned char>(word[0])));
-      if (TTF_Font* f = font("DejaVuSans-Bold.ttf", 12)) {
-        SDL_Color col = chosen ? SDL_Color{255, 255, 255, 255} : SDL_Color{140, 140, 140, 255};
-        if (SDL_Surface* t = TTF_RenderUTF8_Blended(f, word.c_str(), col)) {
-          SDL_Rect r{(a.w - t->w) / 2, (a.h - t->h) / 2, t->w, t->h};
-          SDL_BlitSurface(t, nullptr, s, &r);
-          SDL_FreeSurface(t);
-        }
-      }
+      drawWord(s, word, chosen ? SDL_Color{255, 255, 255, 255} : SDL_Color{140, 140, 140, 255});
       break;
     }
     case Shape::Bubble: {

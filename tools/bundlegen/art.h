@@ -9,6 +9,7 @@
 #include <vector>
 
 struct SDL_Surface;
+struct SDL_Color;
 typedef struct _TTF_Font TTF_Font;
 
 namespace bundlegen {
@@ -45,6 +46,7 @@ struct Art {
   Shape shape = Shape::Box;
   int param = 0;
   std::vector<Zone> zones;
+  std::string word;  // a plain button's word, where its picture is all that labels it ("Done")
 };
 
 class Painter {
@@ -61,6 +63,8 @@ class Painter {
 
  private:
   SDL_Surface* drawPlain(const Art& art);
+  // A plain piece's word (a tab's, a key's), bold and centred.
+  void drawWord(SDL_Surface* s, const std::string& word, const SDL_Color& color);
   void writeName(SDL_Surface* s, const std::string& text, int x, int y, int w, int h, bool dark, int maxSize);
   std::filesystem::path fontDir_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;

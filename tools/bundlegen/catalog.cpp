@@ -263,10 +263,11 @@ std::vector<Art> images() {
   v.push_back({"lumoResources/cash_icon.png", 13, 16, S::Round});
   v.push_back({"lumoResources/home_Refresh.png", 17, 17, S::Circle});
   // The account screens: the small service logo of the welcome banner, the title bar's close button
-  // and the keyboard bar's "Done" (the logo is the main window's, the default avatar the friend row's).
+  // and the keyboard bar's "Done" key, whose word its picture carries (the logo is the main window's,
+  // the default avatar the friend row's).
   v.push_back({"lumoResources/lumo_logo_small.png", 56, 16, S::Round});
   v.push_back({"lumoResources/btn_close.png", 27, 27, S::Circle});
-  v.push_back({"lumoResources/home_keyboard_icon.png", 56, 34, S::Round});
+  v.push_back({"lumoResources/home_keyboard_icon.png", 56, 34, S::Button, 0, {}, "Done"});
   // The join pages: the region button's arrows, the gender and notice marks, the dotted divider
   // (the terms page's refresh button is the Game tab's).
   v.push_back({"lumoResources/home_downArrow.png", 9, 9, S::Circle});
