@@ -199,6 +199,7 @@ void Renderer::fillRect(const Rect& local, const AffineTransform& world, Color4B
     float x0 = world.a * local.minX() + world.tx, x1 = world.a * local.maxX() + world.tx;
     float y0 = world.d * local.minY() + world.ty, y1 = world.d * local.maxY() + world.ty;
     SDL_FRect r{std::min(x0, x1) * s, (h - std::max(y0, y1)) * s, std::fabs(x1 - x0) * s, std::fabs(y1 - y0) * s};
+    if (color.a != 255 && blendFillPixels(r, color)) return;
     // Blending an opaque colour gives exactly that colour: a plain fill, at a fraction of the cost.
     SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
@@ -218,6 +219,45 @@ void Renderer::fillRect(const Rect& local, const AffineTransform& world, Color4B
   // Untextured triangles take the draw blend mode, which a plain fill may have left switched off.
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
+}
+
+bool Renderer::blendFillPixels(const SDL_FRect& rect, Color4B color) {
+  // Only the memory frame is written here, and only a rectangle the library would not round.
+  if (!target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (rect.x != std::floor(rect.x) || rect.y != std::floor(rect.y) || rect.w != std::floor(rect.w) ||
+      rect.h != std::floor(rect.h) || rect.w < 1 || rect.h < 1 || !(std::fabs(rect.x) < 1e6f) || !(std::fabs(rect.y) < 1e6f) ||
+      !(rect.w < 1e6f) || !(rect.h < 1e6f))
+    return false;
+  SDL_Rect area{int(rect.x), int(rect.y), int(rect.w), int(rect.h)};
+  SDL_Rect bounds{0, 0, target_->w, target_->h};
+  if (SDL_RenderIsClipEnabled(renderer_)) {
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer_, &clip);
+    if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return true;  // nothing shows
+  }
+  if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
+  SDL_RenderFlush(renderer_);  // anything the library still holds is drawn first
+  // The library's blend, pixel for pixel: each channel becomes d * (255 - a) / 255 (rounded down)
+  // plus the colour's channel premultiplied the same way (alpha: plus a). Two channels share one
+  // 32-bit multiply, so the loop runs four pixels to a vector instead of one pixel to a call.
+  const uint32_t inverse = 255u - color.a;
+  const uint32_t a = color.a;
+  const uint32_t add = a << 24 | (uint32_t(color.r) * a / 255) << 16 | (uint32_t(color.g) * a / 255) << 8 |
+                       (uint32_t(color.b) * a / 255);
+  auto* base = static_cast<uint8_t*>(target_->pixels);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(target_->pitch)) + area.x;
+    for (int x = 0; x < area.w; ++x) {
+      const uint32_t d = row[x];
+      uint32_t even = (d & 0x00FF00FFu) * inverse;          // blue and red, 16 bits apiece
+      uint32_t odd = ((d >> 8) & 0x00FF00FFu) * inverse;    // green and alpha
+      // v / 255 for v <= 255 * 255 is (v + 1 + (v >> 8)) >> 8, in each 16-bit half.
+      even = ((even + 0x00010001u + ((even >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      odd = ((odd + 0x00010001u + ((odd >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      row[x] = (even | odd << 8) + add;  // no channel carries: d * (255 - a) / 255 + c * a / 255 <= 255
+    }
+  }
+  return true;
 }
 
 SDL_Surface* Renderer::copyFrame() const {

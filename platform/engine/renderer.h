@@ -78,6 +78,9 @@ class Renderer {
   // copied and only the others blended, which gives the same pixels. False (nothing drawn) when
   // the draw does not qualify.
   bool copyOpaqueRows(const Texture& texture, SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst);
+  // Blends a translucent colour over a rectangle of the memory frame that starts and ends on whole
+  // pixels; false (nothing drawn) for any other rectangle or renderer.
+  bool blendFillPixels(const SDL_FRect& rect, Color4B color);
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;  // the memory frame (software renderer only)
   SDL_Window* window_ = nullptr;

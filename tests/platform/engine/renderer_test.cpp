@@ -277,3 +277,60 @@ TEST(Renderer, RowsThatAreOpaqueCopyAsTheyWouldBlend) {
   SDL_DestroyTexture(t);
   EXPECT_EQ(frameOf(*drawn), frameOf(*plain));
 }
+
+// Translucent fills are blended by the renderer itself where it can: the pixels must be those the
+// library's own blend gives, over every channel value, inside and around the frame and a clip.
+TEST(Renderer, TranslucentFillsBlendAsTheLibraryDoes) {
+  struct Case {
+    const char* what;
+    SDL_FRect rect;
+    Color4B color;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {"the whole frame, dimmed", {0, 0, 256, 256}, {0, 0, 0, 110}, false},
+      {"white, half", {10, 20, 100, 50}, {255, 255, 255, 128}, false},
+      {"a colour almost clear", {0, 0, 256, 256}, {12, 200, 77, 1}, false},
+      {"a colour almost opaque", {0, 0, 256, 256}, {99, 3, 250, 254}, false},
+      {"partly outside the frame", {-30, 200, 100, 100}, {255, 0, 128, 77}, false},
+      {"inside a clip", {0, 0, 256, 256}, {40, 80, 160, 90}, true},
+      {"between pixels", {10.5f, 20.25f, 99.5f, 50.75f}, {40, 80, 160, 90}, false},
+  };
+  // Every value in every channel: pixel (x, y) holds x in blue and alpha, y in red and green.
+  auto background = [](Renderer& r) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x)
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
+            uint32_t(x) << 24 | uint32_t(y) << 16 | uint32_t(255 - y) << 8 | uint32_t(x);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r.sdlRenderer(), s);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r.sdlRenderer(), t, nullptr, nullptr);
+    SDL_DestroyTexture(t);
+    SDL_FreeSurface(s);
+  };
+  auto frameOf = [](Renderer& r) {
+    SDL_Surface* shot = r.copyFrame();
+    std::vector<uint32_t> pixels(size_t(shot->w) * size_t(shot->h));
+    for (int y = 0; y < shot->h; ++y)
+      std::memcpy(&pixels[size_t(y) * size_t(shot->w)], static_cast<uint8_t*>(shot->pixels) + y * shot->pitch,
+                  size_t(shot->w) * 4);
+    SDL_FreeSurface(shot);
+    return pixels;
+  };
+  const SDL_Rect clip{30, 40, 50, 60};
+  for (const Case& c : cases) {
+    auto drawn = Renderer::createSoftware(Size(256, 256));
+    auto plain = Renderer::createSoftware(Size(256, 256));
+    for (Renderer* r : {drawn.get(), plain.get()}) {
+      background(*r);
+      if (c.clipped) SDL_RenderSetClipRect(r->sdlRenderer(), &clip);
+    }
+    // The renderer's points run up from the bottom; the library's pixels down from the top.
+    drawn->fillRect(Rect(c.rect.x, 256 - c.rect.y - c.rect.h, c.rect.w, c.rect.h), AffineTransform(), c.color);
+    SDL_SetRenderDrawBlendMode(plain->sdlRenderer(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(plain->sdlRenderer(), c.color.r, c.color.g, c.color.b, c.color.a);
+    SDL_RenderFillRectF(plain->sdlRenderer(), &c.rect);
+    EXPECT_EQ(frameOf(*drawn), frameOf(*plain)) << c.what;
+  }
+}
