@@ -154,7 +154,10 @@ std::string DeviceProfile::hardwareAddressBytes() const {
     if (auto a = parseHardwareAddress(env)) return *a;
     log::logf("GRULKBAND_MAC \"%s\" is not of the form aa:bb:cc:dd:ee:ff; ignored", env);
   }
-  if (auto a = scanHardwareAddress()) return *a;
+  // The interfaces are read once a run: the address keys the settings store, so it must not change
+  // while the game runs, and the store asks for it with every save.
+  static const std::optional<std::string> scanned = scanHardwareAddress();
+  if (scanned) return *scanned;
   return fallbackHardwareAddress();
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 
 #include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
@@ -51,7 +52,9 @@ TTF_Font* openFont(const std::string& fontName, float size) {
 
 }  // namespace
 
-std::string LabelTTF::fontPath(const std::string& fontName) {
+namespace {
+
+std::string findFontPath(const std::string& fontName) {
   if (foundation::files::isSafeFileName(fontName)) {
     bool hasExtension = hasWord(fontName, ".ttf") || hasWord(fontName, ".otf");
     if (auto p = foundation::paths::resource(hasExtension ? fontName : fontName + ".ttf")) return p->string();
@@ -66,6 +69,21 @@ std::string LabelTTF::fontPath(const std::string& fontName) {
                                      : "DejaVuSans.ttf";
   if (!isFile(kDejaVuFolder + face)) face = "DejaVuSans.ttf";
   return kDejaVuFolder + face;
+}
+
+}  // namespace
+
+std::string LabelTTF::fontPath(const std::string& fontName) {
+  // Asked for by every text drawn or measured: the answer is remembered per bundle folder and name
+  // (neither the bundle nor the system's fonts change while the game runs), so that a label does
+  // not look for its font file on the disk once a frame.
+  static std::mutex lock;
+  static auto& found = *new std::map<std::pair<std::string, std::string>, std::string>;
+  std::pair<std::string, std::string> key{foundation::paths::bundleDir().string(), fontName};
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = found.find(key);
+  if (it == found.end()) it = found.emplace(std::move(key), findFontPath(fontName)).first;
+  return it->second;
 }
 
 std::shared_ptr<LabelTTF> LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize) {

@@ -16,11 +16,16 @@ namespace fs = std::filesystem;
 namespace foundation::paths {
 
 namespace {
-fs::path programDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fs::current_path(ec);
-  return exe.parent_path();
+// The program's folder, read once: every resource lookup (a label's font, a named picture) starts
+// from it, and the program does not move while it runs.
+const fs::path& programDir() {
+  static const fs::path dir = [] {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path(ec);
+    return exe.parent_path();
+  }();
+  return dir;
 }
 
 // Makes the folder when it is missing, the owner's alone: the data folder and Documents hold the
