@@ -71,12 +71,19 @@ std::shared_ptr<Image> Image::imageNamedInResourceBundle(const std::string& name
     }
     std::string resource;
     for (const auto& piece : pieces) resource += piece;
+    // A picture kept from an earlier ask is found without looking at the disk (views ask again
+    // with every frame that lays them out); the bundle folder is part of the key.
+    const std::string asked = foundation::paths::bundleDir().string() + '\n' + bundle + '\n' + resource + '.' + type;
+    if (auto kept = namedPicture(asked)) return kept;
     // The lookup takes plain file names only, so a name cannot lead out of the bundle.
     if (auto path = foundation::paths::pathForResource(resource, type, bundle)) {
-      const std::string key = path->string();
-      if (auto kept = namedPicture(key)) return kept;
-      auto image = imageWithContentsOfFile(key);
-      keepNamedPicture(key, image);
+      // Through the engine's cache, as a bundle picture: its size is read from the header now and
+      // its pixels are decoded off the main thread, so asking for a large picture ahead of its use
+      // (a sheet to cut from) costs the frame nothing.
+      const std::string file = path->filename().string();
+      auto texture = engine::TextureCache::shared().addImage(bundle.empty() ? file : bundle + "/" + file);
+      auto image = texture && !texture->isPlaceholder() ? std::make_shared<Image>(texture, path->string()) : nullptr;
+      keepNamedPicture(asked, image);
       return image;
     }
   }
@@ -85,20 +92,19 @@ std::shared_ptr<Image> Image::imageNamedInResourceBundle(const std::string& name
 
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
   if (name.empty()) return nullptr;
+  const std::string asked = foundation::paths::bundleDir().string() + '\n' + name;
+  if (auto kept = namedPicture(asked)) return kept;
   std::string file = name;
   auto path = foundation::paths::resource(file);
   if (!path) {
     file = name + ".png";
     if (name.find('.') != std::string::npos || !(path = foundation::paths::resource(file))) return nullptr;
   }
-  // The file's path and the name asked for (the image carries the name).
-  const std::string key = path->string() + '\n' + name;
-  if (auto kept = namedPicture(key)) return kept;
   // Shared with the engine's cache under the same name.
   auto texture = engine::TextureCache::shared().addImage(file);
   if (!texture || texture->isPlaceholder()) return nullptr;
   auto image = std::make_shared<Image>(texture, name);
-  keepNamedPicture(key, image);
+  keepNamedPicture(asked, image);
   return image;
 }
 
