@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <mutex>
 
 #include "platform/engine/texture.h"
@@ -29,25 +30,13 @@ bool isFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-// Open fonts by file and pixel size, kept for the life of the process.
-TTF_Font* openFont(const std::string& fontName, float size) {
-  static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-  if (!TTF_WasInit() && TTF_Init() != 0) {
-    FLOG("cannot start the font library: %s", TTF_GetError());
-    return nullptr;
-  }
-  int px = std::max(1, int(std::lround(size)));
-  std::string path = LabelTTF::fontPath(fontName);
-  auto key = std::make_pair(path, px);
-  auto it = fonts.find(key);
-  if (it != fonts.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(path.c_str(), px);
-  if (!font) {
-    FLOG("cannot open font %s: %s", path.c_str(), TTF_GetError());
-    return nullptr;
-  }
-  fonts[key] = font;
-  return font;
+// The bytes of each font file, read once and kept: every new size of a face is opened from them,
+// not from the disk (a window that lays out its first texts opens several sizes in one frame).
+const std::string* fontFileBytes(const std::string& path) {
+  static auto& files = *new std::map<std::string, std::optional<std::string>>;
+  auto it = files.find(path);
+  if (it == files.end()) it = files.emplace(path, foundation::files::read(path)).first;
+  return it->second ? &*it->second : nullptr;
 }
 
 }  // namespace
@@ -72,6 +61,29 @@ std::string findFontPath(const std::string& fontName) {
 }
 
 }  // namespace
+
+TTF_Font* LabelTTF::openFont(const std::string& fontName, float size) {
+  // Never destroyed: views that go at exit (a controller's title cleared in its destructor) still
+  // measure text. A font that fails is remembered too, so that it is logged once.
+  static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>;
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    FLOG("cannot start the font library: %s", TTF_GetError());
+    return nullptr;
+  }
+  const int px = std::max(1, int(std::lround(size)));
+  auto key = std::make_pair(fontPath(fontName), px);
+  auto it = fonts.find(key);
+  if (it != fonts.end()) return it->second;
+  TTF_Font* font = nullptr;
+  if (const std::string* bytes = fontFileBytes(key.first)) {
+    // The kept bytes outlive every font opened from them.
+    SDL_RWops* in = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    font = in ? TTF_OpenFontRW(in, 1, px) : nullptr;
+  }
+  if (!font) FLOG("cannot open font %s: %s", key.first.c_str(), TTF_GetError());
+  fonts.emplace(std::move(key), font);
+  return font;
+}
 
 std::string LabelTTF::fontPath(const std::string& fontName) {
   // Asked for by every text drawn or measured: the answer is remembered per bundle folder and name

@@ -8,6 +8,8 @@
 
 #include "platform/engine/sprite.h"
 
+typedef struct _TTF_Font TTF_Font;
+
 namespace engine {
 
 enum class TextAlignment { Left, Center, Right };
@@ -29,6 +31,9 @@ class LabelTTF : public Sprite {
   static Size measure(const std::string& text, const std::string& fontName, float fontSize);
   // The font file a name resolves to.
   static std::string fontPath(const std::string& fontName);
+  // The font a name resolves to at a size (points, rounded to whole pixels), opened once for the
+  // life of the process; null when it cannot be opened.
+  static TTF_Font* openFont(const std::string& fontName, float size);
 
  private:
   void render();

@@ -18,23 +18,7 @@ namespace {
 
 const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
 
-// Fonts by file and pixel size, open for the life of the process. The table is never destroyed:
-// views that go at exit (a controller's title cleared in its destructor) still measure text.
-TTF_Font* openFont(const Font& font) {
-  static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>;
-  if (!TTF_WasInit() && TTF_Init() != 0) {
-    FLOG("cannot start the font library: %s", TTF_GetError());
-    return nullptr;
-  }
-  int px = std::max(1, int(std::lround(font.pointSize)));
-  auto key = std::make_pair(engine::LabelTTF::fontPath(font.name), px);
-  auto it = fonts.find(key);
-  if (it != fonts.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(key.first.c_str(), px);
-  if (!f) FLOG("cannot open font %s: %s", key.first.c_str(), TTF_GetError());
-  fonts[key] = f;  // a failure is remembered too, so it is logged once
-  return f;
-}
+TTF_Font* openFont(const Font& font) { return engine::LabelTTF::openFont(font.name, font.pointSize); }
 
 // Byte offsets of the code points of a UTF-8 text, plus its end.
 std::vector<size_t> codePointStarts(const std::string& s) {
