@@ -3,8 +3,10 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -83,6 +85,12 @@ Reachability::Status Reachability::statusFrom(const std::string& ipv4Routes, con
 
 Reachability::Status Reachability::currentStatus() {
   if (overrideStatus()) return *overrideStatus();
+  // Every request asks; the interfaces and routes are read again when the last reading is more
+  // than a second old (real time), not once a request: reading them takes system calls and files.
+  using Steady = std::chrono::steady_clock;
+  static std::optional<std::pair<Steady::time_point, Status>> last;
+  const Steady::time_point now = Steady::now();
+  if (last && now - last->first < std::chrono::seconds(1)) return last->second;
   std::string up;
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) == 0) {
@@ -94,7 +102,9 @@ Reachability::Status Reachability::currentStatus() {
     }
     freeifaddrs(list);
   }
-  return statusFrom(readFile("/proc/net/route"), readFile("/proc/net/ipv6_route"), up);
+  const Status status = statusFrom(readFile("/proc/net/route"), readFile("/proc/net/ipv6_route"), up);
+  last = std::make_pair(now, status);
+  return status;
 }
 
 void Reachability::setOverrideForTests(std::optional<Status> status) { overrideStatus() = status; }
