@@ -262,3 +262,32 @@ TEST(Random, AChildProcessDrawsOtherSecureBytesThanItsParent) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NE(std::memcmp(mine, childs, sizeof mine), 0);
 }
+
+// A file is read whole, whatever its size says: bytes of every value, a size on a block's edge, an
+// empty file, and a file the system makes up as it is read (size 0). What is no file reads as none.
+TEST(Files, ReadGivesTheWholeFileOrNone) {
+  TempDataDir dir;
+  std::string every;
+  for (int i = 0; i < 256; ++i) every.push_back(char(i));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"every byte value", every},
+      {"one block", std::string(4096, 'x')},
+      {"one byte past a block", std::string(4097, 'y')},
+      {"a large file", std::string(3 << 20, 'z') + every},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    const auto path = dir.data() / "read-me";
+    ASSERT_TRUE(files::writeAtomically(path, c.bytes)) << c.what;
+    EXPECT_EQ(files::read(path), c.bytes) << c.what;
+  }
+  auto status = files::read("/proc/self/status");
+  ASSERT_TRUE(status);
+  EXPECT_NE(status->find("Name:"), std::string::npos);
+  EXPECT_EQ(files::read(dir.data() / "missing"), std::nullopt);
+  EXPECT_EQ(files::read(dir.data()), std::nullopt);  // a folder
+}
