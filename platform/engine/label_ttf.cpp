@@ -1,13 +1,19 @@
 #include "platform/engine/label_ttf.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 #include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
@@ -30,12 +36,28 @@ bool isFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-// The bytes of each font file, read once and kept: every new size of a face is opened from them,
-// not from the disk (a window that lays out its first texts opens several sizes in one frame).
-const std::string* fontFileBytes(const std::string& path) {
-  static auto& files = *new std::map<std::string, std::optional<std::string>>;
+// Each font file, mapped into memory once and kept: every new size of a face is opened from it, not
+// from the disk, and only the pages a face reads are ever loaded (a window that lays out its first
+// texts opens several sizes in one frame).
+struct FontFile {
+  const void* bytes = nullptr;
+  size_t size = 0;
+};
+std::optional<FontFile> mapFontFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  void* mapped = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < INT_MAX)
+    mapped = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (mapped == MAP_FAILED) return std::nullopt;
+  return FontFile{mapped, size_t(st.st_size)};
+}
+const FontFile* fontFile(const std::string& path) {
+  static auto& files = *new std::map<std::string, std::optional<FontFile>>;
   auto it = files.find(path);
-  if (it == files.end()) it = files.emplace(path, foundation::files::read(path)).first;
+  if (it == files.end()) it = files.emplace(path, mapFontFile(path)).first;
   return it->second ? &*it->second : nullptr;
 }
 
@@ -75,9 +97,9 @@ TTF_Font* LabelTTF::openFont(const std::string& fontName, float size) {
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
   TTF_Font* font = nullptr;
-  if (const std::string* bytes = fontFileBytes(key.first)) {
-    // The kept bytes outlive every font opened from them.
-    SDL_RWops* in = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+  if (const FontFile* file = fontFile(key.first)) {
+    // The mapping outlives every font opened from it.
+    SDL_RWops* in = SDL_RWFromConstMem(file->bytes, int(file->size));
     font = in ? TTF_OpenFontRW(in, 1, px) : nullptr;
   }
   if (!font) FLOG("cannot open font %s: %s", key.first.c_str(), TTF_GetError());
