@@ -1,5 +1,9 @@
 #include "platform/foundation/write_batch.h"
 
+#include <unistd.h>
+
+#include <new>
+
 #include "platform/foundation/files.h"
 #include "platform/foundation/runloop.h"
 
@@ -15,6 +19,7 @@ WriteBatch& WriteBatch::shared() {
 WriteBatch::WriteBatch() { RunLoop::main(); }
 
 WriteBatch::~WriteBatch() {
+  forgetParentsWriter();
   RunLoop::main().removeSource(source_);
   {
     std::unique_lock lock(mutex_);
@@ -24,7 +29,29 @@ WriteBatch::~WriteBatch() {
   if (writer_.joinable()) writer_.join();
 }
 
+void WriteBatch::startWriterIfNeeded(std::unique_lock<std::mutex>&) {
+  if (writer_.joinable() || order_.empty()) return;
+  writerProcess_ = ::getpid();
+  writer_ = std::thread([this] { run(); });
+}
+
+void WriteBatch::forgetParentsWriter() const {
+  // A child made by fork has the parent's batch but not its writer thread, whose waits are still
+  // written in the lock and the conditions: those are made anew (over the old ones, which must not
+  // be destroyed: their waiter is in the other process), the thread's handle is forgotten (neither
+  // joined nor detached; it holds nothing of its own to free), and the write the parent had under
+  // way is the parent's to finish. The child starts a writer of its own when it writes.
+  if (writerProcess_ == 0 || writerProcess_ == ::getpid()) return;
+  new (&mutex_) std::mutex();
+  new (&wake_) std::condition_variable();
+  new (&idle_) std::condition_variable();
+  new (&writer_) std::thread();
+  writing_.clear();
+  writerProcess_ = 0;
+}
+
 void WriteBatch::write(const std::filesystem::path& path, std::string bytes, Done done, mode_t mode) {
+  forgetParentsWriter();
   {
     std::unique_lock lock(mutex_);
     const std::string key = path.string();
@@ -34,7 +61,7 @@ void WriteBatch::write(const std::filesystem::path& path, std::string bytes, Don
     it->second.mode = mode;
     it->second.done.push_back(std::move(done));
     ++untold_;
-    if (!writer_.joinable()) writer_ = std::thread([this] { run(); });
+    startWriterIfNeeded(lock);
   }
   wake_.notify_one();
   // The outcome is told by a turn of the main loop; made again with each write, since the loop may
@@ -45,6 +72,7 @@ void WriteBatch::write(const std::filesystem::path& path, std::string bytes, Don
 }
 
 std::optional<std::string> WriteBatch::pending(const std::filesystem::path& path) const {
+  forgetParentsWriter();
   std::unique_lock lock(mutex_);
   const std::string key = path.string();
   if (auto it = queued_.find(key); it != queued_.end()) return it->second.bytes;
@@ -53,6 +81,7 @@ std::optional<std::string> WriteBatch::pending(const std::filesystem::path& path
 }
 
 bool WriteBatch::busy() const {
+  forgetParentsWriter();
   std::unique_lock lock(mutex_);
   return untold_ > 0;
 }
@@ -77,6 +106,7 @@ void WriteBatch::run() {
 }
 
 void WriteBatch::deliver() {
+  forgetParentsWriter();
   std::vector<std::pair<Done, bool>> over;
   {
     std::unique_lock lock(mutex_);
@@ -92,8 +122,10 @@ void WriteBatch::deliver() {
 }
 
 void WriteBatch::flush() {
+  forgetParentsWriter();
   {
     std::unique_lock lock(mutex_);
+    startWriterIfNeeded(lock);
     idle_.wait(lock, [this] { return order_.empty() && writing_.empty(); });
   }
   deliver();

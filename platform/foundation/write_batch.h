@@ -52,16 +52,21 @@ class WriteBatch {
     std::vector<Done> done;
   };
   void run();
+  // Starts the writer thread when something waits to be written and none runs.
+  void startWriterIfNeeded(std::unique_lock<std::mutex>& locked);
+  // In a child made by fork: lets go of the parent's writer (see the source).
+  void forgetParentsWriter() const;
 
   mutable std::mutex mutex_;
-  std::condition_variable wake_, idle_;
+  mutable std::condition_variable wake_, idle_;
   std::deque<std::string> order_;           // paths waiting for their turn, oldest first
   std::map<std::string, Entry> queued_;     // by path
-  std::map<std::string, std::string> writing_;  // the one being written: path -> bytes
+  mutable std::map<std::string, std::string> writing_;  // the one being written: path -> bytes
   std::vector<std::pair<Done, bool>> over_;  // outcomes not told yet
   size_t untold_ = 0;                        // writes queued whose outcome is not told yet
   bool stopping_ = false;
-  std::thread writer_;
+  mutable std::thread writer_;
+  mutable pid_t writerProcess_ = 0;  // the process the writer runs in, 0 while none runs
   uint64_t source_ = 0;  // the main run loop's source that tells outcomes
 };
 

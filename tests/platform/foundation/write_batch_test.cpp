@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,3 +80,22 @@ TEST(WriteBatch, EndingWritesWhatIsQueued) {
 }
 
 }  // namespace
+
+// A child made by fork has the parent's batch but not its writer thread, which waits in the batch's
+// lock and conditions: the child writes what it queues with a writer of its own and ends (the
+// shared batch ends at exit) without waiting for the parent's.
+TEST(WriteBatchDeathTest, AForkedChildWritesAndEndsOnItsOwn) {
+  testing_support::TempDataDir data;
+  WriteBatch& batch = WriteBatch::shared();
+  batch.write(data.path() / "parent", "p");
+  batch.flush();  // the writer now waits for more
+  const auto child = data.path() / "child";
+  EXPECT_EXIT(
+      {
+        batch.write(child, "c");
+        batch.flush();
+        std::exit(files::read(child).value_or("") == "c" ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT({ std::exit(0); }, ::testing::ExitedWithCode(0), "");  // nothing written in the child
+}
