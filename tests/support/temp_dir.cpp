@@ -9,6 +9,7 @@
 #include "platform/foundation/settings.h"
 #include "platform/foundation/strings.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/foundation/write_batch.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +46,8 @@ TempDataDir::TempDataDir(bool withBundle) {
 }
 
 TempDataDir::~TempDataDir() {
+  // Saves still on their way land in this folder before it goes, not in a later test's time.
+  foundation::WriteBatch::shared().flush();
   bundle_.reset();
   data_.reset();
   resetCaches();

@@ -12,6 +12,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/text.h"
+#include "platform/foundation/write_batch.h"
 #include "wrapper/utilities/aes_container.h"
 #include "wrapper/utilities/digests.h"
 #include "wrapper/utilities/plain_helpers.h"
@@ -268,7 +269,9 @@ bool ApplicationSetting::save() {
   const std::string path = filePath();
   if (path.empty()) return false;
   if (setAsideOnSave_) {
-    // The file the current key could not open is kept beside, never overwritten.
+    // The file the current key could not open is kept beside, never overwritten; a write of it
+    // still on its way lands first, so that it is what is set aside.
+    foundation::WriteBatch::shared().flush();
     std::error_code ec;
     if (std::filesystem::exists(path, ec) || ec) {
       std::optional<std::string> aside = setAside(path);
@@ -281,9 +284,35 @@ bool ApplicationSetting::save() {
     }
     setAsideOnSave_ = false;
   }
-  if (foundation::files::writeAtomically(path, *sealed)) return true;
-  if (auto& observer = saveFailureObserver()) observer(fileName_);
-  return false;
+  // The file is written whole by the writer thread (a temporary file beside it, synced to the disk,
+  // renamed over the old one), so that a frame that changes a setting does not wait for the disk.
+  // A folder that is not there, or something other than a file in its place, fails now; a write
+  // that fails later is told to the observer, and the store keeps what it holds, to be saved whole
+  // with the next change.
+  std::error_code ec;
+  const auto standing = std::filesystem::symlink_status(path, ec);
+  if (!std::filesystem::is_directory(std::filesystem::path(path).parent_path(), ec) ||
+      (std::filesystem::exists(standing) && !std::filesystem::is_regular_file(standing))) {
+    FLOG("settings file \"%s\" not saved: its folder is missing or something else stands in its place",
+         fileName_.c_str());
+    if (auto& observer = saveFailureObserver()) observer(fileName_);
+    return false;
+  }
+  foundation::WriteBatch::shared().write(path, std::move(*sealed), [fileName = fileName_](bool written) {
+    if (written) return;
+    if (auto& observer = saveFailureObserver()) observer(fileName);
+  });
+  return true;
+}
+
+std::optional<std::string> ApplicationSetting::storedBytes(const std::string& path, bool& stored) {
+  if (auto queued = foundation::WriteBatch::shared().pending(path)) {
+    stored = true;
+    return queued;
+  }
+  std::error_code ec;
+  stored = std::filesystem::exists(path, ec) || ec;
+  return stored ? foundation::files::read(path) : std::nullopt;
 }
 
 void ApplicationSetting::setSaveFailureObserver(std::function<void(const std::string& fileName)> observer) {
@@ -296,10 +325,10 @@ bool ApplicationSetting::reopenWithKey(const std::optional<std::string>& keyText
   readOnly_ = false;
   setAsideOnSave_ = false;
   const std::string path = filePath();
-  std::error_code ec;
   if (path.empty()) return false;
-  if (!std::filesystem::exists(path, ec) && !ec) return true;
-  std::optional<std::string> bytes = foundation::files::read(path);
+  bool stored = false;
+  std::optional<std::string> bytes = storedBytes(path, stored);
+  if (!stored) return true;
   if (!bytes) {
     readOnly_ = true;
     FLOG("settings file \"%s\" cannot be read; the settings stay read-only for this run", fileName_.c_str());
@@ -353,12 +382,13 @@ std::optional<std::string> ApplicationSetting::setAside(const std::string& path)
 
 bool ApplicationSetting::load() {
   const std::string path = filePath();
-  std::error_code ec;
   if (path.empty()) return false;
-  if (!std::filesystem::exists(path, ec) && !ec) return true;
-  std::optional<std::string> bytes = foundation::files::read(path);
+  bool stored = false;
+  std::optional<std::string> bytes = storedBytes(path, stored);
+  if (!stored) return true;
   if (bytes && parse(*bytes)) return true;
   if (bytes && setsAsideUnopenableFile_) {
+    foundation::WriteBatch::shared().flush();  // what is set aside is the file as it was last written
     if (std::optional<std::string> aside = setAside(path)) {
       readOnly_ = false;
       FLOG("settings file \"%s\" cannot be opened (wrong key or damaged); it is kept as \"%s\" and the "

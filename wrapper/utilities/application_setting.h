@@ -59,7 +59,10 @@ class ApplicationSetting {
   bool parse(std::string_view sealed);
   // The sealed bytes of the current contents; nullopt without a pass phrase.
   std::optional<std::string> makeEncodedData() const;
-  // Writes makeEncodedData atomically to the file; false while read-only or on failure.
+  // Hands makeEncodedData to the writer thread, which replaces the file whole and atomically;
+  // false while read-only, without a pass phrase, when the file's folder is missing or when
+  // something other than a file stands in its place. A write that fails on the disk later is told
+  // to the save-failure observer. Reads of the file by any store see a write still on its way.
   bool save();
 
   // The store belongs to another key from now on (a login): what it held in memory goes, and the
@@ -106,6 +109,9 @@ class ApplicationSetting {
   std::optional<std::string> decode(std::string_view sealed) const;
   // Renames the file at `path` to a dated name beside it; that name, or nullopt.
   std::optional<std::string> setAside(const std::string& path) const;
+  // The file's bytes as the last save left them (a write still on its way, or the disk's);
+  // `stored` tells whether there is a file at all.
+  static std::optional<std::string> storedBytes(const std::string& path, bool& stored);
 
   std::optional<std::string> keyForKey_;
   bool readOnly_ = false;

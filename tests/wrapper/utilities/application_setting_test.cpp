@@ -8,6 +8,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/write_batch.h"
 #include "support/temp_dir.h"
 #include "wrapper/utilities/aes_container.h"
 #include "wrapper/utilities/application_setting.h"
@@ -32,7 +33,11 @@ class ApplicationSettingTest : public ::testing::Test {
   std::string devicePassPhrase() const {
     return utilities::getMD5(device::DeviceProfile::current().identifier() + "00:1a:2b:3c:4d:5e");
   }
-  std::string fileBytes(const std::filesystem::path& p) const { return foundation::files::read(p).value_or("<none>"); }
+  // What the disk holds once the saves on their way have landed.
+  std::string fileBytes(const std::filesystem::path& p) const {
+    foundation::WriteBatch::shared().flush();
+    return foundation::files::read(p).value_or("<none>");
+  }
   static std::shared_ptr<utilities::ApplicationSetting> started() {
     auto store = utilities::ApplicationSetting::create();
     EXPECT_EQ(store->initialize(), 1);
@@ -144,6 +149,7 @@ TEST_F(ApplicationSettingTest, UnopenableFilesAreKeptAsideUnderNamesOfTheirOwn) 
                          "app.conf.unreadable-20251214-091500-3"};
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(names[i]);
+    foundation::WriteBatch::shared().flush();  // the last case's save lands before the file is replaced
     dirs.write("Documents/app.conf", cases[i]);
     auto store = started();
     EXPECT_FALSE(store->isReadOnly());
@@ -161,6 +167,7 @@ TEST_F(ApplicationSettingTest, DataFolderDocumentsAndTheirFilesAreTheOwnersAlone
   ScopedEnv fresh("GRULKBAND_DATA", data.string());
   auto store = started();
   ASSERT_TRUE(store->setAttribute_value("sessionKey", "k"));
+  foundation::WriteBatch::shared().flush();
   auto modeOf = [](const std::filesystem::path& p) {
     return unsigned(std::filesystem::status(p).permissions() & std::filesystem::perms::all);
   };
