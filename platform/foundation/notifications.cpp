@@ -5,8 +5,10 @@
 namespace foundation {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter center;
-  return center;
+  // Never destroyed: objects that go at exit, after the statics made before them (the service's
+  // manager and its windows), still take their observers out.
+  static auto* center = new NotificationCenter;
+  return *center;
 }
 
 NotificationCenter::ObserverId NotificationCenter::addObserver(const std::string& name,
