@@ -44,18 +44,17 @@ std::unique_ptr<Renderer> Renderer::createSoftware(Size points, float scale) {
 
 std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, Size points) {
   if (!window) return nullptr;
-  std::unique_ptr<Renderer> r(new Renderer);
-  r->window_ = window;
-  r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!r->renderer_) {
-    FLOG("cannot make the window renderer: %s", SDL_GetError());
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window, &w, &h);
+  if (w <= 0 || h <= 0 || points.width <= 0) {
+    FLOG("cannot make the window renderer: the window has no size");
     return nullptr;
   }
-  SDL_GetRendererOutputSize(r->renderer_, &r->widthPx_, &r->heightPx_);
-  r->points_ = points;
-  r->scale_ = points.width > 0 ? float(r->widthPx_) / points.width : 1;
-  r->id_ = gNextRendererId++;
-  Texture::rendererStarted(r->id_);
+  // The frame is drawn in memory, as the headless host's is, and copied to the window when shown:
+  // both hosts draw the same pixels by the same path.
+  auto r = createSoftware(points, float(w) / points.width);
+  if (!r) return nullptr;
+  r->window_ = window;
   return r;
 }
 
@@ -82,7 +81,12 @@ void Renderer::visit(const Node& node) {
 }
 
 void Renderer::present() {
-  if (window_) SDL_RenderPresent(renderer_);
+  if (!window_) return;
+  SDL_RenderFlush(renderer_);
+  SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);  // a copy of the frame, not laid over the last one
+  SDL_Surface* shown = SDL_GetWindowSurface(window_);
+  if (!shown || SDL_BlitSurface(target_, nullptr, shown, nullptr) != 0 || SDL_UpdateWindowSurface(window_) != 0)
+    FLOG("cannot show the frame: %s", SDL_GetError());
 }
 
 void Renderer::drawTexture(const Texture& texture, const Rect& source, bool rotated, const Rect& local,

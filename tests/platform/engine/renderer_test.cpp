@@ -1,6 +1,7 @@
 // The software renderer: a small scene drawn into memory, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -333,4 +334,37 @@ TEST(Renderer, TranslucentFillsBlendAsTheLibraryDoes) {
     SDL_RenderFillRectF(plain->sdlRenderer(), &c.rect);
     EXPECT_EQ(frameOf(*drawn), frameOf(*plain)) << c.what;
   }
+}
+
+// A window's frame is drawn as the memory frame is, and showing it copies it whole to the window
+// (translucent pixels included: the frame replaces what the window showed).
+TEST(Renderer, AWindowShowsTheFrameAsDrawn) {
+  // The dummy driver: a window with a surface in memory, and no graphics library loaded.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("frame", 0, 0, 96, 64, SDL_WINDOW_HIDDEN);
+  ASSERT_TRUE(window) << SDL_GetError();
+  {
+    auto renderer = Renderer::createForWindow(window, Size(48, 32));
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer->pixelsWide(), 96);
+    EXPECT_FLOAT_EQ(renderer->scale(), 2);
+    for (int turn = 0; turn < 2; ++turn) {  // the second frame over the first
+      renderer->clear(turn == 0 ? Color4B{200, 10, 10, 255} : Color4B{10, 20, 30, 255});
+      renderer->fillRect(Rect(0, 0, 24, 32), AffineTransform(), Color4B{0, 0, 0, 110});
+      renderer->present();
+      SDL_Surface* shown = SDL_GetWindowSurface(window);
+      ASSERT_TRUE(shown);
+      for (const auto& [x, y] : {std::pair{10, 10}, std::pair{80, 50}}) {
+        Uint8 r, g, b;
+        const auto* row = static_cast<const uint8_t*>(shown->pixels) + y * shown->pitch;
+        SDL_GetRGB(*reinterpret_cast<const uint32_t*>(row + x * shown->format->BytesPerPixel), shown->format, &r, &g, &b);
+        const Color4B drawn = renderer->pixelAt(x, y);
+        EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{drawn.r, drawn.g, drawn.b}))
+            << "turn " << turn << " at " << x << "," << y;
+      }
+    }
+  }
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
