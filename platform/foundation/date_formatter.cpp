@@ -7,9 +7,12 @@
 #include <unicode/timezone.h>
 #include <unicode/uloc.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <set>
+
+#include "platform/foundation/background_work.h"
 
 namespace foundation {
 
@@ -152,6 +155,18 @@ std::optional<double> dateFromCalendarFields(const CalendarFields& f, const std:
   UDate d = cal->getTime(status);
   if (U_FAILURE(status)) return std::nullopt;
   return d / 1000.0;
+}
+
+void prepareDateFormatting() {
+  static std::atomic<bool> asked{false};
+  if (asked.exchange(true)) return;
+  background::run([] {
+    // The library keeps what it loads for these (zone rules, the locale's names and patterns);
+    // the objects themselves are not needed.
+    calendarIn("");
+    DateFormatter::mediumDate(DateFormatter::deviceLocale(), "");
+    return background::Delivery();
+  });
 }
 
 namespace {

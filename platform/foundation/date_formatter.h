@@ -64,4 +64,9 @@ std::optional<CalendarFields> calendarFields(double secondsSince1970, const std:
 // The date of the fields; out-of-range fields roll over (month 13 is January of the next year).
 std::optional<double> dateFromCalendarFields(const CalendarFields& fields, const std::string& zoneName = "");
 
+// Loads, on a background worker, what the first date shown in the device's locale and time zone
+// reads from the system's locale and zone data, so that the screen that shows it (a birthday
+// picker) does not wait for the loading. Once a run; later calls do nothing.
+void prepareDateFormatting();
+
 }  // namespace foundation

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/picture_decoder.h"
@@ -49,6 +50,31 @@ std::shared_ptr<Image> namedPicture(const std::string& key) {
   return it == namedPictures().end() ? nullptr : it->second;
 }
 
+// A file's bytes decoded now, their structure and size checked first like any picture's.
+std::shared_ptr<Image> decodedPicture(const std::string& bytes, const std::string& path) {
+  const std::string what = "the picture " + path;
+  auto texture = engine::Texture::createWithSurface(engine::decodePicture(bytes.data(), bytes.size(), what.c_str()), path);
+  return texture ? std::make_shared<Image>(texture, path) : nullptr;
+}
+
+// A picture of a bundle folder: its structure is walked now (a file that is no picture gives none),
+// and a PNG's pixels are decoded when first needed, or ahead of that off the main thread, so that
+// asking for a large picture ahead of its use (a sheet to cut from) costs the frame little.
+std::shared_ptr<Image> bundlePicture(const std::string& path) {
+  auto bytes = foundation::files::read(path);
+  if (!bytes) {
+    FLOG("cannot read the picture %s", path.c_str());
+    return nullptr;
+  }
+  const auto header = engine::readPictureHeader(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+  if (header && std::string_view(header->type) == "PNG" && header->width <= engine::kMaxPictureSide &&
+      header->height <= engine::kMaxPictureSide) {
+    if (auto texture = engine::Texture::createWithPngFileDecodedLater(path, path))
+      return std::make_shared<Image>(texture, path);
+  }
+  return decodedPicture(*bytes, path);
+}
+
 }  // namespace
 
 Image::Image(std::shared_ptr<engine::Texture> texture, std::string name)
@@ -77,12 +103,7 @@ std::shared_ptr<Image> Image::imageNamedInResourceBundle(const std::string& name
     if (auto kept = namedPicture(asked)) return kept;
     // The lookup takes plain file names only, so a name cannot lead out of the bundle.
     if (auto path = foundation::paths::pathForResource(resource, type, bundle)) {
-      // Through the engine's cache, as a bundle picture: its size is read from the header now and
-      // its pixels are decoded off the main thread, so asking for a large picture ahead of its use
-      // (a sheet to cut from) costs the frame nothing.
-      const std::string file = path->filename().string();
-      auto texture = engine::TextureCache::shared().addImage(bundle.empty() ? file : bundle + "/" + file);
-      auto image = texture && !texture->isPlaceholder() ? std::make_shared<Image>(texture, path->string()) : nullptr;
+      auto image = bundlePicture(path->string());
       keepNamedPicture(asked, image);
       return image;
     }
@@ -117,9 +138,7 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     FLOG("cannot read the picture %s", path.c_str());
     return nullptr;
   }
-  const std::string what = "the picture " + path;
-  auto texture = engine::Texture::createWithSurface(engine::decodePicture(bytes->data(), bytes->size(), what.c_str()), path);
-  return texture ? std::make_shared<Image>(texture, path) : nullptr;
+  return decodedPicture(*bytes, path);
 }
 
 std::shared_ptr<Image> Image::imageWithData(const foundation::Data& data) { return imageWithData(data, 0); }

@@ -922,14 +922,27 @@ std::shared_ptr<ui::Image> CountryInformation::getFlagImage() const {
   return index_ < 0 ? nullptr : flagImage(flagNumber(index_));
 }
 
-std::shared_ptr<ui::Image> CountryInformation::flagImage(int number) {
-  if (number < 0) return nullptr;
+namespace {
+
+// The file a flag may have of its own, beside the sheet.
+std::string flagFileName(int number) {
   char name[32];
   std::snprintf(name, sizeof name, "region_flag_idx%03d.png", number);
-  if (auto flag = lumo::LumoImage::imageNamed(std::string(name))) return flag;
+  return name;
+}
+
+}  // namespace
+
+std::shared_ptr<ui::Image> CountryInformation::flagImage(int number) {
+  if (number < 0) return nullptr;
+  if (auto flag = lumo::LumoImage::imageNamed(flagFileName(number))) return flag;
   auto sheet = lumo::LumoImage::imageNamed(std::string("common_region.png"));
   if (!sheet) return nullptr;
   return cut(*sheet, (number % 10) * 91 + 1, (number / 10) * 61 + 1, 90, 60);
+}
+
+void CountryInformation::prepareFlags() {
+  if (!lumo::LumoImage::imageNamed(flagFileName(0))) lumo::LumoImage::imageNamed(std::string("common_region.png"));
 }
 
 std::optional<std::string> CountryInformation::deviceCountryCode() {

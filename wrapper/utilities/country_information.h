@@ -80,6 +80,10 @@ class CountryInformation {
   // one-pixel margin, so the flag lies at x = (n mod 10) * 91 + 1, y = (n div 10) * 61 + 1 from the
   // top left. Null for a negative number, or when neither picture has it.
   static std::shared_ptr<ui::Image> flagImage(int flagNumber);
+  // Asks for the flag sheet ahead of the first flag shown, when the flags are not pictures of their
+  // own: a bundle picture's pixels are decoded off the main thread from the moment it is asked
+  // for, so the frame that cuts the first flag finds the sheet ready.
+  static void prepareFlags();
 
   // The device's locale, as the stand-in device reports it. The region is GRULKBAND_REGION when it
   // is set (set but empty: a locale without a country code), else "US".

@@ -348,6 +348,7 @@ int32_t LumoUnifiedID::downloadAvatar_type_size_param(const std::optional<std::s
 bool LumoUnifiedID::initializeView() {
   if (view_) return true;
   if (!windowMaker()) return false;
+  utilities::CountryInformation::prepareFlags();  // the sign-up's country flag
   view_ = windowMaker()(*this);
   return view_ != nullptr;
 }

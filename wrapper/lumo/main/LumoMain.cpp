@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/device/profile.h"
+#include "platform/foundation/date_formatter.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/runloop.h"
 #include "platform/ui/keyboard.h"
@@ -103,6 +104,10 @@ LumoMain::~LumoMain() {
 bool LumoMain::initializeView() {
   if (window_) return true;
   if (!windowMaker()) return false;
+  // Loaded off the main thread while the window opens: the players' flags, shown on most pages,
+  // and the dates of the sign-up's birthday.
+  utilities::CountryInformation::prepareFlags();
+  foundation::prepareDateFormatting();
   window_ = windowMaker()(*this);
   hidden_ = true;
   if (!window_) return false;
