@@ -91,7 +91,10 @@ SDL_Surface* loadArgb(const std::filesystem::path& file, std::string& why) {
     return nullptr;
   }
   SDL_Surface* s = convertToArgb(loaded);
-  if (!s) why = std::string("cannot convert it: ") + SDL_GetError();
+  if (!s) {
+    why = "cannot convert it: ";
+    why += SDL_GetError();
+  }
   return s;
 }
 

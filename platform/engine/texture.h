@@ -108,6 +108,8 @@ class Texture {
 
   // The renderer's upload of this texture (made on first use, again for another renderer).
   SDL_Texture* uploaded(SDL_Renderer* renderer, uint64_t rendererId) const;
+  // Whether the renderer has its upload already.
+  bool isUploadedTo(uint64_t rendererId) const { return uploaded_ && uploadedFor_ == rendererId; }
   // Renderers announce their life so that a texture never frees an upload of a dead renderer.
   static void rendererStarted(uint64_t rendererId);
   static void rendererEnded(uint64_t rendererId);
