@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -152,13 +154,16 @@ SDL_Surface* checkerboard(int w, int h) {
 
 // Width and height from a PNG file's header, or nullopt when the file does not start with one.
 std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& file) {
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return std::nullopt;
+  // Read on the main thread while a screen is built: only the header's bytes, with no read-ahead
+  // of the rest of the file (a worker reads it all when it decodes the picture).
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   unsigned char h[24];
-  const size_t n = std::fread(h, 1, sizeof h, f);
-  std::fclose(f);
+  const ssize_t n = ::read(fd, h, sizeof h);
+  ::close(fd);
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (n != sizeof h || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return std::nullopt;
+  if (n != ssize_t(sizeof h) || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return std::nullopt;
   auto be32 = [](const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
   const uint32_t w = be32(h + 16), hgt = be32(h + 20);
   // Pictures beyond this are decoded at once, as they always were: a header must not make the
