@@ -17,10 +17,14 @@ namespace foundation::paths {
 
 namespace {
 fs::path programDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fs::current_path(ec);
-  return exe.parent_path();
+  // The program does not move while it runs: looked up once (every resource lookup asks).
+  static const fs::path dir = [] {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path(ec);
+    return exe.parent_path();
+  }();
+  return dir;
 }
 
 // Makes the folder when it is missing, the owner's alone: the data folder and Documents hold the
