@@ -55,24 +55,29 @@ std::atomic<size_t> decodesHeldCount{0};
 // reason in SDL_GetError).
 SDL_Surface* convertToArgb(SDL_Surface* surface) {
   if (!surface || surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
-  SDL_Surface* converted = nullptr;
-  if (surface->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_HasColorKey(surface) && !SDL_MUSTLOCK(surface)) {
-    // What the PNG decoder gives a picture with alpha: the same pixels with red and blue swapped,
-    // which a plain loop does several times faster than the general conversion.
-    converted = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (converted) {
+  if (surface->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_HasColorKey(surface) && !SDL_MUSTLOCK(surface) &&
+      !(surface->flags & (SDL_PREALLOC | SDL_DONTFREE)) && surface->refcount == 1) {
+    // What the PNG decoder gives a picture with alpha: the same pixels with red and blue swapped.
+    // A plain loop swaps them where they lie, several times faster than the general conversion,
+    // and the buffer passes to a surface of the ARGB format (freed with it, as the library frees
+    // its own): no second picture's worth of memory is taken and touched.
+    SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, surface->w, surface->h, 32,
+                                                           surface->pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (argb) {
       for (int y = 0; y < surface->h; ++y) {
-        const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
-        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(converted->pixels) + y * converted->pitch);
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
-          const uint32_t p = from[x];
-          to[x] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+          const uint32_t p = row[x];
+          row[x] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
         }
       }
+      argb->flags = (argb->flags & ~Uint32(SDL_PREALLOC)) | (surface->flags & SDL_SIMD_ALIGNED);
+      surface->flags |= SDL_PREALLOC;
+      SDL_FreeSurface(surface);
+      return argb;
     }
-  } else {
-    converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   }
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(surface);
   return converted;
 }
