@@ -18,6 +18,9 @@ bool LogoScene1::init() {
   iSize = engine::Director::shared().winSize();
   app = GrulkBandAppDelegate::shared();
   setTouchEnabled(true);
+  // The later logos are decoded in the background while the first one shows: each appears in
+  // the frame that asks for it.
+  for (const char* later : {"pellam_Logo.png", "varnet_logo.png"}) engine::TextureCache::shared().addImage(later);
   onLogoOrvane();
   return true;
 }

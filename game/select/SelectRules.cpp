@@ -177,7 +177,8 @@ bool writeSelectSong(const foundation::Value& levelRecord) {
     return false;
   }
   // A record the folder cannot take is handed over in memory: the play reads it all the same.
-  writeDocumentDictionary(kHandOverFile, *levelRecord.asDictionary());
+  // Written by the writer thread: the play's screen is built in the same frame.
+  writeDocumentDictionaryLater(kHandOverFile, *levelRecord.asDictionary());
   return true;
 }
 

@@ -107,7 +107,8 @@ void SelectScene::openDB() { songDataArr = loadSongList(app->classicSelectFlag);
 
 void SelectScene::openCheckLock() { checkLock_Dic = readDocumentDictionary(kCheckLockFile); }
 
-void SelectScene::closeCheckLock() { writeDocumentDictionary(kCheckLockFile, checkLock_Dic); }
+// Written by the writer thread: the screen is being built in this frame.
+void SelectScene::closeCheckLock() { writeDocumentDictionaryLater(kCheckLockFile, checkLock_Dic); }
 
 std::string SelectScene::dataFilePath() {
   auto path = foundation::paths::documentPath(kHandOverFile);

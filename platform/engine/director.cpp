@@ -81,8 +81,9 @@ void Director::mainLoop(float dt) {
   }
   dt_ = dt;
   engineTime_ += dt;
-  // Pictures made waiting by earlier frames (a new screen's, typically) are decoded a few a
-  // frame, before this frame's work can add more.
+  // Pictures made waiting by earlier frames (a new screen's, typically) are taken over from the
+  // workers that decoded them, or, where no worker decodes them, decoded a few a frame, before
+  // this frame's work can add more.
   TextureCache::shared().decodeWaiting(kPixelsDecodedAFrame);
   Scheduler::shared().tick(dt);
 }

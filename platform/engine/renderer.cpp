@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/engine/node.h"
+#include "platform/engine/sprite.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/value.h"
@@ -78,6 +79,31 @@ void Renderer::visit(const Node& node) {
   for (; i < children.size() && children[i]->zOrder() < 0; ++i) visit(*children[i]);
   node.draw(*this);
   for (; i < children.size(); ++i) visit(*children[i]);
+}
+
+void Renderer::prepare(const Node& node, size_t pixels) {
+  size_t done = 0;
+  bool first = true, full = false;
+  auto walk = [&](const Node& n, auto& self) -> void {
+    if (auto* sprite = dynamic_cast<const Sprite*>(&n); sprite && sprite->displayFrame()) {
+      const Texture* texture = sprite->displayFrame()->texture.get();
+      if (texture && !texture->isUploadedTo(id_) && (!texture->isWaitingToDecode() || texture->adoptIfDecoded())) {
+        const size_t its = size_t(texture->pixelsWide()) * size_t(texture->pixelsHigh());
+        if (!first && done + its > pixels) {
+          full = true;
+          return;
+        }
+        texture->uploaded(renderer_, id_);
+        done += its;
+        first = false;
+      }
+    }
+    for (const auto& child : n.children()) {
+      if (full) return;
+      if (child->visible()) self(*child, self);
+    }
+  };
+  walk(node, walk);
 }
 
 void Renderer::present() {

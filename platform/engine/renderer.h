@@ -50,6 +50,12 @@ class Renderer {
   void visit(const Node& node);
   // Shows the frame in the window; nothing for a renderer into memory.
   void present();
+  // Uploads the pictures the sprites of `node`'s tree show (the node itself may be hidden: a
+  // scene about to be shown; hidden nodes under it are passed over), without drawing anything:
+  // at least one, then each next one only while the pixels uploaded in this call stay within
+  // `pixels`. Pictures still being decoded on a worker are not waited for. Drawing the tree later
+  // gives the same pixels, without the uploads.
+  void prepare(const Node& node, size_t pixels);
 
   // Draws the `source` rectangle of `texture` (pixels, origin top-left; when `rotated`, the atlas
   // holds it turned 90 degrees clockwise) onto `local` (points in the node's space, y up) under

@@ -6,6 +6,12 @@
 // another renderer needs them. Textures are shared by reference: the cache holds one reference
 // and every sprite that shows the texture holds another. A texture's pixels do not change once
 // it is made.
+//
+// A bundle picture is decoded on a background worker (foundation/background_work.h) from the
+// moment it is asked for: the worker makes the ARGB pixels and notes their opaque runs, and the
+// main thread takes them over when the worker's delivery runs, or earlier when it needs them (it
+// then waits for the worker, or decodes the picture itself when no worker has begun it yet; a
+// picture is never decoded twice). Textures are used on the main thread only.
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -29,8 +35,17 @@ inline Color4B argbToColor(uint32_t p) {
   return Color4B{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)};
 }
 
+class PictureDecode;
+struct DecodedPicture;
+
 class Texture {
  public:
+  // Where a picture decoded later is decoded.
+  enum class Decode {
+    OnWorker,      // on a background worker, started at once
+    OnMainThread,  // on the main thread, at TextureCache::decodeWaiting's turn or when needed
+  };
+
   // Takes ownership of `surface` (converted to 32-bit ARGB when it is in another format).
   // Null when the surface is null or cannot be converted.
   static std::shared_ptr<Texture> createWithSurface(SDL_Surface* surface, std::string key = "");
@@ -40,7 +55,8 @@ class Texture {
   // Null when the file does not start with a PNG header. Should the pixels turn out not to decode,
   // the texture shows the placeholder's checkerboard at the size the header gave.
   static std::shared_ptr<Texture> createWithPngFileDecodedLater(const std::filesystem::path& file,
-                                                                 std::string key = "");
+                                                                 std::string key = "",
+                                                                 Decode where = Decode::OnWorker);
   // A visible stand-in (a magenta and black checkerboard) for an image that cannot be loaded.
   static std::shared_ptr<Texture> createPlaceholder(std::string key = "");
   ~Texture();
@@ -62,10 +78,21 @@ class Texture {
   // Whether the `width` pixels of row `y` from `x` on are all fully opaque (pixels, origin
   // top-left; the caller keeps them inside the texture).
   bool isOpaqueRow(int y, int x, int width) const;
-  // Whether the pixels still wait for their turn to be decoded.
+  // Whether the pixels are still to be decoded, or decoded on a worker and not taken over yet.
   bool isWaitingToDecode() const { return waiting_; }
-  // Decodes the pixels now if they wait; gives their number (0 when nothing was waiting).
+  // Whether a background worker decodes the waiting pixels (Decode::OnWorker).
+  bool isDecodingOnWorker() const { return decode_ != nullptr; }
+  // Takes over the pixels a worker has finished decoding; false when nothing was taken (no
+  // worker's decode, or it is not finished). Never waits.
+  bool adoptIfDecoded() const;
+  // Decodes the pixels now if they wait (waiting for a worker that has begun them); gives their
+  // number (0 when nothing was waiting).
   size_t decodeIfWaiting() const;
+  // How many times a picture file was decoded, on any thread (tests: a picture asked for twice is
+  // decoded once).
+  static size_t filesDecoded();
+  // Results of decodes not taken over by their textures yet (tests: a texture gone frees its own).
+  static size_t decodesHeld();
   // The pixels, for reading (null only when a file that was decoded before cannot be decoded
   // again). A texture whose pixels have been asked for keeps them in memory from then on.
   SDL_Surface* surface() const;
@@ -81,6 +108,8 @@ class Texture {
 
   // The renderer's upload of this texture (made on first use, again for another renderer).
   SDL_Texture* uploaded(SDL_Renderer* renderer, uint64_t rendererId) const;
+  // Whether the renderer has its upload already.
+  bool isUploadedTo(uint64_t rendererId) const { return uploaded_ && uploadedFor_ == rendererId; }
   // Renderers announce their life so that a texture never frees an upload of a dead renderer.
   static void rendererStarted(uint64_t rendererId);
   static void rendererEnded(uint64_t rendererId);
@@ -92,6 +121,9 @@ class Texture {
   bool restorePixels() const;
   // Takes `surface` (32-bit ARGB) as the pixels and notes which of them are opaque.
   void adoptPixels(SDL_Surface* surface) const;
+  // Takes over a decode's result (`decode_`'s, or one made on this thread) as the waiting pixels;
+  // false when it gave no pixels at all.
+  bool adoptDecoded(DecodedPicture* decoded) const;
 
   mutable SDL_Surface* surface_ = nullptr;
   int width_ = 0, height_ = 0;
@@ -99,6 +131,8 @@ class Texture {
   mutable std::filesystem::path file_;  // where the pixels can be decoded again; empty: keep them
   mutable bool keepPixels_ = false;  // something reads the pixels
   mutable bool waiting_ = false;     // not decoded yet
+  // The decode on a worker while the pixels wait for it (shared with the worker's job).
+  mutable std::shared_ptr<PictureDecode> decode_;
   bool placeholder_ = false;
   mutable bool opaque_ = false;
   // Each row's runs of fully opaque pixels, [start, end) pairs: `runs_` from `rowRuns_[y]` up to
@@ -124,11 +158,17 @@ class TextureCache {
   // an image that cannot be loaded gives the placeholder texture (cached under the same name) and
   // a log line.
   std::shared_ptr<Texture> addImage(const std::string& fileName);
-  // Decodes waiting pictures, oldest first: at least one, then each next one only when it keeps
-  // the pixels decoded in this call within `pixels`. The director calls it once a frame. Pictures asked for
-  // since the last call wait for the next one: the frame that builds a screen does not also
-  // decode its pictures.
+  // Takes over the pictures the workers have finished (their deliveries may still wait behind
+  // other background work), then decodes the pictures no worker decodes, oldest first: at least
+  // one, then each next one only when it keeps the pixels decoded in this call within `pixels`.
+  // The director calls it once a frame. Pictures asked for since the last call wait for the next
+  // one: the frame that builds a screen does not also decode its pictures.
   void decodeWaiting(size_t pixels);
+  // Whether pictures asked for from now on are decoded on the background workers (the default)
+  // or only on the main thread, by decodeWaiting and when needed (a host without the workers;
+  // tests of that turn).
+  void setDecodeOnWorkers(bool on) { decodeOnWorkers_ = on; }
+  bool decodesOnWorkers() const { return decodeOnWorkers_; }
   // Pictures still waiting to be decoded.
   size_t waitingCount() const;
   // Caches a texture made elsewhere (embedded particle images, generated pictures) under `key`.
@@ -155,6 +195,7 @@ class TextureCache {
   };
   std::deque<Waiting> waiting_;
   uint64_t turn_ = 0;
+  bool decodeOnWorkers_ = true;
 };
 
 }  // namespace engine

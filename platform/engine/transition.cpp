@@ -8,6 +8,8 @@ namespace engine {
 
 namespace {
 constexpr int kFadeLayerTag = 0x7ade;
+// About a screen's worth of pixels (a large sprite sheet alone may pass it: one goes each frame).
+constexpr size_t kPixelsPreparedAFrame = 160000;
 }
 
 TransitionScene::TransitionScene(float duration, std::shared_ptr<Scene> in)
@@ -41,6 +43,9 @@ void TransitionScene::cleanup() {
 
 void TransitionScene::draw(Renderer& renderer) const {
   if (out_) renderer.visit(*out_);
+  // While the incoming scene is still hidden its pictures reach the renderer a few a frame, so
+  // that the frame it first shows in does not upload them all at once.
+  if (in_ && !in_->visible()) renderer.prepare(*in_, kPixelsPreparedAFrame);
   if (in_) renderer.visit(*in_);
 }
 

@@ -13,8 +13,11 @@ Sink& currentSink() {
   static Sink sink;
   return sink;
 }
-std::mutex& sinkMutex() {
-  static std::mutex m;
+// Held while a line is written, so that lines from other threads (the writer thread, the
+// workers) reach the sink one at a time, and never a sink that was replaced; recursive, for a sink
+// that logs itself.
+std::recursive_mutex& sinkMutex() {
+  static std::recursive_mutex m;
   return m;
 }
 
@@ -42,13 +45,10 @@ std::string vformat(const char* format, va_list args, size_t* full) {
 }
 
 void emit(const std::string& line) {
-  Sink sink;
-  {
-    std::lock_guard<std::mutex> lock(sinkMutex());
-    sink = currentSink();
-  }
-  if (sink) {
-    sink(line);
+  std::lock_guard<std::recursive_mutex> lock(sinkMutex());
+  if (const Sink& sink = currentSink()) {
+    const Sink call = sink;  // the sink may replace itself
+    call(line);
   } else {
     fprintf(stderr, "%s\n", line.c_str());
   }
@@ -81,7 +81,7 @@ void modulef(const char* file, const char* function, int line, const char* forma
 }
 
 Sink setSink(Sink sink) {
-  std::lock_guard<std::mutex> lock(sinkMutex());
+  std::lock_guard<std::recursive_mutex> lock(sinkMutex());
   Sink previous = std::move(currentSink());
   currentSink() = std::move(sink);
   return previous;
@@ -94,6 +94,7 @@ Capture::Capture() {
 Capture::~Capture() { setSink(std::move(previous_)); }
 
 bool Capture::contains(const std::string& fragment) const {
+  std::lock_guard<std::recursive_mutex> lock(sinkMutex());
   for (const auto& l : lines_)
     if (l.find(fragment) != std::string::npos) return true;
   return false;

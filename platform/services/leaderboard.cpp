@@ -6,6 +6,7 @@
 #include "platform/foundation/plist.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/write_batch.h"
 
 namespace services {
 
@@ -14,6 +15,17 @@ namespace {
 constexpr const char* kScoresFile = "leaderboard_scores.plist";
 
 std::filesystem::path scoresPath() { return foundation::paths::dataDir() / kScoresFile; }
+
+// The reports file as it will be: the bytes still on their way to it, or else what it holds.
+foundation::Dictionary recordedReports() {
+  std::optional<foundation::Dictionary> file;
+  if (auto bytes = foundation::WriteBatch::shared().pending(scoresPath())) {
+    if (auto value = foundation::plist::parse(*bytes); value && value->isDictionary()) file = *value->asDictionary();
+  } else {
+    file = foundation::plist::readDictionary(scoresPath());
+  }
+  return file ? *file : foundation::Dictionary{};
+}
 
 }  // namespace
 
@@ -36,27 +48,29 @@ void LocalPlayer::authenticate(std::function<void(bool ok)> done) {
 }
 
 void Leaderboard::reportScore(const std::string& category, int64_t value, std::function<void(bool ok)> done) {
-  bool ok = false;
-  if (isGameCenterFrameworkAvailable()) {
-    auto file = foundation::plist::readDictionary(scoresPath());
-    foundation::Dictionary root = file ? *file : foundation::Dictionary{};
-    foundation::Array& reports = root["reports"].mutableArray();
-    reports.push_back(foundation::Dictionary{
-        {"category", category},
-        {"value", static_cast<long long>(value)},
-        {"date", foundation::Clocks::wall().now()},  // a real: XML dates keep whole seconds only
-    });
-    ok = foundation::plist::writeFile(scoresPath(), foundation::Value(root));
-    if (!ok) FLOG("could not record the score report for %s", category.c_str());
+  if (!isGameCenterFrameworkAvailable()) {
+    if (done) foundation::RunLoop::main().post([done = std::move(done)] { done(false); });
+    return;
   }
-  if (done) foundation::RunLoop::main().post([ok, done = std::move(done)] { done(ok); });
+  foundation::Dictionary root = recordedReports();
+  foundation::Array& reports = root["reports"].mutableArray();
+  reports.push_back(foundation::Dictionary{
+      {"category", category},
+      {"value", static_cast<long long>(value)},
+      {"date", foundation::Clocks::wall().now()},  // a real: XML dates keep whole seconds only
+  });
+  // Reports come while a screen is being built: the writer thread takes the disk's time.
+  foundation::WriteBatch::shared().write(
+      scoresPath(), foundation::plist::toXml(foundation::Value(root)),
+      [category, done = std::move(done)](bool written) {
+        if (!written) FLOG("could not record the score report for %s", category.c_str());
+        if (done) done(written);
+      });
 }
 
 std::vector<ScoreReport> Leaderboard::reportedScores() {
   std::vector<ScoreReport> list;
-  auto file = foundation::plist::readDictionary(scoresPath());
-  if (!file) return list;
-  foundation::Value root(*file);
+  foundation::Value root(recordedReports());
   if (auto reports = root["reports"].asArray()) {
     for (const auto& r : *reports) {
       ScoreReport report;

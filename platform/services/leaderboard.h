@@ -34,10 +34,11 @@ struct ScoreReport {
 };
 
 struct Leaderboard {
-  // Records the report; `done` answers on a later run-loop turn (false when it could not be
+  // Records the report (the file is written by foundation::WriteBatch's writer thread); `done`
+  // answers on a later run-loop turn, once the file is written (false when it could not be
   // recorded or the framework is not available).
   static void reportScore(const std::string& category, int64_t value, std::function<void(bool ok)> done = {});
-  // Every report recorded so far, oldest first.
+  // Every report recorded so far, oldest first (those still on their way to the file too).
   static std::vector<ScoreReport> reportedScores();
 };
 

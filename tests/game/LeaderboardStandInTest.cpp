@@ -2,8 +2,10 @@
 
 #include "GameTestSupport.h"
 #include "platform/engine/testing.h"
+#include "platform/foundation/plist.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/write_batch.h"
 #include "platform/services/leaderboard.h"
 
 TEST(LeaderboardStandIn, ReportsAreRecordedAndAnsweredLater) {
@@ -12,14 +14,22 @@ TEST(LeaderboardStandIn, ReportsAreRecordedAndAnsweredLater) {
   std::vector<bool> answers;
   services::Leaderboard::reportScore("org.example.grulkband.TotalScore", 1234, [&](bool ok) { answers.push_back(ok); });
   EXPECT_TRUE(answers.empty());  // never inside the call
+  // A second report while the first is still on its way to the file keeps both.
+  services::Leaderboard::reportScore("org.example.grulkband.BasicSongs", 99, [&](bool ok) { answers.push_back(ok); });
+  EXPECT_EQ(services::Leaderboard::reportedScores().size(), 2u) << "read before the writer is done";
   host.step(1);
-  ASSERT_EQ(answers.size(), 1u);
-  EXPECT_TRUE(answers[0]);
+  foundation::WriteBatch::shared().flush();  // the writer's outcome told
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_TRUE(answers[0] && answers[1]);
   auto reports = services::Leaderboard::reportedScores();
-  ASSERT_EQ(reports.size(), 1u);
+  ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].category, "org.example.grulkband.TotalScore");
   EXPECT_EQ(reports[0].value, 1234);
   EXPECT_NEAR(reports[0].date, foundation::Clocks::wall().now() - 1.0 / 60, 1e-3);
+  EXPECT_EQ(reports[1].value, 99);
+  auto file = foundation::plist::readDictionary(data.path() / "leaderboard_scores.plist");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(foundation::Value(*file)["reports"].asArray()->size(), 2u) << "both on the disk";
 
   auto& player = services::LocalPlayer::localPlayer();
   player.resetForTests();

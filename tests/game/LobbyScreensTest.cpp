@@ -22,6 +22,7 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/testing.h"
+#include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/ui/window.h"
@@ -116,6 +117,9 @@ TEST_F(ScreensTest, LogosRunOnEngineTimeAndIgnoreTouches) {
   auto* logo = running<LogoScene1>(host);
   ASSERT_TRUE(logo);
   std::vector<engine::Sprite*> shown{logo->logoSprite.get()};
+  // The later logos are asked for from the start, so that they are decoded before they show.
+  auto secondLogo = engine::TextureCache::shared().textureForKey("pellam_Logo.png");
+  EXPECT_TRUE(secondLogo && engine::TextureCache::shared().textureForKey("varnet_logo.png"));
   // Each logo: 2.0 s on show, then 0.5 s fading; the next comes at 2.5 s.
   const double checks[] = {2.4, 2.6, 4.9, 5.1, 7.4};
   const size_t expectedLogos[] = {1, 2, 2, 3, 3};
@@ -127,6 +131,9 @@ TEST_F(ScreensTest, LogosRunOnEngineTimeAndIgnoreTouches) {
     ASSERT_EQ(running<LogoScene1>(host), logo) << t;
     if (shown.back() != logo->logoSprite.get()) shown.push_back(logo->logoSprite.get());
     EXPECT_EQ(shown.size(), expectedLogos[i]) << t;
+    if (shown.size() == 2) {
+      EXPECT_EQ(logo->logoSprite->texture(), secondLogo) << t;
+    }
   }
   // While the engine is paused the logos wait.
   host.director().pause();

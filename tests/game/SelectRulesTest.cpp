@@ -196,6 +196,8 @@ TEST_F(SelectFiles, HandOverFileHoldsTheLevelRecordWhole) {
       {"anything_else", Array{Value(true), Value("kept")}},
   };
   ASSERT_TRUE(writeSelectSong(level));
+  EXPECT_EQ(readDocument(kHandOverFile), std::optional<Dictionary>(level)) << "read before the writer is done";
+  finishDocumentWrites();
   auto written = foundation::files::read((docs.documents() / kHandOverFile));
   ASSERT_TRUE(written);
   EXPECT_EQ(*written, foundation::plist::toXml(Value(level)));
@@ -204,6 +206,7 @@ TEST_F(SelectFiles, HandOverFileHoldsTheLevelRecordWhole) {
   // a song without a level record writes nothing and keeps the earlier file
   foundation::log::Capture capture;
   EXPECT_FALSE(writeSelectSong(Value()));
+  finishDocumentWrites();
   EXPECT_EQ(*foundation::files::read((docs.documents() / kHandOverFile)), *written);
 }
 

@@ -128,6 +128,7 @@ TEST_F(SelectSceneTest, StartWritesTheLevelRecordWholeAndOpensThePlay) {
   auto select = enter();
   host.touchDown(1, Point(245, 175));
   host.touchUp(1, Point(245, 175));
+  finishDocumentWrites();
   auto written = foundation::plist::readDictionary(doc(kHandOverFile));
   ASSERT_TRUE(written);
   auto list = foundation::plist::readFile(std::string(GRULK_FIXTURES_DIR) + "/game/select/songdata_pack1.plist");
@@ -167,6 +168,7 @@ TEST_F(SelectSceneTest, AFolderThatCannotBeWrittenStillPlaysAndSaysSoOnce) {
   auto list = foundation::plist::readFile(std::string(GRULK_FIXTURES_DIR) + "/game/select/songdata_pack1.plist");
   EXPECT_EQ(Value(*handedOver), (*list).at(4)["song_level"].at(1));
 
+  finishDocumentWrites();  // the writer's failure is known
   auto* alert = dynamic_cast<ui::AlertView*>(ui::Window::shared().frontModalView());
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->message(), kCannotSaveMessage);
@@ -196,6 +198,7 @@ TEST_F(SelectSceneTest, OpenedBonusSongIsAnnouncedOncePerModeAndDifficulty) {
   app.nowSongNumber = 10;
   auto again = enter();
   again->onStage();
+  finishDocumentWrites();
   EXPECT_TRUE(std::filesystem::exists(doc(kHandOverFile)));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/engine/renderer.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/sprite_frame.h"
+#include "platform/foundation/background_work.h"
 
 using namespace engine;
 using namespace enginetest;
@@ -114,6 +115,45 @@ TEST(Renderer, FixtureSceneHasExpectedPixels) {
     EXPECT_NEAR(half.r, (255 + 10) / 2, 3);
     EXPECT_NEAR(half.b, (255 + 30) / 2, 3);
   }
+}
+
+// A hidden scene's pictures reach the renderer a few at a time before it shows (hidden nodes'
+// pictures not at all), and it then draws as it would have without.
+TEST(Renderer, PreparedScenesDrawAsTheyWouldHave) {
+  TempBundle bundle;
+  Scene scene = buildScene(bundle);
+  bundle.png("unseen.png", 8, 8, {{0, 0, 8, 8, kRed}});
+  auto unseen = Sprite::create("unseen.png");
+  unseen->setVisible(false);
+  scene.root->addChild(unseen);
+  foundation::background::waitFinished();
+  foundation::background::deliverFinished();
+  auto sheet = TextureCache::shared().textureForKey("sheet.png"), bar = TextureCache::shared().textureForKey("bar.png");
+  auto unseenTexture = unseen->texture();
+  ASSERT_TRUE(sheet && bar);
+  ASSERT_TRUE(sheet->holdsPixels() && bar->holdsPixels());
+
+  auto renderer = Renderer::createSoftware();
+  scene.root->setVisible(false);
+  renderer->prepare(*scene.root, 1);
+  EXPECT_FALSE(sheet->holdsPixels()) << "uploaded: the renderer's copy is the only one";
+  EXPECT_TRUE(bar->holdsPixels()) << "past the budget: left for the next call";
+  renderer->prepare(*scene.root, SIZE_MAX);
+  EXPECT_FALSE(bar->holdsPixels());
+  EXPECT_TRUE(unseenTexture->holdsPixels()) << "hidden: not uploaded";
+
+  scene.root->setVisible(true);
+  renderer->clear(kClear);
+  renderer->visit(*scene.root);
+  auto direct = Renderer::createSoftware();
+  direct->clear(kClear);
+  direct->visit(*scene.root);
+  SDL_Surface* prepared = renderer->copyFrame();
+  SDL_Surface* drawn = direct->copyFrame();
+  ASSERT_TRUE(prepared && drawn);
+  EXPECT_EQ(std::memcmp(prepared->pixels, drawn->pixels, size_t(drawn->pitch) * size_t(drawn->h)), 0);
+  SDL_FreeSurface(prepared);
+  SDL_FreeSurface(drawn);
 }
 
 TEST(Renderer, ScreenshotIsAPngOfTheFrame) {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 
 #include "engine_test_support.h"
 #include "platform/engine/animation.h"
@@ -16,6 +19,7 @@
 #include "platform/engine/sprite.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
@@ -24,6 +28,13 @@ using namespace engine;
 using namespace enginetest;
 
 namespace {
+
+// Pictures asked for while it lives are decoded on the main thread only.
+class MainThreadDecoding {
+ public:
+  MainThreadDecoding() { TextureCache::shared().setDecodeOnWorkers(false); }
+  ~MainThreadDecoding() { TextureCache::shared().setDecodeOnWorkers(true); }
+};
 
 TEST(TextureCache, RemoveUnusedDropsOnlyUnreferencedTextures) {
   TempBundle bundle;
@@ -53,7 +64,6 @@ TEST(TextureCache, PicturesFromFilesAreHeldOnceUploaded) {
   auto shown = Sprite::create("a.png");
   auto texture = shown->texture();
   auto label = LabelTTF::create("x", "Helvetica", 12);
-  TextureCache::shared().decodeWaiting(1);  // the frame that asked
   auto drawOn = [&](Renderer& renderer) {
     renderer.clear(Color4B{0, 0, 0, 255});
     shown->setPosition(10, 10);
@@ -62,7 +72,10 @@ TEST(TextureCache, PicturesFromFilesAreHeldOnceUploaded) {
     return renderer.pixelAtPoint(Point(9.5f, 10.5f));  // the picture's pixel (1, 1)
   };
   EXPECT_TRUE(texture->isWaitingToDecode());
-  TextureCache::shared().decodeWaiting(1);
+  foundation::background::waitFinished();
+  EXPECT_TRUE(texture->isWaitingToDecode()) << "decoded, but taken over on the main thread only";
+  foundation::background::deliverFinished();
+  EXPECT_FALSE(texture->isWaitingToDecode());
   EXPECT_TRUE(texture->holdsPixels());
   auto first = Renderer::createSoftware(Size(20, 20));
   EXPECT_EQ(drawOn(*first), (Color4B{0, 0, 255, 255}));
@@ -139,7 +152,9 @@ TEST(DirectorPurge, MemoryWarningDropsWhatNothingShows) {
 }
 
 TEST(TextureCache, PicturesWaitToBeDecodedAFewAFrame) {
+  // Without the workers (a host that has none), pictures wait for the main thread's turns.
   TempBundle bundle;
+  MainThreadDecoding mainThreadOnly;
   bundle.png("big.png", 300, 200, {{0, 0, 300, 200, kRed}});      // 60000 pixels
   bundle.png("small1.png", 100, 100, {{0, 0, 100, 100, kBlue}});  // 10000 pixels each
   bundle.png("small2.png", 100, 100, {{0, 0, 100, 100, kGreen}});
@@ -181,6 +196,141 @@ TEST(TextureCache, PicturesWaitToBeDecodedAFewAFrame) {
   late.reset();
   cache.removeAllTextures();
   EXPECT_TRUE(cache.addImage("small2.png")->isWaitingToDecode()) << "gone: loaded afresh";
+}
+
+// Pictures decoded on the background workers: the pixels arrive with the job's delivery, or
+// earlier when something needs them; a picture is decoded once whoever gets to it first, and a
+// decode whose texture has gone is not kept.
+TEST(TextureCache, PicturesAreDecodedOnTheWorkers) {
+  TempBundle bundle;
+  bundle.png("a.png", 300, 200, {{0, 0, 300, 200, kRed}, {10, 20, 5, 5, kBlue}});
+  bundle.png("b.png", 100, 100, {{0, 0, 50, 100, kGreen}});
+  std::filesystem::copy_file(bundle.dir() / "a.png", bundle.dir() / "broken.png");
+  std::filesystem::resize_file(bundle.dir() / "broken.png", 60);  // the header, then nothing
+  auto& cache = TextureCache::shared();
+  foundation::background::waitFinished();
+  foundation::background::deliverFinished();
+  cache.decodeWaiting(SIZE_MAX);  // whatever earlier tests left
+  foundation::log::Capture log;
+  const size_t decodedBefore = Texture::filesDecoded();
+
+  // Asked for twice, and again while a sprite still shows it: one texture, one decode.
+  auto shown = Sprite::create("a.png");
+  EXPECT_EQ(cache.addImage("a.png"), shown->texture());
+  cache.removeAllTextures();
+  EXPECT_EQ(cache.addImage("a.png"), shown->texture());
+  auto broken = cache.addImage("broken.png");
+  auto half = cache.addImage("b.png");
+  EXPECT_TRUE(shown->texture()->isDecodingOnWorker());
+  foundation::background::waitFinished();
+  EXPECT_EQ(Texture::filesDecoded(), decodedBefore + 3);
+  EXPECT_TRUE(shown->texture()->isWaitingToDecode()) << "finished, but taken over on the main thread only";
+  EXPECT_FALSE(log.contains("cannot decode image")) << "told on the main thread, when taken over";
+  foundation::background::deliverFinished();
+  for (const auto& texture : {shown->texture(), broken, half}) {
+    EXPECT_FALSE(texture->isWaitingToDecode()) << texture->key();
+    EXPECT_TRUE(texture->holdsPixels()) << texture->key();
+  }
+  EXPECT_EQ(Texture::decodesHeld(), 0u);
+  EXPECT_EQ(shown->texture()->pixelAt(12, 22), (Color4B{0, 0, 255, 255}));
+  EXPECT_EQ(shown->texture()->pixelAt(0, 0), (Color4B{255, 0, 0, 255}));
+  EXPECT_TRUE(shown->texture()->isOpaque());
+  EXPECT_FALSE(half->isOpaque());
+  EXPECT_TRUE(half->isOpaqueRegion(Rect(0, 0, 50, 100)));
+  EXPECT_FALSE(half->isOpaqueRegion(Rect(40, 0, 20, 100)));
+  // A picture that does not decode shows the checkerboard at the size its header gave.
+  EXPECT_EQ(broken->contentSize(), Size(300, 200));
+  EXPECT_EQ(broken->pixelAt(1, 1), (Color4B{255, 0, 255, 255}));
+  EXPECT_TRUE(log.contains("cannot decode image"));
+  EXPECT_EQ(Texture::filesDecoded(), decodedBefore + 3) << "nothing decoded twice";
+  cache.removeAllTextures();
+}
+
+// The workers held up by other jobs until release(): pictures asked for meanwhile wait their turn.
+class BusyWorkers {
+ public:
+  BusyWorkers() {
+    for (int i = 0; i < kWorkers; ++i)
+      foundation::background::run([this] {
+        std::unique_lock<std::mutex> hold(mutex_);
+        ++started_;
+        changed_.notify_all();
+        changed_.wait(hold, [this] { return released_; });
+        return foundation::background::Delivery{};
+      });
+    std::unique_lock<std::mutex> hold(mutex_);
+    started = changed_.wait_for(hold, std::chrono::seconds(10), [this] { return started_ == kWorkers; });
+  }
+  ~BusyWorkers() { release(); }
+  void release() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  bool started = false;
+
+ private:
+  static constexpr int kWorkers = 2;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int started_ = 0;
+  bool released_ = false;
+};
+
+TEST(TextureCache, PicturesNeededBeforeTheirWorkerAreDecodedOnce) {
+  TempBundle bundle;
+  bundle.png("early.png", 200, 100, {{0, 0, 200, 100, kBlue}, {150, 50, 10, 10, kYellow}});
+  bundle.png("dropped.png", 200, 100, {{0, 0, 200, 100, kGreen}});
+  bundle.png("taken.png", 64, 64, {{0, 0, 64, 64, kWhite}});
+  auto& cache = TextureCache::shared();
+  foundation::background::waitFinished();
+  foundation::background::deliverFinished();
+  const size_t decodedBefore = Texture::filesDecoded();
+  const size_t heldBefore = Texture::decodesHeld();
+  {
+    BusyWorkers busy;
+    ASSERT_TRUE(busy.started);
+    auto early = cache.addImage("early.png");
+    cache.addImage("dropped.png");
+    auto taken = cache.addImage("taken.png");
+    // No worker has begun: the main thread decodes the picture it needs itself.
+    EXPECT_EQ(early->pixelAt(155, 55), (Color4B{255, 255, 0, 255}));
+    EXPECT_FALSE(early->isWaitingToDecode());
+    EXPECT_TRUE(early->isOpaque());
+    EXPECT_EQ(Texture::filesDecoded(), decodedBefore + 1);
+    // A texture gone before its worker begins is never decoded.
+    cache.removeAllTextures();
+    busy.release();
+    foundation::background::waitFinished();
+    EXPECT_EQ(Texture::filesDecoded(), decodedBefore + 2) << "the early picture is not decoded again";
+    // The delivery of the one still held is late (say, behind other work): the director's turn
+    // takes it over.
+    EXPECT_TRUE(taken->isWaitingToDecode());
+    cache.decodeWaiting(0);
+    EXPECT_FALSE(taken->isWaitingToDecode());
+    EXPECT_EQ(taken->pixelAt(3, 3), (Color4B{255, 255, 255, 255}));
+    foundation::background::deliverFinished();
+  }
+
+  // A texture gone after its worker finished, before the delivery: the result goes with it.
+  bundle.png("late.png", 300, 300, {{0, 0, 300, 300, kRed}});
+  cache.addImage("late.png");
+  foundation::background::waitFinished();
+  EXPECT_EQ(Texture::decodesHeld(), heldBefore + 1);
+  cache.removeAllTextures();
+  EXPECT_EQ(Texture::decodesHeld(), heldBefore);
+  foundation::background::deliverFinished();
+
+  // Needed while a worker may be decoding it: waited for, or decoded here; once either way.
+  const size_t decodedNow = Texture::filesDecoded();
+  auto raced = cache.addImage("late.png");
+  EXPECT_EQ(raced->pixelAt(299, 299), (Color4B{255, 0, 0, 255}));
+  foundation::background::waitFinished();
+  foundation::background::deliverFinished();
+  EXPECT_EQ(Texture::filesDecoded(), decodedNow + 1);
+  cache.removeAllTextures();
 }
 
 TEST(TextureCache, MissingImageGivesPlaceholderAndLogLine) {

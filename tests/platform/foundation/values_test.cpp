@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,19 @@ TEST(Plist, AFailedAtomicWriteKeepsTheOldFile) {
   log::Capture capture;
   EXPECT_FALSE(plist::writeFile(dir.data() / "no-such-folder" / "x.plist", Value(1)));
   EXPECT_TRUE(capture.contains("cannot write"));
+}
+
+// Lines from other threads (a writer thread's failed write) reach a capture one at a time.
+TEST(Log, LinesFromSeveralThreadsAreAllCaptured) {
+  constexpr int kLines = 2000;
+  log::Capture capture;
+  std::thread other([] {
+    for (int i = 0; i < kLines; ++i) log::logf("other %d", i);
+  });
+  for (int i = 0; i < kLines; ++i) log::logf("main %d", i);
+  other.join();
+  EXPECT_EQ(capture.lines().size(), size_t(2 * kLines));
+  EXPECT_TRUE(capture.contains("other 1999"));
 }
 
 // A message quoting a whole server reply is cut, at a character boundary, with how much was cut.
