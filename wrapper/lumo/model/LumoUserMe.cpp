@@ -147,7 +147,7 @@ void LumoUserMe::FriendLists::index(List list, LumoUser* entry) const {
     others_[entry].in[list] = entry;
     return;
   }
-  LumoUser*& slot = byId_[entry->uniqueId()].in[list];
+  LumoUser*& slot = byId_.emplace(entry->uniqueId()).first->in[list];
   // A second plain entry of one id in a list can only come from an id changed after it was
   // listed: the first in list order is the one found, as a walk along the list would find it.
   if (slot) stale_ = true;
@@ -163,7 +163,7 @@ void LumoUserMe::FriendLists::rebuild() const {
   for (List list : {kAll, kCurrentGame, kOtherGame})
     for (const auto& u : lists_[list]) {
       if (!isPlainUser(*u)) others_[u.get()].in[list] = u.get();
-      else if (LumoUser*& slot = byId_[u->uniqueId()].in[list]; !slot) slot = u.get();
+      else if (LumoUser*& slot = byId_.emplace(u->uniqueId()).first->in[list]; !slot) slot = u.get();
     }
 }
 
@@ -174,8 +174,8 @@ LumoUser* LumoUserMe::FriendLists::find(List list, const LumoUser* user) const {
     auto it = others_.find(user);
     if (it != others_.end() && it->second.in[list]) return it->second.in[list];
   }
-  auto it = byId_.find(user->uniqueId());
-  return it == byId_.end() ? nullptr : it->second.in[list];
+  const Entries* entries = byId_.find(user->uniqueId());
+  return entries ? entries->in[list] : nullptr;
 }
 
 uint32_t LumoUserMe::FriendLists::indexOf(List list, const LumoUser* user) const {
@@ -203,7 +203,8 @@ bool LumoUserMe::FriendLists::file(const std::shared_ptr<LumoUser>& entry, int32
   if (!fresh()) rebuild();
   // A plain record is found in each list through the entries of its own id, and is indexed there
   // wherever it enters: one look-up serves the whole filing.
-  Entries* slot = isPlainUser(*user) ? &byId_[user->uniqueId()] : nullptr;
+  // (Nothing else enters the index before the last use of the slot.)
+  Entries* slot = isPlainUser(*user) ? byId_.emplace(user->uniqueId()).first : nullptr;
   Entries found;
   if (slot) found = *slot;
   else

@@ -200,7 +200,7 @@ class LumoUserMe : public LumoUser {
     void insert(List list, size_t at, const std::shared_ptr<LumoUser>& entry, Entries* slot);
 
     UserList lists_[3];
-    mutable std::unordered_map<LumoUser::Text, Entries> byId_;
+    mutable LumoIdTable<LumoUser::Text, Entries> byId_;
     mutable std::unordered_map<const LumoUser*, Entries> others_;
     mutable uint64_t idChanges_ = 0;  // LumoUser::idChanges() when the index was built
     mutable bool stale_ = true;
