@@ -3,8 +3,8 @@
 // addressing with linear probing over one array of small slots, each the hash of an id and its
 // entry (the id and the value, allocated apart). A look-up reads a few neighbouring slots and
 // reaches an entry only where the hash is equal, where a node-based table walks a chain of
-// entries, each a likely cache miss once a reply has registered thousands of users; and the
-// slots of ten thousand ids stay within a few hundred KiB, where a cache holds them.
+// entries, each a likely cache miss once a reply has registered thousands of users (the slots of
+// ten thousand ids take a few hundred KiB).
 //
 // An entry stays where it is while it is in the table: a pointer from find() or emplace() is good
 // until its key is erased or the table cleared.

@@ -189,10 +189,10 @@ uint32_t LumoUserMe::FriendLists::indexOf(List list, const LumoUser* user) const
 
 void LumoUserMe::FriendLists::insert(List list, size_t at, const std::shared_ptr<LumoUser>& entry, Entries* slot) {
   lists_[list].insert(lists_[list].begin() + static_cast<std::ptrdiff_t>(at), entry);
-  // else the next look-up builds the index from the lists, this entry included
+  // A stale index is built from the lists at the next look-up, this entry included.
   if (!fresh()) return;
   if (!slot) return index(list, entry.get());
-  // as index() does with the entries of the record's id
+  // As index() does, with the entries of the record's id at hand.
   if (slot->in[list]) stale_ = true;
   else slot->in[list] = entry.get();
 }
@@ -203,7 +203,6 @@ bool LumoUserMe::FriendLists::file(const std::shared_ptr<LumoUser>& entry, int32
   if (!fresh()) rebuild();
   // A plain record is found in each list through the entries of its own id, and is indexed there
   // wherever it enters: one look-up serves the whole filing.
-  // (Nothing else enters the index before the last use of the slot.)
   Entries* slot = isPlainUser(*user) ? byId_.emplace(user->uniqueId()).first : nullptr;
   Entries found;
   if (slot) found = *slot;

@@ -177,7 +177,7 @@ class LumoUserMe : public LumoUser {
     LumoUser* find(List list, const LumoUser* user) const;
     // That entry's position, or kNotFound.
     uint32_t indexOf(List list, const LumoUser* user) const;
-    // Files a registered record (not null): into the list of all friends at `index` (-1 the end)
+    // Files a record (not null): into the list of all friends at `index` (-1 the end)
     // when `intoAll` and it matches none there, then into the game list the flag names, at its
     // front for index 0 (the position it took in all friends, when it took one) and else at its
     // end, leaving the other game list. False, with nothing changed, for a position past the end
