@@ -191,6 +191,7 @@ void LumoReplyParser::parser_didStartElement_namespaceURI_qualifiedName_attribut
     foundation::XMLParser&, const std::string& name, const std::string&, const std::string&,
     const foundation::XMLAttributes& attributes) {
   const auto element = elementNamed(name);
+  open_.push_back(element ? static_cast<uint8_t>(*element) : kNotInTable);
   if (!element) return;
   switch (kElements[size_t(*element)].start) {
     case Start::kText: startText(); break;
@@ -219,7 +220,13 @@ void LumoReplyParser::endResultMessage() {
 
 void LumoReplyParser::parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser&, const std::string& name,
                                                                       const std::string&, const std::string&) {
-  const auto element = elementNamed(name);
+  std::optional<LumoElement> element;
+  if (open_.empty()) {
+    element = elementNamed(name);  // an end whose start this parser did not see
+  } else {
+    if (open_.back() != kNotInTable) element = static_cast<LumoElement>(open_.back());
+    open_.pop_back();
+  }
   if (element && response_ && *element != LumoElement::kOrvanelumo) {
     cutShownText(text_, shownTextLimit(*element));
     switch (*element) {

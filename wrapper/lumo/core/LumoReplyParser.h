@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/xml_parser.h"
 #include "wrapper/lumo/core/LumoConnection.h"
@@ -116,6 +117,11 @@ class LumoReplyParser : public LumoReplyReader {
   void endResultMessage();
 
   LumoConnection* connection_;
+  // The table entries of the open elements, innermost last (kNotInTable for a name outside the
+  // table): an element's end is the end of the innermost open one, so its name is looked up once,
+  // at its start.
+  static constexpr uint8_t kNotInTable = 0xFF;
+  std::vector<uint8_t> open_;
   std::shared_ptr<LumoResponse> response_;
   std::shared_ptr<LumoReplyFamily> family_;
   std::string replyType_;

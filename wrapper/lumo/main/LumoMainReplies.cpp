@@ -66,18 +66,19 @@ bool withFriendReply(LumoResponse& response, F&& f) {
   }
 }
 
-// The record that receives a user field in the six record replies; null outside a record.
-std::shared_ptr<LumoUser> userRecord(LumoResponse& response) {
+// The record that receives a user field in the six record replies; null outside a record. The
+// response holds it.
+LumoUser* userRecord(LumoResponse& response) {
   switch (response.type()) {
-    case kMainFriendRequestList: return static_cast<LumoMainResponseFriendRequestList&>(response).request();
-    case kMainFriendSearch: return static_cast<LumoMainResponseFriendSearch&>(response).registeredUser();
+    case kMainFriendRequestList: return static_cast<LumoMainResponseFriendRequestList&>(response).request().get();
+    case kMainFriendSearch: return static_cast<LumoMainResponseFriendSearch&>(response).registeredUser().get();
     case kMainUserProfile: {
       auto& r = static_cast<LumoMainResponseUserProfile&>(response);
-      return r.friends() ? r.friendUser() : r.user();
+      return (r.friends() ? r.friendUser() : r.user()).get();
     }
-    case kMainFriendList: return static_cast<LumoMainResponseFriendList&>(response).friendUser();
-    case kMainGameFriendList: return static_cast<LumoMainResponseGameFriendList&>(response).friendUser();
-    case kMainUpdate: return static_cast<LumoMainResponseUpdate&>(response).friendupdate();
+    case kMainFriendList: return static_cast<LumoMainResponseFriendList&>(response).friendUser().get();
+    case kMainGameFriendList: return static_cast<LumoMainResponseGameFriendList&>(response).friendUser().get();
+    case kMainUpdate: return static_cast<LumoMainResponseUpdate&>(response).friendupdate().get();
     default: return nullptr;
   }
 }
@@ -324,8 +325,9 @@ void endFriend(LumoResponse& response) {
     if (auto user = r.friendUser()) {
       registered(user);
       if (r.friends()) r.friends()->push_back(user);
-      if (isLoggedInUser(r.user()) && !isLoggedInUser(user)) {
-        auto me = LumoUserMe::me();
+      // (isLoggedInUser of both, with the logged-in user asked for once)
+      auto me = LumoUserMe::me();
+      if (me && r.user() && me->uniqueId() == r.user()->uniqueId() && me->uniqueId() != user->uniqueId()) {
         if (!me->findFriend(user.get())) user->setOnline(kOnlineOff);
         me->addFriend_hasPlayedCurrentGame(user, r.friendtype() == "game_friends");
         user->setRelationship(kRelationshipFriends);

@@ -147,7 +147,7 @@ void LumoUserMe::FriendLists::index(List list, LumoUser* entry) const {
     others_[entry].in[list] = entry;
     return;
   }
-  LumoUser*& slot = byId_[entry->uniqueId()].in[list];
+  LumoUser*& slot = byId_.emplace(entry->uniqueId()).first->in[list];
   // A second plain entry of one id in a list can only come from an id changed after it was
   // listed: the first in list order is the one found, as a walk along the list would find it.
   if (slot) stale_ = true;
@@ -163,19 +163,19 @@ void LumoUserMe::FriendLists::rebuild() const {
   for (List list : {kAll, kCurrentGame, kOtherGame})
     for (const auto& u : lists_[list]) {
       if (!isPlainUser(*u)) others_[u.get()].in[list] = u.get();
-      else if (LumoUser*& slot = byId_[u->uniqueId()].in[list]; !slot) slot = u.get();
+      else if (LumoUser*& slot = byId_.emplace(u->uniqueId()).first->in[list]; !slot) slot = u.get();
     }
 }
 
 LumoUser* LumoUserMe::FriendLists::find(List list, const LumoUser* user) const {
   if (!user) return nullptr;
-  if (stale_ || idChanges_ != LumoUser::idChanges()) rebuild();
+  if (!fresh()) rebuild();
   if (!isPlainUser(*user)) {
     auto it = others_.find(user);
     if (it != others_.end() && it->second.in[list]) return it->second.in[list];
   }
-  auto it = byId_.find(user->uniqueId());
-  return it == byId_.end() ? nullptr : it->second.in[list];
+  const Entries* entries = byId_.find(user->uniqueId());
+  return entries ? entries->in[list] : nullptr;
 }
 
 uint32_t LumoUserMe::FriendLists::indexOf(List list, const LumoUser* user) const {
@@ -187,10 +187,45 @@ uint32_t LumoUserMe::FriendLists::indexOf(List list, const LumoUser* user) const
   return kNotFound;
 }
 
-void LumoUserMe::FriendLists::insert(List list, size_t at, const std::shared_ptr<LumoUser>& user) {
-  lists_[list].insert(lists_[list].begin() + static_cast<std::ptrdiff_t>(at), user);
-  if (!stale_ && idChanges_ == LumoUser::idChanges()) index(list, user.get());
-  // else the next look-up builds the index from the lists, this entry included
+void LumoUserMe::FriendLists::insert(List list, size_t at, const std::shared_ptr<LumoUser>& entry, Entries* slot) {
+  lists_[list].insert(lists_[list].begin() + static_cast<std::ptrdiff_t>(at), entry);
+  // A stale index is built from the lists at the next look-up, this entry included.
+  if (!fresh()) return;
+  if (!slot) return index(list, entry.get());
+  // As index() does, with the entries of the record's id at hand.
+  if (slot->in[list]) stale_ = true;
+  else slot->in[list] = entry.get();
+}
+
+bool LumoUserMe::FriendLists::file(const std::shared_ptr<LumoUser>& entry, int32_t index, bool played,
+                                   bool intoAll) {
+  LumoUser* const user = entry.get();
+  if (!fresh()) rebuild();
+  // A plain record is found in each list through the entries of its own id, and is indexed there
+  // wherever it enters: one look-up serves the whole filing.
+  Entries* slot = isPlainUser(*user) ? byId_.emplace(user->uniqueId()).first : nullptr;
+  Entries found;
+  if (slot) found = *slot;
+  else
+    for (List list : {kAll, kCurrentGame, kOtherGame}) found.in[list] = find(list, user);
+  if (intoAll && !found.in[kAll]) {
+    const auto at = index == -1 ? static_cast<uint32_t>(size(kAll)) : static_cast<uint32_t>(index);
+    if (at > size(kAll)) return false;
+    insert(kAll, at, entry, slot);
+    index = static_cast<int32_t>(at);
+  }
+  const List target = played ? kCurrentGame : kOtherGame;
+  const List other = played ? kOtherGame : kCurrentGame;
+  // Its place in the other list is looked for only when it is there (rarely: a friend whose game
+  // changed).
+  if (LumoUser* listed = found.in[other]) {
+    UserList& users = lists_[other];
+    const auto at = std::find_if(users.begin(), users.end(), [&](const auto& u) { return u.get() == listed; });
+    eraseAt(other, static_cast<size_t>(at - users.begin()));
+  }
+  if (found.in[target]) return true;
+  insert(target, index == 0 ? 0 : size(target), entry, slot);
+  return true;
 }
 
 void LumoUserMe::FriendLists::eraseAt(List list, size_t at) {
@@ -238,17 +273,8 @@ std::shared_ptr<LumoUser> LumoUserMe::addFriend_atIndex_hasPlayedCurrentGame(con
   if (!user) return nullptr;
   std::shared_ptr<LumoUser> entry = registered(user);
   if (!entry) return nullptr;
-  {
-    MutexHold hold(mutex_);
-    if (!friends_.find(kAll, entry.get())) {
-      const auto at = index == -1 ? static_cast<uint32_t>(friends_.size(kAll)) : static_cast<uint32_t>(index);
-      if (at > friends_.size(kAll)) return nullptr;
-      friends_.insert(kAll, at, entry);
-      index = static_cast<int32_t>(at);
-    }
-  }
-  refineGameFriendsWithUser_atIndex_hasPlayedCurrentGame(entry, index, played);
-  return entry;
+  MutexHold hold(mutex_);
+  return friends_.file(entry, index, played, true) ? entry : nullptr;
 }
 
 std::shared_ptr<LumoUser> LumoUserMe::addFriendFromUniqueId_atIndex_hasPlayedCurrentGame(const Text& uniqueId,
@@ -263,14 +289,7 @@ void LumoUserMe::refineGameFriendsWithUser_atIndex_hasPlayedCurrentGame(const st
                                                                         int32_t index, bool played) {
   if (!user) return;
   MutexHold hold(mutex_);
-  const List target = played ? kCurrentGame : kOtherGame;
-  const List other = played ? kOtherGame : kCurrentGame;
-  const bool inTarget = friends_.find(target, user.get()) != nullptr;
-  // Its place in the other list is looked for only when it is there (rarely: a friend whose game
-  // changed).
-  if (friends_.find(other, user.get())) friends_.eraseAt(other, friends_.indexOf(other, user.get()));
-  if (inTarget) return;
-  friends_.insert(target, index == 0 ? 0 : friends_.size(target), user);
+  friends_.file(user, index, played, false);
 }
 
 std::shared_ptr<LumoUser> LumoUserMe::friendAtIndex(uint32_t index) const {

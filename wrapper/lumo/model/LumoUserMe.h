@@ -177,7 +177,12 @@ class LumoUserMe : public LumoUser {
     LumoUser* find(List list, const LumoUser* user) const;
     // That entry's position, or kNotFound.
     uint32_t indexOf(List list, const LumoUser* user) const;
-    void insert(List list, size_t at, const std::shared_ptr<LumoUser>& user);
+    // Files a record (not null): into the list of all friends at `index` (-1 the end)
+    // when `intoAll` and it matches none there, then into the game list the flag names, at its
+    // front for index 0 (the position it took in all friends, when it took one) and else at its
+    // end, leaving the other game list. False, with nothing changed, for a position past the end
+    // of all friends. A plain record's lists are found with one look-up of its id.
+    bool file(const std::shared_ptr<LumoUser>& entry, int32_t index, bool played, bool intoAll);
     void eraseAt(List list, size_t at);
     // Removes every entry the user matches from all three lists.
     void eraseMatching(const LumoUser& user);
@@ -187,11 +192,15 @@ class LumoUserMe : public LumoUser {
     struct Entries {
       LumoUser* in[3] = {};
     };
+    bool fresh() const { return !stale_ && idChanges_ == LumoUser::idChanges(); }
     void rebuild() const;
     void index(List list, LumoUser* entry) const;
+    // Inserts the entry and indexes it while the index is fresh: in `slot` (its id's entries)
+    // when given, else by its kind.
+    void insert(List list, size_t at, const std::shared_ptr<LumoUser>& entry, Entries* slot);
 
     UserList lists_[3];
-    mutable std::unordered_map<LumoUser::Text, Entries> byId_;
+    mutable LumoIdTable<LumoUser::Text, Entries> byId_;
     mutable std::unordered_map<const LumoUser*, Entries> others_;
     mutable uint64_t idChanges_ = 0;  // LumoUser::idChanges() when the index was built
     mutable bool stale_ = true;

@@ -18,11 +18,7 @@ std::shared_ptr<LumoUsers> LumoUsers::sharedUsers() {
   return manager ? manager->users() : nullptr;
 }
 
-LumoUsers::~LumoUsers() {
-  MutexHold hold(mutex_);
-  for (auto& [id, user] : users_) mark(*user, false);
-  users_.clear();
-}
+LumoUsers::~LumoUsers() { removeAll(); }
 
 void LumoUsers::mark(LumoUser& user, bool held) {
   user.registeredIn_ = held ? this : nullptr;
@@ -58,12 +54,13 @@ std::shared_ptr<LumoUser> LumoUsers::add(const std::shared_ptr<LumoUser>& user) 
   MutexHold hold(mutex_);
   // The registered record itself (a reply's record once added): nothing to merge.
   if (user->registeredIn_ == this && user->registeredAtIdChange_ == LumoUser::idChanges()) return user;
-  auto [it, added] = users_.try_emplace(*user->uniqueId(), user);
+  auto [slot, added] = users_.emplace(*user->uniqueId());
   if (added) {
+    *slot = user;
     mark(*user, true);
     return user;
   }
-  std::shared_ptr<LumoUser> registered = it->second;
+  std::shared_ptr<LumoUser> registered = *slot;  // the slot may move while the records merge
   if (registered == user) return registered;
 
   LumoUser& r = *registered;
@@ -105,8 +102,8 @@ std::shared_ptr<LumoUser> LumoUsers::find(const LumoUser& user) const { return f
 std::shared_ptr<LumoUser> LumoUsers::findFromUniqueId(const LumoUser::Text& uniqueId) const {
   if (!uniqueId) return nullptr;
   MutexHold hold(mutex_);
-  auto it = users_.find(*uniqueId);
-  return it == users_.end() ? nullptr : it->second;
+  const auto* user = users_.find(*uniqueId);
+  return user ? *user : nullptr;
 }
 
 size_t LumoUsers::count() const {
@@ -122,29 +119,28 @@ bool LumoUsers::remove(const LumoUser* user) {
 bool LumoUsers::removeFromUniqueId(const LumoUser::Text& uniqueId) {
   if (!uniqueId) return false;
   MutexHold hold(mutex_);
-  auto it = users_.find(*uniqueId);
-  if (it != users_.end()) {
-    mark(*it->second, false);
-    users_.erase(it);
+  if (auto* user = users_.find(*uniqueId)) {
+    mark(**user, false);
+    users_.erase(*uniqueId);
   }
   return true;
 }
 
 void LumoUsers::removeAll() {
   MutexHold hold(mutex_);
-  for (auto& [id, user] : users_) mark(*user, false);
+  users_.forEach([&](const std::string&, std::shared_ptr<LumoUser>& user) { mark(*user, false); });
   users_.clear();
 }
 
 int32_t LumoUsers::releaseAllCachedAvatarImage() {
   MutexHold hold(mutex_);
-  for (auto& [id, user] : users_) {
-    if (typeid(*user) == typeid(LumoUserMe)) continue;
+  users_.forEach([](const std::string&, std::shared_ptr<LumoUser>& user) {
+    if (typeid(*user) == typeid(LumoUserMe)) return;
     user->setPrivAvatar(nullptr);
     user->setPrivAvatarThumb(nullptr);
     user->setPubAvatar(nullptr);
     user->setPubAvatarThumb(nullptr);
-  }
+  });
   return 0;
 }
 

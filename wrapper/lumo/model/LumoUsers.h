@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "wrapper/lumo/model/LumoIdTable.h"
 #include "wrapper/lumo/model/LumoUser.h"
 #include "wrapper/utilities/mutex.h"
 
@@ -42,7 +43,8 @@ class LumoUsers {
   // Marks the record as held here or no longer held (LumoUser::registeredIn_).
   void mark(LumoUser& user, bool held);
 
-  std::unordered_map<std::string, std::shared_ptr<LumoUser>> users_;
+  // By the id each record had when it was registered.
+  LumoIdTable<std::string, std::shared_ptr<LumoUser>> users_;
 };
 
 class LumoSearchUsers {
