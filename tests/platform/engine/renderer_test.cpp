@@ -200,6 +200,17 @@ TEST(Renderer, LabelDrawsTintedTextInsideItsBox) {
 
 }  // namespace
 
+// The frame's pixels, row after row.
+std::vector<uint32_t> framePixels(const Renderer& r) {
+  SDL_Surface* shot = r.copyFrame();
+  std::vector<uint32_t> pixels(size_t(shot->w) * size_t(shot->h));
+  for (int y = 0; y < shot->h; ++y)
+    std::memcpy(&pixels[size_t(y) * size_t(shot->w)], static_cast<uint8_t*>(shot->pixels) + y * shot->pitch,
+                size_t(shot->w) * 4);
+  SDL_FreeSurface(shot);
+  return pixels;
+}
+
 // A picture of varied colours: every pixel differs from its neighbours, so any change in how it
 // is sampled, scaled or blended shows.
 void writeNoise(const TempBundle& bundle, const std::string& name, int w, int h, int opaqueRows) {
@@ -259,13 +270,7 @@ TEST(Renderer, OpaquePicturesDrawAsTheyWouldBlended) {
         renderer->clear(kClear);
         renderer->drawTexture(*texture, Rect(0, 0, 16, 16), false, Rect(-8, -8, 16, 16), world, c.tint,
                               BlendMode::Normal, opaqueSource);
-        SDL_Surface* shot = renderer->copyFrame();
-        std::vector<uint32_t> pixels(size_t(shot->w) * size_t(shot->h));
-        for (int y = 0; y < shot->h; ++y)
-          std::memcpy(&pixels[size_t(y) * size_t(shot->w)], static_cast<uint8_t*>(shot->pixels) + y * shot->pitch,
-                      size_t(shot->w) * 4);
-        SDL_FreeSurface(shot);
-        return pixels;
+        return framePixels(*renderer);
       };
       const auto blended = draw(atlas, false);
       EXPECT_EQ(draw(atlas, true), blended) << c.what << " at scale " << rendererScale;
@@ -293,15 +298,6 @@ TEST(Renderer, RowsThatAreOpaqueCopyAsTheyWouldBlend) {
   EXPECT_FALSE(texture->isOpaqueRow(100, 0, 160));
   EXPECT_TRUE(texture->isOpaqueRow(100, 8, 152));
 
-  auto frameOf = [](Renderer& r) {
-    SDL_Surface* shot = r.copyFrame();
-    std::vector<uint32_t> pixels(size_t(shot->w) * size_t(shot->h));
-    for (int y = 0; y < shot->h; ++y)
-      std::memcpy(&pixels[size_t(y) * size_t(shot->w)], static_cast<uint8_t*>(shot->pixels) + y * shot->pitch,
-                  size_t(shot->w) * 4);
-    SDL_FreeSurface(shot);
-    return pixels;
-  };
   auto sprite = Sprite::createWithTexture(texture);
   sprite->setPosition(100, 100);  // pixel for pixel: 20..180 both ways
   auto drawn = Renderer::createSoftware(Size(200, 200));
@@ -316,7 +312,7 @@ TEST(Renderer, RowsThatAreOpaqueCopyAsTheyWouldBlend) {
   SDL_Rect src{0, 0, 160, 160}, dst{20, 20, 160, 160};
   SDL_RenderCopy(plain->sdlRenderer(), t, &src, &dst);
   SDL_DestroyTexture(t);
-  EXPECT_EQ(frameOf(*drawn), frameOf(*plain));
+  EXPECT_EQ(framePixels(*drawn), framePixels(*plain));
 }
 
 // Translucent fills are blended by the renderer itself where it can: the pixels must be those the
@@ -350,15 +346,6 @@ TEST(Renderer, TranslucentFillsBlendAsTheLibraryDoes) {
     SDL_DestroyTexture(t);
     SDL_FreeSurface(s);
   };
-  auto frameOf = [](Renderer& r) {
-    SDL_Surface* shot = r.copyFrame();
-    std::vector<uint32_t> pixels(size_t(shot->w) * size_t(shot->h));
-    for (int y = 0; y < shot->h; ++y)
-      std::memcpy(&pixels[size_t(y) * size_t(shot->w)], static_cast<uint8_t*>(shot->pixels) + y * shot->pitch,
-                  size_t(shot->w) * 4);
-    SDL_FreeSurface(shot);
-    return pixels;
-  };
   const SDL_Rect clip{30, 40, 50, 60};
   for (const Case& c : cases) {
     auto drawn = Renderer::createSoftware(Size(256, 256));
@@ -372,7 +359,7 @@ TEST(Renderer, TranslucentFillsBlendAsTheLibraryDoes) {
     SDL_SetRenderDrawBlendMode(plain->sdlRenderer(), SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(plain->sdlRenderer(), c.color.r, c.color.g, c.color.b, c.color.a);
     SDL_RenderFillRectF(plain->sdlRenderer(), &c.rect);
-    EXPECT_EQ(frameOf(*drawn), frameOf(*plain)) << c.what;
+    EXPECT_EQ(framePixels(*drawn), framePixels(*plain)) << c.what;
   }
 }
 
