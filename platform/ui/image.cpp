@@ -7,7 +7,6 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <string_view>
 #include <vector>
 
 #include "platform/engine/picture_decoder.h"
@@ -57,20 +56,18 @@ std::shared_ptr<Image> decodedPicture(const std::string& bytes, const std::strin
   return texture ? std::make_shared<Image>(texture, path) : nullptr;
 }
 
-// A picture of a bundle folder: its structure is walked now (a file that is no picture gives none),
-// and a PNG's pixels are decoded when first needed, or ahead of that off the main thread, so that
-// asking for a large picture ahead of its use (a sheet to cut from) costs the frame little.
+// A picture of a bundle folder. A PNG's size is read from its header now and its pixels are decoded
+// off the main thread from this moment (or when first needed), so that asking for a large picture
+// ahead of its use (a sheet to cut from) costs the frame little; a PNG whose pixels then fail to
+// decode shows the checkerboard stand-in. Any other file is decoded now, and one that is no picture
+// gives none.
 std::shared_ptr<Image> bundlePicture(const std::string& path) {
+  if (auto texture = engine::Texture::createWithPngFileDecodedLater(path, path))
+    return std::make_shared<Image>(texture, path);
   auto bytes = foundation::files::read(path);
   if (!bytes) {
     FLOG("cannot read the picture %s", path.c_str());
     return nullptr;
-  }
-  const auto header = engine::readPictureHeader(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
-  if (header && std::string_view(header->type) == "PNG" && header->width <= engine::kMaxPictureSide &&
-      header->height <= engine::kMaxPictureSide) {
-    if (auto texture = engine::Texture::createWithPngFileDecodedLater(path, path))
-      return std::make_shared<Image>(texture, path);
   }
   return decodedPicture(*bytes, path);
 }

@@ -104,11 +104,14 @@ LumoMain::~LumoMain() {
 bool LumoMain::initializeView() {
   if (window_) return true;
   if (!windowMaker()) return false;
-  // Loaded off the main thread while the window opens: the players' flags, shown on most pages,
-  // and the dates of the sign-up's birthday.
-  utilities::CountryInformation::prepareFlags();
-  foundation::prepareDateFormatting();
   window_ = windowMaker()(*this);
+  // Loaded off the main thread once the window is up (not beside the frame that builds it, whose
+  // own memory it would contend for): the players' flags, shown on most pages, and the dates of
+  // the sign-up's birthday.
+  foundation::RunLoop::main().post([] {
+    utilities::CountryInformation::prepareFlags();
+    foundation::prepareDateFormatting();
+  });
   hidden_ = true;
   if (!window_) return false;
   if (device::DeviceProfile::current().isPad()) {
