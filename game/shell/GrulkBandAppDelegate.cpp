@@ -190,8 +190,6 @@ void GrulkBandAppDelegate::applicationSignificantTimeChange() {
 }
 
 void GrulkBandAppDelegate::applicationWillTerminate() {
-  // The records the writer still holds go to the disk before the game ends.
-  finishDocumentWrites();
   modules::noticeFinalize();
   if (window) window->rootView.reset();
   if (viewController) viewController->view.reset();
@@ -199,6 +197,9 @@ void GrulkBandAppDelegate::applicationWillTerminate() {
   ownedViewController_.reset();
   window.reset();
   engine::Director::shared().end();
+  // The records and settings the writer still holds go to the disk before the game ends, those
+  // saved by the screens and the service on their way out too.
+  finishDocumentWrites();
 }
 
 }  // namespace game

@@ -22,6 +22,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/write_batch.h"
 #include "platform/host/host.h"
 #include "platform/ui/window.h"
 #include "support/fake_service_server.h"
@@ -274,7 +275,9 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
                                  std::filesystem::copy_options::overwrite_existing, ec);
   }
   // The first start's mark, the service's (empty) game-list cache and the attribute store, which
-  // kept the session sealed, not as text.
+  // kept the session sealed, not as text (once the writes still on their way have landed, as they
+  // do before the program ends).
+  foundation::WriteBatch::shared().flush();
   std::set<std::string> written = filesIn(data.documents());
   written.erase("device_id");
   EXPECT_EQ(written, (std::set<std::string>{"check_EXE.plist", "MoreGames", "app.conf"}));
