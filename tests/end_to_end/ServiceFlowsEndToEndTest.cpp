@@ -52,23 +52,14 @@ class ServiceFlows : public service_road::ServiceRoadTest {
     const auto scriptFile = data_.path() / "script.txt";
     std::ofstream(scriptFile) << kToTheLobby << script;
     EXPECT_EQ(LumoInitialize(1024, 1), 0);
-    host::Options options;
-    options.headless = true;
-    options.seconds = seconds;
-    options.scriptFile = scriptFile.string();
-    options.screenshotDir = shots().string();
-    host::HeadlessHost headless(options);
-    std::ostringstream out;
-    headless.setOutput(&out);
-    game::GrulkBandAppDelegate app;
-    EXPECT_EQ(headless.run(app), 0);
+    const std::string out = service_road::runRoad(scriptFile, seconds, shots());
     if (const char* keep = std::getenv("GRULK_SCREENSHOTS"); keep && *keep) {
       std::error_code ec;
       for (const auto& e : std::filesystem::directory_iterator(shots(), ec))
         std::filesystem::copy_file(e.path(), std::filesystem::path(keep) / ("flows-" + e.path().filename().string()),
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
-    return out.str();
+    return out;
   }
   std::filesystem::path shots() const { return data_.path() / "shots"; }
 

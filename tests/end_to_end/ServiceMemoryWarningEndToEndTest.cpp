@@ -81,23 +81,15 @@ TEST_F(ServiceMemoryWarning, TheFrontPageComesBackAsItWasAfterAWarningOnTheNewsL
 
   const auto script = data.path() / "road.txt";
   std::ofstream(script) << roadScript("22.000 memory\n");
-  host::Options options;
-  options.headless = true;
-  options.seconds = 25;
-  options.scriptFile = script.string();
   const auto shots = data.path() / "shots";
-  options.screenshotDir = shots.string();
-  host::HeadlessHost headless(options);
-  std::ostringstream out;
-  headless.setOutput(&out);
-  game::GrulkBandAppDelegate app;
-  ASSERT_EQ(headless.run(app), 0);
+  const std::string out = service_road::runRoad(script, 25, shots);
+  ASSERT_FALSE(HasFailure());
 
   // The news list twice, the front page after each.
-  EXPECT_NE(out.str().find("overlay MoreNewsPageTableController\noverlay HomeFrontPageTableController\n"
+  EXPECT_NE(out.find("overlay MoreNewsPageTableController\noverlay HomeFrontPageTableController\n"
                            "overlay MoreNewsPageTableController\noverlay HomeFrontPageTableController\n"),
             std::string::npos)
-      << out.str();
+      << out;
   auto* main = lumo::LumoManager::shared()->main();
   ASSERT_NE(main, nullptr);
   auto* window = dynamic_cast<lumo::LumoMainView*>(main->mainView().get());
@@ -106,7 +98,7 @@ TEST_F(ServiceMemoryWarning, TheFrontPageComesBackAsItWasAfterAWarningOnTheNewsL
   const std::string before = windowPixels(shots / "front-before.png"), after = windowPixels(shots / "front-after.png");
   ASSERT_EQ(before.size(), size_t(212 * 319 * 4));
   EXPECT_TRUE(after == before) << "the front page looks otherwise after the memory warning";
-  EXPECT_NE(out.str().find("overlay none\n"), std::string::npos);
+  EXPECT_NE(out.find("overlay none\n"), std::string::npos);
   EXPECT_FALSE(ui::Window::shared().showsPortraitUpright());
 }
 

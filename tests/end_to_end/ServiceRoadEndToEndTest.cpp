@@ -105,19 +105,11 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   lumo::LumoManager::shared()->registerEventCallback_type_param(recordMainEvent, 0x1002, nullptr);
   lumo::LumoManager::shared()->registerEventCallback_type_param(recordMainEvent, 0x1003, nullptr);
 
-  host::Options options;
-  options.headless = true;
-  options.seconds = 67;
-  options.scriptFile = (repoRoot() / "scripts" / "headless-service-road.txt").string();
   const auto shots = data.path() / "shots";
-  options.screenshotDir = shots.string();
-  host::HeadlessHost headless(options);
-  std::ostringstream out;
-  headless.setOutput(&out);
-  game::GrulkBandAppDelegate app;
-  ASSERT_EQ(headless.run(app), 0);
+  const std::string out = service_road::runRoad(repoRoot() / "scripts" / "headless-service-road.txt", 67, shots);
+  ASSERT_FALSE(HasFailure());
 
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(out,
             "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\n"
             "overlay HomeFrontPageTableController\noverlay LumoUnifiedIDView\noverlay HomeFrontPageTableController\n"
             "overlay MoreNewsPageTableController\noverlay HomeFrontPageTableController\noverlay AgreementViewController\n"
@@ -173,7 +165,7 @@ TEST_F(ServiceRoad, TheLobbysIconOpensTheMainWindowThePlayerLogsInAndClosesIt) {
   stored->initialize();
   EXPECT_EQ(stored->getAttribute(std::string("sessionKey")), std::nullopt);
   EXPECT_EQ(stored->getAttribute(std::string("uniqueUserId")), std::optional<std::string>(road.uid));
-  EXPECT_EQ(out.str().find(key), std::string::npos);
+  EXPECT_EQ(out.find(key), std::string::npos);
   for (const auto& line : capture.lines()) {
     EXPECT_EQ(line.find(key), std::string::npos) << line;
     EXPECT_EQ(line.find(lumofake::RoadAccount::kPassword), std::string::npos) << line;

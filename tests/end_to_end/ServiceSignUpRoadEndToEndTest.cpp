@@ -61,21 +61,13 @@ TEST_F(ServiceSignUpRoad, APlayerSignsUpFillsTheAdditionalInformationAndLogsIn) 
   for (int32_t event = 2; event <= 7; ++event)
     lumo::LumoManager::shared()->registerEventCallback_type_param(recordAccountEvent, event, nullptr);
 
-  host::Options options;
-  options.headless = true;
-  options.seconds = 43;
-  options.scriptFile = (repoRoot() / "scripts" / "headless-service-signup-road.txt").string();
   const auto shots = data.path() / "shots";
-  options.screenshotDir = shots.string();
-  host::HeadlessHost headless(options);
-  std::ostringstream out;
-  headless.setOutput(&out);
-  game::GrulkBandAppDelegate app;
-  ASSERT_EQ(headless.run(app), 0);
+  const std::string out = service_road::runRoad(repoRoot() / "scripts" / "headless-service-signup-road.txt", 43, shots);
+  ASSERT_FALSE(HasFailure());
 
   // The sheets come over the join page and go; the join page closes onto the front page, whose
   // Login / Join brings the strip once more for the login.
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(out,
             "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\n"
             "overlay HomeFrontPageTableController\noverlay LumoUnifiedIDView\n"
             "overlay CountryPickerView\noverlay LumoUnifiedIDView\noverlay DatePickerView\noverlay LumoUnifiedIDView\n"
@@ -147,7 +139,7 @@ TEST_F(ServiceSignUpRoad, APlayerSignsUpFillsTheAdditionalInformationAndLogsIn) 
   EXPECT_TRUE(logged("register: 0x", "error: 0"));
   EXPECT_TRUE(logged("login: 0x", "error: 0"));
   for (const auto& line : capture.lines()) EXPECT_EQ(line.find("drum4ever2"), std::string::npos) << line;
-  EXPECT_EQ(out.str().find("drum4ever2"), std::string::npos);
+  EXPECT_EQ(out.find("drum4ever2"), std::string::npos);
 
   // Pictures of the sign-up page with the refusal under the address, of the additional
   // information, and of the front page after the login.

@@ -1,14 +1,18 @@
 #pragma once
 // What the service road tests share: where the repository's scripts are, the fake service a road
-// runs against, and the fixture that takes the service down after a road so that the next one
+// runs against, the run of a road, and the fixture that takes the service down after a road so that the next one
 // starts without it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
 
 #include "game/GameTestSupport.h"
+#include "game/shell/GrulkBandAppDelegate.h"
 #include "platform/engine/director.h"
 #include "platform/foundation/settings.h"
+#include "platform/host/host.h"
 #include "support/fake_service_server.h"
 #include "tools/lumofake/world.h"
 #include "wrapper/lumo/core/LumoManager.h"
@@ -31,6 +35,22 @@ struct ServiceWorld {
   lumofake::World world{(fake.pointSettingsHere(), fake.baseURL())};
   ServiceWorld() { world.install(fake.service()); }
 };
+
+// Runs the game headless for `seconds` through a road script, its pictures into `shots`; what the
+// host printed (the screens and windows it showed). A run that fails is a test failure.
+inline std::string runRoad(const std::filesystem::path& script, double seconds, const std::filesystem::path& shots) {
+  host::Options options;
+  options.headless = true;
+  options.seconds = seconds;
+  options.scriptFile = script.string();
+  options.screenshotDir = shots.string();
+  host::HeadlessHost headless(options);
+  std::ostringstream out;
+  headless.setOutput(&out);
+  game::GrulkBandAppDelegate app;
+  EXPECT_EQ(headless.run(app), 0);
+  return out.str();
+}
 
 class ServiceRoadTest : public ::testing::Test {
  protected:
