@@ -924,7 +924,9 @@ std::shared_ptr<ui::Image> CountryInformation::getFlagImage() const {
 
 namespace {
 
-// The file a flag may have of its own, beside the sheet.
+// The sheet of every flag, and the file a flag may have of its own beside it.
+constexpr const char* kFlagSheet = "common_region.png";
+
 std::string flagFileName(int number) {
   char name[32];
   std::snprintf(name, sizeof name, "region_flag_idx%03d.png", number);
@@ -936,13 +938,13 @@ std::string flagFileName(int number) {
 std::shared_ptr<ui::Image> CountryInformation::flagImage(int number) {
   if (number < 0) return nullptr;
   if (auto flag = lumo::LumoImage::imageNamed(flagFileName(number))) return flag;
-  auto sheet = lumo::LumoImage::imageNamed(std::string("common_region.png"));
+  auto sheet = lumo::LumoImage::imageNamed(std::string(kFlagSheet));
   if (!sheet) return nullptr;
   return cut(*sheet, (number % 10) * 91 + 1, (number / 10) * 61 + 1, 90, 60);
 }
 
 void CountryInformation::prepareFlags() {
-  if (!lumo::LumoImage::imageNamed(flagFileName(0))) lumo::LumoImage::imageNamed(std::string("common_region.png"));
+  if (!lumo::LumoImage::imageNamed(flagFileName(0))) lumo::LumoImage::imageNamed(std::string(kFlagSheet));
 }
 
 std::optional<std::string> CountryInformation::deviceCountryCode() {
