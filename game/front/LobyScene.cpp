@@ -57,6 +57,7 @@ void LobyScene::onEnter() {
   // The intro's music runs on; coming back from a screen the lobby opened, it starts anew.
   auto& sound = audio::AudioEngine::shared();
   if (!sound.isBackgroundMusicPlaying()) sound.playBackgroundMusic(kLobbyMusic, true);
+  modules::prepareServiceMain();
 }
 
 void LobyScene::onExit() { engine::Layer::onExit(); }

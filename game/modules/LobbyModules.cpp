@@ -10,6 +10,7 @@
 #include "wrapper/lumo/friends/FriendTabScreens.h"
 #include "wrapper/lumo/home/GameWebTabController.h"
 #include "wrapper/lumo/home/HomeScreens.h"
+#include "wrapper/lumo/main/LumoMainView.h"
 #include "wrapper/lumo/social/SocialSearchScreens.h"
 #include "wrapper/notice/OV_notice.h"
 #include "wrapper/sns/OV_sns.h"
@@ -58,6 +59,12 @@ void openServiceMain() {
   void* mainHandle = nullptr;
   LumoCreateMain(&mainHandle, kLumoStartOption, LumoProc);
   LumoShowMain(mainHandle);
+}
+
+void prepareServiceMain() {
+  // From a second after the lobby shows: its own first frames come first.
+  constexpr double kLobbySettleSeconds = 1.0;
+  lumo::LumoMainView::prepare(kLobbySettleSeconds);
 }
 
 }  // namespace game::modules

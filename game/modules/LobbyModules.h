@@ -19,5 +19,8 @@ void releaseSocialNetworks();
 // login, logout, session-key login and session-key refresh in that order, then creates and shows
 // the main window. Runs again on every press.
 void openServiceMain();
+// Readies the service's main window a piece a frame while the lobby stands idle, so that the
+// icon's first press does not carry it all in one frame.
+void prepareServiceMain();
 
 }  // namespace game::modules

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
@@ -105,6 +106,18 @@ TTF_Font* LabelTTF::openFont(const std::string& fontName, float size) {
   if (!font) FLOG("cannot open font %s: %s", key.first.c_str(), TTF_GetError());
   fonts.emplace(std::move(key), font);
   return font;
+}
+
+bool LabelTTF::prepareFont(const std::string& fontName, float size) {
+  static auto& prepared = *new std::set<TTF_Font*>;
+  TTF_Font* font = openFont(fontName, size);
+  if (!font || !prepared.insert(font).second) return false;
+  static const char kSample[] =
+      "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,:;!?'\"-_()/&@#%+*=<>[]";
+  int w = 0, h = 0;
+  TTF_SizeUTF8(font, kSample, &w, &h);
+  if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, kSample, SDL_Color{255, 255, 255, 255})) SDL_FreeSurface(s);
+  return true;
 }
 
 std::string LabelTTF::fontPath(const std::string& fontName) {

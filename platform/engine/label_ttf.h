@@ -34,6 +34,11 @@ class LabelTTF : public Sprite {
   // The font a name resolves to at a size (points, rounded to whole pixels), opened once for the
   // life of the process; null when it cannot be opened.
   static TTF_Font* openFont(const std::string& fontName, float size);
+  // Opens a font ahead of its first text and lays out and draws a sample of the usual letters,
+  // digits and signs in it, so that the face's tables, its shaping plan and those glyphs are ready
+  // when a screen first shows text in it (the first text in a face costs far more than the rest).
+  // Once per font and size; returns whether this call did the work.
+  static bool prepareFont(const std::string& fontName, float size);
 
  private:
   void render();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -47,6 +48,25 @@ bool RunLoop::awaiting() const {
 }
 
 void RunLoop::removeSource(SourceId id) { sources_.erase(id); }
+
+void RunLoop::postInTurns(std::vector<std::function<void()>> calls, double delay) {
+  struct Turns {
+    std::vector<std::function<void()>> calls;
+    size_t next = 0;
+  };
+  auto turns = std::make_shared<Turns>(Turns{std::move(calls)});
+  auto step = std::make_shared<std::function<void()>>();
+  // The step holds itself only through the pending call: when the last call has run (or the loop
+  // is reset), nothing holds it any more.
+  *step = [this, turns, weak = std::weak_ptr<std::function<void()>>(step)] {
+    if (turns->next >= turns->calls.size()) return;
+    auto call = std::move(turns->calls[turns->next++]);
+    if (turns->next < turns->calls.size())
+      if (auto self = weak.lock()) post([self] { (*self)(); });
+    if (call) call();
+  };
+  if (!turns->calls.empty()) performAfter(delay, [step] { (*step)(); });
+}
 
 size_t RunLoop::runOnce() {
   size_t ran = 0;

@@ -33,6 +33,9 @@ class RunLoop {
   TimerId performAfter(double delay, std::function<void()> call);
   // A call on the next turn, never inside the current call.
   TimerId post(std::function<void()> call) { return performAfter(0, std::move(call)); }
+  // Calls in order, each on a turn of its own from the one after `delay` seconds: work ahead of
+  // need, spread so that no frame carries more than one piece of it.
+  void postInTurns(std::vector<std::function<void()>> calls, double delay = 0);
   // Stops a timer or delayed call; safe for an unknown, fired or already stopped id, and from
   // inside the timer's own callback.
   void invalidate(TimerId id);

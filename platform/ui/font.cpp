@@ -167,6 +167,8 @@ float Font::ascender() const {
   return f ? float(TTF_FontAscent(f)) : pointSize;
 }
 
+void prepareFont(const Font& font) { engine::LabelTTF::prepareFont(font.name, font.pointSize); }
+
 float textWidth(const std::string& text, const Font& font) {
   TTF_Font* f = openFont(font);
   if (!f || text.empty()) return 0;

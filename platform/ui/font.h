@@ -32,6 +32,10 @@ enum class TextAlignment { Left, Center, Right };
 
 enum class LineBreakMode { WordWrap, CharacterWrap, Clip, HeadTruncation, TailTruncation, MiddleTruncation };
 
+// Opens a font ahead of the first screen that shows it, with the usual glyphs laid out and drawn
+// (engine::LabelTTF::prepareFont): that screen's first frame is then spared the font's set-up.
+void prepareFont(const Font& font);
+
 // Width of one line of text (no wrapping).
 float textWidth(const std::string& text, const Font& font);
 

@@ -1,5 +1,6 @@
 // Texture cache, sprite-frame lists, bitmap fonts, system-font labels, particle files, animations.
 #include <gtest/gtest.h>
+#include <SDL2/SDL_ttf.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -441,6 +442,15 @@ TEST(LabelTTF, FontNamesFallBackToDejaVuAndMeasure) {
   EXPECT_EQ(label->contentSize(), measured);
   label->setString("");
   EXPECT_EQ(label->contentSize(), Size());
+}
+
+TEST(LabelTTF, PreparingAFontOpensItOnceForItsLaterTexts) {
+  EXPECT_TRUE(LabelTTF::prepareFont("Helvetica-Bold", 31));
+  TTF_Font* font = LabelTTF::openFont("Helvetica-Bold", 31);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(LabelTTF::openFont("Helvetica-Bold", 30.6f), font);  // the same size in whole pixels
+  EXPECT_FALSE(LabelTTF::prepareFont("Helvetica-Bold", 31.2f));  // ready already: no work
+  EXPECT_EQ(LabelTTF::measure("Ready", "Helvetica-Bold", 31).height, float(TTF_FontHeight(font)));
 }
 
 std::string base64(const std::string& bytes) {

@@ -111,6 +111,22 @@ TEST_F(RunLoopTest, ResetSurvivesCallsWhoseHoldingsInvalidateOtherTimers) {
   EXPECT_LT(loop().nextFireTime(), 0);
 }
 
+TEST_F(RunLoopTest, CallsInTurnsRunOneATurnInOrderFromTheirDelay) {
+  std::vector<std::pair<int, std::string>> seen;  // (turn, call)
+  int turn = 0;
+  auto note = [&](std::string name) { return [&, name] { seen.emplace_back(turn, name); }; };
+  loop().postInTurns({note("a"), nullptr, note("c")}, 0.5);
+  loop().postInTurns({note("x")});
+  loop().postInTurns({});
+  for (turn = 1; turn <= 3; ++turn) loop().runOnce();
+  EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{1, "x"}}));  // the others wait for their delay
+  clocks_.monotonic->advance(0.5);
+  for (; turn <= 8; ++turn) loop().runOnce();
+  // an empty call takes its turn too; nothing is left behind once the last has run
+  EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{1, "x"}, {4, "a"}, {6, "c"}}));
+  EXPECT_LT(loop().nextFireTime(), 0);
+}
+
 TEST(NotificationCenter, DeliversInOrderAndToleratesRemovalDuringDelivery) {
   NotificationCenter center;
   std::vector<std::string> seen;

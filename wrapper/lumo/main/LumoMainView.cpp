@@ -2,6 +2,8 @@
 
 #include "platform/device/profile.h"
 #include "platform/foundation/notifications.h"
+#include "platform/foundation/runloop.h"
+#include "platform/ui/font.h"
 #include "platform/ui/table_view_controller.h"
 #include "platform/ui/window.h"
 #include "wrapper/lumo/core/LumoManager.h"
@@ -64,6 +66,18 @@ void LumoMainView::registerWindowMaker() {
     window->setHidden(true);
     return window;
   });
+}
+
+void LumoMainView::prepare(double delay) {
+  static bool asked = false;
+  if (asked) return;
+  asked = true;
+  std::vector<std::function<void()>> steps;
+  steps.push_back([] { device::DeviceProfile::current().hardwareAddressBytes(); });
+  const ui::Font fonts[] = {{"Helvetica-Bold", 15}, {"Helvetica-Bold", 12}, {"Helvetica", 12},
+                            {"Helvetica", 10},      {"Helvetica", 14},      {"Helvetica-Bold", 20}};
+  for (const ui::Font& font : fonts) steps.push_back([font] { ui::prepareFont(font); });
+  foundation::RunLoop::main().postInTurns(std::move(steps), delay);
 }
 
 LumoMainView::~LumoMainView() {

@@ -42,6 +42,11 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   static std::shared_ptr<LumoMainView> create(LumoMain* main, const ui::Rect& frame);
   // Makes the main module build this window.
   static void registerWindowMaker();
+  // Readies, a piece a frame from `delay` seconds on, what the window's first building would
+  // otherwise do all in its one frame: the fonts of its title bar and front page, and the machine's
+  // hardware address that keys the first request. For a host to call while its player is idle
+  // (the game's lobby); once a run is enough, more calls cost nothing.
+  static void prepare(double delay);
   explicit LumoMainView(const ui::Rect& frame) : ui::View(frame) {}
   ~LumoMainView() override;
 
