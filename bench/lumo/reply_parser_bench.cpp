@@ -78,7 +78,8 @@ struct FaultCounter {
 
 bool parseReply(const std::string& text) {
   lumo::LumoReplyParser reader;
-  foundation::XMLParser parser(text);
+  // As the connection does: the reply is parsed where it is kept.
+  foundation::XMLParser parser(foundation::XMLParser::Unowned{text});
   parser.setDelegate(&reader);
   const bool ok = parser.parse() && reader.response();
   benchmark::DoNotOptimize(reader.response().get());

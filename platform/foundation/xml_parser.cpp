@@ -62,7 +62,9 @@ struct XMLParser::Impl {
   static void onEndCDATA(void* user) { of(user).inCDATA = false; }
 };
 
-XMLParser::XMLParser(std::string data) : data_(std::move(data)) {}
+XMLParser::XMLParser(std::string data) : owned_(std::move(data)), data_(owned_) {}
+
+XMLParser::XMLParser(Unowned data) : data_(data.bytes) {}
 
 XMLParser::~XMLParser() = default;
 

@@ -88,6 +88,12 @@ class XMLParser {
   static constexpr int kAborted = 512;  // abortParsing() was called
 
   explicit XMLParser(std::string data);
+  // Bytes the parser reads where they are, without a copy of its own (a big reply its connection
+  // keeps anyway): they must stay alive and unchanged until parse() has returned.
+  struct Unowned {
+    std::string_view bytes;
+  };
+  explicit XMLParser(Unowned data);
   ~XMLParser();
   XMLParser(const XMLParser&) = delete;
   XMLParser& operator=(const XMLParser&) = delete;
@@ -111,7 +117,8 @@ class XMLParser {
   struct Impl;
 
  private:
-  std::string data_;
+  std::string owned_;
+  std::string_view data_;
   XMLParserDelegate* delegate_ = nullptr;
   XMLParseError error_;
   std::unique_ptr<Impl> impl_;

@@ -242,7 +242,8 @@ std::optional<foundation::URLCredential> LumoConnection::connection_didReceiveAu
 }
 
 void LumoConnection::parseReply() {
-  parser_ = std::make_unique<foundation::XMLParser>(*data_);
+  // The reply stays in data_ (and unchanged) while it is parsed: the parser reads it there.
+  parser_ = std::make_unique<foundation::XMLParser>(foundation::XMLParser::Unowned{*data_});
   reader_ = LumoReplyReader::make(*this);
   parser_->setDelegate(static_cast<foundation::XMLParserDelegate*>(this));
   const bool read = parser_->parse();

@@ -328,8 +328,9 @@ void endFriend(LumoResponse& response) {
       // (isLoggedInUser of both, with the logged-in user asked for once)
       auto me = LumoUserMe::me();
       if (me && r.user() && me->uniqueId() == r.user()->uniqueId() && me->uniqueId() != user->uniqueId()) {
-        if (!me->findFriend(user.get())) user->setOnline(kOnlineOff);
-        me->addFriend_hasPlayedCurrentGame(user, r.friendtype() == "game_friends");
+        bool wasFriend = false;
+        me->addFriend_hasPlayedCurrentGame(user, r.friendtype() == "game_friends", wasFriend);
+        if (!wasFriend) user->setOnline(kOnlineOff);
         user->setRelationship(kRelationshipFriends);
       }
     }

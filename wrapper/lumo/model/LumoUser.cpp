@@ -112,16 +112,24 @@ LumoUser::Text LumoUser::thumbnailUrlOf(const Text& url) {
   return out;
 }
 
+const LumoUser::Text& LumoUser::thumbUrlFor(ThumbUrl& thumb, const Text& url) {
+  if (thumb.pending) {
+    thumb.text = thumbnailUrlOf(url);
+    thumb.pending = false;
+  }
+  return thumb.text;
+}
+
 void LumoUser::setPrivAvatarUrl(Text v) {
   if (v == privAvatarUrl_) return;  // also both missing
-  privAvatarThumbUrl_ = thumbnailUrlOf(v);
+  privAvatarThumbUrl_ = ThumbUrl{std::nullopt, true};
   privAvatarUrl_ = std::move(v);
   setPrivAvatar(nullptr);
 }
 
 void LumoUser::setPubAvatarUrl(Text v) {
   if (v == pubAvatarUrl_) return;
-  pubAvatarThumbUrl_ = thumbnailUrlOf(v);
+  pubAvatarThumbUrl_ = ThumbUrl{std::nullopt, true};
   pubAvatarUrl_ = std::move(v);
   setPubAvatar(nullptr);
 }

@@ -117,12 +117,12 @@ class LumoUser : public std::enable_shared_from_this<LumoUser>, public LumoConne
   // is copied once, straight into the record.)
   const Text& privAvatarUrl() const { return privAvatarUrl_; }
   void setPrivAvatarUrl(Text v);
-  const Text& privAvatarThumbUrl() const { return privAvatarThumbUrl_; }
-  void setPrivAvatarThumbUrl(const Text& v) { privAvatarThumbUrl_ = v; }
+  const Text& privAvatarThumbUrl() const { return thumbUrlFor(privAvatarThumbUrl_, privAvatarUrl_); }
+  void setPrivAvatarThumbUrl(const Text& v) { privAvatarThumbUrl_ = ThumbUrl{v, false}; }
   const Text& pubAvatarUrl() const { return pubAvatarUrl_; }
   void setPubAvatarUrl(Text v);
-  const Text& pubAvatarThumbUrl() const { return pubAvatarThumbUrl_; }
-  void setPubAvatarThumbUrl(const Text& v) { pubAvatarThumbUrl_ = v; }
+  const Text& pubAvatarThumbUrl() const { return thumbUrlFor(pubAvatarThumbUrl_, pubAvatarUrl_); }
+  void setPubAvatarThumbUrl(const Text& v) { pubAvatarThumbUrl_ = ThumbUrl{v, false}; }
 
   // The thumbnail address of an avatar address.
   static Text thumbnailUrlOf(const Text& url);
@@ -167,9 +167,18 @@ class LumoUser : public std::enable_shared_from_this<LumoUser>, public LumoConne
   static inline std::atomic<uint64_t> idChanges_{0};
   Text uniqueId_, username_, email_, comment_, country_;
   int32_t relationship_ = 0;
-  Text privAvatarUrl_, privAvatarThumbUrl_;
+  // A thumbnail address is worked out from its avatar address when first asked for: a friend list
+  // sets thousands of addresses whose thumbnails are never shown.
+  struct ThumbUrl {
+    Text text;
+    bool pending = false;  // still to be worked out from the avatar address
+  };
+  static const Text& thumbUrlFor(ThumbUrl& thumb, const Text& url);
+  Text privAvatarUrl_;
+  mutable ThumbUrl privAvatarThumbUrl_;
   Picture privAvatar_, privAvatarThumb_;
-  Text pubAvatarUrl_, pubAvatarThumbUrl_;
+  Text pubAvatarUrl_;
+  mutable ThumbUrl pubAvatarThumbUrl_;
   Picture pubAvatar_, pubAvatarThumb_;
   int32_t online_ = 0, blood_ = 0, gender_ = 0;
 };

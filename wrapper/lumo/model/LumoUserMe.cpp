@@ -198,7 +198,7 @@ void LumoUserMe::FriendLists::insert(List list, size_t at, const std::shared_ptr
 }
 
 bool LumoUserMe::FriendLists::file(const std::shared_ptr<LumoUser>& entry, int32_t index, bool played,
-                                   bool intoAll) {
+                                   bool intoAll, bool* wasInAll) {
   LumoUser* const user = entry.get();
   if (!fresh()) rebuild();
   // A plain record is found in each list through the entries of its own id, and is indexed there
@@ -208,6 +208,7 @@ bool LumoUserMe::FriendLists::file(const std::shared_ptr<LumoUser>& entry, int32
   if (slot) found = *slot;
   else
     for (List list : {kAll, kCurrentGame, kOtherGame}) found.in[list] = find(list, user);
+  if (wasInAll) *wasInAll = found.in[kAll] != nullptr;
   if (intoAll && !found.in[kAll]) {
     const auto at = index == -1 ? static_cast<uint32_t>(size(kAll)) : static_cast<uint32_t>(index);
     if (at > size(kAll)) return false;
@@ -270,11 +271,22 @@ std::shared_ptr<LumoUser> registered(const std::shared_ptr<LumoUser>& user) {
 
 std::shared_ptr<LumoUser> LumoUserMe::addFriend_atIndex_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user,
                                                                              int32_t index, bool played) {
+  return fileFriend(user, index, played, nullptr);
+}
+
+std::shared_ptr<LumoUser> LumoUserMe::addFriend_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user,
+                                                                     bool played, bool& wasFriend) {
+  wasFriend = false;
+  return fileFriend(user, -1, played, &wasFriend);
+}
+
+std::shared_ptr<LumoUser> LumoUserMe::fileFriend(const std::shared_ptr<LumoUser>& user, int32_t index, bool played,
+                                                 bool* wasFriend) {
   if (!user) return nullptr;
   std::shared_ptr<LumoUser> entry = registered(user);
   if (!entry) return nullptr;
   MutexHold hold(mutex_);
-  return friends_.file(entry, index, played, true) ? entry : nullptr;
+  return friends_.file(entry, index, played, true, wasFriend) ? entry : nullptr;
 }
 
 std::shared_ptr<LumoUser> LumoUserMe::addFriendFromUniqueId_atIndex_hasPlayedCurrentGame(const Text& uniqueId,

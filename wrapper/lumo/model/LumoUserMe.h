@@ -104,6 +104,10 @@ class LumoUserMe : public LumoUser {
   std::shared_ptr<LumoUser> addFriend_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user, bool played);
   std::shared_ptr<LumoUser> addFriend_atIndex_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user, int32_t index,
                                                                    bool played);
+  // The same at the end of the lists, telling whether the user was among the friends already (a
+  // friend list being read asks for both, with one look-up).
+  std::shared_ptr<LumoUser> addFriend_hasPlayedCurrentGame(const std::shared_ptr<LumoUser>& user, bool played,
+                                                           bool& wasFriend);
   std::shared_ptr<LumoUser> addFriendFromUniqueId_hasPlayedCurrentGame(const Text& uniqueId, bool played);
   std::shared_ptr<LumoUser> addFriendFromUniqueId_atIndex_hasPlayedCurrentGame(const Text& uniqueId, int32_t index,
                                                                                bool played);
@@ -160,6 +164,10 @@ class LumoUserMe : public LumoUser {
 
  private:
   friend class LumoUsers;
+  // Adds the user's registered record to the friends (index -1: the end); `wasFriend`, when
+  // given, tells whether it was among them before.
+  std::shared_ptr<LumoUser> fileFriend(const std::shared_ptr<LumoUser>& user, int32_t index, bool played,
+                                       bool* wasFriend);
 
   // The three friend lists (all friends, those who play the current game, those who play
   // others), with one index beside them, so that finding a user costs the same among ten friends
@@ -181,8 +189,10 @@ class LumoUserMe : public LumoUser {
     // when `intoAll` and it matches none there, then into the game list the flag names, at its
     // front for index 0 (the position it took in all friends, when it took one) and else at its
     // end, leaving the other game list. False, with nothing changed, for a position past the end
-    // of all friends. A plain record's lists are found with one look-up of its id.
-    bool file(const std::shared_ptr<LumoUser>& entry, int32_t index, bool played, bool intoAll);
+    // of all friends. A plain record's lists are found with one look-up of its id. `wasInAll`, when
+    // given, tells whether it was among all friends before.
+    bool file(const std::shared_ptr<LumoUser>& entry, int32_t index, bool played, bool intoAll,
+              bool* wasInAll = nullptr);
     void eraseAt(List list, size_t at);
     // Removes every entry the user matches from all three lists.
     void eraseMatching(const LumoUser& user);

@@ -52,17 +52,22 @@ struct Events : XMLParserDelegate {
 };
 
 TEST(XMLParserTest, ReportsElementsAttributesAndTextInOrder) {
-  XMLParser parser(
+  const std::string document =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<orvanelumo type=\"login\" ver=\"1.0\" lang=\"ko\"><result>1</result><errormsg>a &amp; b</errormsg>"
-      "<user uid=\"7\" name=\"J&#246;\"/></orvanelumo>");
-  Events e;
-  parser.setDelegate(&e);
-  EXPECT_TRUE(parser.parse());
-  EXPECT_EQ(e.log, (std::vector<std::string>{"begin", "<orvanelumo type=login ver=1.0 lang=ko", "<result", "text 1",
-                                             "</result", "<errormsg", "text a & b", "</errormsg",
-                                             "<user uid=7 name=J\xC3\xB6", "</user", "</orvanelumo", "end"}));
-  EXPECT_EQ(parser.parserError().code, 0);
+      "<user uid=\"7\" name=\"J&#246;\"/></orvanelumo>";
+  // Bytes of its own, or read where they are (a connection's reply): the same events.
+  XMLParser own(document);
+  XMLParser unowned(XMLParser::Unowned{document});
+  for (XMLParser* parser : {&own, &unowned}) {
+    Events e;
+    parser->setDelegate(&e);
+    EXPECT_TRUE(parser->parse());
+    EXPECT_EQ(e.log, (std::vector<std::string>{"begin", "<orvanelumo type=login ver=1.0 lang=ko", "<result", "text 1",
+                                               "</result", "<errormsg", "text a & b", "</errormsg",
+                                               "<user uid=7 name=J\xC3\xB6", "</user", "</orvanelumo", "end"}));
+    EXPECT_EQ(parser->parserError().code, 0);
+  }
 }
 
 TEST(XMLParserTest, AttributeLookupsDuringTheElementsStart) {

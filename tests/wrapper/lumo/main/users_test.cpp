@@ -151,6 +151,13 @@ TEST_F(UsersTest, AvatarAddressesGiveThumbnailsAndDropTheFullPicture) {
   EXPECT_EQ(u->privAvatarThumbUrl(), "http://a/plain.png");
   u->setPrivAvatarUrl(std::nullopt);
   EXPECT_FALSE(u->privAvatarThumbUrl());
+  // A thumbnail address set as it is holds until the avatar address changes.
+  u->setPubAvatarUrl(std::string("http://a/z_s.png"));
+  u->setPubAvatarThumbUrl(std::string("http://b/own.png"));
+  u->setPubAvatarUrl(std::string("http://a/z_s.png"));
+  EXPECT_EQ(u->pubAvatarThumbUrl(), "http://b/own.png");
+  u->setPubAvatarUrl(std::string("http://a/w_s.png"));
+  EXPECT_EQ(u->pubAvatarThumbUrl(), "http://a/w_t50.png");
 }
 
 TEST_F(UsersTest, NonMembersStayApart) {
