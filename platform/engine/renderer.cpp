@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <cmath>
 
@@ -268,16 +271,36 @@ bool Renderer::blendFillPixels(const SDL_FRect& rect, Color4B color) {
   if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
   SDL_RenderFlush(renderer_);  // anything the library still holds is drawn first
   // The library's blend, pixel for pixel: each channel becomes d * (255 - a) / 255 (rounded down)
-  // plus the colour's channel premultiplied the same way (alpha: plus a). Two channels share one
-  // 32-bit multiply, so the loop runs four pixels to a vector instead of one pixel to a call.
+  // plus the colour's channel premultiplied the same way (alpha: plus a). v / 255 for
+  // v <= 255 * 255 is (v + 1 + (v >> 8)) >> 8, worked out on four pixels at once in 16-bit lanes
+  // (the dim behind a service window covers the whole frame, every frame), the rest one by one
+  // with two channels to a 32-bit multiply.
   const uint32_t inverse = 255u - color.a;
   const uint32_t a = color.a;
   const uint32_t add = a << 24 | (uint32_t(color.r) * a / 255) << 16 | (uint32_t(color.g) * a / 255) << 8 |
                        (uint32_t(color.b) * a / 255);
   auto* base = static_cast<uint8_t*>(target_->pixels);
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i times = _mm_set1_epi16(short(inverse));
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i plus = _mm_set1_epi32(int(add));
+  auto scaled = [&](__m128i v) {  // 8 channels of 16 bits: v * (255 - a) / 255
+    v = _mm_mullo_epi16(v, times);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+  };
+#endif
   for (int y = area.y; y < area.y + area.h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(target_->pitch)) + area.x;
-    for (int x = 0; x < area.w; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= area.w; x += 4) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      const __m128i kept = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(d, zero)), scaled(_mm_unpackhi_epi8(d, zero)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_add_epi8(kept, plus));  // no channel carries
+    }
+#endif
+    for (; x < area.w; ++x) {
       const uint32_t d = row[x];
       uint32_t even = (d & 0x00FF00FFu) * inverse;          // blue and red, 16 bits apiece
       uint32_t odd = ((d >> 8) & 0x00FF00FFu) * inverse;    // green and alpha

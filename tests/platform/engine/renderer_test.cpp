@@ -327,6 +327,8 @@ TEST(Renderer, TranslucentFillsBlendAsTheLibraryDoes) {
   const Case cases[] = {
       {"the whole frame, dimmed", {0, 0, 256, 256}, {0, 0, 0, 110}, false},
       {"white, half", {10, 20, 100, 50}, {255, 255, 255, 128}, false},
+      {"narrower than four pixels", {5, 5, 3, 7}, {200, 100, 50, 200}, false},
+      {"four pixels and a few", {7, 9, 7, 256}, {1, 2, 3, 250}, false},
       {"a colour almost clear", {0, 0, 256, 256}, {12, 200, 77, 1}, false},
       {"a colour almost opaque", {0, 0, 256, 256}, {99, 3, 250, 254}, false},
       {"partly outside the frame", {-30, 200, 100, 100}, {255, 0, 128, 77}, false},
