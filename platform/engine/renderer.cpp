@@ -304,7 +304,6 @@ bool Renderer::blendFillPixels(const SDL_FRect& rect, Color4B color) {
       const uint32_t d = row[x];
       uint32_t even = (d & 0x00FF00FFu) * inverse;          // blue and red, 16 bits apiece
       uint32_t odd = ((d >> 8) & 0x00FF00FFu) * inverse;    // green and alpha
-      // v / 255 for v <= 255 * 255 is (v + 1 + (v >> 8)) >> 8, in each 16-bit half.
       even = ((even + 0x00010001u + ((even >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
       odd = ((odd + 0x00010001u + ((odd >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
       row[x] = (even | odd << 8) + add;  // no channel carries: d * (255 - a) / 255 + c * a / 255 <= 255

@@ -49,13 +49,6 @@ std::shared_ptr<Image> namedPicture(const std::string& key) {
   return it == namedPictures().end() ? nullptr : it->second;
 }
 
-// A file's bytes decoded now, their structure and size checked first like any picture's.
-std::shared_ptr<Image> decodedPicture(const std::string& bytes, const std::string& path) {
-  const std::string what = "the picture " + path;
-  auto texture = engine::Texture::createWithSurface(engine::decodePicture(bytes.data(), bytes.size(), what.c_str()), path);
-  return texture ? std::make_shared<Image>(texture, path) : nullptr;
-}
-
 // A picture of a bundle folder. A PNG's size is read from its header now and its pixels are decoded
 // off the main thread from this moment (or when first needed), so that asking for a large picture
 // ahead of its use (a sheet to cut from) costs the frame little; a PNG whose pixels then fail to
@@ -64,12 +57,7 @@ std::shared_ptr<Image> decodedPicture(const std::string& bytes, const std::strin
 std::shared_ptr<Image> bundlePicture(const std::string& path) {
   if (auto texture = engine::Texture::createWithPngFileDecodedLater(path, path))
     return std::make_shared<Image>(texture, path);
-  auto bytes = foundation::files::read(path);
-  if (!bytes) {
-    FLOG("cannot read the picture %s", path.c_str());
-    return nullptr;
-  }
-  return decodedPicture(*bytes, path);
+  return Image::imageWithContentsOfFile(path);
 }
 
 }  // namespace
@@ -135,7 +123,9 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     FLOG("cannot read the picture %s", path.c_str());
     return nullptr;
   }
-  return decodedPicture(*bytes, path);
+  const std::string what = "the picture " + path;
+  auto texture = engine::Texture::createWithSurface(engine::decodePicture(bytes->data(), bytes->size(), what.c_str()), path);
+  return texture ? std::make_shared<Image>(texture, path) : nullptr;
 }
 
 std::shared_ptr<Image> Image::imageWithData(const foundation::Data& data) { return imageWithData(data, 0); }

@@ -217,7 +217,6 @@ void Painter::writeName(SDL_Surface* s, const std::string& text, int bx, int by,
   }
 }
 
-// The plain pieces: shapes in the colour their name suggests, never with the name on them.
 void Painter::drawWord(SDL_Surface* s, const std::string& word, const SDL_Color& color) {
   TTF_Font* f = font("DejaVuSans-Bold.ttf", 12);
   if (!f || word.empty()) return;
@@ -228,6 +227,7 @@ void Painter::drawWord(SDL_Surface* s, const std::string& word, const SDL_Color&
   }
 }
 
+// The plain pieces: shapes in the colour their name suggests, never with the name on them.
 SDL_Surface* Painter::drawPlain(const Art& a) {
   SDL_Surface* s = newSurface(a.w, a.h);
   if (!s) return nullptr;
