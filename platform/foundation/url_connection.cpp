@@ -268,7 +268,34 @@ struct URLConnection::Impl {
     heldBody.clear();
   }
 
+  // The transfer library calls these through its C frames, which an exception must not cross:
+  // one that escapes the reading stops the transfer with an error instead.
   static size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
+    try {
+      return readHeaderLine(buffer, size, count, user);
+    } catch (...) {
+      return static_cast<Impl*>(user)->stoppedByException();
+    }
+  }
+
+  static size_t onBody(char* buffer, size_t size, size_t count, void* user) {
+    try {
+      return readBody(buffer, size, count, user);
+    } catch (...) {
+      return static_cast<Impl*>(user)->stoppedByException();
+    }
+  }
+
+  size_t stoppedByException() noexcept {
+    try {
+      abortError = makeError(URLError::Unknown, "the reply could not be read");
+    } catch (...) {
+      // the transfer stops all the same, as a failed write
+    }
+    return 0;
+  }
+
+  static size_t readHeaderLine(char* buffer, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     size_t n = size * count;
     self->lastProgress = std::chrono::steady_clock::now();
@@ -305,8 +332,12 @@ struct URLConnection::Impl {
         }
       }
       self->lastBlock = std::move(r);
-    } else if ((line[0] == ' ' || line[0] == '\t') && !self->blockHeaders.empty()) {
-      self->blockHeaders.back().second += " " + line.substr(line.find_first_not_of(" \t"));
+    } else if (line.find_first_not_of(" \t") == std::string::npos) {
+      // a line of blanks holds no header and continues none
+    } else if (line[0] == ' ' || line[0] == '\t') {
+      // a folded line continues the header before it; before any header it continues nothing
+      if (!self->blockHeaders.empty())
+        self->blockHeaders.back().second += " " + line.substr(line.find_first_not_of(" \t"));
     } else if (size_t colon = line.find(':'); colon != std::string::npos) {
       std::string value = line.substr(colon + 1);
       size_t start = value.find_first_not_of(" \t");
@@ -344,7 +375,7 @@ struct URLConnection::Impl {
     return 0;  // stops the transfer
   }
 
-  static size_t onBody(char* buffer, size_t size, size_t count, void* user) {
+  static size_t readBody(char* buffer, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     size_t n = size * count;
     self->lastProgress = std::chrono::steady_clock::now();

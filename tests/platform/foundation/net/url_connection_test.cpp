@@ -170,6 +170,35 @@ TEST_F(URLConnectionTest, JoinsAChunkedReply) {
   EXPECT_EQ(rec->response.expectedContentLength(), -1);
 }
 
+TEST_F(URLConnectionTest, HeaderLinesOfBlanksAreSkipped) {
+  struct Row {
+    const char* name;
+    std::string headerLines;
+    HeaderList headers;
+  };
+  const Row rows[] = {
+      {"a line of blanks", "X-A: one\r\n   \r\n", {{"X-A", "one"}}},
+      {"a tab alone", "X-A: one\r\n\t\r\n", {{"X-A", "one"}}},
+      {"a folded line before any header", " X-B: two\r\nX-A: one\r\n", {{"X-A", "one"}}},
+      {"a folded line after a header", "X-A: one\r\n \t two\r\n", {{"X-A", "one two"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    LoopbackServer server;
+    ScriptedReply reply;
+    reply.raw = "HTTP/1.1 200 OK\r\n" + row.headerLines + "Content-Length: 2\r\n\r\nok";
+    server.reply(reply);
+    auto rec = std::make_shared<Recorder>();
+    auto c = URLConnection::create(URLRequest(server.url("/")), rec);
+    ASSERT_TRUE(runUntilEnded(*rec));
+    EXPECT_EQ(rec->outline(), (std::vector<std::string>{"response 200", "data", "finish"}));
+    EXPECT_EQ(rec->body, "ok");
+    HeaderList expected = row.headers;
+    expected.emplace_back("Content-Length", "2");
+    EXPECT_EQ(rec->response.headers, expected);
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::function<ScriptedReply()> reply;
