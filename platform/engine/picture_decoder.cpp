@@ -49,6 +49,11 @@ std::optional<PictureHeader> pngHeader(const unsigned char* d, size_t n) {
   return std::nullopt;  // no IEND
 }
 
+// The most scans a JPEG may have. Encoders write about ten for a progressive picture (one a
+// component for a sequential one), and each scan costs the decoder a pass over every block of the
+// picture whatever its data holds, so a picture of thousands of empty scans costs minutes.
+constexpr int kMostJpegScans = 100;
+
 std::optional<PictureHeader> jpegHeader(const unsigned char* d, size_t n) {
   // Segments and scans to EOI. The frame header (SOF0-SOF15 but DHT, JPG and DAC) gives the size
   // and the components; a picture read in several scans (progressive, or one component a scan)
@@ -103,8 +108,7 @@ std::optional<PictureHeader> jpegHeader(const unsigned char* d, size_t n) {
     }
     i += 2 + length;
     if (marker == 0xDA) {  // start of scan: entropy-coded data up to the next marker
-      if (!h) return std::nullopt;
-      ++scans;
+      if (!h || ++scans > kMostJpegScans) return std::nullopt;
       while (i + 1 < n && !(d[i] == 0xFF && d[i + 1] != 0x00 && !(d[i + 1] >= 0xD0 && d[i + 1] <= 0xD7))) ++i;
       if (i + 1 >= n) return std::nullopt;
     }

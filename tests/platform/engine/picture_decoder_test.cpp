@@ -98,6 +98,8 @@ TEST(PictureDecoder, WalksThatDoNotReachTheEndAreRefused) {
       {"jpeg without EOI", jpeg.substr(0, jpeg.size() - 2)},
       {"jpeg cut inside a segment", jpeg.substr(0, 30)},
       {"jpeg with no scan", jpegOutline(0xC0, 8, 8, 1, 0)},
+      // every scan costs a pass over all the picture's blocks, however little data it holds
+      {"progressive jpeg of 1000 scans", jpegOutline(0xC2, 2800, 2800, 1, 1000)},
       {"gif without trailer", gif.substr(0, gif.size() - 1)},
       {"gif with a block the walk does not know", gifUnknownBlock},
       // a frame of 0 x 0 whose data holds a frame of 65535 x 65535 the decoder would reach
@@ -122,6 +124,7 @@ TEST(PictureDecoder, JpegsReadInSeveralScansCountTheirCoefficients) {
       {"baseline, one scan", jpegOutline(0xC0, 4096, 4096, 3, 1), uint64_t(4096) * 4096 * 4},
       {"progressive", jpegOutline(0xC2, 4096, 4096, 3, 2), uint64_t(4096) * 4096 * (4 + 3 * 2)},
       {"baseline, a scan a component", jpegOutline(0xC0, 100, 100, 3, 3), 100 * 100 * 4 + 3 * 104 * 104 * 2},
+      {"progressive, the most scans", jpegOutline(0xC2, 64, 64, 1, 100), 64 * 64 * 4 + 64 * 64 * 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
