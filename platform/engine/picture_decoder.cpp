@@ -125,6 +125,58 @@ size_t skipSubBlocks(const unsigned char* d, size_t n, size_t i) {
   return 0;
 }
 
+// Reads a frame's LZW codes from `i` (the minimum code size, then the data's sub-blocks) the way
+// the decoder reads them, making no pixels. The decoder follows a code's table entries back to a
+// colour with no bound of its own, and a code past the table's next entry links entries into a
+// loop it never leaves; so every code must name an entry the table has or the one it is adding,
+// and the first code of the data or after a clear must be a colour. Clears before the first
+// colour are skipped, as the decoder skips them. The codes widen with the table up to 12 bits.
+// The index after the data's terminator, or 0 when the codes or the sub-blocks are broken.
+size_t walkImageData(const unsigned char* d, size_t n, size_t i) {
+  if (i >= n || d[i] > 11) return 0;
+  const unsigned minimumSize = d[i++];
+  const unsigned clear = 1u << minimumSize, end = clear + 1;
+  unsigned width = minimumSize + 1, widthLimit = 2 * clear, next = clear + 2;
+  enum { Start, AfterClear, Coding, Ended } state = Start;
+  uint32_t bits = 0;  // read but not yet taken: `held` of them, the first in the low bit
+  unsigned held = 0;
+  while (i < n) {
+    const size_t length = d[i++];
+    if (length == 0) return i;
+    if (length > n - i) return 0;
+    for (size_t k = 0; k < length && state != Ended; ++k) {
+      bits |= uint32_t(d[i + k]) << held;
+      held += 8;
+      while (held >= width && state != Ended) {
+        const unsigned code = bits & ((1u << width) - 1);
+        bits >>= width;
+        held -= width;
+        if (state != Coding) {
+          if (code == clear && state == Start) continue;
+          if (code >= clear) return 0;
+          state = Coding;
+        } else if (code == clear) {
+          width = minimumSize + 1;
+          widthLimit = 2 * clear;
+          next = clear + 2;
+          state = AfterClear;
+        } else if (code == end) {
+          state = Ended;
+        } else if (code > next) {
+          return 0;
+        } else if (next < 4096) {
+          if (++next >= widthLimit && widthLimit < 4096) {
+            widthLimit *= 2;
+            ++width;
+          }
+        }
+      }
+    }
+    i += length;
+  }
+  return 0;  // cut short
+}
+
 std::optional<PictureHeader> gifHeader(const unsigned char* d, size_t n) {
   // Every block to the trailer. The decoder makes each frame at its own size, so every frame's
   // size counts, not only the logical screen's; and since the decoder skips bytes it does not
@@ -154,7 +206,7 @@ std::optional<PictureHeader> gifHeader(const unsigned char* d, size_t n) {
       const unsigned char flags = d[i + 9];
       i += 10;
       if (flags & 0x80) i += 3u << ((flags & 0x07) + 1);
-      if (i >= n || d[i] > 11 || !(i = skipSubBlocks(d, n, i + 1))) return std::nullopt;  // code size, data
+      if (!(i = walkImageData(d, n, i))) return std::nullopt;
     } else {
       return std::nullopt;
     }

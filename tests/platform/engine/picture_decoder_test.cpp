@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/engine/picture_decoder.h"
 #include "platform/foundation/files.h"
@@ -54,6 +56,27 @@ std::string jpegOutline(unsigned char sof, int w, int h, int components, int sca
   for (int s = 0; s < scans; ++s) j += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + "\x12\x34";
   return j + "\xFF\xD9";
 }
+
+// A GIF of one 2 x 2 frame with four colours (minimum code size 2: colours 0-3, clear 4, end 5,
+// the table's first entry 6) whose data holds these codes, each {code, width in bits}.
+std::string gifOfCodes(std::initializer_list<std::pair<unsigned, unsigned>> codes) {
+  std::string data;
+  uint32_t bits = 0;
+  unsigned held = 0;
+  for (auto [code, width] : codes) {
+    bits |= code << held;
+    for (held += width; held >= 8; held -= 8, bits >>= 8) data += char(bits & 0xFF);
+  }
+  if (held) data += char(bits);
+  std::string gif("GIF89a\x02\x00\x02\x00\x81\x00\x00", 13);
+  gif += std::string("\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x00\x00\x00\xFF", 12);  // black, white, red, blue
+  gif += std::string(",\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02", 11);
+  return gif + char(data.size()) + data + std::string("\x00;", 2);
+}
+
+// Pixel (x, y) of the 80 x 80 GIFs of noise: the first row one colour, the others scattered, so
+// that their codes repeat the entry being added and fill the table.
+int noiseAt(int x, int y) { return y == 0 ? 0 : (x * x * 31 + y * 17 + x * y * 7 + (x ^ y) * 3) & 0xFF; }
 
 TEST(PictureDecoder, HeadersGiveTheTypeAndSize) {
   struct Case {
@@ -104,6 +127,9 @@ TEST(PictureDecoder, WalksThatDoNotReachTheEndAreRefused) {
       {"gif with a block the walk does not know", gifUnknownBlock},
       // a frame of 0 x 0 whose data holds a frame of 65535 x 65535 the decoder would reach
       {"gif with a zero-sized frame", fixture("picture_gif_hidden_frame.gif")},
+      // a 512 x 2 frame whose codes name entries past the table's next one: they link two entries
+      // into a loop, which the decoder followed past the end of its memory
+      {"gif whose codes loop the table", fixture("picture_gif_code_loop.gif")},
       {"bmp whose pixels start past its end", bmpPixelsOutside},
   };
   for (const auto& c : cases) {
@@ -136,6 +162,48 @@ TEST(PictureDecoder, JpegsReadInSeveralScansCountTheirCoefficients) {
   const std::string progressive = jpegOutline(0xC2, 4096, 4096, 3, 2);
   EXPECT_EQ(decodePicture(progressive.data(), progressive.size(), "the test picture"), nullptr);
   EXPECT_TRUE(log.contains("would take 160 MB to decode"));
+}
+
+TEST(PictureDecoder, GifCodesAreWalkedAsTheDecoderReadsThem) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool accepted;
+  } cases[] = {
+      // 0, then 6 (the entry being added: 0 0), then 1, after which the codes are 4 bits wide
+      {"a clear, colours and the end", gifOfCodes({{4, 3}, {0, 3}, {6, 3}, {1, 3}, {5, 4}}), true},
+      {"no clear", gifOfCodes({{0, 3}, {6, 3}, {1, 3}, {5, 4}}), true},
+      {"clears before the first colour", gifOfCodes({{4, 3}, {4, 3}, {0, 3}, {6, 3}, {1, 3}, {5, 4}}), true},
+      {"the end code first", gifOfCodes({{5, 3}}), false},
+      {"a code past the entry being added", gifOfCodes({{4, 3}, {0, 3}, {7, 3}, {1, 3}, {5, 4}}), false},
+      {"a clear, then a code that is no colour", gifOfCodes({{4, 3}, {0, 3}, {4, 3}, {6, 3}, {5, 3}}), false},
+      {"a clear, then another", gifOfCodes({{4, 3}, {0, 3}, {4, 3}, {4, 3}, {1, 3}, {5, 3}}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readPictureHeader(bytesOf(c.bytes), c.bytes.size()).has_value(), c.accepted);
+    foundation::log::Capture log;
+    SDL_Surface* s = decodePicture(c.bytes.data(), c.bytes.size(), "the test picture");
+    EXPECT_EQ(s != nullptr, c.accepted);
+    if (s) SDL_FreeSurface(s);
+  }
+
+  // Noise: codes of every width up to 12 bits, a clear when the table is full; and a picture of
+  // two frames whose first is interlaced and goes on with a full table and no clear.
+  for (const char* name : {"picture_gif_noise.gif", "picture_gif_interlaced_full_table.gif"}) {
+    SCOPED_TRACE(name);
+    const std::string gif = fixture(name);
+    SDL_Surface* s = decodePicture(gif.data(), gif.size(), "the test picture");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, 80);
+    ASSERT_EQ(s->h, 80);
+    ASSERT_EQ(s->format->BitsPerPixel, 8);
+    int wrong = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x) wrong += static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x] != noiseAt(x, y);
+    EXPECT_EQ(wrong, 0);
+    SDL_FreeSurface(s);
+  }
 }
 
 TEST(PictureDecoder, PicturesLargerThanTheScreenCanUseAreRefusedBeforeDecoding) {
