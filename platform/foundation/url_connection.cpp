@@ -402,6 +402,10 @@ struct URLConnection::Impl {
       case CURLE_UNSUPPORTED_PROTOCOL:
         // before any reply: our own check passed, so the server spoke something that is not HTTP
         return makeError(sawHeaders ? URLError::UnsupportedURL : URLError::BadServerResponse, detail);
+      case CURLE_BAD_FUNCTION_ARGUMENT:
+        // after the status line: the library refused a header it cannot file (a folded line
+        // before any header)
+        return makeError(sawHeaders ? URLError::BadServerResponse : URLError::Unknown, detail);
       case CURLE_COULDNT_RESOLVE_HOST:
       case CURLE_COULDNT_RESOLVE_PROXY: return makeError(URLError::CannotFindHost, detail);
       case CURLE_COULDNT_CONNECT: return makeError(URLError::CannotConnectToHost, detail);

@@ -179,7 +179,6 @@ TEST_F(URLConnectionTest, HeaderLinesOfBlanksAreSkipped) {
   const Row rows[] = {
       {"a line of blanks", "X-A: one\r\n   \r\n", {{"X-A", "one"}}},
       {"a tab alone", "X-A: one\r\n\t\r\n", {{"X-A", "one"}}},
-      {"a folded line before any header", " X-B: two\r\nX-A: one\r\n", {{"X-A", "one"}}},
       {"a folded line after a header", "X-A: one\r\n \t two\r\n", {{"X-A", "one two"}}},
   };
   for (const auto& row : rows) {
@@ -221,6 +220,13 @@ TEST_F(URLConnectionTest, BadRepliesFailOnceWithAClearCode) {
       {"closed in the body",
        [] { ScriptedReply r = ScriptedReply::text(std::string(100, 'a')); r.closeAfter = 80; return r; },
        URLError::NetworkConnectionLost, true},
+      // the transfer library refuses a continued line before any header
+      {"a line of blanks before any header",
+       [] { ScriptedReply r; r.raw = "HTTP/1.1 200 OK\r\n \t \r\nContent-Length: 0\r\n\r\n"; return r; },
+       URLError::BadServerResponse, false},
+      {"a folded line before any header",
+       [] { ScriptedReply r; r.raw = "HTTP/1.1 200 OK\r\n X-A: one\r\nContent-Length: 0\r\n\r\n"; return r; },
+       URLError::BadServerResponse, false},
       {"broken chunk",
        [] { ScriptedReply r; r.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nzz\r\n"; return r; },
        URLError::BadServerResponse, true},
