@@ -131,7 +131,9 @@ size_t skipSubBlocks(const unsigned char* d, size_t n, size_t i) {
 // loop it never leaves; so every code must name an entry the table has or the one it is adding,
 // and the first code of the data or after a clear must be a colour. Clears before the first
 // colour are skipped, as the decoder skips them. The codes widen with the table up to 12 bits.
-// The index after the data's terminator, or 0 when the codes or the sub-blocks are broken.
+// Codes that give more pixels than the frame holds are let be: the decoder stops at the frame's
+// last pixel. The index after the data's terminator, or 0 when the codes or the sub-blocks are
+// broken.
 size_t walkImageData(const unsigned char* d, size_t n, size_t i) {
   if (i >= n || d[i] > 11) return 0;
   const unsigned minimumSize = d[i++];
