@@ -253,10 +253,9 @@ TEST_F(SignUpViewTest, ThePromotedNameIsSelectedSoTypingReplacesIt) {
 
 TEST_F(SignUpViewTest, ANameTypedBeforeIsSelectedWhenTheFieldIsTouchedAgain) {
   chooseAge(1);
-  ASSERT_TRUE(ui::testkit::typeInto(page_->nickname().get(), "drummer"));
+  // Return leaves the field; then back to it.
+  ASSERT_TRUE(ui::testkit::typeInto(page_->nickname().get(), "drummer\n"));
   EXPECT_EQ(page_->nickname()->text(), "drummer");
-  // Leaving for the e-mail field, then back to the account name.
-  ASSERT_TRUE(ui::testkit::tap(page_->email().get()));
   ASSERT_FALSE(page_->nickname()->isFirstResponder());
   ASSERT_TRUE(ui::testkit::typeInto(page_->nickname().get(), "beat"));
   EXPECT_EQ(page_->nickname()->text(), "beat");
