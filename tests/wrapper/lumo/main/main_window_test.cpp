@@ -39,6 +39,7 @@ class MainWindowTest : public lumo_testing::ServiceWindowTest {
   void TearDown() override {
     lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, nullptr);
     LumoMain::setWindowMaker(nullptr);
+    lumo::LumoManager::setShared(nullptr);
     manager_.reset();
     ServiceWindowTest::TearDown();
   }
@@ -152,6 +153,7 @@ TEST_F(MainWindowTest, AfterTheHomeTabHandedItselfBackTabPressesSkipItAndALoginR
   // A login still shows the name and reaches the Friend tab; the Game tab stays.
   ASSERT_EQ(manager_->showMain(true), 0);
   advance(0.6);
+  lumo::LumoManager::setShared(manager_);  // whose logged-in user logs in
   auto me = lumo::LumoUserMe::me();
   ASSERT_TRUE(me);
   me->setLogin(true);
@@ -235,6 +237,7 @@ TEST_F(MainWindowTest, AWindowAHostMakesIsTheModulesWindow) {
   EXPECT_EQ(main->mainView().get(), &w);
   EXPECT_TRUE(first.expired()) << "the window the module had before is let go";
   // A login and a logout reach it.
+  lumo::LumoManager::setShared(manager_);  // whose logged-in user logs in
   auto me = lumo::LumoUserMe::me();
   ASSERT_TRUE(me);
   me->setLogin(true);
