@@ -13,6 +13,7 @@
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/main/LumoMainView.h"
 #include "wrapper/lumo/main/LumoTabs.h"
+#include "wrapper/lumo/screen_test_kit.h"
 #include "wrapper/lumo/model/LumoUserMe.h"
 #include "platform/ui/table_view_controller.h"
 #include "platform/ui/table_view_cell.h"
@@ -165,6 +166,7 @@ TEST_F(MainWindowTest, AfterTheHomeTabHandedItselfBackTabPressesSkipItAndALoginR
   EXPECT_EQ(friends->logins, 1);
   EXPECT_TRUE(shows(w.gameController()));
   EXPECT_EQ(w.tabImage(), 1);
+  lumo_test::savePortraitPicture(w, "lumo_main_login_without_home.png");
 
   // A tap on the title bar brings the Game tab's list back to its top.
   ui::TableView& table = *games->tableView();
