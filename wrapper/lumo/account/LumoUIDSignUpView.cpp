@@ -271,7 +271,6 @@ void LumoUIDSignUpView::resetAllControllers() {
   dismissKeyboard();
   for (auto* field : {email_.get(), password_.get(), nickname_.get()}) field->setText("");
   nickname_->setPlaceholder(descriptivePlaceholder());
-  promotedText_.reset();
   for (auto* label : {emailErrorMsg_.get(), passwordErrorMsg_.get(), nicknameErrorMsg_.get()}) label->setText("");
   nicknameAlertView_->setHidden(false);
   age_->setSelectedSegmentIndex(-1);
@@ -299,8 +298,7 @@ bool LumoUIDSignUpView::examineValidation(int tag) {
 
 void LumoUIDSignUpView::promoteSuggestion() {
   if (nickname_->placeholder().empty() || !nickname_->text().empty() || isModified_) return;
-  promotedText_ = nickname_->placeholder();
-  nickname_->setText(*promotedText_);
+  nickname_->setText(nickname_->placeholder());
   nickname_->setPlaceholder(accountText("Account Name"));
 }
 
@@ -444,8 +442,9 @@ void LumoUIDSignUpView::roundedRectTextFieldDidBeginEditing(utilities::RoundedRe
   if (&field == nickname_.get()) {
     isModified_ = true;
     hideAlertView();
-    // The name the page put there is offered, not forced: the first typed character replaces it.
-    if (promotedText_ && nickname_->text() == *promotedText_) nickname_->selectAll();
+    // Whatever the field holds, the suggestion or a name typed before, is offered, not forced:
+    // the first typed character replaces it.
+    nickname_->selectAll();
   }
 }
 

@@ -138,8 +138,6 @@ class LumoUIDSignUpView : public LumoUIDJoinBaseView,
   std::shared_ptr<utilities::ImageButton> buttonContinue_, buttonAgreement_;
   std::shared_ptr<ui::WebView> termsLink_, notice_;
   bool isModified_ = false;
-  // The text the account-name field took from its placeholder, while the field still holds it.
-  std::optional<std::string> promotedText_;
   std::unique_ptr<CustomKeyboard> customKeyboard_;
   std::shared_ptr<ui::ActivityIndicatorView> indicatorView_;
   std::shared_ptr<ui::AlertView> alert_;

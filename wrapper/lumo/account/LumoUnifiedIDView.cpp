@@ -415,8 +415,12 @@ void LumoUnifiedIDView::onSave(LumoUIDJoinBaseView*) {
 
 void LumoUnifiedIDView::onPostSave(bool failed) {
   // A failed save keeps the page open with what the player entered (the alert says why), so that
-  // Save can be tried again or the page skipped.
-  if (failed) return;
+  // Save can be tried again or the page skipped: the page takes touches again, which its Save
+  // turned off while the request ran.
+  if (failed) {
+    if (const auto& scroll = additionalView_->scrollView()) scroll->setUserInteractionEnabled(true);
+    return;
+  }
   auto keep = shared_from_this();
   onCloseJoin(additionalView_.get());
 }

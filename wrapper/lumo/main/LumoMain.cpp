@@ -128,6 +128,13 @@ void LumoMain::uninitializeView() {
   window_.reset();
 }
 
+void LumoMain::setLumoMainView(std::shared_ptr<LumoMainWindow> window) {
+  if (window == window_) return;
+  if (window_)
+    if (auto view = window_->windowView()) view->removeFromSuperview();
+  window_ = std::move(window);
+}
+
 void LumoMain::notificationCallback() {
   if (!device::DeviceProfile::current().isPad() || !window_) return;
   auto view = window_->windowView();

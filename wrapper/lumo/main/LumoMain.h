@@ -104,6 +104,9 @@ class LumoMain : public LumoMainModule {
   bool initializeView() override;
   // Takes the window off the screen and lets it go.
   void uninitializeView();
+  // The window the module drives from now on (a window a host made for the module registers
+  // itself here); a window it had before is taken off the screen and let go.
+  void setLumoMainView(std::shared_ptr<LumoMainWindow> window);
   void changeTab(int32_t tab) override;
   void show() override;
   void close() override;

@@ -55,6 +55,9 @@ void LumoMainMiddleView::postViewHidden(const void* object) {
 std::shared_ptr<LumoMainView> LumoMainView::create(LumoMain* main, const ui::Rect& frame) {
   auto view = std::make_shared<LumoMainView>(frame);
   view->lumoMain_ = main;
+  // The module drives the window made for it, wherever it is hosted: logins, logouts and tab
+  // changes reach this one.
+  if (main) main->setLumoMainView(view);
   view->build();
   return view;
 }
@@ -271,10 +274,11 @@ void LumoMainView::popHomeTabToRoot() {
 }
 
 void LumoMainView::onTouchTitleBar(ui::Control&) {
-  if (!home_) return;
-  if (!game_->view()->isHidden()) scrollToTop(game_->topViewController());
-  else if (friend_->view()->isHidden()) scrollToTop(home_->topViewController());
-  else scrollToTop(friend_->topViewController());
+  // The Home tab may have handed itself back: the Game and Friend tabs still scroll.
+  if (game_ && !game_->view()->isHidden()) scrollToTop(game_->topViewController());
+  else if (!friend_ || friend_->view()->isHidden()) {
+    if (home_) scrollToTop(home_->topViewController());
+  } else scrollToTop(friend_->topViewController());
 }
 
 // ---------------------------------------------------------------- showing and hiding
@@ -409,19 +413,22 @@ void LumoMainView::reloadTabs() {
 // ---------------------------------------------------------------- login and logout
 
 void LumoMainView::onLogin() {
-  if (!home_) return;
-  game_->view()->setHidden(true);
-  home_->view()->setHidden(false);
+  // Without the Home tab (it may have handed itself back) the tab showing stays, as a press on
+  // Home leaves it; the name and the Friend tab follow the login all the same.
+  if (home_) {
+    hideTab(game_);
+    home_->view()->setHidden(false);
+  }
   LumoManager* manager = lumoMain_ ? lumoMain_->manager() : nullptr;
   if (!(manager && manager->isTempUserLoggedin())) {
     auto me = LumoUserMe::me();
     setUserName(me && me->username() ? *me->username() : "");
   }
-  if (manager && home_->viewControllers().size() == 1) {
+  if (home_ && manager && home_->viewControllers().size() == 1) {
     reloadTable(home_->topViewController());
     home_->topViewController()->setTitle(manager->stringWithCurrentLanguageForKey("Home"));
   }
-  friend_->onLogin();
+  if (friend_) friend_->onLogin();
   changeTabImage(1);
 }
 

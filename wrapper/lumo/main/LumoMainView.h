@@ -38,7 +38,8 @@ class LumoMainView : public ui::View, public LumoMainWindow {
   static constexpr double kSlideSeconds = 0.5;
   static constexpr int32_t kEventShown = 0x1002, kEventHidden = 0x1003;
 
-  // `initWithLumoMain:frame:`; the module is not owned (it owns the window).
+  // `initWithLumoMain:frame:`; the module is not owned (it owns the window). The window becomes
+  // the module's window.
   static std::shared_ptr<LumoMainView> create(LumoMain* main, const ui::Rect& frame);
   // Makes the main module build this window.
   static void registerWindowMaker();
@@ -140,7 +141,8 @@ class LumoMainView : public ui::View, public LumoMainWindow {
 // while the window shows, no turning while it is hidden.
 class LumoMainViewController : public ui::ViewController {
  public:
-  // `initWithLumoMain:frame:`: the controller keeps a new window made for the module and frame.
+  // `initWithLumoMain:frame:`: the controller keeps a new window made for the module and frame,
+  // which becomes the module's window.
   static std::shared_ptr<LumoMainViewController> create(LumoMain* main, const ui::Rect& frame);
   ~LumoMainViewController() override;
   const std::shared_ptr<LumoMainView>& mainView() const { return mainView_; }

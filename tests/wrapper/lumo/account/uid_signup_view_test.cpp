@@ -242,12 +242,29 @@ TEST_F(SignUpViewTest, ThePromotedNameIsSelectedSoTypingReplacesIt) {
     EXPECT_EQ(page_->nickname()->text(), c.expected);
     EXPECT_FALSE(page_->nickname()->isAllSelected());
   }
-  // A name the player typed is not selected when the field is touched again: typing goes on.
+  // A name the player typed is selected too each time the field is touched again: typing
+  // replaces it.
   ASSERT_TRUE(page_->nickname()->resignFirstResponder());
   ASSERT_TRUE(ui::testkit::tap(page_->nickname().get()));
-  EXPECT_FALSE(page_->nickname()->isAllSelected());
+  EXPECT_TRUE(page_->nickname()->isAllSelected());
   ui::Window::shared().keyboard().type("y");
-  EXPECT_EQ(page_->nickname()->text(), "xy");
+  EXPECT_EQ(page_->nickname()->text(), "y");
+}
+
+TEST_F(SignUpViewTest, ANameTypedBeforeIsSelectedWhenTheFieldIsTouchedAgain) {
+  chooseAge(1);
+  // Return leaves the field; then back to it.
+  ASSERT_TRUE(ui::testkit::typeInto(page_->nickname().get(), "drummer\n"));
+  EXPECT_EQ(page_->nickname()->text(), "drummer");
+  ASSERT_FALSE(page_->nickname()->isFirstResponder());
+  ASSERT_TRUE(ui::testkit::typeInto(page_->nickname().get(), "beat"));
+  EXPECT_EQ(page_->nickname()->text(), "beat");
+  // Continue sends what the field holds.
+  page_->email()->setText("bo@grulk.com");
+  page_->password()->setText("secret");
+  page_->onContinue(*page_->buttonContinue());
+  ASSERT_TRUE(frontAlert());
+  EXPECT_NE(frontAlert()->message().find("Account Name : beat"), std::string::npos) << frontAlert()->message();
 }
 
 TEST_F(SignUpViewTest, EmailTypingStopsAtFiftyOneCharactersAndDeletingStillWorks) {

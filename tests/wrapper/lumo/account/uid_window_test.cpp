@@ -25,6 +25,7 @@
 #include "wrapper/lumo/main/LumoMainView.h"
 #include "wrapper/lumo/model/LumoPublicAvatars.h"
 #include "wrapper/lumo/model/LumoUserMe.h"
+#include "wrapper/lumo/screen_test_kit.h"
 #include "wrapper/lumo/service_modules_kit.h"
 
 namespace {
@@ -359,28 +360,78 @@ TEST_F(AccountWindowTest, AFailedSignUpOrSaveIsToldInAnAlertAndTheSaveKeepsThePa
     auto& page = *window().additionalView();
     page.phone()->setText("2079460000");
     page.genderSegmented()->setSelectedSegmentIndex(1);
-    window().onSave(&page);
-    ASSERT_TRUE(waitForType(0x1004, 1));
-    EXPECT_NE(lastOf(0x1004)->result, 0);
-    settle();
-    // The page stays open with what was entered, the text in an alert; nothing was reported.
-    EXPECT_TRUE(events().empty());
-    EXPECT_NE(window().superview(), nullptr);
-    EXPECT_EQ(window().currentJoinView(), &page);
-    EXPECT_EQ(page.phone()->text(), "2079460000");
-    EXPECT_EQ(page.genderSegmented()->selectedSegmentIndex(), 1);
-    EXPECT_EQ(alertMessage(), f.text);
-    EXPECT_TRUE(ui::testkit::answerAlert(0));
+    // The player's own Save, tapped twice while the service keeps failing: each tap is sent, and
+    // each failure leaves the page open with what was entered, the text in an alert, nothing
+    // reported.
+    for (size_t tries = 1; tries <= 2; ++tries) {
+      SCOPED_TRACE(tries);
+      const size_t sentBefore = fake_.service().requestsOfType("modify_option_info").size();
+      ASSERT_TRUE(ui::testkit::tap(page.buttonSave().get()));
+      ASSERT_TRUE(waitForType(0x1004, tries));
+      // (A connection the server closed may be tried once more by the HTTP client.)
+      EXPECT_GT(fake_.service().requestsOfType("modify_option_info").size(), sentBefore);
+      EXPECT_NE(lastOf(0x1004)->result, 0);
+      settle();
+      EXPECT_TRUE(events().empty());
+      EXPECT_NE(window().superview(), nullptr);
+      EXPECT_EQ(window().currentJoinView(), &page);
+      EXPECT_EQ(page.phone()->text(), "2079460000");
+      EXPECT_EQ(page.genderSegmented()->selectedSegmentIndex(), 1);
+      EXPECT_EQ(alertMessage(), f.text);
+      EXPECT_TRUE(ui::testkit::answerAlert(0));
+      EXPECT_TRUE(page.scrollView()->isUserInteractionEnabled());
+    }
     // Once the service answers, the same Save closes the page as a saved one does.
     fake_.service().clearFaults();
     world().install(fake_.service());
-    window().onSave(&page);
-    ASSERT_TRUE(waitForType(0x1004, 2));
+    ASSERT_TRUE(ui::testkit::tap(page.buttonSave().get()));
+    ASSERT_TRUE(waitForType(0x1004, 3));
     EXPECT_EQ(lastOf(0x1004)->result, 0);
     settle();
     EXPECT_EQ(events(), std::vector<int32_t>{6});
     EXPECT_EQ(window().superview(), nullptr);
   }
+}
+
+TEST_F(AccountWindowTest, AfterAFailedSaveEveryControlOfThePageTakesTouches) {
+  ASSERT_EQ(open(1), 0);
+  settle();
+  signUpAccepted();
+  settle();
+  events().clear();
+  fake_.service().setFault("modify_option_info", lumofake::Fault::Status503);
+  auto& page = *window().additionalView();
+  ASSERT_TRUE(ui::testkit::tap(page.buttonSave().get()));
+  ASSERT_TRUE(waitForType(0x1004, 1));
+  settle();
+  EXPECT_EQ(alertMessage(), "Server connection error");
+  ASSERT_TRUE(ui::testkit::answerAlert(0));
+  lumo_test::savePortraitPicture(window(), "service-additional-after-failed-save.png");
+
+  // The gender control.
+  ASSERT_TRUE(
+      ui::testkit::tapAt(ui::testkit::framePointOf(*page.genderSegmented(), ui::Point(219, 15))));
+  EXPECT_EQ(page.genderSegmented()->selectedSegmentIndex(), 1);
+  EXPECT_EQ(page.gender(), "F");
+  // Scrolling down to the notice.
+  const ui::Point start = ui::testkit::framePointOf(*page.scrollView(), ui::Point(160, 400));
+  const ui::Point end = ui::testkit::framePointOf(*page.scrollView(), ui::Point(160, 250));
+  ASSERT_TRUE(ui::testkit::drag(start, end));
+  settle();
+  EXPECT_GT(page.scrollView()->contentOffset().y, 0);
+  page.scrollView()->scrollRectToVisible_animated(ui::Rect(0, 0, 1, 1), false);
+  // Skip asks, and its "NO" leaves the page as it was.
+  ASSERT_TRUE(ui::testkit::tap(page.buttonSkip().get()));
+  ASSERT_TRUE(page.openAlert());
+  ASSERT_TRUE(ui::testkit::answerAlert(0));
+  settle();
+  EXPECT_EQ(window().currentJoinView(), &page);
+  EXPECT_TRUE(events().empty());
+  // The close button leaves the join flow.
+  ASSERT_TRUE(ui::testkit::tap(page.closeButton().get()));
+  settle();
+  EXPECT_EQ(events(), std::vector<int32_t>{6});
+  EXPECT_EQ(window().superview(), nullptr);
 }
 
 TEST_F(AccountWindowTest, ClosingOnTheTabletGivesNoEvent3AndNoOpenLoginButton) {

@@ -12,6 +12,11 @@
 #include "wrapper/lumo/core/LumoViewController.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/main/LumoMainView.h"
+#include "wrapper/lumo/main/LumoTabs.h"
+#include "wrapper/lumo/screen_test_kit.h"
+#include "wrapper/lumo/model/LumoUserMe.h"
+#include "platform/ui/table_view_controller.h"
+#include "platform/ui/table_view_cell.h"
 #include "wrapper/lumo/service_window_kit.h"
 #include "wrapper/utilities/widgets.h"
 
@@ -35,6 +40,7 @@ class MainWindowTest : public lumo_testing::ServiceWindowTest {
   void TearDown() override {
     lumo::LumoManager::setModuleMaker(lumo::LumoModuleKind::Main, nullptr);
     LumoMain::setWindowMaker(nullptr);
+    lumo::LumoManager::setShared(nullptr);
     manager_.reset();
     ServiceWindowTest::TearDown();
   }
@@ -100,8 +106,39 @@ TEST_F(MainWindowTest, TabPressesSwitchTabsUnlessBlocked) {
   EXPECT_TRUE(w.isTabChangeAllowed());
 }
 
-TEST_F(MainWindowTest, TabPressesAfterTheHomeTabHandedItselfBackSkipIt) {
-  LumoMainView& w = windowOf(makeMain(1));
+// A Game tab whose root is a long list, and a Friend tab that counts the logins it hears.
+class LongListScreen : public ui::TableViewController {
+ public:
+  int tableView_numberOfRowsInSection(ui::TableView&, int) override { return 60; }
+  std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+    return ui::TableViewCell::create(ui::TableViewCellStyle::Default, "row");
+  }
+};
+class CountingFriendTab : public lumo::LumoTabNavigationController {
+ public:
+  void onLogin() override { ++logins; }
+  int logins = 0;
+};
+
+TEST_F(MainWindowTest, AfterTheHomeTabHandedItselfBackTabPressesSkipItAndALoginReachesTheRest) {
+  std::shared_ptr<LongListScreen> games;
+  std::shared_ptr<CountingFriendTab> friends;
+  lumo::setTabMaker(lumo::LumoTab::Game, [&games](LumoMain&) -> std::shared_ptr<lumo::LumoTabNavigationController> {
+    auto nav = std::make_shared<lumo::LumoTabNavigationController>();
+    games = std::make_shared<LongListScreen>();
+    nav->setViewControllers({games});
+    return nav;
+  });
+  lumo::setTabMaker(lumo::LumoTab::Friend, [&friends](LumoMain&) -> std::shared_ptr<lumo::LumoTabNavigationController> {
+    friends = std::make_shared<CountingFriendTab>();
+    friends->setViewControllers({std::make_shared<ui::ViewController>()});
+    return friends;
+  });
+  LumoMain* main = makeMain(1);
+  lumo::setTabMaker(lumo::LumoTab::Game, nullptr);
+  lumo::setTabMaker(lumo::LumoTab::Friend, nullptr);
+  ASSERT_TRUE(games && friends);
+  LumoMainView& w = windowOf(main);
   w.postViewHidden(w.homeController().get());
   ASSERT_EQ(w.homeController(), nullptr);
   w.changeTab(2);
@@ -113,6 +150,32 @@ TEST_F(MainWindowTest, TabPressesAfterTheHomeTabHandedItselfBackSkipIt) {
   w.changeTab(1);  // no Home tab to show: the Game tab stays
   EXPECT_TRUE(shows(w.gameController()));
   EXPECT_EQ(w.tabImage(), 1);
+
+  // A login still shows the name and reaches the Friend tab; the Game tab stays.
+  ASSERT_EQ(manager_->showMain(true), 0);
+  advance(0.6);
+  lumo::LumoManager::setShared(manager_);  // whose logged-in user logs in
+  auto me = lumo::LumoUserMe::me();
+  ASSERT_TRUE(me);
+  me->setLogin(true);
+  me->setUsername(std::string("Bo"));
+  main->initDefaultInfo();
+  EXPECT_EQ(w.gamernameTop()->text(), "Bo");
+  EXPECT_FALSE(w.gamernameView()->isHidden());
+  EXPECT_TRUE(w.logoView()->isHidden());
+  EXPECT_EQ(friends->logins, 1);
+  EXPECT_TRUE(shows(w.gameController()));
+  EXPECT_EQ(w.tabImage(), 1);
+  lumo_test::savePortraitPicture(w, "lumo_main_login_without_home.png");
+
+  // A tap on the title bar brings the Game tab's list back to its top.
+  ui::TableView& table = *games->tableView();
+  table.setContentOffset(ui::Point(0, 300));
+  ASSERT_EQ(table.contentOffset().y, 300);
+  ASSERT_TRUE(ui::testkit::tapAt(ui::testkit::framePointOf(w, ui::Point(120, 14))));
+  advance(1.0);
+  EXPECT_EQ(table.contentOffset().y, 0);
+  me->reset();
 }
 
 TEST_F(MainWindowTest, PhoneSlidesDownAndUpAndTellsEachOnce) {
@@ -168,12 +231,37 @@ TEST_F(MainWindowTest, TheNameReplacesTheLogo) {
   EXPECT_FALSE(w.logoView()->isHidden());
 }
 
+TEST_F(MainWindowTest, AWindowAHostMakesIsTheModulesWindow) {
+  LumoMain* main = makeMain(1);
+  std::weak_ptr<ui::View> first = main->mainView();
+  auto host = lumo::LumoMainViewController::create(main, ui::Rect(0, 0, 320, 480));
+  LumoMainView& w = *host->mainView();
+  EXPECT_EQ(main->mainView().get(), &w);
+  EXPECT_TRUE(first.expired()) << "the window the module had before is let go";
+  // A login and a logout reach it.
+  lumo::LumoManager::setShared(manager_);  // whose logged-in user logs in
+  auto me = lumo::LumoUserMe::me();
+  ASSERT_TRUE(me);
+  me->setLogin(true);
+  me->setUsername(std::string("Bo"));
+  main->initDefaultInfo();
+  EXPECT_EQ(w.gamernameTop()->text(), "Bo");
+  me->reset();
+  main->resetDefaultInfo();
+  EXPECT_EQ(w.gamernameTop()->text(), "");
+  EXPECT_FALSE(w.logoView()->isHidden());
+  // So does "more games".
+  EXPECT_EQ(manager_->showMoreGames(), 0);
+  EXPECT_TRUE(shows(w.gameController()));
+  EXPECT_FALSE(shows(w.homeController()));
+  EXPECT_EQ(w.tabImage(), 3);
+}
+
 TEST_F(MainWindowTest, ViewControllerHostTurnsUprightOnlyWhileItsWindowShows) {
   LumoMain* main = makeMain(1);
   auto host = lumo::LumoMainViewController::create(main, ui::Rect(0, 0, 320, 480));
   auto window = host->mainView();
   ASSERT_TRUE(window);
-  EXPECT_NE(window.get(), main->mainView().get());  // a window of its own
   EXPECT_EQ(window->frame(), ui::Rect(0, 0, 320, 480));
   EXPECT_EQ(host->view()->subviews().back(), window);  // put in when the view is loaded
   const InterfaceOrientation all[] = {InterfaceOrientation::Portrait, InterfaceOrientation::PortraitUpsideDown,
