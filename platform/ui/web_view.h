@@ -105,7 +105,6 @@ class WebView : public View {
     bool underline = false;
     std::optional<TextAlignment> alignment;
     std::optional<float> fontSize;
-    bool operator==(const TextStyle&) const = default;
   };
   // HTML to its title, its readable text and its links (for the stand-in and its tests).
   struct Page {
