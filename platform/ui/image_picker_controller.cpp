@@ -125,6 +125,8 @@ void ImagePickerController::loadView() {
   title->setTextAlignment(TextAlignment::Center);
   bar->addSubview(title);
   auto cancelButton = Button::create(Rect(app.size.width - 75, 7, 70, 30), "Cancel");
+  // White on the black bar, as the title is (a plain button's title is black).
+  cancelButton->setTitleColor_forState(Color{255, 255, 255, 255}, ControlStates::Normal);
   cancelButton->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
   cancelButton->addTarget_action_forControlEvents(
       this, [this](Control&) { cancel(); }, ControlEvent::TouchUpInside);

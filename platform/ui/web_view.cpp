@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cctype>
+#include <map>
 #include <string_view>
 
 #include "platform/engine/texture.h"
@@ -127,47 +128,126 @@ std::string attribute(const std::string& tag, const std::string& name) {
   return "";
 }
 
-// The text look that a style sheet gives the page's paragraphs (see TextStyle).
-WebView::TextStyle readTextStyle(const std::string& sheet) {
-  WebView::TextStyle style;
-  bool haveColor = false, haveDecoration = false;
+// What a style sheet says of the page's text: the look of every paragraph (rules for "body" and
+// "p"), the looks of paragraph classes ("p.<class>", for the paragraphs of that class only) and
+// which span classes stand as blocks ("span.<class>" with "display:block"). Class names are
+// compared in lower case.
+struct StyleSheet {
+  // A look and whether it said the decoration (its underline is then what it said).
+  struct Said {
+    WebView::TextStyle style;
+    bool decoration = false;
+  };
+  Said page;
+  std::vector<Said> classRules;                            // in the sheet's order
+  std::map<std::string, std::vector<size_t>> rulesOfClass;  // a class -> its rules' indices
+  std::map<std::string, bool> spanBlocks;                   // a span class -> whether it is a block
+};
+
+// Fills in what `from` says and `into` does not yet.
+void fillIn(StyleSheet::Said& into, const StyleSheet::Said& from) {
+  if (!into.style.color) into.style.color = from.style.color;
+  if (!into.decoration && from.decoration) {
+    into.style.underline = from.style.underline;
+    into.decoration = true;
+  }
+  if (!into.style.alignment) into.style.alignment = from.style.alignment;
+  if (!into.style.fontSize) into.style.fontSize = from.style.fontSize;
+}
+
+// Fills in what `body` (a rule's declarations) says and `said` does not yet: the first rule that
+// says a property gives it.
+void readDeclarations(const std::string& body, StyleSheet::Said& said) {
+  WebView::TextStyle& style = said.style;
+  for (size_t d = 0; d < body.size();) {
+    size_t end = body.find(';', d);
+    if (end == std::string::npos) end = body.size();
+    const std::string declaration = body.substr(d, end - d);
+    d = end + 1;
+    const size_t colon = declaration.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string name = collapse(declaration.substr(0, colon)), value = collapse(declaration.substr(colon + 1));
+    unsigned r = 0, g = 0, b = 0;
+    if (name == "color" && !style.color && value.size() == 7 &&
+        std::sscanf(value.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) {
+      style.color = Color{uint8_t(r), uint8_t(g), uint8_t(b), 255};
+    } else if (name == "text-decoration" && !said.decoration) {
+      style.underline = value.find("underline") != std::string::npos;
+      said.decoration = true;
+    } else if (name == "text-align" && !style.alignment) {
+      if (value == "center") style.alignment = TextAlignment::Center;
+      else if (value == "right") style.alignment = TextAlignment::Right;
+      else if (value == "left") style.alignment = TextAlignment::Left;
+    } else if (name == "font-size" && !style.fontSize) {
+      float px = 0;
+      if (std::sscanf(value.c_str(), "%fpx", &px) == 1 && px >= 4 && px <= 96) style.fontSize = px;
+    }
+  }
+}
+
+// The class a simple selector "<element>.<class>" names for that element, or "".
+std::string classOf(const std::string& selector, const std::string& element) {
+  if (selector.size() <= element.size() + 1 || selector.compare(0, element.size(), element) != 0 ||
+      selector[element.size()] != '.')
+    return "";
+  const std::string name = selector.substr(element.size() + 1);
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '-' && c != '_' && c < 0x80) return "";
+  return name;
+}
+
+// The names of a class attribute, in lower case.
+std::vector<std::string> classNames(const std::string& attribute) {
+  std::vector<std::string> names;
+  const std::string low = lower(attribute);
+  const char* blanks = " \t\r\n\f";
+  for (size_t start = low.find_first_not_of(blanks); start != std::string::npos;
+       start = low.find_first_not_of(blanks, start)) {
+    const size_t end = std::min(low.size(), low.find_first_of(blanks, start));
+    names.push_back(low.substr(start, end - start));
+    start = end;
+  }
+  return names;
+}
+
+StyleSheet readStyleSheet(const std::string& sheet) {
+  StyleSheet read;
   size_t at = 0;
   while (true) {
     const size_t open = sheet.find('{', at);
     if (open == std::string::npos) break;
     const size_t close = sheet.find('}', open);
     if (close == std::string::npos) break;
-    std::string selector = collapse(lower(sheet.substr(at, open - at)));
+    const std::string selectors = lower(sheet.substr(at, open - at));
     const std::string body = lower(sheet.substr(open + 1, close - open - 1));
     at = close + 1;
-    if (selector != "body" && selector != "p" && selector.rfind("p.", 0) != 0) continue;
-    for (size_t d = 0; d < body.size();) {
-      size_t end = body.find(';', d);
-      if (end == std::string::npos) end = body.size();
-      const std::string declaration = body.substr(d, end - d);
-      d = end + 1;
-      const size_t colon = declaration.find(':');
-      if (colon == std::string::npos) continue;
-      const std::string name = collapse(declaration.substr(0, colon)), value = collapse(declaration.substr(colon + 1));
-      unsigned r = 0, g = 0, b = 0;
-      if (name == "color" && !haveColor && value.size() == 7 &&
-          std::sscanf(value.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) {
-        style.color = Color{uint8_t(r), uint8_t(g), uint8_t(b), 255};
-        haveColor = true;
-      } else if (name == "text-decoration" && !haveDecoration) {
-        style.underline = value.find("underline") != std::string::npos;
-        haveDecoration = true;
-      } else if (name == "text-align" && !style.alignment) {
-        if (value == "center") style.alignment = TextAlignment::Center;
-        else if (value == "right") style.alignment = TextAlignment::Right;
-        else if (value == "left") style.alignment = TextAlignment::Left;
-      } else if (name == "font-size" && !style.fontSize) {
-        float px = 0;
-        if (std::sscanf(value.c_str(), "%fpx", &px) == 1 && px >= 4 && px <= 96) style.fontSize = px;
+    // "a, b {...}" is a rule for each.
+    for (size_t s = 0; s <= selectors.size();) {
+      size_t comma = selectors.find(',', s);
+      if (comma == std::string::npos) comma = selectors.size();
+      const std::string selector = collapse(selectors.substr(s, comma - s));
+      s = comma + 1;
+      if (selector == "body" || selector == "p") {
+        readDeclarations(body, read.page);
+      } else if (const std::string name = classOf(selector, "p"); !name.empty()) {
+        read.rulesOfClass[name].push_back(read.classRules.size());
+        read.classRules.emplace_back();
+        readDeclarations(body, read.classRules.back());
+      } else if (const std::string span = classOf(selector, "span"); !span.empty()) {
+        // The last rule that says the display gives it.
+        for (size_t d = 0; d < body.size();) {
+          size_t end = body.find(';', d);
+          if (end == std::string::npos) end = body.size();
+          const std::string declaration = body.substr(d, end - d);
+          d = end + 1;
+          const size_t colon = declaration.find(':');
+          if (colon == std::string::npos || collapse(declaration.substr(0, colon)) != "display") continue;
+          read.spanBlocks[span] = collapse(declaration.substr(colon + 1)) == "block";
+        }
       }
     }
   }
-  return style;
+  return read;
 }
 
 }  // namespace
@@ -179,9 +259,10 @@ WebView::TextStyle readTextStyle(const std::string& sheet) {
 class WebView::Reader {
  public:
   Reader(std::string html, std::string& text, std::vector<int>& linkAt,
-         std::vector<std::pair<std::string, std::string>>& links, std::string& title, TextStyle& style)
+         std::vector<std::pair<std::string, std::string>>& links, std::string& title, TextStyle& style,
+         std::vector<TextStyle>& classLooks, std::vector<std::pair<size_t, int>>& lookFrom)
       : html_(std::move(html)), lowered_(lower(html_)), text_(text), linkAt_(linkAt), links_(links), title_(title),
-        style_(style) {
+        style_(style), classLooks_(classLooks), lookFrom_(lookFrom) {
     // The text is never longer than the page: room for it at once, so that it grows without
     // being copied whole on some turn.
     text_.reserve(html_.size());
@@ -225,8 +306,37 @@ class WebView::Reader {
       text_ += '\n';
       linkAt_.push_back(-1);
     }
+    if ((lookFrom_.empty() ? -1 : lookFrom_.back().second) != look_) lookFrom_.emplace_back(text_.size(), look_);
     text_ += t;
     linkAt_.insert(linkAt_.end(), lineOwners.begin(), lineOwners.end());
+  }
+  // The look of a paragraph with these classes (its class attribute): -1 for the
+  // page's, else its index in the class looks. The class rules that match say first, in the
+  // sheet's order; what none of them says comes from the page's look.
+  int lookOfClasses(const std::string& classes) {
+    std::vector<size_t> rules;
+    for (const std::string& name : classNames(classes)) {
+      const auto found = sheet_.rulesOfClass.find(name);
+      if (found != sheet_.rulesOfClass.end()) rules.insert(rules.end(), found->second.begin(), found->second.end());
+    }
+    if (rules.empty()) return -1;
+    std::sort(rules.begin(), rules.end());
+    rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
+    const auto known = lookOfRules_.find(rules);
+    if (known != lookOfRules_.end()) return known->second;
+    StyleSheet::Said said;
+    for (size_t r : rules) fillIn(said, sheet_.classRules[r]);
+    fillIn(said, sheet_.page);
+    classLooks_.push_back(said.style);
+    return lookOfRules_[rules] = int(classLooks_.size()) - 1;
+  }
+  // Whether a span with these classes stands as a block.
+  bool isBlockSpan(const std::string& classes) const {
+    for (const std::string& name : classNames(classes)) {
+      const auto found = sheet_.spanBlocks.find(name);
+      if (found != sheet_.spanBlocks.end() && found->second) return true;
+    }
+    return false;
   }
   // One comment, text run or tag.
   void step() {
@@ -256,7 +366,11 @@ class WebView::Reader {
     if (!ending && (name == "script" || name == "style")) {
       // Script and style contents are not text; a style sheet says how the text looks.
       size_t end = lowered_.find("</" + name, i);
-      if (name == "style") style_ = readTextStyle(html.substr(i, end == std::string::npos ? std::string::npos : end - i));
+      if (name == "style") {
+        sheet_ = readStyleSheet(html.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        style_ = sheet_.page.style;
+        lookOfRules_.clear();
+      }
       i = end == std::string::npos ? html.size() : html.find('>', end) + 1;
       if (i == 0) i = html.size();
       return;
@@ -271,7 +385,22 @@ class WebView::Reader {
         inLink_ = false;
         links_.emplace_back(collapse(decodeEntities(linkText_)), linkHref_);
       }
-    } else if (name == "br" || name == "p" || name == "div" || name == "li" || name == "tr" || name == "table" ||
+    } else if (name == "p") {
+      // A paragraph has the look of its classes until it ends.
+      finishLine();
+      look_ = ending ? -1 : lookOfClasses(attribute(" " + tag, "class"));
+    } else if (name == "span") {
+      // A span the sheet makes a block stands on lines of its own.
+      if (!ending) {
+        const bool block = isBlockSpan(attribute(" " + tag, "class"));
+        openSpans_.push_back(block);
+        if (block) finishLine();
+      } else if (!openSpans_.empty()) {
+        const bool block = openSpans_.back();
+        openSpans_.pop_back();
+        if (block) finishLine();
+      }
+    } else if (name == "br" || name == "div" || name == "li" || name == "tr" || name == "table" ||
                name == "ul" || name == "ol" || (name.size() == 2 && name[0] == 'h' && std::isdigit(static_cast<unsigned char>(name[1])))) {
       finishLine();
     } else if (name == "td" || name == "th" || name == "img") {
@@ -289,6 +418,12 @@ class WebView::Reader {
   std::vector<std::pair<std::string, std::string>>& links_;
   std::string& title_;
   TextStyle& style_;
+  std::vector<TextStyle>& classLooks_;
+  std::vector<std::pair<size_t, int>>& lookFrom_;
+  StyleSheet sheet_;
+  std::map<std::vector<size_t>, int> lookOfRules_;  // class rules that match -> their look
+  int look_ = -1;                                   // the look of the paragraph being read
+  std::vector<bool> openSpans_;                     // whether each span open is a block
   // The line being read, and which link each of its bytes belongs to (the index it gets when its
   // end tag comes), or -1.
   std::string line_;
@@ -299,7 +434,7 @@ class WebView::Reader {
 
 WebView::Page WebView::parseHTML(const std::string& html) {
   Page page;
-  Reader reader(html, page.text, page.linkAt, page.links, page.title, page.style);
+  Reader reader(html, page.text, page.linkAt, page.links, page.title, page.style, page.classLooks, page.lookFrom);
   while (reader.read(html.size())) {
   }
   return page;
@@ -415,7 +550,7 @@ void WebView::layoutSubviews() {
 void WebView::restartLayout() {
   textLines_ = TextLines();
   textLines_.width = std::max(0.0f, bounds().size.width - 16);
-  textLines_.lineHeight = label_->font().lineHeight();
+  textLines_.lineHeight = linePitch();
   renderedLines_.clear();
   foundation::RunLoop::main().invalidate(sliceCall_);
   sliceCall_ = 0;
@@ -456,7 +591,6 @@ void WebView::sizeToLines() {
 
 bool WebView::layOutSlice(size_t budget) const {
   TextLines& t = textLines_;
-  const Font font = label_->font();
   // Appends the lines of a piece that starts at `from`; answers the byte after the last one.
   auto append = [&](const std::vector<std::string>& lines, size_t from) {
     size_t at = from;
@@ -477,6 +611,7 @@ bool WebView::layOutSlice(size_t budget) const {
     const size_t nl = text_.find('\n', from);
     if (nl == std::string::npos && reader_) break;  // the last line read so far may go on
     const size_t end = nl == std::string::npos ? text_.size() : nl;
+    const Font font = fontOf(lookAt(from));  // a paragraph's lines are of its look
     if (from == end) {  // an empty line
       t.lines.emplace_back();
       t.starts.push_back(from);
@@ -521,6 +656,27 @@ void WebView::layOutToByte(size_t byte) const {
   }
 }
 
+const WebView::TextStyle& WebView::lookAt(size_t byte) const {
+  const auto next = std::upper_bound(lookFrom_.begin(), lookFrom_.end(), byte,
+                                     [](size_t b, const std::pair<size_t, int>& from) { return b < from.first; });
+  if (next == lookFrom_.begin() || std::prev(next)->second < 0) return readStyle_;
+  return classLooks_[size_t(std::prev(next)->second)];
+}
+
+Font WebView::fontOf(const TextStyle& look) { return Font::systemFontOfSize(look.fontSize.value_or(14)); }
+
+Font WebView::lineFont(size_t line) const { return fontOf(lookAt(textLines_.starts[line])); }
+
+float WebView::linePitch(size_t fromEntry, float pitch) const {
+  // Text before the first change of look (or no text yet) is of the page's look.
+  if (fromEntry == 0 && (lookFrom_.empty() || lookFrom_.front().first > 0)) pitch = fontOf(readStyle_).lineHeight();
+  for (size_t e = fromEntry; e < lookFrom_.size(); ++e) {
+    const int look = lookFrom_[e].second;
+    pitch = std::max(pitch, fontOf(look < 0 ? readStyle_ : classLooks_[size_t(look)]).lineHeight());
+  }
+  return pitch;
+}
+
 void WebView::drawText(const DrawContext& c, const Rect& rect) const {
   const TextLines& t = textLines_;
   if (t.lines.empty() || t.lineHeight <= 0) return;
@@ -529,7 +685,6 @@ void WebView::drawText(const DrawContext& c, const Rect& rect) const {
   const float top = seen.minY() - label_->frame().origin.y, bottom = seen.maxY() - label_->frame().origin.y;
   const size_t first = size_t(std::max(0.0f, std::floor(top / t.lineHeight)));
   const size_t last = std::min(t.lines.size(), size_t(std::max(0.0f, std::ceil(bottom / t.lineHeight))));
-  const Font font = label_->font();
   // Only the lines that show are rendered; the others are let go.
   std::vector<RenderedLine> kept;
   for (size_t i = first; i < last; ++i) {
@@ -541,6 +696,7 @@ void WebView::drawText(const DrawContext& c, const Rect& rect) const {
     RenderedLine r;
     r.index = i;
     const std::string& line = t.lines[i];
+    const Font font = lineFont(i);
     r.width = textWidth(line, font);
     // A line is drawn in runs of one look: plain text, or one link's text (a line that is not the
     // piece of the text it starts at has no links to show).
@@ -560,20 +716,22 @@ void WebView::drawText(const DrawContext& c, const Rect& rect) const {
     kept.push_back(std::move(r));
   }
   renderedLines_ = std::move(kept);
-  const Color color = label_->textColor();
-  const TextAlignment alignment = label_->textAlignment();
-  const float baseline = font.ascender() + 1;
   for (const RenderedLine& r : renderedLines_) {
+    // Each line in the look of its paragraph.
+    const TextStyle& look = lookAt(t.starts[r.index]);
+    const Color color = look.color.value_or(Color{0, 0, 0, 255});
+    const TextAlignment alignment = look.alignment.value_or(TextAlignment::Left);
+    const float baseline = fontOf(look).ascender() + 1;
     const float lineX = alignment == TextAlignment::Left    ? rect.minX()
                         : alignment == TextAlignment::Right ? rect.maxX() - r.width
                                                             : rect.minX() + std::round((rect.size.width - r.width) / 2);
     const float y = rect.minY() + t.lineHeight * float(r.index);
     for (const auto& run : r.runs) {
       if (!run.texture) continue;
-      const Color look = run.link ? kLinkColor : color;
+      const Color runColor = run.link ? kLinkColor : color;
       const Size s = run.texture->contentSize();
-      c.drawImage(Image(run.texture), Rect(lineX + run.x, y, s.width, s.height), look);
-      if (run.link || underlined_) c.fillRect(Rect(lineX + run.x, y + baseline, run.width, 1), look);
+      c.drawImage(Image(run.texture), Rect(lineX + run.x, y, s.width, s.height), runColor);
+      if (run.link || look.underline) c.fillRect(Rect(lineX + run.x, y + baseline, run.width, 1), runColor);
     }
   }
 }
@@ -621,7 +779,7 @@ std::optional<size_t> WebView::textOffsetAt(Point inText) const {
   const std::string& line = drawn.lines[l];
   // The character under x: the first whose right edge lies past it (none right of the text).
   for (size_t c = 0; c < line.size(); c = characterEnd(line, c))
-    if (textWidth(line.substr(0, characterEnd(line, c)), label_->font()) > inText.x) return drawn.starts[l] + c;
+    if (textWidth(line.substr(0, characterEnd(line, c)), lineFont(l)) > inText.x) return drawn.starts[l] + c;
   return std::nullopt;
 }
 
@@ -658,8 +816,9 @@ std::optional<Point> WebView::pointOfLinkWithText(const std::string& text) const
   const std::string& line = drawn.lines[l];
   const size_t at = drawn.starts[l];
   if (byte >= at + line.size()) return std::nullopt;
-  const float left = textWidth(line.substr(0, byte - at), label_->font());
-  const float right = textWidth(line.substr(0, characterEnd(line, byte - at)), label_->font());
+  const Font font = lineFont(l);
+  const float left = textWidth(line.substr(0, byte - at), font);
+  const float right = textWidth(line.substr(0, characterEnd(line, byte - at)), font);
   const Point origin = textOrigin();
   return Point(origin.x + (left + right) / 2, origin.y + drawn.lineHeight * (float(l) + 0.5f));
 }
@@ -784,14 +943,15 @@ void WebView::show(const std::string& html) {
   linkAt_.clear();
   TextStyle& style = readStyle_;
   style = TextStyle();
-  reader_ = std::make_unique<Reader>(html, text_, linkAt_, rawLinks_, title_, style);
+  classLooks_.clear();
+  lookFrom_.clear();
+  reader_ = std::make_unique<Reader>(html, text_, linkAt_, rawLinks_, title_, style, classLooks_, lookFrom_);
   readOn();  // the first slice now (a page of ordinary size is read whole)
   // The style sheet stands in the page's head, read with the first slice. A page without one
   // shows as the stand-in always did: black 14-point text at the left.
   label_->setTextColor(style.color.value_or(Color{0, 0, 0, 255}));
   label_->setTextAlignment(style.alignment.value_or(TextAlignment::Left));
-  label_->setFont(Font::systemFontOfSize(style.fontSize.value_or(14)));
-  underlined_ = style.underline;
+  label_->setFont(fontOf(style));
   restartLayout();
   scroll_->setContentOffset(Point());
   if (!reader_) finish();
@@ -799,7 +959,10 @@ void WebView::show(const std::string& html) {
 
 void WebView::readOn() {
   if (!reader_) return;
+  const size_t looks = lookFrom_.size();
   const bool more = reader_->read(kReadSliceBytes);
+  // Paragraphs of larger text may have come.
+  if (lookFrom_.size() != looks) textLines_.lineHeight = looks == 0 ? linePitch() : linePitch(looks, textLines_.lineHeight);
   for (size_t i = links_.size(); i < rawLinks_.size(); ++i)
     links_.emplace_back(rawLinks_[i].first, resolveURL(request_.url, rawLinks_[i].second));
   if (!more) reader_.reset();

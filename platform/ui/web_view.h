@@ -95,9 +95,11 @@ class WebView : public View {
   std::string visibleText() const override { return text_; }
   void layoutSubviews() override;
 
-  // The look of a page's text, from its style sheet's rules for "body", "p" or "p.<class>" (the
-  // first rule that says it): colour ("#rrggbb"), "text-decoration:underline", "text-align" and
-  // "font-size" in px. Anything else in the sheet is not read.
+  // The look of a page's text, from its style sheet's rules for "body" and "p" (the first rule
+  // that says it): colour ("#rrggbb"), "text-decoration:underline", "text-align" and "font-size"
+  // in px. A paragraph of a class that a "p.<class>" rule names takes what that rule says over
+  // it. A span of a class that a "span.<class>" rule makes "display:block" stands on lines of its
+  // own. Anything else in the sheet is not read.
   struct TextStyle {
     std::optional<Color> color;
     bool underline = false;
@@ -109,7 +111,12 @@ class WebView : public View {
     std::string title, text;
     std::vector<std::pair<std::string, std::string>> links;
     std::vector<int> linkAt;  // a byte of `text` -> the index of its link in `links`, or -1
-    TextStyle style;
+    TextStyle style;          // the look of paragraphs of no class the sheet names
+    // The looks of paragraphs of the classes the sheet names (each over `style`), and where they
+    // hold: from the byte of `text` an entry names on, the look it names (-1: `style`), until the
+    // next entry.
+    std::vector<TextStyle> classLooks;
+    std::vector<std::pair<size_t, int>> lookFrom;
   };
   // Links show in this colour, underlined.
   static constexpr Color kLinkColor{0, 102, 204, 255};
@@ -151,6 +158,13 @@ class WebView : public View {
   // Sizes the text and the scroll view's content to the lines laid out so far.
   void sizeToLines();
   void drawText(const DrawContext& context, const Rect& rect) const;
+  // The look of the text at a byte, its font, and the font of a line laid out.
+  const TextStyle& lookAt(size_t byte) const;
+  static Font fontOf(const TextStyle& look);
+  Font lineFont(size_t line) const;
+  // Lines stand one pitch apart: the line height of the largest text of the page's paragraphs
+  // (those from an entry of lookFrom_ on, and `pitch`, when `fromEntry` is not 0).
+  float linePitch(size_t fromEntry = 0, float pitch = 0) const;
   // Where the text label's origin shows in this view.
   Point textOrigin() const;
   // The byte of the page's text shown under a point of the text label, or none.
@@ -192,8 +206,10 @@ class WebView : public View {
     std::vector<Run> runs;
   };
   mutable std::vector<RenderedLine> renderedLines_;
-  TextStyle readStyle_;    // what the page being read says of its text's look
-  bool underlined_ = false;  // the page's style underlines its text
+  // What the page says of its text's look (see Page).
+  TextStyle readStyle_;
+  std::vector<TextStyle> classLooks_;
+  std::vector<std::pair<size_t, int>> lookFrom_;
   std::shared_ptr<Fetch> fetch_;
   std::shared_ptr<foundation::URLConnection> connection_;
 };

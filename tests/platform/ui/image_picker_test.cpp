@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/engine/renderer.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/settings.h"
 #include "platform/ui/image.h"
@@ -100,6 +102,32 @@ TEST_F(ImagePickerTest, TheScreenListsThePicturesAndATapPicksOrCancels) {
   EXPECT_EQ(picks->picked[0].originalImage->size().height, 4);
   auto cancels = testkit::findViewsContainingText("Cancel", picker->view().get());
   ASSERT_FALSE(cancels.empty());
+  ASSERT_TRUE(testkit::tap(cancels[0]));
+  EXPECT_EQ(picks->cancelled, 1);
+}
+
+// Cancel stands on the black bar: its title must show there.
+TEST_F(ImagePickerTest, CancelsTitleShowsOnTheBar) {
+  window().rootView()->addSubview(picker->view());
+  auto cancels = testkit::findViewsContainingText("Cancel", picker->view().get());
+  ASSERT_FALSE(cancels.empty());
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  window().draw(*renderer);
+  auto pixel = [&](const View& view, float x, float y) {
+    const Point p = testkit::framePointOf(view, Point(x, y));
+    return renderer->pixelAtPoint(Point(p.x, 320 - p.y));
+  };
+  const View& cancel = *cancels[0];
+  const Color bar = pixel(cancel, -3, 2);  // the bar, left of the button
+  EXPECT_EQ(bar, (Color{0, 0, 0, 255}));
+  int title = 0;
+  for (float y = 0; y < cancel.bounds().size.height; ++y)
+    for (float x = 0; x < cancel.bounds().size.width; ++x) title += pixel(cancel, x + 0.5f, y + 0.5f) != bar;
+  EXPECT_GT(title, 40);
+  const char* dir = std::getenv("GRULK_SCREENSHOTS");
+  EXPECT_TRUE(renderer->saveScreenshot(fs::path(dir && *dir ? dir : ".") / "ui_image_picker.png"));
+  // A tap there still cancels.
   ASSERT_TRUE(testkit::tap(cancels[0]));
   EXPECT_EQ(picks->cancelled, 1);
 }

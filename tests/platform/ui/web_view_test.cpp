@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,121 @@ TEST_F(WebViewTest, LinksShowUnderlinedInTheLinkColourAndAPagesParagraphStyleIsR
   };
   EXPECT_EQ(pixel(link->x + 2, underline), WebView::kLinkColor);
   EXPECT_EQ(pixel(12, underline), (Color{255, 255, 255, 255}));
+}
+
+// A class rule of the sheet gives its look to the paragraphs of that class only; rules for body
+// and p give theirs to every paragraph. The page is drawn, and each of its lines is measured.
+TEST_F(WebViewTest, AParagraphClassRuleStylesOnlyTheParagraphsOfThatClass) {
+  const std::string look = "{color:#cc0000;font-size:20px;text-decoration:underline;text-align:center}";
+  struct Look {
+    Color color;
+    float size;
+    bool underline, centred;
+  };
+  const Look plain{{0, 0, 0, 255}, 14, false, false}, styled{{204, 0, 0, 255}, 20, true, true},
+      styledBlack{{0, 0, 0, 255}, 20, true, true};
+  struct Case {
+    std::string sheet;
+    Look captioned, other;  // the paragraph of class "caption", the one of no class
+    const char* picture = nullptr;
+  };
+  const Case cases[] = {
+      {"p.banner" + look, plain, plain},  // a class no paragraph has
+      {"p.banner{color:#ffffff}", plain, plain},
+      {"p.caption" + look, styled, plain, "ui_web_view_paragraph_class.png"},
+      {"P.Caption" + look, styled, plain},
+      {"p.banner, p.caption" + look, styled, plain},
+      {"p" + look, styled, styled},
+      {"body" + look, styled, styled},
+      // The class's rule says the colour, the paragraphs' rule the rest.
+      {"p.caption{color:#cc0000}p{font-size:20px;text-decoration:underline;text-align:center}", styled, styledBlack},
+  };
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    window().reset();
+    auto web = WebView::create(Rect(0, 0, 200, 100));
+    window().presentationLayer()->addSubview(web);
+    web->loadHTMLString_baseURL("<html><head><style>" + c.sheet +
+                                    "</style></head><body><p class=\"note caption\">Drum</p><p>Drum</p></body></html>",
+                                "");
+    advance(0);
+    ASSERT_EQ(web->displayedLines(), (std::vector<std::string>{"Drum", "Drum"}));
+    renderer->clear(engine::Color4B{0, 0, 0, 255});
+    window().draw(*renderer);
+    auto pixel = [&](int x, int y) {
+      const Point p = testkit::framePointOf(*web, Point(float(x) + 0.5f, float(y) + 0.5f));
+      return renderer->pixelAtPoint(Point(p.x, 320 - p.y));
+    };
+    // The rows with ink, in bands of one line each.
+    const Color white{255, 255, 255, 255};
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0, blank = 99; y < 100; ++y) {
+      bool ink = false;
+      for (int x = 0; x < 200 && !ink; ++x) ink = pixel(x, y) != white;
+      if (ink && blank >= 3) bands.emplace_back(y, y);
+      if (ink) bands.back().second = y;
+      blank = ink ? 0 : blank + 1;
+    }
+    ASSERT_EQ(bands.size(), 2u);
+    if (c.picture) {
+      const char* dir = std::getenv("GRULK_SCREENSHOTS");
+      EXPECT_TRUE(renderer->saveScreenshot(std::filesystem::path(dir && *dir ? dir : ".") / c.picture));
+    }
+    const Look expected[] = {c.captioned, c.other};
+    for (int line = 0; line < 2; ++line) {
+      SCOPED_TRACE(line);
+      const Look& want = expected[line];
+      int left = 200, right = -1, ofColour = 0, longestRun = 0;
+      for (int y = bands[line].first; y <= bands[line].second; ++y) {
+        int inRow = 0;
+        for (int x = 0; x < 200; ++x) {
+          const Color p = pixel(x, y);
+          if (p == white) continue;
+          left = std::min(left, x);
+          right = std::max(right, x);
+          if (p == want.color) ++ofColour, ++inRow;
+        }
+        longestRun = std::max(longestRun, inRow);
+      }
+      const float width = textWidth("Drum", Font::systemFontOfSize(want.size));
+      EXPECT_GT(ofColour, 2);  // the middle of a stroke (its edges blend with the background)
+      EXPECT_NEAR(right - left + 1, width, 4);
+      EXPECT_EQ(left > 40, want.centred) << left;
+      // An underline: one row of the colour from one end of the word to the other.
+      EXPECT_EQ(longestRun >= (right - left) * 4 / 5, want.underline) << longestRun;
+    }
+  }
+}
+
+// A span whose class the sheet makes a block stands on lines of its own (the sign-up notice's
+// sentences); other spans run on in their paragraph.
+TEST_F(WebViewTest, ASpanTheSheetMakesABlockBreaksTheLine) {
+  const std::string spans = "<p class=\"textDefault\">One.<span class=\"Line\">Two.</span><span class=\"Line\">Three "
+                            "<span>and</span> <span class=\"Line\">four.</span></span></p>";
+  struct Case {
+    std::string sheet, text;
+  };
+  const Case cases[] = {
+      {"p.textDefault{color:#999999;font-size:12px;}span.Line{margin-top:3px;display:block;}",
+       "One.\nTwo.\nThree and\nfour."},
+      {"span.line { display : block }", "One.\nTwo.\nThree and\nfour."},
+      {"", "One.Two.Three and four."},
+      {"span.Other{display:block}", "One.Two.Three and four."},
+      {"span.Line{display:block}span.Line{display:inline}", "One.Two.Three and four."},
+      {"p.Line{display:block}", "One.Two.Three and four."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    auto web = WebView::create(Rect(0, 0, 300, 100));
+    window().presentationLayer()->addSubview(web);
+    web->loadHTMLString_baseURL("<style>" + c.sheet + "</style>" + spans + "<span class=\"Line\">", "");
+    advance(0);
+    EXPECT_EQ(web->pageText(), c.text);
+    EXPECT_EQ(web->displayedLines().size(), size_t(std::count(c.text.begin(), c.text.end(), '\n') + 1));
+    web->removeFromSuperview();
+  }
 }
 
 TEST_F(WebViewTest, ATapOnALinksTextFollowsItAndADragScrolls) {

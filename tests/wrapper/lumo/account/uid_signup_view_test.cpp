@@ -3,6 +3,7 @@
 // laid over it (its address and its error panel).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/foundation/clock.h"
@@ -350,6 +351,25 @@ TEST_F(SignUpViewTest, Picture) {
   page_->examineValidation(LumoUIDSignUpView::kAllFieldsTag);
   foundation::RunLoop::main().runFor(0.2);
   lumo_test::savePortraitPicture(*page_, "lumo_signup.png");
+}
+
+// The notice's sentences stand on lines of their own, in the notice's grey.
+TEST_F(SignUpViewTest, TheNoticesSentencesStandOnLinesOfTheirOwn) {
+  foundation::RunLoop::main().runFor(0.2);
+  const auto& notice = page_->noticeWebView();
+  EXPECT_EQ(notice->pageText(),
+            "Members younger than 13 need parental consent.\n"
+            "Orvane Lumo is a complimentary social networking and game data care service that helps users enjoy "
+            "even more fascinating features of Orvane apps.\n"
+            "Check out what games your friends are playing.");
+  // Each sentence starts a line.
+  const std::vector<std::string> lines = notice->displayedLines();
+  for (const char* start : {"Members younger", "Orvane Lumo", "Check out"})
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }))
+        << start;
+  // The notice panel stands below the page's first screen: scrolled to, for the picture.
+  page_->scrollView()->setContentOffset(ui::Point(0, page_->scrollView()->contentSize().height - 480));
+  lumo_test::savePortraitPicture(*page_, "lumo_signup_notice.png");
 }
 
 // ---------------------------------------------------------------- the terms page
