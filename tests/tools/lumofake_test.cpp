@@ -243,6 +243,11 @@ TEST(LumoFakeWorld, AnUploadedPrivateAvatarIsServedBackAndOnlyTheLastIsKept) {
   EXPECT_EQ(first.status, 200);
   EXPECT_EQ(first.body, png);
   EXPECT_EQ(contentType(first), "image/png");
+  // and at its thumbnail's address, as lists ask for it
+  std::string thumbnail = firstAddress;
+  ASSERT_NE(thumbnail.rfind("_s."), std::string::npos) << thumbnail;
+  thumbnail.replace(thumbnail.rfind("_s."), 3, "_t50.");
+  EXPECT_EQ(get(fake, thumbnail).body, png);
 
   // Set as the public avatar too; a JPEG this time.
   const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "the rest of a photo";

@@ -411,7 +411,13 @@ std::optional<std::string> World::uploadedAvatar(const std::string& path) {
   if (path.rfind(kPrivateAvatarPath, 0) != 0) return std::nullopt;
   const std::string rest = path.substr(std::strlen(kPrivateAvatarPath));
   Account* owner = findUid(rest.substr(0, rest.find('_')));
-  if (!owner || (owner->privavatar != baseUrl_ + path && owner->pubavatar != baseUrl_ + path)) return std::nullopt;
+  // The address itself, or its thumbnail's, which the client asks for with "_t50." for "_s.".
+  auto gives = [&](const std::string& address) {
+    std::string thumbnail = address;
+    if (const size_t at = thumbnail.rfind("_s."); at != std::string::npos) thumbnail.replace(at, 3, "_t50.");
+    return baseUrl_ + path == address || baseUrl_ + path == thumbnail;
+  };
+  if (!owner || (!gives(owner->privavatar) && !gives(owner->pubavatar))) return std::nullopt;
   auto it = stored_.find({owner->uid, kUploadedAvatarId});
   if (it == stored_.end()) return std::nullopt;
   return decodeBase64(it->second);
