@@ -1,6 +1,7 @@
 # Sourced by the scripts that run the game against the fake service (run.sh --service and the
 # benches): start_fake starts lumofake on a free port of 127.0.0.1 and writes the settings override
-# that points the game at it; stop_fake stops it by its own process id.
+# that points the game at it (the service, its catalogue, member site and the maker's redirect that
+# pages open in the browser); stop_fake stops it by its own process id.
 #   start_fake <lumofake> <folder> [lumofake options...]
 #     -> $fake_pid, $fake_base; <folder>/lumofake.log (its requests), <folder>/settings.plist
 fake_pid=""
@@ -44,6 +45,8 @@ start_fake() {
 	<string>${fake_base%/}/link/moregames/</string>
 	<key>LumoMemberSiteURL</key>
 	<string>${fake_base%/}</string>
+	<key>OutsideLinkPrefix1</key>
+	<string>${fake_base%/}/r?c=</string>
 </dict>
 </plist>
 PLIST

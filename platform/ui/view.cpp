@@ -70,10 +70,44 @@ void DrawContext::drawImage(const Image& image, const Rect& rect, Color tint) co
   float sy[4] = {0, t, t + midH, th};
   float dx[4] = {rect.minX(), rect.minX() + l, rect.maxX() - rcap, rect.maxX()};
   float dy[4] = {rect.minY(), rect.minY() + t, rect.maxY() - bcap, rect.maxY()};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      drawPiece(*this, *texture, Rect(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]),
-                Rect(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]), tint);
+  const AffineTransform& m = transform;
+  if (m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0) {
+    // Turned: the pieces go as they are.
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        drawPiece(*this, *texture, Rect(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]),
+                  Rect(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]), tint);
+    return;
+  }
+  // Upright: each edge between pieces falls on a whole device pixel, shared by the pieces on both
+  // sides, so that they meet without a gap or an overlap. The renderer makes a fractional rectangle
+  // into pixels by cutting its left edge and its width down to whole pixels; each piece is handed
+  // over a quarter pixel right of (below) its first pixel and half a pixel wider (higher) than its
+  // pixels, so that rounding on the way back through the transform cannot move it by a pixel.
+  const float s = renderer.scale(), h = renderer.pointSize().height;
+  auto pixelX = [&](float x) { return std::round((m.a * x + m.tx) * s); };
+  auto pixelY = [&](float y) { return std::round((h - (m.d * y + m.ty)) * s); };
+  auto pointX = [&](float px) { return (px / s - m.tx) / m.a; };
+  auto pointY = [&](float py) { return (h - py / s - m.ty) / m.d; };
+  // One piece's span of device pixels [p0, p1) -> its span of view points.
+  auto span = [](float p0, float p1, auto toPoint, float& from, float& size) {
+    const float a = toPoint(std::min(p0, p1) + 0.25f), b = toPoint(std::max(p0, p1) + 0.75f);
+    from = std::min(a, b);
+    size = std::abs(b - a);
+  };
+  for (int i = 0; i < 3; ++i) {
+    const float px0 = pixelX(dx[i]), px1 = pixelX(dx[i + 1]);
+    if (!(dx[i + 1] > dx[i]) || px0 == px1) continue;
+    float x, w;
+    span(px0, px1, pointX, x, w);
+    for (int j = 0; j < 3; ++j) {
+      const float py0 = pixelY(dy[j]), py1 = pixelY(dy[j + 1]);
+      if (!(dy[j + 1] > dy[j]) || py0 == py1) continue;
+      float y, ht;
+      span(py0, py1, pointY, y, ht);
+      drawPiece(*this, *texture, Rect(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]), Rect(x, y, w, ht), tint);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- view

@@ -53,7 +53,8 @@ struct DrawContext {
 
   // Fills a rectangle of the view's points.
   void fillRect(const Rect& rect, Color color) const;
-  // Draws an image into a rectangle of the view's points (stretchable images keep their caps).
+  // Draws an image into a rectangle of the view's points (stretchable images keep their caps; drawn
+  // upright, their pieces meet on whole device pixels).
   void drawImage(const Image& image, const Rect& rect, Color tint = Color{255, 255, 255, 255}) const;
   // Draws the four edges of a rectangle `width` points wide, inside it.
   void strokeRect(const Rect& rect, Color color, float width = 1) const;

@@ -206,6 +206,8 @@ const std::vector<Names> kImageFiles = {
     {"clear_button.png"},
     {"tuto_ko_%d.png", 1, 11},
     {"about_image_scroll.png"},
+    // The rewarded-video module's default reward picture.
+    {"CPCV_image.png"},
     // The service's flag sheet (the flags are cut from it when no single flag picture exists).
     {"lumoResources/common_region.png"},
     // The close button of the service's decorated boxes.
@@ -465,6 +467,30 @@ TEST_F(BundleTest, SizesTheGameDependsOn) {
   }
   // The life bar, anchored at x 61, ends near the creature's range end (x 160).
   EXPECT_NEAR(l.frames.at("stage_1_gaugebar_image.png").w, 100, 10);
+}
+
+// Song select shows a difficulty n as the frame "console_headbone0n.png": n whole skulls, none cut
+// off at the frame's right edge.
+TEST_F(BundleTest, EachDifficultyFrameShowsItsNumberOfWholeSkulls) {
+  const Loaded& l = loaded();
+  SDL_Surface* loadedAtlas = IMG_Load((bundle() / "select_scene.png").string().c_str());
+  ASSERT_TRUE(loadedAtlas);
+  SDL_Surface* atlas = SDL_ConvertSurfaceFormat(loadedAtlas, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loadedAtlas);
+  ASSERT_TRUE(atlas);
+  auto opaque = [&](int x, int y) { return static_cast<const uint8_t*>(atlas->pixels)[y * atlas->pitch + x * 4 + 3] > 0; };
+  for (int n = 1; n <= 9; ++n) {
+    const std::string name = "console_headbone0" + std::to_string(n) + ".png";
+    ASSERT_TRUE(l.frames.count(name)) << name;
+    const Rect r = l.frames.at(name);
+    int runs = 0;
+    for (int x = r.x, y = r.y + r.h / 2; x < r.x + r.w; ++x) runs += opaque(x, y) && (x == r.x || !opaque(x - 1, y));
+    EXPECT_EQ(runs, n) << name;
+    bool edgeClear = true;
+    for (int y = r.y; y < r.y + r.h; ++y) edgeClear = edgeClear && !opaque(r.x + r.w - 1, y);
+    EXPECT_TRUE(edgeClear) << name << ": a skull runs over the right edge";
+  }
+  SDL_FreeSurface(atlas);
 }
 
 TEST_F(BundleTest, EverySoundDecodes) {

@@ -1,5 +1,7 @@
 #include "tools/lumofake/lumofake.h"
 #include "tools/lumofake/contacts.h"
+#include "tools/lumofake/pictures.h"
+#include "tools/lumofake/world.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,12 +9,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "platform/foundation/plist.h"
 #include "platform/foundation/url_connection.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/core/LumoMessage.h"
+#include "wrapper/utilities/base64.h"
+#include "wrapper/utilities/digests.h"
 
 using lumofake::Fault;
 using lumofake::Reply;
@@ -168,6 +175,147 @@ TEST(LumoFake, TheProgramPrintsRequestsWithoutTheirValues) {
   fclose(lines);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kBase = "http://127.0.0.1:9";
+
+// An envelope of the account or main family posted to the fake.
+Reply post(Service& fake, const std::string& type, const lumofake::Fields& fields) {
+  std::string body = kDecl + "<orvanelumo type=\"" + type + "\" ver=\"1.0.0\" lang=\"eng\">\r\n";
+  for (const auto& [name, value] : fields) body += "<" + name + ">" + value + "</" + name + ">\r\n";
+  return fake.handle("POST", "/lumo/func/account.func", {}, body + "</orvanelumo>");
+}
+
+// A GET of an address the fake handed out (on kBase).
+Reply get(Service& fake, const std::string& address) {
+  EXPECT_EQ(address.rfind(kBase + "/", 0), 0u) << address;
+  return fake.handle("GET", address.substr(kBase.size()), {}, "");
+}
+
+// The texts of every element of that name, in order.
+std::vector<std::string> elements(const std::string& body, const std::string& name) {
+  std::vector<std::string> found;
+  const std::string open = "<" + name + ">", close = "</" + name + ">";
+  for (size_t at = body.find(open); at != std::string::npos; at = body.find(open, at + 1)) {
+    const size_t start = at + open.size(), end = body.find(close, start);
+    if (end == std::string::npos) break;
+    found.push_back(body.substr(start, end - start));
+  }
+  return found;
+}
+std::string element(const std::string& body, const std::string& name) {
+  auto found = elements(body, name);
+  return found.empty() ? "" : found[0];
+}
+
+std::string contentType(const Reply& reply) {
+  for (const auto& [name, value] : reply.headers)
+    if (name == "Content-Type") return value;
+  return "";
+}
+
+TEST(LumoFakeWorld, AnUploadedPrivateAvatarIsServedBackAndOnlyTheLastIsKept) {
+  Service fake;
+  lumofake::World world(kBase);
+  world.install(fake);
+  world.addAccount("Bo", "bo@grulk.com", "secret");
+  Reply login = post(fake, "login", {{"id", "bo@grulk.com"}, {"password", utilities::getMD5("secret")}});
+  const lumofake::Fields me{{"uid", element(login.body, "uid")},
+                            {"did", element(login.body, "did")},
+                            {"sessionkey", element(login.body, "sessionkey")}};
+  auto upload = [&](const std::string& picture, const std::string& kind) {
+    lumofake::Fields fields = me;
+    fields.push_back({"avatartype", kind});
+    fields.push_back({"avatar", *utilities::base64Encode(picture)});
+    fields.push_back({"avatarhash", utilities::getMD5(picture)});
+    Reply reply = post(fake, "private_avatar_modify", fields);
+    EXPECT_EQ(element(reply.body, "result"), "100") << reply.body;
+    return element(reply.body, "privavatar");
+  };
+
+  const std::string png = lumofake::pngPicture(8, 8, 0x336699);
+  const std::string firstAddress = upload(png, "image");
+  Reply first = get(fake, firstAddress);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, png);
+  EXPECT_EQ(contentType(first), "image/png");
+  // and at its thumbnail's address, as lists ask for it
+  std::string thumbnail = firstAddress;
+  ASSERT_NE(thumbnail.rfind("_s."), std::string::npos) << thumbnail;
+  thumbnail.replace(thumbnail.rfind("_s."), 3, "_t50.");
+  EXPECT_EQ(get(fake, thumbnail).body, png);
+
+  // Set as the public avatar too; a JPEG this time.
+  const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "the rest of a photo";
+  const std::string secondAddress = upload(jpeg, "public");
+  EXPECT_NE(secondAddress, firstAddress);
+  Reply second = get(fake, secondAddress);
+  EXPECT_EQ(second.body, jpeg);
+  EXPECT_EQ(contentType(second), "image/jpeg");
+  EXPECT_EQ(world.findUid(me[0].second)->pubavatar, secondAddress);
+
+  // One picture an account: the earlier address no longer gives the earlier upload.
+  EXPECT_EQ(world.stored().size(), 1u);
+  EXPECT_NE(get(fake, firstAddress).body, png);
+  // Another account's address is not served the upload.
+  auto& other = world.addAccount("Cy", "cy@grulk.com", "secret");
+  other.privavatar = kBase + "/avatars/private/" + other.uid + "_s.jpg";
+  EXPECT_NE(get(fake, other.privavatar).body, jpeg);
+}
+
+TEST(LumoFakeWorld, EveryNewsItemOfTheFeedAndTheStoreLinkOfTheCatalogueOpenAPage) {
+  Service fake;
+  lumofake::World world(kBase);
+  world.install(fake);
+  world.addGame({"1024", "Grulk Band"});
+  Reply feed = fake.handle("GET", "/news/feed.rss", {}, "");
+  const auto links = elements(feed.body, "link");
+  ASSERT_EQ(links.size(), size_t(1 + world.newsItems));  // the channel's and the items'
+  for (size_t i = 1; i < links.size(); ++i) {
+    SCOPED_TRACE(links[i]);
+    Reply page = get(fake, links[i]);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(element(page.body, "title"), "News " + std::to_string(i));
+    // as the tablet opens a news link
+    EXPECT_EQ(get(fake, links[i] + "?isMobile=true").status, 200);
+  }
+  for (const char* missing : {"/news/0", "/news/6", "/news/1x", "/news/"})
+    EXPECT_EQ(get(fake, kBase + missing).status, 404) << missing;
+
+  // The catalogue's store link goes through the maker's redirect, which the settings list as an
+  // outside-link prefix; the page loads it as well.
+  Reply catalogue = fake.handle("GET", "/link/moregames/?nolayout=true", {}, "");
+  const std::string redirect = kBase + "/r?c=";
+  const size_t at = catalogue.body.find(redirect);
+  ASSERT_NE(at, std::string::npos) << catalogue.body;
+  const std::string store = catalogue.body.substr(at, catalogue.body.find('"', at) - at);
+  Reply page = get(fake, store);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(element(page.body, "title"), "Grulk Band on the store");
+  EXPECT_EQ(get(fake, redirect + "9999").status, 404);
+}
+
+// The settings override the run script writes point the game at the fake: its service, catalogue
+// and member site, and the maker's redirect as the first outside-link prefix.
+TEST(LumoFakeWorld, TheRunScriptsSettingsPointAtTheFakeAndItsRedirect) {
+  testing_support::TempDataDir folder;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lumofake";
+  const auto script = std::filesystem::path(GRULK_SOURCE_DIR) / "scripts" / "lumofake.sh";
+  const std::string command = "bash -c '. \"$0\"; start_fake \"$1\" \"$2\"; stop_fake' \"" + script.string() +
+                              "\" \"" + program.string() + "\" \"" + folder.path().string() + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto settings = foundation::plist::readDictionary(folder.path() / "settings.plist");
+  ASSERT_TRUE(settings);
+  std::string base = (*settings)["LumoBaseURL"].stringValue();
+  ASSERT_EQ(base.rfind("http://127.0.0.1:", 0), 0u) << base;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  EXPECT_EQ((*settings)["MoreGamesURL"].stringValue(), base + "/link/moregames/");
+  EXPECT_EQ((*settings)["LumoMemberSiteURL"].stringValue(), base);
+  EXPECT_EQ((*settings)["OutsideLinkPrefix1"].stringValue(), base + "/r?c=");
 }
 
 }  // namespace

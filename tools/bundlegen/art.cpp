@@ -164,7 +164,7 @@ TTF_Font* Painter::font(const std::string& face, int size) {
 bool Painter::ready() { return font("DejaVuSans.ttf", 12) && font("DejaVuSans-Bold.ttf", 12); }
 
 // Writes `text` centred in the box, in lines broken at underscores, at the largest size (up to
-// maxSize) that fits; below 6 pixels it is written at 6 and clipped.
+// maxSize) that fits; when it does not fit at 6 pixels it is not written.
 void Painter::writeName(SDL_Surface* s, const std::string& text, int bx, int by, int bw, int bh, bool dark,
                         int maxSize) {
   std::vector<std::string> words;
@@ -202,7 +202,8 @@ void Painter::writeName(SDL_Surface* s, const std::string& text, int bx, int by,
     lineH = TTF_FontLineSkip(f);
     if (widest <= bw && lineH * int(lines.size()) <= bh) break;
   }
-  size = std::max(size, 6);
+  // A cut name reads as something else ("Resources/close"): a picture too small for it goes without.
+  if (size < 6) return;
   TTF_Font* f = font("DejaVuSans.ttf", size);
   SDL_Color col = dark ? SDL_Color{255, 255, 255, 255} : SDL_Color{20, 20, 20, 255};
   int y = by + (bh - lineH * int(lines.size())) / 2;
@@ -308,6 +309,40 @@ SDL_Surface* Painter::drawPlain(const Art& a) {
     case Shape::Dots:
       for (int y = 0; y < a.h; y += 2) fillRect(s, 0, y, a.w, y + 1, {110, 110, 110, 255});
       break;
+    case Shape::Cross: {
+      const float cx = W / 2, cy = H / 2, r = std::min(W, H) / 2;
+      auto face = [&](float x, float y) { return std::hypot(x - cx, y - cy) <= r; };
+      shade(s, scaled(c, 1.5f), scaled(c, 0.9f), face);
+      rim(s, {200, 200, 204, 255}, std::max(1, int(r / 8)), face);
+      // Two bars across the middle half of the face.
+      const float arm = r * 0.45f, half = std::max(1.0f, r * 0.12f);
+      auto bars = [&](float x, float y) {
+        const float u = x - cx, v = y - cy;
+        if (std::fabs(u) > arm + half || std::fabs(v) > arm + half) return false;
+        return std::fabs(u - v) <= half * 1.414f || std::fabs(u + v) <= half * 1.414f;
+      };
+      for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x)
+          if (bars(x + 0.5f, y + 0.5f)) put(s, x, y, {245, 245, 245, 255});
+      break;
+    }
+    case Shape::Arrow: {
+      // A triangle pointing along the picture; the short pictures make a flat one.
+      auto inside = [&](float x, float y) {
+        float along = 0, across = 0, length = 0, width = 0;  // along from the base to the tip
+        switch (a.param) {
+          case 0: along = x, across = y - H / 2, length = W, width = H; break;
+          case 1: along = W - x, across = y - H / 2, length = W, width = H; break;
+          case 2: along = y, across = x - W / 2, length = H, width = W; break;
+          default: along = H - y, across = x - W / 2, length = H, width = W; break;
+        }
+        return along >= 0 && along <= length && std::fabs(across) <= (width / 2) * (1 - along / length);
+      };
+      const Rgba grey{150, 150, 154, 255};
+      shade(s, scaled(grey, 1.2f), scaled(grey, 0.85f), inside);
+      if (std::min(a.w, a.h) >= 16) rim(s, scaled(grey, 0.5f), 1, inside);
+      break;
+    }
     default:
       break;
   }
@@ -324,6 +359,8 @@ SDL_Surface* Painter::draw(const Art& a) {
     case Shape::Bubble:
     case Shape::Panel:
     case Shape::Dots:
+    case Shape::Cross:
+    case Shape::Arrow:
       return drawPlain(a);
     default:
       break;
@@ -331,6 +368,7 @@ SDL_Surface* Painter::draw(const Art& a) {
   SDL_Surface* s = newSurface(a.w, a.h);
   if (!s) return nullptr;
   std::string label = a.name.substr(0, a.name.rfind('.'));
+  label = label.substr(label.rfind('/') + 1);  // the folder is no part of what the picture is
   uint32_t h = hashOf(a.name);
   Rgba c = hsv(float(h % 360), 0.55f + float((h >> 9) % 30) / 100.0f, 0.9f);
   int border = std::max(1, std::min(a.w, a.h) / 20);
@@ -389,17 +427,19 @@ SDL_Surface* Painter::draw(const Art& a) {
           writeName(s, std::to_string(y), 4, y - 22, 60, 20, true, 14);
         }
       }
-      writeName(s, label, 10, a.h / 2 - 30, a.w - 20, 60, true, 26);
+      // A background the screens write their own texts over goes without its name.
+      if (a.param != 1) writeName(s, label, 10, a.h / 2 - 30, a.w - 20, 60, true, 26);
       SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
       return s;
     }
     case Shape::Skulls: {
-      int n = std::max(1, a.param), d = a.h - 2;
+      // n skulls `pitch` apart, the last one whole within the picture's width.
+      const int n = std::max(1, a.param), pitch = std::max(2, (a.w - 2) / n), d = std::min(a.h - 4, pitch - 2);
       for (int i = 0; i < n; ++i) {
-        ellipse(s, 1 + i * (d + 2), 1, d, d, {235, 235, 225, 255}, 1);
-        fillRect(s, 1 + i * (d + 2) + d / 4, d / 3, 1 + i * (d + 2) + d / 4 + d / 5, d / 3 + d / 5, {0, 0, 0, 255});
-        fillRect(s, 1 + i * (d + 2) + d * 3 / 5, d / 3, 1 + i * (d + 2) + d * 3 / 5 + d / 5, d / 3 + d / 5,
-                 {0, 0, 0, 255});
+        const int x = 2 + i * pitch, y = (a.h - d) / 2;
+        ellipse(s, x, y, d, d, {235, 235, 225, 255}, 1);
+        fillRect(s, x + d / 4, y + d / 3, x + d / 4 + d / 5, y + d / 3 + d / 5, {0, 0, 0, 255});
+        fillRect(s, x + d * 3 / 5, y + d / 3, x + d * 3 / 5 + d / 5, y + d / 3 + d / 5, {0, 0, 0, 255});
       }
       return s;
     }

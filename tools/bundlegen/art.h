@@ -1,8 +1,10 @@
 #pragma once
 // Stand-in pictures: each one a recognisable shape in a colour of its own (taken from its name)
-// with the name written on it. Pieces that the screens draw their own text over (bands, bars,
-// buttons, tabs, bubbles, panel pieces) are plain shapes in the colour their name suggests, without
-// the name. Pictures are SDL surfaces in RGBA; the caller frees them.
+// with the name written on it (without its folder; a name too long for the picture is left off).
+// Pieces that the screens draw their own text over (bands, bars, buttons, tabs, bubbles, panel
+// pieces) and small marks that read as what they are (close crosses, arrows) are plain shapes in
+// the colour their name suggests, without the name. Pictures are SDL surfaces in RGBA; the caller
+// frees them.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -20,7 +22,8 @@ enum class Shape {
   Circle,    // an ellipse filling the picture: notes, drums, balloons, items
   Ring,      // a circle outline: the decision circles
   Diamond,   // the creature and the shake target
-  Backdrop,  // a full picture: stage backgrounds, pages, logos (with its touch zones marked)
+  Backdrop,  // a full picture: stage backgrounds, pages, logos (with its touch zones marked);
+             // param 1: a background the screens write over, without its name
   Skulls,    // `param` skulls in a row: the difficulty display
   Burst,     // a firework of size `param` in the picture's lower 256 x 256 region
   Dot,       // a soft white dot: particle texture
@@ -32,6 +35,8 @@ enum class Shape {
   Bubble,    // a speech bubble, its tail down at the left (param 0) or the right (param 1)
   Panel,     // a piece of a framed panel: param 0 the left end, 1 the middle, 2 the right end
   Dots,      // a dotted line down the picture
+  Cross,     // a close button: a cross on a round face
+  Arrow,     // an arrowhead pointing right (param 0), left (1), down (2) or up (3)
 };
 
 // A touch zone to mark on a full-screen picture, in game points (origin bottom left).

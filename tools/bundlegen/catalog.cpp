@@ -172,8 +172,9 @@ std::vector<Art> images() {
   };
   for (int st = 1; st <= 3; ++st)
     for (int k = 1; k <= 3; ++k) full(fmt("stage_%d_bg_1_%d.png", st, k));
-  full("background_image.png");
-  full("background_image_2.png");
+  // Behind song select, result, failure, options, sound and about, which write over them.
+  v.push_back({"background_image.png", 480, 320, S::Backdrop, 1});
+  v.push_back({"background_image_2.png", 480, 320, S::Backdrop, 1});
   v.push_back({"board_image.png", 320, 250, S::Round});
   v.push_back({"board_image_2.png", 400, 280, S::Round});
   v.push_back({"sound_button.png", 24, 40, S::Round});
@@ -210,17 +211,17 @@ std::vector<Art> images() {
     v.push_back({"imgNotice_News_Ground" + s + ".png", 60, 23, S::Round});
     v.push_back({"imgNotice_News_Ground" + s + "@2x.png", 80, 31, S::Round});
   }
-  v.push_back({"imgNotice_Close.png", 34, 34, S::Circle});
-  v.push_back({"clear_button.png", 19, 19, S::Circle});  // the rounded text field's clear button
+  v.push_back({"imgNotice_Close.png", 34, 34, S::Cross});
+  v.push_back({"clear_button.png", 19, 19, S::Cross});  // the rounded text field's clear button
   // The close button of the service's decorated boxes.
-  v.push_back({"lumoResources/close_normal.png", 29, 29, S::Circle});
+  v.push_back({"lumoResources/close_normal.png", 29, 29, S::Cross});
   // The friend row: its grey action button, the yellow check, the online marks, the right arrow and
   // the profile row's gender and blood-type marks.
   v.push_back({"lumoResources/lumo_gray_button.png", 20, 20, S::Button});
   v.push_back({"lumoResources/friend_checkIcon_yellow.png", 11, 11, S::Circle});
   for (const char* state : {"on", "off", "unknown"})
     v.push_back({std::string("lumoResources/online_status_") + state + ".png", 12, 12, S::Circle});
-  v.push_back({"lumoResources/common_rightArrow.png", 9, 13, S::Diamond});
+  v.push_back({"lumoResources/common_rightArrow.png", 9, 13, S::Arrow, 0});
   // The lists' section headers and the avatar shown until a user's own arrives.
   v.push_back({"lumoResources/friend_header_gradation.png", 320, 25, S::Band});
   v.push_back({"lumoResources/common_redBar.png", 3, 15, S::Band});
@@ -245,7 +246,7 @@ std::vector<Art> images() {
   v.push_back({"lumoResources/title_redLongBar.png", 320, 1, S::Band});
   v.push_back({"lumoResources/lumo_logo.png", 60, 19, S::Round});
   v.push_back({"lumoResources/title_lumoLogo.png", 22, 14, S::Round});
-  v.push_back({"lumoResources/title_close.png", 32, 29, S::Circle});
+  v.push_back({"lumoResources/title_close.png", 32, 29, S::Cross});
   v.push_back({"lumoResources/common_fadeout.png", 320, 9, S::Fade, 0});
   v.push_back({"lumoResources/common_fadein.png", 320, 9, S::Fade, 1});
   for (const char* tab : {"home", "friend", "game"})
@@ -266,19 +267,19 @@ std::vector<Art> images() {
   // and the keyboard bar's "Done" key, whose word its picture carries (the logo is the main window's,
   // the default avatar the friend row's).
   v.push_back({"lumoResources/lumo_logo_small.png", 56, 16, S::Round});
-  v.push_back({"lumoResources/btn_close.png", 27, 27, S::Circle});
+  v.push_back({"lumoResources/btn_close.png", 27, 27, S::Cross});
   v.push_back({"lumoResources/home_keyboard_icon.png", 56, 34, S::Button, 0, {}, "Done"});
   // The join pages: the region button's arrows, the gender and notice marks, the dotted divider
   // (the terms page's refresh button is the Game tab's).
-  v.push_back({"lumoResources/home_downArrow.png", 9, 9, S::Circle});
-  v.push_back({"lumoResources/home_leftArrow.png", 9, 9, S::Circle});
+  v.push_back({"lumoResources/home_downArrow.png", 9, 9, S::Arrow, 2});
+  v.push_back({"lumoResources/home_leftArrow.png", 9, 9, S::Arrow, 1});
   v.push_back({"lumoResources/join_mark_male.png", 14, 14, S::Circle});
   v.push_back({"lumoResources/join_mark_female.png", 10, 14, S::Circle});
   v.push_back({"lumoResources/join_mark_notice.png", 14, 14, S::Circle});
   v.push_back({"lumoResources/common_dots.png", 1, 9, S::Dots});
   // The Facebook dialogs' title-bar icon and close button, in the social-network module's bundle.
   v.push_back({"snsResources/fb_icon.png", 16, 16, S::Round});
-  v.push_back({"snsResources/fb_close.png", 29, 29, S::Circle});
+  v.push_back({"snsResources/fb_close.png", 29, 29, S::Cross});
   // The Twitter login screen's backgrounds, under its bar (32 points in landscape, 44 in portrait).
   v.push_back({"snsResources/tw_load_portrait.png", 320, 436, S::Backdrop});
   v.push_back({"snsResources/tw_load_landscape.png", 480, 288, S::Backdrop});
@@ -315,8 +316,10 @@ std::vector<Art> images() {
   v.push_back({"lumoResources/home_avatar_unavailable.png", 88, 70, S::Round});
   v.push_back({"lumoResources/home_avatar_comment_bubble_left.png", kLeftBubbleWidth, 45, S::Bubble, 0});
   v.push_back({"lumoResources/home_avatar_comment_bubble_right.png", 107, 45, S::Bubble, 1});
-  v.push_back({"lumoResources/home_arrow_down.png", 20, 20, S::Diamond});
+  v.push_back({"lumoResources/home_arrow_down.png", 20, 20, S::Arrow, 2});
   v.push_back({"about_image_scroll.png", 308, 900, S::Backdrop});
+  // The rewarded-video module's default reward picture, shown with the video's reward message.
+  v.push_back({"CPCV_image.png", 64, 64, S::Circle});
   v.push_back({"particle_dot.png", 32, 32, S::Dot});
   return v;
 }

@@ -313,6 +313,9 @@ constexpr unsigned char kAvatarPicture[] = {
     0x02, 0x81, 0x40, 0x20, 0xf8, 0x12, 0x2c, 0x61, 0xc1, 0x7c, 0x5b, 0x1b, 0xfa, 0x19, 0xbc, 0x00, 0x00, 0x00,
     0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 constexpr const char* kDefaultAvatarPath = "/avatars/general/";
+constexpr const char* kPrivateAvatarPath = "/avatars/private/";
+// The data id under which an account's last uploaded private avatar is kept with its uploads.
+constexpr const char* kUploadedAvatarId = "#private-avatar";
 
 std::vector<std::string> defaultAvatarNames() {
   std::vector<std::string> names{"default"};
@@ -364,7 +367,35 @@ void World::install(Service& service) {
     return Reply::content("<html><head><title>Lumo News</title></head><body><p>The service's news.</p></body></html>",
                           "text/html");
   });
+  // A news item of the feed ("/news/<n>").
+  service.setPathPrefixHandler("/news/", [this](Service&, const Request& r) {
+    const std::string n = r.path.substr(std::strlen("/news/"));
+    const bool number =
+        !n.empty() && n.size() < 6 && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!number || std::stoi(n) < 1 || std::stoi(n) > newsItems)
+      return Reply::content("not found", "text/plain", 404);
+    return Reply::content("<html><head><title>News " + n + "</title></head><body><h1>News " + n +
+                              "</h1><p>The news of day " + n + ".</p></body></html>",
+                          "text/html; charset=UTF-8");
+  });
+  // The maker's mobile redirect to a game's store page ("/r?c=<game code>"), which the service's
+  // pages open in the browser and load as well.
+  service.setPathHandler("/r", [this](Service&, const Request& r) {
+    const auto at = r.target.find("c=");
+    std::string code = at == std::string::npos ? "" : r.target.substr(at + 2);
+    code = code.substr(0, code.find('&'));
+    for (const auto& g : games_)
+      if (g.code == code)
+        return Reply::content("<html><head><title>" + text(g.name) + " on the store</title></head><body><h1>" +
+                                  text(g.name) + "</h1><p>" + text(g.publisher) + "</p></body></html>",
+                              "text/html; charset=UTF-8");
+    return Reply::content("not found", "text/plain", 404);
+  });
   service.setPathPrefixHandler("/avatars/", [this](Service&, const Request& r) {
+    if (auto uploaded = uploadedAvatar(r.path)) {
+      const bool png = uploaded->rfind("\x89PNG", 0) == 0;
+      return Reply::content(*uploaded, png ? "image/png" : "image/jpeg");
+    }
     // A colour of its own for each address, so that avatars are told apart.
     const uint32_t colour = uint32_t(std::hash<std::string>{}(r.path)) & 0x7F7F7F;
     return Reply::content(squarePicture(50, colour | 0x202020), "image/png");
@@ -374,6 +405,22 @@ void World::install(Service& service) {
       return Reply::content("not found", "text/plain", 404);
     return Reply::content(squarePicture(40, 0x1C5A8A), "image/png");
   });
+}
+
+std::optional<std::string> World::uploadedAvatar(const std::string& path) {
+  if (path.rfind(kPrivateAvatarPath, 0) != 0) return std::nullopt;
+  const std::string rest = path.substr(std::strlen(kPrivateAvatarPath));
+  Account* owner = findUid(rest.substr(0, rest.find('_')));
+  // The address itself, or its thumbnail's, which the client asks for with "_t50." for "_s.".
+  auto gives = [&](const std::string& address) {
+    std::string thumbnail = address;
+    if (const size_t at = thumbnail.rfind("_s."); at != std::string::npos) thumbnail.replace(at, 3, "_t50.");
+    return baseUrl_ + path == address || baseUrl_ + path == thumbnail;
+  };
+  if (!owner || (!gives(owner->privavatar) && !gives(owner->pubavatar))) return std::nullopt;
+  auto it = stored_.find({owner->uid, kUploadedAvatarId});
+  if (it == stored_.end()) return std::nullopt;
+  return decodeBase64(it->second);
 }
 
 std::string World::squarePicture(int usual, uint32_t rgb) const {
@@ -586,8 +633,13 @@ Reply World::handle(const Request& r) {
     auto payload = decodeBase64(field(r, "avatar"));
     if (!payload || md5Hex(*payload) != field(r, "avatarhash")) return refuse(type, 310, "the picture is damaged");
     const std::string kind = field(r, "avatartype");
-    if (kind == "url") me->privavatar = *payload;
-    else me->privavatar = baseUrl_ + "/avatars/private/" + me->uid + "_" + std::to_string(nextKey_++) + "_s.jpg";
+    if (kind == "url") {
+      me->privavatar = *payload;
+    } else {
+      me->privavatar = baseUrl_ + kPrivateAvatarPath + me->uid + "_" + std::to_string(nextKey_++) + "_s.jpg";
+      // Kept with the other uploads, one picture an account: its address serves it back.
+      stored_[{me->uid, kUploadedAvatarId}] = field(r, "avatar");
+    }
     if (kind == "public") me->pubavatar = me->privavatar;
     return Doc(type, 100, "OK|").el("avatartype", kind).el("privavatar", me->privavatar).reply();
   }

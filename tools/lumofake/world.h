@@ -14,6 +14,7 @@
 // Passwords are kept as the digests the client sends; replies never carry them.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -73,7 +74,9 @@ class World {
 
   // The handlers of the 10 account and 24 main request types, the 5 backup types and the push
   // registration, and the pages: the maker's game catalogue at "/link/moregames/" and a game's
-  // description page at "/games/description?code=<game code>".
+  // description page at "/games/description?code=<game code>", the news feed's items at
+  // "/news/<n>", and the store page behind the maker's redirect "/r?c=<game code>". An uploaded
+  // private avatar is served back at the address its reply gives.
   void install(Service& service);
 
   Account& addAccount(const std::string& nickname, const std::string& email, const std::string& password);
@@ -108,7 +111,8 @@ class World {
   void addDefaultAvatars();
 
   std::map<std::string, Account>& accounts() { return accounts_; }
-  // Bytes kept by upload_data, by unique id and data id (the Base64 text as sent).
+  // Bytes kept by upload_data, by unique id and data id (the Base64 text as sent); an account's
+  // last uploaded private avatar is kept here too, under the data id "#private-avatar".
   std::map<std::pair<std::string, std::string>, std::string>& stored() { return stored_; }
   // Backups by game index, unique id and data id.
   std::map<std::tuple<std::string, std::string, std::string>, Backup>& backups() { return backups_; }
@@ -124,6 +128,9 @@ class World {
   // A square picture of pictureSide (or `usual` when it is 0) in that colour; large ones are made
   // once a side and colour.
   std::string squarePicture(int usual, uint32_t rgb) const;
+  // The picture last uploaded as an account's private avatar, when `path` is the address it was
+  // given and that account still shows it.
+  std::optional<std::string> uploadedAvatar(const std::string& path);
   Reply handle(const Request& request);
   Reply catalogue(const Request& request) const;
   Reply description(const Request& request) const;

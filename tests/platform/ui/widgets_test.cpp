@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -265,6 +266,53 @@ TEST_F(WidgetTest, ImagesByFileAndStretchedWithTheirCaps) {
   EXPECT_EQ(at(60, 30).r, 0);
   EXPECT_EQ(at(10.5f, 30).r, 255);  // the caps keep their size at the edges
   EXPECT_EQ(at(109.5f, 49.5f).r, 255);
+}
+
+// A stretched picture is drawn in nine pieces. At the scales the service's windows are drawn at
+// (the phone's upright screen at 2/3, the tablet's screen fitted at 5/12, in memory and in a window
+// of two pixels a point) the pieces meet on whole pixels: no pixel between them shows the
+// background, and none is drawn twice (a translucent picture would show it darker or lighter).
+TEST_F(WidgetTest, StretchedPiecesMeetWithoutGapsOrOverlapsAtThePhoneAndTabletScales) {
+  const auto face = solidPicture(20, 20, {255, 255, 255, 255})->stretchableImageWithLeftCapWidth_topCapHeight(9, 9);
+  ASSERT_TRUE(face);
+  struct Screen {
+    const char* what;
+    float scale, left;  // view points -> frame points: scale, then the screen's left margin
+  } screens[] = {{"phone", 2.0f / 3, (480 - 320 * 2.0f / 3) / 2}, {"tablet", 5.0f / 12, (480 - 1024 * 5.0f / 12) / 2}};
+  const Rect rects[] = {Rect(20, 114, 280, 40), Rect(13.3f, 7.1f, 97.7f, 31.3f), Rect(231, 300.5f, 69, 29),
+                        Rect(0.5f, 401.25f, 170.25f, 44.4f), Rect(101, 61, 21, 20.5f)};
+  for (const auto& screen : screens)
+    for (float pixelsAPoint : {1.0f, 2.0f})
+      for (const Rect& rect : rects) {
+        SCOPED_TRACE(std::string(screen.what) + " at " + std::to_string(pixelsAPoint) + " pixels a point, rect " +
+                     std::to_string(rect.minX()) + "," + std::to_string(rect.minY()) + " " +
+                     std::to_string(rect.size.width) + "x" + std::to_string(rect.size.height));
+        auto renderer = engine::Renderer::createSoftware(Size(480, 320), pixelsAPoint);
+        ASSERT_TRUE(renderer);
+        renderer->clear(Color{0, 0, 0, 255});
+        const AffineTransform toFrame = makeScale(screen.scale, screen.scale)
+                                            .then(makeTranslation(screen.left, 0))
+                                            .then(AffineTransform{1, 0, 0, -1, 0, 320});
+        DrawContext{*renderer, toFrame, 1}.drawImage(*face, rect, Color{255, 255, 255, 128});
+        // The pixels wholly inside the rectangle.
+        const float s = pixelsAPoint;
+        const int x0 = int(std::ceil((screen.left + rect.minX() * screen.scale) * s));
+        const int x1 = int(std::floor((screen.left + rect.maxX() * screen.scale) * s));
+        const int y0 = int(std::ceil(rect.minY() * screen.scale * s));
+        const int y1 = int(std::floor(rect.maxY() * screen.scale * s));
+        ASSERT_LT(x0, x1);
+        ASSERT_LT(y0, y1);
+        const Color once = renderer->pixelAt((x0 + x1) / 2, (y0 + y1) / 2);
+        ASSERT_GT(once.r, 100);
+        ASSERT_LT(once.r, 160);
+        int wrong = 0;
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x)
+            if (renderer->pixelAt(x, y).r != once.r && wrong++ < 3)
+              ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(renderer->pixelAt(x, y).r) << ", not "
+                            << int(once.r);
+        EXPECT_EQ(wrong, 0);
+      }
 }
 
 // The bundle's pictures are decoded once a run however often views ask for them by name, and let
