@@ -92,8 +92,8 @@ class LumoReplyParser : public LumoReplyReader {
   static void cutShownText(std::string& text, size_t limit);
 
   // The shape past which a reply is refused. The largest reply the service sends, a friend list
-  // of 10,000, has about 70,000 elements, 10,000 attributes and a depth of 4 (its records with
-  // every field a record can have: 110,000 elements).
+  // of 10,000, has about 70,000 elements (100,000 with every field a friend can carry), 10,000
+  // attributes and a depth of 4.
   static constexpr size_t kMaxDepth = 32;
   static constexpr size_t kMaxElements = 250000;
   static constexpr size_t kMaxAttributes = 40000;
