@@ -1,5 +1,6 @@
 // Long texts from outside, in the headless host: a web page of 850 KB and one of 3.1 MB (paragraphs
-// of words and links, under the 4 MB reply cap) shown in a web view of the Game tab's size and
+// of words and links, under the 4 MB reply cap) and one of an "a" under 3 MB of combining accents
+// (U+0301, of no width: its line never fills) shown in a web view of the Game tab's size and
 // scrolled from top to bottom while it is laid out, and labels given a one-megabyte name. Reports
 // the worst frame's work (as the headless host's frame log measures it; the goal is under 100 ms)
 // and the process's peak resident memory over what it had before the page (goal: under 150 MB).
@@ -62,6 +63,14 @@ std::string page(size_t bytes) {
   return html + "</body></html>";
 }
 
+// One letter carrying `bytes` of combining acute accents, then a line with a link.
+std::string marksPage(size_t bytes) {
+  std::string html = "<html><head><title>Games</title></head><body><p>a";
+  html.reserve(bytes + 200);
+  while (html.size() < bytes) html += "\xCC\x81";
+  return html + "</p>\n<p><a href=\"/game/end\">Game end</a></p></body></html>";
+}
+
 struct PageApp : host::AppDelegate {
   std::string html;
   std::shared_ptr<ui::WebView> web;
@@ -95,14 +104,14 @@ struct Result {
   bool whole = false;
 };
 
-Result runPage(size_t bytes, const std::filesystem::path& dir) {
+Result runPage(const std::string& html, const std::filesystem::path& dir) {
   host::Options options;
   options.headless = true;
   // Long enough for the text to be laid out a slice a frame, and to scroll to its end.
-  options.frames = long(bytes / 1024) + 600;
+  options.frames = long(html.size() / 1024) + 600;
   options.frameLog = (dir / "frames.log").string();
   PageApp app;
-  app.html = page(bytes);
+  app.html = html;
   Result result;
   {
     host::HeadlessHost headless(options);
@@ -155,11 +164,16 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   std::ostringstream out;
   bool ok = true;
-  for (size_t bytes : {size_t(850) << 10, size_t(3100) << 10}) {
-    const Result r = runPage(bytes, dir);
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "page %4zu KB: worst frame %7.1f ms (frame %ld of %ld), peak memory +%ld MB, %s\n", bytes >> 10,
+  const struct {
+    const char* what;
+    std::string html;
+  } pages[] = {{"page  850 KB", page(size_t(850) << 10)},
+               {"page 3100 KB", page(size_t(3100) << 10)},
+               {"page 3072 KB of combining marks", marksPage(size_t(3072) << 10)}};
+  for (const auto& p : pages) {
+    const Result r = runPage(p.html, dir);
+    char line[200];
+    std::snprintf(line, sizeof line, "%s: worst frame %7.1f ms (frame %ld of %ld), peak memory +%ld MB, %s\n", p.what,
                   r.worstMs, r.worstFrame, r.frames, r.peakOverKiB / 1024, r.whole ? "laid out to its end" : "NOT laid out");
     out << line;
     ok = ok && r.whole;

@@ -619,29 +619,34 @@ bool WebView::layOutSlice(size_t budget) const {
       spent += 1;
       continue;
     }
-    for (size_t take = budget;; take *= 2) {
-      const size_t cut = end - from <= take ? end : boundaryFrom(text_, from + take);
-      const std::vector<std::string> lines =
-          layoutText(text_.substr(from, cut - from), font, t.width, 0, LineBreakMode::WordWrap).lines;
-      if (cut == end) {
-        append(lines, from);
-        t.laidTo = nl == std::string::npos ? text_.size() : nl + 1;
-        spent += cut - from + 1;
-        break;
-      }
-      if (lines.size() < 2) continue;  // one line longer than the piece: a longer piece
-      // The lines of a piece are those of the whole paragraph but the last, which may end where
-      // the piece was cut: it is laid out again with the next slice.
-      size_t at = append(std::vector<std::string>(lines.begin(), lines.end() - 1), from);
-      if (at < end && text_[at] == ' ') ++at;  // the space a line was broken at
-      if (at <= from) {  // lines that show nothing (narrower than a character): on by one
-        at = boundaryFrom(text_, from + 1);
-        t.reads = false;
-      }
-      t.laidTo = at;
-      spent += at - from;
-      break;
+    const size_t cut = end - from <= budget ? end : boundaryFrom(text_, from + budget);
+    const std::vector<std::string> lines =
+        layoutText(text_.substr(from, cut - from), font, t.width, 0, LineBreakMode::WordWrap).lines;
+    if (cut == end) {
+      append(lines, from);
+      t.laidTo = nl == std::string::npos ? text_.size() : nl + 1;
+      spent += cut - from + 1;
+      continue;
     }
+    if (lines.size() < 2) {
+      // A whole piece that does not fill a line (marks of no width, a view of no width): the line
+      // ends where the piece was cut. Waiting for the line to fill could take the whole
+      // paragraph into one slice and one drawn line, however long it is.
+      append(lines, from);
+      t.laidTo = cut;
+      spent += cut - from;
+      continue;
+    }
+    // The lines of a piece are those of the whole paragraph but the last, which may end where
+    // the piece was cut: it is laid out again with the next slice.
+    size_t at = append(std::vector<std::string>(lines.begin(), lines.end() - 1), from);
+    if (at < end && text_[at] == ' ') ++at;  // the space a line was broken at
+    if (at <= from) {  // lines that show nothing (narrower than a character): on by one
+      at = boundaryFrom(text_, from + 1);
+      t.reads = false;
+    }
+    t.laidTo = at;
+    spent += at - from;
   }
   return t.laidTo < text_.size() || reader_;
 }

@@ -332,6 +332,37 @@ TEST_F(WebViewTest, ALongPageIsReadAndLaidOutASliceATurnAsTheWholeWouldBe) {
   EXPECT_EQ(web->displayedLines(), whole.lines);
 }
 
+// A paragraph whose lines never fill (a letter under 200 KB of combining accents, of no width) is
+// laid out a slice a turn like any other: its line ends where the slice's piece ends, so neither a
+// turn nor a drawn line takes the whole paragraph (3 MB of such accents once made a frame of 20 s).
+TEST_F(WebViewTest, ALineThatNeverFillsEndsWithItsSlice) {
+  auto web = WebView::create(Rect(0, 0, 300, 400));
+  window().presentationLayer()->addSubview(web);
+  std::string marks = "a";
+  for (int i = 0; i < 100000; ++i) marks += "\xCC\x81";
+  web->loadHTMLString_baseURL("<p>" + marks + "</p><p>end</p>", "http://games.test/marks");
+  constexpr size_t kSlice = 2048;  // bytes a turn lays out, about
+  size_t laid = 0;
+  std::vector<std::string> lines;
+  for (int turn = 0; turn < 400 && (web->isLoading() || laid < marks.size() + 3); ++turn) {
+    advance(1.0 / 60);
+    lines = web->displayedLines();
+    size_t bytes = 0;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), kSlice + 3) << "a drawn line is bounded";
+      bytes += line.size();
+    }
+    EXPECT_LE(bytes - laid, 2 * kSlice + 3) << "turn " << turn;
+    laid = bytes;
+  }
+  ASSERT_FALSE(web->isLoading());
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.back(), "end");
+  std::string joined;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) joined += lines[i];
+  EXPECT_EQ(joined, marks);  // the paragraph whole, each line a piece of it
+}
+
 TEST_F(WebViewTest, FetchesHttpPagesThroughTheNetwork) {
   foundation::Clocks::reset();  // real time for the loopback server
   testing_support::LoopbackServer server;

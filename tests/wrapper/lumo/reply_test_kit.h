@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -23,6 +24,7 @@ inline std::string replyFixture(const std::string& name) {
 struct ParsedReply {
   std::shared_ptr<lumo::LumoResponse> response;
   bool wellFormed = false;
+  std::optional<std::string> refusal;  // why the parser refused the reply
   // The response as the class it should be (null when it is not one).
   template <class R>
   std::shared_ptr<R> as() const {
@@ -40,6 +42,7 @@ inline ParsedReply parseReply(const std::string& bytes) {
   ParsedReply parsed;
   parsed.wellFormed = xml.parse();
   parsed.response = parser.response();
+  parsed.refusal = parser.refusal();
   return parsed;
 }
 

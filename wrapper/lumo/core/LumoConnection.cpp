@@ -252,8 +252,11 @@ void LumoConnection::parseReply() {
     return;
   }
   // One report of the failure, whatever the reader did on the parser's error: every delegate
-  // hears exactly one completion.
-  const foundation::XMLParseError& e = parser_->parserError();
+  // hears exactly one completion. A reply the reader refused fails as an unreadable one does,
+  // with the reader's reason as its description.
+  foundation::XMLParseError e = parser_->parserError();
+  if (reader_)
+    if (auto why = reader_->refusal()) e.description = *why;
   cancel();
   finish(LumoError{LumoError::Domain::XMLParser, e.code, e.description});
 }

@@ -91,6 +91,9 @@ class LumoReplyReader : public foundation::XMLParserDelegate {
   // a well-formed reply leaves the connection without a response.
   static void setFactory(Factory factory);
   static std::unique_ptr<LumoReplyReader> make(LumoConnection& connection);
+  // Why the reader stopped the parse, when it refused the reply (one past anything the service
+  // sends): the description of the parse failure the connection reports. None otherwise.
+  virtual std::optional<std::string> refusal() const { return std::nullopt; }
 };
 
 // The reply's bytes gather in the URL connection's reply collector; data() hands them over once

@@ -100,12 +100,9 @@ std::map<std::string, ReplyType, std::less<>>& replyTypes() {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The longest text, in bytes, that an element shown to the player can carry. The service's names,
-// addresses and comments are a few dozen characters and its messages a sentence or two; a longer
-// text is cut (at a character boundary) before anything stores it or lays it out.
-constexpr size_t kShownNameLimit = 256;
-constexpr size_t kShownMessageLimit = 1024;
-
+// The service's names, addresses and comments are a few dozen characters and its messages a
+// sentence or two; a longer text is cut (at a character boundary) before anything stores it or
+// lays it out.
 size_t shownTextLimit(LumoElement element) {
   switch (element) {
     case LumoElement::kNickname:
@@ -114,21 +111,21 @@ size_t shownTextLimit(LumoElement element) {
     case LumoElement::kTempid:
     case LumoElement::kComment:
     case LumoElement::kGamename:
-    case LumoElement::kPublisher: return kShownNameLimit;
+    case LumoElement::kPublisher: return LumoReplyParser::kShownNameLimit;
     case LumoElement::kErrormsg:
     case LumoElement::kResultmsg:
-    case LumoElement::kError: return kShownMessageLimit;
+    case LumoElement::kError: return LumoReplyParser::kShownMessageLimit;
     default: return std::string::npos;
   }
 }
 
-void cutShownText(std::string& text, size_t limit) {
+}  // namespace
+
+void LumoReplyParser::cutShownText(std::string& text, size_t limit) {
   if (text.size() <= limit) return;
   while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
   text.resize(limit);
 }
-
-}  // namespace
 
 void LumoReplyParser::install() {
   LumoReplyReader::setFactory([](LumoConnection& c) { return std::make_unique<LumoReplyParser>(&c); });
@@ -188,8 +185,21 @@ void LumoReplyParser::startRoot(const foundation::XMLAttributes& attributes) {
 }
 
 void LumoReplyParser::parser_didStartElement_namespaceURI_qualifiedName_attributes(
-    foundation::XMLParser&, const std::string& name, const std::string&, const std::string&,
+    foundation::XMLParser& parser, const std::string& name, const std::string&, const std::string&,
     const foundation::XMLAttributes& attributes) {
+  // The reply's shape is checked before the element does any work: a reply far past the largest
+  // the service sends stops here, before its records are made.
+  ++elements_;
+  attributes_ += attributes.size();
+  if (open_.size() >= kMaxDepth) refusal_ = "reply refused: nested deeper than " + std::to_string(kMaxDepth);
+  else if (elements_ > kMaxElements) refusal_ = "reply refused: more than " + std::to_string(kMaxElements) + " elements";
+  else if (attributes_ > kMaxAttributes)
+    refusal_ = "reply refused: more than " + std::to_string(kMaxAttributes) + " attributes";
+  if (refusal_) {
+    storingCharacters_ = false;
+    parser.abortParsing();
+    return;
+  }
   const auto element = elementNamed(name);
   open_.push_back(element ? static_cast<uint8_t>(*element) : kNotInTable);
   if (!element) return;

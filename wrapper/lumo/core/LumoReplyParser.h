@@ -24,6 +24,10 @@
 // Character data is used as it came: white space is not trimmed; CDATA sections are not collected.
 // The texts of names, addresses, comments and messages are cut to a length the service can mean
 // (a long one at a character boundary) before a reader sees them.
+//
+// A reply whose shape goes far past the largest the service sends (too deep, too many elements or
+// attributes) is refused as it is read: the parser stops the parse (the reply fails as an
+// unreadable one does, with refusal() as its description) before its records cost more.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +84,20 @@ class LumoReplyParser : public LumoReplyReader {
   static Maker makerOf() {
     return [] { return std::make_shared<R>(); };
   }
+  // The longest text, in bytes, that an element shown to the player can carry: a name, address or
+  // comment, and a message.
+  static constexpr size_t kShownNameLimit = 256;
+  static constexpr size_t kShownMessageLimit = 1024;
+  // Cuts a shown text to at most `limit` bytes, at a character boundary.
+  static void cutShownText(std::string& text, size_t limit);
+
+  // The shape past which a reply is refused. The largest reply the service sends, a friend list
+  // of 10,000, has about 70,000 elements (100,000 with every field a friend can carry), 10,000
+  // attributes and a depth of 4.
+  static constexpr size_t kMaxDepth = 32;
+  static constexpr size_t kMaxElements = 250000;
+  static constexpr size_t kMaxAttributes = 40000;
+
   // The table entry of an element name; none for a name outside the table.
   static std::optional<LumoElement> elementNamed(std::string_view name);
 
@@ -102,6 +120,8 @@ class LumoReplyParser : public LumoReplyReader {
   const std::string& text() const { return text_; }
   // Starts collecting character data afresh, up to the next element end.
   void startText();
+  // Why the parse was stopped, when the reply was refused; none otherwise.
+  std::optional<std::string> refusal() const override { return refusal_; }
 
   // ---- the XML parser's events
   void parser_didStartElement_namespaceURI_qualifiedName_attributes(foundation::XMLParser& parser,
@@ -127,6 +147,8 @@ class LumoReplyParser : public LumoReplyReader {
   std::string replyType_;
   std::string text_;
   bool storingCharacters_ = false;
+  size_t elements_ = 0, attributes_ = 0;
+  std::optional<std::string> refusal_;
 };
 
 }  // namespace lumo

@@ -1,6 +1,7 @@
 #include "wrapper/lumo/core/RSSConnection.h"
 
 #include "wrapper/lumo/core/LumoConnection.h"
+#include "wrapper/lumo/core/LumoReplyParser.h"
 
 namespace lumo {
 
@@ -9,6 +10,10 @@ namespace {
 // The transfer's own limit on silence sits past the reader's, so the reader's time-out ends a
 // stalled feed.
 constexpr double kTransferSlack = 30;
+
+// Titles are shown on a line each: one longer than a name of the service is cut as the service's
+// names are, before anything stores it or lays it out.
+void cutTitle(std::string& title) { LumoReplyParser::cutShownText(title, LumoReplyParser::kShownNameLimit); }
 
 }  // namespace
 
@@ -120,11 +125,15 @@ void RSSConnection::parser_didEndElement_namespaceURI_qualifiedName(foundation::
     currentItem_.reset();
   } else if (currentItem_) {
     // An element that closes after a nested one has nothing left to store.
-    if (currentProperty_ && parsedString_) (*currentItem_)[*currentProperty_] = *parsedString_;
+    if (currentProperty_ && parsedString_) {
+      if (*currentProperty_ == "title") cutTitle(*parsedString_);
+      (*currentItem_)[*currentProperty_] = *parsedString_;
+    }
     parsedString_.reset();
     currentProperty_.reset();
   } else if (!title_ && name == "title") {
     title_ = parsedString_.value_or("");
+    cutTitle(*title_);
     parsedString_.reset();
     currentProperty_.reset();
   }

@@ -3,7 +3,8 @@
 // the run loop's clock), the reply cut at its first "<" and read as XML. Every child element of
 // an "item" becomes an entry of that item's dictionary (elements nested deeper count as direct
 // children; a repeated element keeps its last text); the first "title" outside the items is the
-// feed's title. Text in CDATA sections is not read.
+// feed's title. Text in CDATA sections is not read. A title (the feed's and each item's) is cut to
+// the length of a name of the service, at a character boundary.
 //
 //   auto feed = RSSConnection::initWithURLString(address);
 //   feed->requestRSS_selector(frontPage, [page = frontPage.get()](auto items, auto title) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "service_test_kit.h"
+#include "wrapper/lumo/core/LumoReplyParser.h"
 
 using namespace lumo_test;
 using lumofake::Fault;
@@ -199,6 +200,39 @@ TEST_F(ConnectionTest, ATextReplyIsReadFromItsFirstTag) {
   ASSERT_TRUE(runUntilCalled(o, 20, 0.25));
   EXPECT_EQ(o.result, 0);
   EXPECT_EQ(o.message, "fine");
+}
+
+// A reply the reply parser refuses (far past the shape of anything the service sends) ends as an
+// unreadable one does: the same result for the game, with the refusal as the message.
+TEST_F(ConnectionTest, ARefusedReplyFailsAsAnUnreadableOne) {
+  lumo::LumoReplyParser::install();
+  std::string deep = "<orvanelumo type=\"error\">";
+  for (size_t i = 0; i < lumo::LumoReplyParser::kMaxDepth; ++i) deep += "<a>";
+  const struct {
+    const char* what;
+    std::string document;
+    const char* message;
+  } rows[] = {
+      {"unreadable", "<orvanelumo type=\"error\"><result>100</resultmsg></orvanelumo>", "mismatched tag"},
+      {"refused", deep, "reply refused: nested deeper than 32"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fake_.service().setHandler("ping", [reply = Reply::content(row.document, "text/xml")](lumofake::Service&,
+                                                                                          const lumofake::Request&) {
+      return reply;
+    });
+    auto module = makeModule();
+    Outcome o;
+    ASSERT_EQ(module->sendRequest(ping(), "auth.func", "1.0.0", &o, 30), 0);
+    ASSERT_TRUE(runUntilCalled(o, 20, 0.25));
+    EXPECT_EQ(o.result, -65);
+    EXPECT_EQ(o.message, row.message);
+    EXPECT_EQ(module->hooks, (std::vector<std::string>{"before failed", "after failed"}));
+    foundation::RunLoop::main().runFor(0.5, 0.25);
+    EXPECT_EQ(o.calls, 1);
+    EXPECT_EQ(registered(), 0u);
+  }
 }
 
 TEST_F(ConnectionTest, AnUnrenderableRequestIsStillPostedEmpty) {

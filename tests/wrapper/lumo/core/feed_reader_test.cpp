@@ -77,6 +77,26 @@ TEST_F(FeedReaderTest, AFeedWithoutItems) {
   EXPECT_TRUE(target_->items->empty());
 }
 
+// Titles show a line each: the feed's and each item's are cut to the length of a name at a
+// character boundary (300,000 combining accents never fill a line); other entries come whole.
+TEST_F(FeedReaderTest, TitlesAreCutAtACharacterBoundary) {
+  std::string marks = "a";
+  for (int i = 0; i < 300000; ++i) marks += "\xCC\x81";
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += "\xE2\x82\xAC";  // 3 bytes each
+  fake_.service().setPage("/feed.xml",
+                          "<rss><channel><title>" + marks + "</title><item><title>" + wide + "</title><description>" +
+                              marks + "</description></item><item><title>Short</title></item></channel></rss>",
+                          "text/xml");
+  read("/feed.xml");
+  EXPECT_EQ(target_->calls, 1);
+  EXPECT_EQ(target_->title, marks.substr(0, 255));  // "a" and 127 whole accents
+  ASSERT_TRUE(target_->items);
+  ASSERT_EQ(target_->items->size(), 2u);
+  EXPECT_EQ((*target_->items)[0], (RSSConnection::Item{{"title", wide.substr(0, 255)}, {"description", marks}}));
+  EXPECT_EQ((*target_->items)[1], (RSSConnection::Item{{"title", "Short"}}));
+}
+
 TEST_F(FeedReaderTest, FailuresReachTheTargetOnceWithTwoNones) {
   fake_.service().setPage("/feed.xml", kFeed, "text/xml");
   fake_.service().setPage("/nothing.xml", "no markup at all", "text/plain");

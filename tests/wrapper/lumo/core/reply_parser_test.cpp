@@ -139,6 +139,90 @@ TEST(ReplyParser, ShownTextsAreCutAtACharacterBoundary) {
   EXPECT_EQ(parsed.response->message().value_or("").size(), 1020u);  // the result message after "OK|": 340 characters
 }
 
+namespace {
+
+// A friend list shaped as the service sends it; `full` gives each friend every field a friend
+// record can carry.
+std::string friendList(int friends, bool full) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<orvanelumo type=\"friend_list\" ver=\"1.0.0\" "
+                  "lang=\"eng\">\r\n<result>100</result>\r\n<resultmsg>OK|</resultmsg>\r\n<opponentuid>900001"
+                  "</opponentuid>\r\n<friends game_friends_count=\"5000\" other_friends_count=\"5000\">\r\n";
+  for (int i = 0; i < friends; ++i) {
+    const std::string uid = std::to_string(100000 + i);
+    s += "<friend uid=\"" + uid + "\"><nickname>Drummer " + uid + "</nickname><country>KR</country>" +
+         "<pubavatar>http://avatars.example/public/" + uid + "_s.png</pubavatar>" +
+         "<privavatar>http://avatars.example/private/" + uid + "_s.png</privavatar>" +
+         "<comment>Playing every night &amp; day</comment><friendtype>game_friends</friendtype>" +
+         (full ? "<gender>F</gender><bloodtype>A</bloodtype><status>1</status>" : "") + "</friend>\r\n";
+  }
+  return s + "</friends>\r\n</orvanelumo>";
+}
+
+std::string repeated(size_t times, const std::string& piece) {
+  std::string s;
+  s.reserve(times * piece.size());
+  for (size_t i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+// Elements nested `depth` deep, the root counted.
+std::string nested(size_t depth) {
+  return "<orvanelumo type=\"error\">" + repeated(depth - 1, "<a>") + repeated(depth - 1, "</a>") + "</orvanelumo>";
+}
+
+// The root and `count - 1` empty elements after it.
+std::string elements(size_t count) { return "<orvanelumo>" + repeated(count - 1, "<a/>") + "</orvanelumo>"; }
+
+// One element with `count` attributes under a root without any.
+std::string attributes(size_t count) {
+  std::string s = "<orvanelumo><friend";
+  for (size_t i = 0; i < count; ++i) s += " a" + std::to_string(i) + "=\"\"";
+  return s + "/></orvanelumo>";
+}
+
+// `count` friends of nothing but their id.
+std::string tinyFriends(size_t count) {
+  std::string s = "<orvanelumo type=\"friend_list\"><friends>";
+  for (size_t i = 0; i < count; ++i) s += "<friend uid=\"" + std::to_string(100000 + i) + "\"/>";
+  return s + "</friends></orvanelumo>";
+}
+
+}  // namespace
+
+// A reply far past the shape of the largest the service sends (a friend list of 10,000) is refused
+// while it is read, before its records are made (a reply of 190,000 tiny friends once held the
+// screens for seconds); the largest real ones pass with room to spare.
+TEST(ReplyParser, RepliesPastTheLargestShapeAreRefused) {
+  const std::string deep = "reply refused: nested deeper than " + std::to_string(LumoReplyParser::kMaxDepth);
+  const std::string many =
+      "reply refused: more than " + std::to_string(LumoReplyParser::kMaxElements) + " elements";
+  const std::string named =
+      "reply refused: more than " + std::to_string(LumoReplyParser::kMaxAttributes) + " attributes";
+  const struct Row {
+    const char* what;
+    std::string document;
+    std::optional<std::string> refusal;  // none: read
+  } rows[] = {
+      {"10,000 friends", friendList(10000, false), std::nullopt},
+      {"10,000 friends with every field", friendList(10000, true), std::nullopt},
+      {"as deep as allowed", nested(LumoReplyParser::kMaxDepth), std::nullopt},
+      {"one deeper", nested(LumoReplyParser::kMaxDepth + 1), deep},
+      {"200,000 deep", nested(200000), deep},
+      {"as many elements as allowed", elements(LumoReplyParser::kMaxElements), std::nullopt},
+      {"one element more", elements(LumoReplyParser::kMaxElements + 1), many},
+      {"as many attributes as allowed", attributes(LumoReplyParser::kMaxAttributes), std::nullopt},
+      {"one attribute more", attributes(LumoReplyParser::kMaxAttributes + 1), named},
+      {"400,000 attributes on one element", attributes(400000), named},
+      {"190,000 tiny friends", tinyFriends(190000), named},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto parsed = parseReply(row.document);
+    EXPECT_EQ(parsed.refusal, row.refusal);
+    EXPECT_EQ(parsed.wellFormed, !row.refusal);  // a refused reply fails as a malformed one does
+  }
+}
+
 TEST(ReplyParser, RepliesWithoutAResponseOrMalformed) {
   EXPECT_FALSE(parseReply("<orvanelumo type=\"nothing_known\"><result>1</result></orvanelumo>").response);
   EXPECT_FALSE(parseReply("<orvanelumo><result>1</result></orvanelumo>").response);

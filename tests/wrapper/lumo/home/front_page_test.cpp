@@ -210,6 +210,27 @@ TEST_F(FrontPageTest, FeedRowsByItemCount) {
   }
 }
 
+// A feed's titles show a line each: titles of 300,000 combining accents (which never fill a line,
+// and once held the page for a second) come cut to the length of a name, at a character boundary.
+TEST_F(FrontPageTest, FeedTitlesOfEndlessAccentsAreCutBeforeTheirRowShowsThem) {
+  std::string marks = "a";
+  for (int i = 0; i < 300000; ++i) marks += "\xCC\x81";
+  const std::string cut = marks.substr(0, 255);  // "a" and 127 whole accents
+  home();
+  ASSERT_TRUE(newsSettled());
+  fake_.service().setPage("/news/feed.rss",
+                          "<rss><channel><title>" + marks + "</title><item><title>" + marks +
+                              "</title><link>http://example.org/1</link></item></channel></rss>",
+                          "application/rss+xml");
+  auto page = HomeFrontPageTableController::create(mainModule());
+  home().setViewControllers({page});
+  ASSERT_TRUE(waitFor([&] { return !page->isRssConnecting(); }));
+  ASSERT_TRUE(page->rssItems());
+  ASSERT_EQ(page->rssItems()->size(), 1u);
+  EXPECT_EQ(page->rssItems()->front().at("title"), cut);
+  EXPECT_EQ(textsOf(page->tableView_cellForRowAtIndexPath(*page->tableView(), {2, 0}).get()), cut + "|" + cut);
+}
+
 TEST_F(FrontPageTest, FeedFailuresAndTheirRefetch) {
   struct Case {
     const char* what;
