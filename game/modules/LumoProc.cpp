@@ -12,6 +12,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
+#include "platform/foundation/write_batch.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoCodes.h"
 #include "wrapper/utilities/aes_container.h"
@@ -46,7 +47,11 @@ int32_t SaveSessionKey(void* accountHandle) {
   char key[256] = {0};
   LumoGetSessionKey(accountHandle, key, sizeof key);
   FLOG("saving the session key");
-  return OV_utilAttributeSet("sessionKey", key);
+  const int32_t result = OV_utilAttributeSet("sessionKey", key);
+  // The store is written by the writer thread; the account's key and ids are on the disk before
+  // the login goes on, so that a program ended right after a login still finds them.
+  foundation::WriteBatch::shared().flush();
+  return result;
 }
 
 void SaveLumoValues(void* accountHandle) {

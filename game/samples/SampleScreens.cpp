@@ -137,6 +137,15 @@ void TitleView::start() {
 
 void TitleView::touchEnded(ui::Point) { goToMenu(); }
 
+void TitleView::didMoveToWindow() {
+  if (window()) becomeFirstResponder();
+}
+
+bool TitleView::keyPressed(int) {
+  goToMenu();
+  return true;
+}
+
 void TitleView::goToMenu() { goTo<MenuView>(); }
 
 // ------------------------------------------------------------------------------- MenuView

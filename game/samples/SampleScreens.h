@@ -74,10 +74,14 @@ class InitView : public SampleView {
   foundation::TimerId pushRegistration_ = 0;
 };
 
-// "[Title]": "Press Any Key"; any touch opens the menu.
+// "[Title]": "Press Any Key"; any touch, or any key while it is shown, opens the menu.
 class TitleView : public SampleView {
  public:
   void touchEnded(ui::Point local) override;
+  // It holds the keyboard focus while shown, so that the keys reach it.
+  bool canBecomeFirstResponder() const override { return true; }
+  void didMoveToWindow() override;
+  bool keyPressed(int keyCode) override;
   void goToMenu();
   const std::shared_ptr<ui::Label>& _labelAnykey() const { return labelAnykey_; }
 

@@ -39,8 +39,11 @@ std::vector<LeaderboardViewController::Row> LeaderboardViewController::bestScore
   std::vector<Row> rows;
   for (const auto& [category, value] : best) {
     Row row{category, category, value};
-    if (!prefix.empty() && category.size() > prefix.size() && category.compare(0, prefix.size(), prefix) == 0)
+    if (!prefix.empty() && category.size() > prefix.size() && category.compare(0, prefix.size(), prefix) == 0) {
+      // Identifiers are the prefix, a dot and the board's name; the name alone is shown.
       row.title = category.substr(prefix.size());
+      if (row.title.size() > 1 && row.title[0] == '.') row.title.erase(0, 1);
+    }
     rows.push_back(std::move(row));
   }
   return rows;

@@ -31,7 +31,7 @@ class LeaderboardViewController : public ui::ViewController {
  public:
   struct Row {
     std::string category;  // the leaderboard's identifier
-    std::string title;     // what the row shows: the identifier without the game's prefix
+    std::string title;     // what the row shows: the identifier without the game's prefix and its dot
     int64_t best = 0;
   };
 
@@ -48,7 +48,8 @@ class LeaderboardViewController : public ui::ViewController {
   // The "Done" button (made with the view).
   const std::shared_ptr<ui::Button>& doneButton() const { return done_; }
 
-  // The best recorded score of each leaderboard, by identifier; titles drop `prefix`.
+  // The best recorded score of each leaderboard, by identifier; titles drop `prefix` and the dot
+  // that follows it.
   static std::vector<Row> bestScores(const std::string& prefix);
 
   void loadView() override;

@@ -31,30 +31,11 @@ Point pointFromString(const std::string& s) {
   return Point(x, y);
 }
 
-namespace {
-
-// Three rows of keys and a space bar, drawn as plain keys.
-class KeyboardView : public View {
- public:
-  using View::View;
-  void drawRect(const DrawContext& c, const Rect& r) const override {
-    const Color key{230, 232, 236, 255};
-    const int counts[3] = {10, 9, 7};
-    float rowH = r.size.height / 4;
-    for (int row = 0; row < 4; ++row) {
-      int n = row < 3 ? counts[row] : 1;
-      float keyW = row < 3 ? r.size.width / 10 : r.size.width / 2;
-      float x0 = (r.size.width - keyW * float(n)) / 2;
-      for (int i = 0; i < n; ++i)
-        c.fillRect(Rect(x0 + keyW * float(i) + 3, r.minY() + rowH * float(row) + 5, keyW - 6, rowH - 10), key);
-    }
-  }
-};
-
-}  // namespace
-
-Keyboard::Keyboard(Window& window) : window_(window), view_(std::make_shared<KeyboardView>(Rect())) {
-  view_->setBackgroundColor(Color{120, 126, 136, 255});
+Keyboard::Keyboard(Window& window) : window_(window), view_(View::create(Rect())) {
+  // Every host types from a physical keyboard (the desktop's keys, the headless script's text and
+  // keys, tests), so the keyboard takes its room and announces it but shows nothing there: keys
+  // drawn on the screen would take taps and type nothing.
+  view_->setHidden(true);
   layout();
 }
 

@@ -4,8 +4,8 @@
 // names and user-info keys. Frames in the notifications are window (portrait) coordinates written
 // as the platform writes rectangles, "{{x, y}, {width, height}}"; read them with rectFromString().
 // The keyboard stands at the bottom of the screen in the status bar's orientation: 216 points high
-// in portrait and 162 in landscape on the phone (264 and 352 on the tablet). Keys are not drawn
-// one by one; typing comes from the desktop keyboard or from tests.
+// in portrait and 162 in landscape on the phone (264 and 352 on the tablet). Nothing is drawn
+// there: typing comes from the desktop keyboard, the headless script or tests.
 #include <memory>
 #include <string>
 
@@ -68,7 +68,8 @@ class Keyboard {
   bool pressReturn() { return type("\n"); }
   bool pressBackspace();
 
-  // The drawn keyboard (in the status bar's orientation).
+  // The keyboard's place on the screen (in the status bar's orientation); hidden, it draws nothing
+  // and takes no touch.
   const std::shared_ptr<View>& view() const { return view_; }
 
  private:

@@ -196,6 +196,9 @@ class View : public std::enable_shared_from_this<View> {
   virtual bool deleteBackward() { return false; }
   // Inserts the general pasteboard's text (text inputs).
   virtual bool paste() { return false; }
+  // A key pressed (an SDL key code) while this view, which takes no text, is first responder;
+  // answers whether it took the key.
+  virtual bool keyPressed(int keyCode) { return false; }
   // Whether an edit action ("cut:", "copy:", "paste:", "select:", "selectAll:") may be offered for
   // `sender` (the text input asking). A view answers as its superview does; the top of a tree
   // allows it. Screens that want no edit menu over their inputs answer false.

@@ -352,8 +352,10 @@ bool Window::handleKey(int key, bool down, bool ctrl) {
     return true;
   }
   View* fr = firstResponder();
-  if (!fr || !fr->textInputTraits()) return false;
+  if (!fr) return false;
   auto keep = fr->shared_from_this();
+  // A screen that takes keys without text (a title that waits for any key); an alert in front keeps them.
+  if (!fr->textInputTraits()) return modal_.empty() && keep->keyPressed(key);
   if (key == SDLK_RETURN || key == SDLK_KP_ENTER) keyboard_->pressReturn();
   else if (key == SDLK_BACKSPACE) keyboard_->pressBackspace();
   else if (key == SDLK_TAB) focusNextTextInput(*keep);

@@ -144,7 +144,8 @@ class Window {
   // Keys from the host: SDL key codes. Escape answers the front alert or sheet with its cancel
   // button; otherwise the keys are for the text input with the focus: Return (its return key),
   // Backspace, Tab (the focus moves to the next text input of its layer, round to the first),
-  // Escape (it gives up the focus, the keyboard goes down) and Ctrl+V.
+  // Escape (it gives up the focus, the keyboard goes down) and Ctrl+V. A first responder that
+  // takes no text is offered the key press (View::keyPressed) while no alert or sheet is up.
   bool handleKey(int sdlKeyCode, bool down, bool ctrl = false);
   // Typed text goes to the first responder; answers whether one took it.
   bool handleText(const std::string& text);

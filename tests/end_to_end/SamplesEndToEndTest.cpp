@@ -1,5 +1,5 @@
 // The module samples' own program, headless: the start-up screen, the title 3.0 seconds later, and
-// the menu after a tap.
+// the menu after a tap or a key.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -53,6 +53,15 @@ TEST(SamplesEntry, HeadlessRunGoesFromTheStartUpToTheTitleAfterThreeSecondsThenT
   ASSERT_NE(title, std::string::npos) << run.out;
   ASSERT_NE(menu, std::string::npos) << run.out;
   EXPECT_LT(init, title);
+  EXPECT_LT(title, menu);
+}
+
+TEST(SamplesEntry, HeadlessRunGoesFromTheTitleToTheMenuOnAKey) {
+  SamplesRun run = runSamples("--seconds 4", "3.1 key RETURN\n");
+  EXPECT_EQ(run.status, 0);
+  const size_t title = run.out.find("overlay TitleView\n"), menu = run.out.find("overlay MenuView\n");
+  ASSERT_NE(title, std::string::npos) << run.out;
+  ASSERT_NE(menu, std::string::npos) << run.out;
   EXPECT_LT(title, menu);
 }
 

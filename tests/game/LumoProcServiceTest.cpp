@@ -2,8 +2,12 @@
 // login road as the lobby sets it up, logout, and the backup module's reports.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,10 +19,12 @@
 #include "platform/foundation/reachability.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/write_batch.h"
 #include "support/fake_service_server.h"
 #include "tools/lumofake/world.h"
 #include "wrapper/lumo/account/LumoUnifiedID.h"
 #include "wrapper/lumo/core/LumoAPI.h"
+#include "wrapper/lumo/core/LumoCodes.h"
 #include "wrapper/lumo/core/LumoConnection.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/main/GameDataManager.h"
@@ -114,6 +120,40 @@ TEST_F(LumoProcServiceTest, TheLoginRoadSavesTheAccountValuesAndLogsNoSessionKey
   void* handle = nullptr;
   EXPECT_EQ(LumoCreateMain(&handle, 1, LumoProc), -5);
   EXPECT_EQ(handle, LumoGetMain());
+}
+
+TEST_F(LumoProcServiceTest, AProgramKilledRightAfterTheLoginsSaveStillHasAWholeSettingsFile) {
+  auto& bo = world_->addAccount("Bo", "bo@grulk.com", "secret");
+  foundation::log::Capture capture;
+  ASSERT_EQ(account()->login_password_customData_param("Bo", "secret", std::nullopt, nullptr), 0);
+  ASSERT_TRUE(waitForLine(capture, "login: 0x"));
+  const std::string key = world_->findUid(bo.uid)->sessionKey;
+  ASSERT_FALSE(key.empty());
+  const std::filesystem::path conf = docs_.path("app.conf");
+
+  // The installation's first login, again and again: a child takes the login's report (which
+  // saves the account's values) and is killed the moment the report returns. The writer is still
+  // busy with a file queued before the login (the records of a play), as it may be in a game.
+  for (int trial = 0; trial < 6; ++trial) {
+    SCOPED_TRACE(trial);
+    foundation::WriteBatch::shared().flush();
+    std::filesystem::remove(conf);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      foundation::WriteBatch::shared().write(docs_.path("records.bin"), std::string(16 << 20, 'r'));
+      LumoProc(account(), LUMO_TYPE_LOGIN, 0, nullptr);
+      ::kill(::getpid(), SIGKILL);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists(conf));
+    EXPECT_EQ(stored("sessionKey"), std::optional<std::string>(key));
+    EXPECT_EQ(stored("uniqueUserId"), std::optional<std::string>(bo.uid));
+    EXPECT_EQ(stored("uniqueDeviceId"), std::optional<std::string>(bo.did));
+  }
 }
 
 class LumoProcBackupTest : public LumoProcServiceTest {

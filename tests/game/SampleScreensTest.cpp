@@ -1,6 +1,7 @@
 // The module sample screens: the start-up, title and menu road, the like, the result screen's feed
 // and tweet, the settings screen's connect buttons and the invitation screen's friend lists, with
 // the real modules and fake social networks behind the module's own factory.
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,7 +18,9 @@
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url_connection.h"
+#include "platform/host/host.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "support/temp_dir.h"
@@ -139,6 +142,41 @@ TEST_F(SampleScreensTest, StartUpThenTitleAfterThreeSecondsThenMenuOnAnyTouch) {
   ASSERT_TRUE(ui::testkit::tapAt(ui::testkit::framePointOf(*title, ui::Point(300, 460))));
   ASSERT_EQ(shown()->_name(), "[Menu]");
   EXPECT_EQ(snsHost, dynamic_cast<MenuView*>(shown()));
+}
+
+TEST_F(SampleScreensTest, AnyKeyOnTheTitleOpensTheMenu) {
+  ui::installOverlay();
+  launch();
+  RunLoop::main().runFor(3.1);
+  for (int key : {SDLK_a, SDLK_RETURN, SDLK_SPACE, SDLK_f, SDLK_ESCAPE}) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(shown()->_name(), "[Title]");
+    // The key as the host hands it over: pressed, then let go.
+    EXPECT_TRUE(host::overlay()->handleKey(key, true));
+    host::overlay()->handleKey(key, false);
+    ASSERT_EQ(shown()->_name(), "[Menu]");
+    EXPECT_EQ(snsHost, dynamic_cast<MenuView*>(shown()));
+    // The menu takes no keys: they go on to the game.
+    EXPECT_FALSE(host::overlay()->handleKey(key, true));
+    EXPECT_EQ(shown()->_name(), "[Menu]");
+    press(dynamic_cast<MenuView*>(shown())->_buttonTitle);
+  }
+}
+
+TEST_F(SampleScreensTest, AKeyWhileAnAlertIsUpIsNotForTheTitle) {
+  ui::installOverlay();
+  launch();
+  RunLoop::main().runFor(3.1);
+  ASSERT_EQ(shown()->_name(), "[Title]");
+  auto alert = ui::AlertView::create("Notice", "Hello", {}, "OK");
+  alert->show();
+  host::overlay()->handleKey(SDLK_a, true);
+  EXPECT_EQ(shown()->_name(), "[Title]");
+  host::overlay()->handleKey(SDLK_ESCAPE, true);  // answers the alert
+  EXPECT_EQ(shown()->_name(), "[Title]");
+  RunLoop::main().runFor(0.5);
+  host::overlay()->handleKey(SDLK_a, true);
+  EXPECT_EQ(shown()->_name(), "[Menu]");
 }
 
 TEST_F(SampleScreensTest, MenuButtonsLeadToTheirScreens) {

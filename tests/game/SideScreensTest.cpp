@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "game/result/ResultRules.h"
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "game/shell/Screens.h"
 #include "game/side/AboutScene.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/testing.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
@@ -323,6 +325,24 @@ TEST_F(SideScreensTest, ScoresPanelListsTheBestRecordedScoresAndClosesToTheLobby
   EXPECT_EQ(screen(), "LobyScene");  // at once, without a fade
   EXPECT_TRUE(sound().playedEffects().empty());
   EXPECT_TRUE(ui::Window::shared().presentationLayer()->subviews().empty());
+}
+
+TEST_F(SideScreensTest, ScoresPanelNamesEachBoardWithoutThePrefixOrItsDot) {
+  // The result screen reports under the prefix (as the bundle sets it), a dot and the board's name.
+  foundation::Settings::overrideForTests({{"LeaderboardPrefix", "org.grulk.test"}});
+  services::Leaderboard::reportScore(leaderboardIdentifier(Leaderboard::Total), 5400);
+  services::Leaderboard::reportScore(leaderboardIdentifier(Leaderboard::Basic), 900);
+
+  auto layer = enterLayer(ScoreScene::create());
+  ASSERT_TRUE(layer->leaderboardController);
+  auto& panel = *layer->leaderboardController;
+  ASSERT_EQ(panel.rows().size(), 2u);
+  EXPECT_EQ(panel.rows()[0].category, "org.grulk.test.BasicSongs");
+  EXPECT_EQ(panel.rows()[0].title, "BasicSongs");
+  EXPECT_EQ(panel.rows()[1].title, "TotalScore");
+  EXPECT_TRUE(ui::testkit::findViewWithText("BasicSongs", panel.view().get()));
+  EXPECT_TRUE(ui::testkit::findViewWithText("TotalScore", panel.view().get()));
+  EXPECT_TRUE(ui::testkit::findViewsContainingText(".", panel.view().get()).empty());
 }
 
 TEST_F(SideScreensTest, ScoresWithoutALeaderboardViewOfferTheBackArrow) {

@@ -270,11 +270,12 @@ bool ApplicationSetting::save() {
   if (path.empty()) return false;
   if (setAsideOnSave_) {
     // The file the current key could not open is kept beside, never overwritten; a write of it
-    // still on its way lands first, so that it is what is set aside.
+    // still on its way lands first, so that it is what is set aside. It also stays in its place
+    // until the new one is renamed over it, so that the file is never missing.
     foundation::WriteBatch::shared().flush();
     std::error_code ec;
     if (std::filesystem::exists(path, ec) || ec) {
-      std::optional<std::string> aside = setAside(path);
+      std::optional<std::string> aside = setAside(path, /*keepInPlace=*/true);
       if (!aside) {
         FLOG("settings file \"%s\" not saved: the file it replaces could not be set aside", fileName_.c_str());
         return false;
@@ -360,7 +361,7 @@ bool ApplicationSetting::parse(std::string_view sealed) {
   return true;
 }
 
-std::optional<std::string> ApplicationSetting::setAside(const std::string& path) const {
+std::optional<std::string> ApplicationSetting::setAside(const std::string& path, bool keepInPlace) const {
   const std::time_t now = std::time_t(foundation::Clocks::wall().now());
   std::tm utc{};
   gmtime_r(&now, &utc);
@@ -373,6 +374,12 @@ std::optional<std::string> ApplicationSetting::setAside(const std::string& path)
     std::string name = n == 1 ? base : base + "-" + std::to_string(n);
     std::filesystem::path to = from.parent_path() / name;
     if (std::filesystem::exists(to, ec) || ec) continue;
+    if (keepInPlace) {
+      // A second name for the same file; where the disk has none, the file is moved.
+      std::filesystem::create_hard_link(from, to, ec);
+      if (!ec) return name;
+      if (std::filesystem::exists(to, ec) || ec) continue;
+    }
     std::filesystem::rename(from, to, ec);
     if (ec) return std::nullopt;
     return name;

@@ -107,8 +107,9 @@ class ApplicationSetting {
   std::optional<std::string> getDecryptionKey() const { return makeKey(); }
   std::optional<std::string> encode(std::string_view plain) const;
   std::optional<std::string> decode(std::string_view sealed) const;
-  // Renames the file at `path` to a dated name beside it; that name, or nullopt.
-  std::optional<std::string> setAside(const std::string& path) const;
+  // Renames the file at `path` to a dated name beside it; that name, or nullopt. With
+  // `keepInPlace` the dated name is a second link and the file stays at `path` as well.
+  std::optional<std::string> setAside(const std::string& path, bool keepInPlace = false) const;
   // The file's bytes as the last save left them (a write still on its way, or the disk's);
   // `stored` tells whether there is a file at all.
   static std::optional<std::string> storedBytes(const std::string& path, bool& stored);

@@ -11,9 +11,11 @@
 #include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/testing.h"
 #include "platform/ui/text_field.h"
 #include "ui_test_support.h"
 
@@ -101,6 +103,50 @@ TEST_F(ScreenshotTest, WidgetsOverAGameFrame) {
 
   EXPECT_TRUE(renderer->saveScreenshot(folder / "ui_alert.png"));
   std::printf("saved ui_widgets.png and ui_alert.png in %s\n", std::filesystem::absolute(folder).c_str());
+}
+
+TEST_F(ScreenshotTest, TheKeyboardsPlaceShowsWhatIsBehindItAndTakesNoTouch) {
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  auto panel = View::create(Rect(90, 10, 300, 50));
+  panel->setBackgroundColor(Color{245, 245, 247, 255});
+  auto field = TextField::create(Rect(10, 10, 280, 30));
+  field->setBorderStyle(TextBorderStyle::RoundedRect);
+  field->setPlaceholder("Account");
+  panel->addSubview(field);
+  window().presentationLayer()->addSubview(panel);
+  int gameTouches = 0;
+  auto game = View::create(Rect(0, 0, 480, 320));  // stands in for the game under the keyboard
+  window().presentationLayer()->insertSubview_atIndex(game, 0);
+  struct Counter : View {
+    using View::View;
+    int* touches = nullptr;
+    void touchEnded(Point) override { ++*touches; }
+  };
+  auto counter = std::make_shared<Counter>(Rect(0, 0, 480, 320));
+  counter->touches = &gameTouches;
+  game->addSubview(counter);
+
+  ASSERT_TRUE(testkit::tap(field.get()));
+  advance(Keyboard::kAnimationDuration);
+  ASSERT_TRUE(window().keyboard().isVisible());
+  EXPECT_EQ(window().keyboard().frame(), Rect(0, 0, 162, 480));
+  drawGameFrame(*renderer);
+  window().draw(*renderer);
+  // The bottom 162 points are the keyboard's: the game's lane and sky show there, no keys.
+  EXPECT_EQ(renderer->pixelAtPoint(Point(240, 120)), (engine::Color4B{240, 180, 120, 255}));
+  EXPECT_EQ(renderer->pixelAtPoint(Point(240, 20)), (engine::Color4B{70, 130, 200, 255}));
+  EXPECT_EQ(renderer->pixelAtPoint(Point(30, 80)), (engine::Color4B{70, 130, 200, 255}));
+  // A touch there reaches what is shown.
+  EXPECT_TRUE(testkit::tapAt(Point(240, 300)));
+  EXPECT_EQ(gameTouches, 1);
+  // Typing still reaches the field.
+  EXPECT_TRUE(window().handleText("grulk"));
+  EXPECT_EQ(field->text(), "grulk");
+
+  const char* dir = std::getenv("GRULK_SCREENSHOTS");
+  const std::filesystem::path folder = dir && *dir ? dir : ".";
+  EXPECT_TRUE(renderer->saveScreenshot(folder / "ui_keyboard.png"));
 }
 
 // Rows of two lists: settings in the grouped style, friends in the plain style.

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -231,6 +234,40 @@ TEST_F(ApplicationSettingTest, CacheIsReplacedWholeInOneSave) {
   EXPECT_FALSE(locked->replaceAllAttributes({{"uid_9", "Eve"}}));
   EXPECT_TRUE(locked->contents().empty());
   EXPECT_EQ(fileBytes(path), kept);
+}
+
+// A save that sets aside the file its key cannot open (the next login's key on another user's
+// cache) leaves that file in its place until the new one is renamed over it: a program killed right
+// after that save still has a whole file, the old one or the new. The writer is still busy with a
+// file queued before, as it may be in a game.
+TEST_F(ApplicationSettingTest, AProgramKilledRightAfterASaveThatSetsAsideStillHasAWholeFile) {
+  const auto path = dirs.documents() / "contactsfriendcache.conf";
+  for (int trial = 0; trial < 6; ++trial) {
+    SCOPED_TRACE(trial);
+    {
+      auto other = utilities::AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+      other->setKeyForKey(std::string("user-1"));
+      ASSERT_TRUE(other->replaceAllAttributes({{"uid_1", "Old"}}));
+    }
+    const std::string before = fileBytes(path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      foundation::WriteBatch::shared().write(dirs.documents() / "records.bin", std::string(16 << 20, 'r'));
+      auto cache = utilities::AdditionalInformation::create(std::string("contactsfriendcache.conf"));
+      cache->initialize();
+      cache->reopenWithKey(std::string("user-2"));
+      cache->replaceAllAttributes({{"uid_2", "New"}});
+      ::kill(::getpid(), SIGKILL);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::optional<std::string> after = foundation::files::read(path);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(*after == before || utilities::AESDecryptWithPassphrase(*after, utilities::getMD5("user-2")));
+  }
 }
 
 TEST_F(ApplicationSettingTest, FailedSaveIsReported) {
