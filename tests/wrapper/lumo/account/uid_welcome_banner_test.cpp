@@ -90,7 +90,8 @@ TEST_F(WelcomeBannerTest, ALargeAvatarIsDecodedOffTheMainThreadAtTheAvatarsSize)
     ASSERT_TRUE(foundation::RunLoop::main().runUntil(
         [] { return foundation::background::pending() >= size_t(testing_support::BusyWorkers::kWorkers) + 2; }, 10,
         1.0 / 60));
-    foundation::RunLoop::main().runFor(0.2);
+    // (Virtual time waits for the workers: the turns are run by hand.)
+    for (int i = 0; i < 10; ++i) foundation::RunLoop::main().runOnce();
     ASSERT_EQ(banner(), greeted);
     EXPECT_EQ(banner()->avatarView()->image(), placeholder);
     busy.release();

@@ -460,7 +460,7 @@ TEST_F(FrontPageTest, TermsPageThatDoesNotComeInTimeSaysSo) {
   EXPECT_TRUE(terms->errorMsg()->isHidden());
   ASSERT_TRUE(waitFor([&] { return !terms->errorMsg()->isHidden(); }, 90));
   EXPECT_TRUE(terms->agreementWebView()->isHidden());
-  EXPECT_EQ(textsOf(terms->errorMsg().get()), "Sorry, cannot load page...\nPlease refresh.");
+  EXPECT_EQ(textsOf(terms->errorMsg()), "Sorry, cannot load page...\nPlease refresh.");
   lumo_test::savePortraitPicture(*terms->view(), "terms-page-timed-out.png");
   fake_.service().clearFaults();
   auto* refresh = ui::testkit::findView<utilities::ImageButton>(terms->errorMsg());
