@@ -43,9 +43,10 @@ void installBanners(lumofake::Service& service, const std::string& base, long co
     std::string list = "{\"count\":" + std::to_string(count) + ",\"delay\":10,\"banner\":[";
     for (long i = 1; i <= count; ++i) {
       const std::string id = std::to_string(i), at = base + "/banners/" + id;
-      list += (i > 1 ? "," : "") + std::string("{\"bid\":") + id + ",\"pid\":1,\"priority\":" + id +
-              ",\"downurl\":\"" + base + "/news/index.html\",\"imageurl_hor\":\"" + at +
-              "_hor.png\",\"imageurl_ver\":\"" + at + "_ver.png\",\"imageurl_pad\":\"" + at + "_pad.png\"}";
+      if (i > 1) list += ",";
+      list += "{\"bid\":" + id + ",\"pid\":1,\"priority\":" + id + ",\"downurl\":\"" + base +
+              "/news/index.html\",\"imageurl_hor\":\"" + at + "_hor.png\",\"imageurl_ver\":\"" + at +
+              "_ver.png\",\"imageurl_pad\":\"" + at + "_pad.png\"}";
     }
     return lumofake::Reply::content(list + "]}", "application/json");
   });
