@@ -46,7 +46,11 @@ road() {
   # the notice module asks the fake for its banners too
   sed -i "s|<dict>|<dict>\n\t<key>BackOfficeURL</key>\n\t<string>$fake_base</string>|" "$work/settings.plist"
   rm -rf "$work/data" "$work/shots"
-  mkdir -p "$work/shots"
+  mkdir -p "$work/shots" "$work/data/Documents"
+  # The banners' promotion seen before and its banner closed: the banner shows only its tab, so the
+  # road's touches reach the lobby as they always have.
+  printf '{"pidDate":"2000-01-01","pidCount":"%s","pidPid":"1","lastClick":"0","blnOpen":"NO","fileVer":"1"}' \
+    "$banners" >"$work/data/Documents/Ovn_Notice.dat"
   GRULKBAND_SETTINGS="$work/settings.plist" GRULKBAND_DATA="$work/data" /usr/bin/time -f "%M" -o "$work/rss" \
     "$program" --headless --seconds 67 --script "$root/scripts/headless-service-road.txt" \
     --screenshots "$work/shots" --frame-log "$work/frames.log" >/dev/null 2>&1
