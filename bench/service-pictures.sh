@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The headless service road against lumofake, once with its usual avatars and game icons (50 and
-# 40 pixels) and once with every one of them a large picture (--side, default 4096 x 4096): the
-# largest resident set of the game and its worst frames, each as the median of N runs.
+# The headless service road against lumofake, once with its usual pictures (avatars and game icons
+# of 50 and 40 pixels, the news picture, and the back office's list of --banners notice banners,
+# default 60, of 450 x 100) and once with every one of them a large picture (--side, default
+# 4096 x 4096): the largest resident set of the game and its worst frames, each as the median of N
+# runs.
 #
-#   bench/service-pictures.sh [--runs N] [--side S] [--program FILE] [--fake FILE]
+#   bench/service-pictures.sh [--runs N] [--side S] [--banners B] [--program FILE] [--fake FILE]
 #
 # The last line reads "usual_peak=<MB> large_peak=<MB> extra=<MB> usual_worst=<ms> large_worst=<ms>".
 # Builds what it needs with bench/build-release.sh (and lumofake beside it), or runs --program and
@@ -12,12 +14,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=3
 side=4096
+banners=60
 program=""
 fake=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --side) side=$2; shift 2 ;;
+    --banners) banners=$2; shift 2 ;;
     --program) program=$2; shift 2 ;;
     --fake) fake=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -38,15 +42,21 @@ trap 'stop_fake; rm -rf "$work"' EXIT
 # one run of the road against a fresh fake: "<peak MB> <worst frame ms>"
 road() {
   local side_option=("$@")
-  start_fake "$fake" "$work" "${side_option[@]}"
+  start_fake "$fake" "$work" --banners "$banners" "${side_option[@]}"
+  # the notice module asks the fake for its banners too
+  sed -i "s|<dict>|<dict>\n\t<key>BackOfficeURL</key>\n\t<string>$fake_base</string>|" "$work/settings.plist"
   rm -rf "$work/data" "$work/shots"
-  mkdir -p "$work/shots"
+  mkdir -p "$work/shots" "$work/data/Documents"
+  # The banners' promotion seen before and its banner closed: the banner shows only its tab, so the
+  # road's touches reach the lobby as they always have.
+  printf '{"pidDate":"2000-01-01","pidCount":"%s","pidPid":"1","lastClick":"0","blnOpen":"NO","fileVer":"1"}' \
+    "$banners" >"$work/data/Documents/Ovn_Notice.dat"
   GRULKBAND_SETTINGS="$work/settings.plist" GRULKBAND_DATA="$work/data" /usr/bin/time -f "%M" -o "$work/rss" \
     "$program" --headless --seconds 67 --script "$root/scripts/headless-service-road.txt" \
     --screenshots "$work/shots" --frame-log "$work/frames.log" >/dev/null 2>&1
   stop_fake
   local avatars
-  avatars=$(grep -c 'GET /avatars/' "$work/lumofake.log" || true)
+  avatars=$(grep -c 'GET /avatars/\|GET /banners/\|GET /news/banner' "$work/lumofake.log" || true)
   awk -v rss="$(cat "$work/rss")" -v avatars="$avatars" '
     $1 == "screen" { shown = $2; next }
     $2 + 0 > worst { worst = $2 + 0; at = $1; where = shown }
@@ -59,10 +69,10 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 : >"$work/large"
 for ((r = 1; r <= runs; ++r)); do
   read -r peak worst avatars at where < <(road)
-  echo "run $r usual: peak ${peak} MB, worst frame ${worst} ms (frame ${at}, ${where}), ${avatars} avatars fetched"
+  echo "run $r usual: peak ${peak} MB, worst frame ${worst} ms (frame ${at}, ${where}), ${avatars} pictures fetched"
   echo "$peak $worst" >>"$work/usual"
   read -r peak worst avatars at where < <(road --picture-side "$side")
-  echo "run $r ${side} x ${side}: peak ${peak} MB, worst frame ${worst} ms (frame ${at}, ${where}), ${avatars} avatars fetched"
+  echo "run $r ${side} x ${side}: peak ${peak} MB, worst frame ${worst} ms (frame ${at}, ${where}), ${avatars} pictures fetched"
   echo "$peak $worst" >>"$work/large"
 done
 usual_peak=$(awk '{ print $1 }' "$work/usual" | median)

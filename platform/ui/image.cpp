@@ -141,17 +141,16 @@ std::shared_ptr<Image> Image::imageWithData(const foundation::Data& data, int ma
 
 void Image::imageWithDataInBackground(foundation::Data data, int maxSide,
                                       std::function<void(std::shared_ptr<Image>)> done) {
-  // The decoded pixels travel to the main thread in a holder that frees them should the delivery
-  // never run.
-  using Pixels = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+  // The texture is made on the worker too (its conversion and its scan of the opaque pixels touch
+  // every pixel): the main thread only hands it on. Not yet drawn, it is tied to no renderer, and
+  // frees its pixels should the delivery never run.
   engine::preparePictureDecoding();
   foundation::background::run([data = std::move(data), maxSide, done = std::move(done)]() mutable {
     SDL_Surface* surface =
         data.empty() ? nullptr : engine::decodePicture(data.data(), data.size(), "a picture from data");
     if (maxSide > 0) surface = engine::fitPicture(surface, maxSide);
-    auto pixels = std::make_shared<Pixels>(surface, SDL_FreeSurface);
-    return [pixels, done = std::move(done)] {
-      auto texture = engine::Texture::createWithSurface(pixels->release(), "");
+    auto texture = engine::Texture::createWithSurface(surface, "");
+    return [texture = std::move(texture), done = std::move(done)] {
       if (done) done(texture ? std::make_shared<Image>(texture) : nullptr);
     };
   });

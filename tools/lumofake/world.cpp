@@ -346,10 +346,14 @@ void World::install(Service& service) {
   service.setPathHandler("/link/moregames/", [this](Service&, const Request& r) { return catalogue(r); });
   service.setPathHandler("/games/description", [this](Service&, const Request& r) { return description(r); });
   for (const auto& name : defaultAvatarNames())
-    service.setPage(kDefaultAvatarPath + name + ".png",
-                    std::string(reinterpret_cast<const char*>(kAvatarPicture), sizeof kAvatarPicture), "image/png");
+    service.setPathHandler(kDefaultAvatarPath + name + ".png", [this](Service&, const Request&) {
+      if (pictureSide > 0) return Reply::content(squarePicture(0, 0x1C1CC8), "image/png");
+      return Reply::content(std::string(reinterpret_cast<const char*>(kAvatarPicture), sizeof kAvatarPicture),
+                            "image/png");
+    });
   // What the replies point at: the news banner, the feed and its page, every avatar and game icon.
-  service.setPathHandler("/news/banner.png", [](Service&, const Request&) {
+  service.setPathHandler("/news/banner.png", [this](Service&, const Request&) {
+    if (pictureSide > 0) return Reply::content(squarePicture(0, 0x8A1C1C), "image/png");
     return Reply::content(pngPicture(320, 88, 0x8A1C1C), "image/png");
   });
   service.setPathHandler("/news/feed.rss", [this](Service&, const Request&) {

@@ -121,7 +121,8 @@ class World {
   std::string feedUrl, newsImageUrl, newsLinkUrl;
   // The items of the news feed at feedUrl's path.
   int newsItems = 5;
-  // The side of the avatars and game icons served, in pixels; 0 for their usual 50 and 40.
+  // The side of the avatars (the default ones too), game icons and the news picture served, in
+  // pixels; 0 for their usual sizes.
   int pictureSide = 0;
 
  private:

@@ -1,5 +1,7 @@
 #include "wrapper/notice/BannerObject.h"
 
+#include <utility>
+
 #include "platform/foundation/log.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/url_connection.h"
@@ -32,7 +34,16 @@ class PictureFetch : public foundation::URLReplyCollector {
   explicit PictureFetch(BannerObject::Loaded loaded) : loaded_(std::move(loaded)) {}
   void connectionDidFinishLoading(foundation::URLConnection&) override {
     const std::string& body = replyBody();
-    report(body.empty() ? nullptr : ui::Image::imageWithData(foundation::Data(body.begin(), body.end())));
+    if (body.empty()) {
+      report(nullptr);
+      return;
+    }
+    // Decoded on a worker at the size the banner is drawn, and handed over at a later turn: a large
+    // picture costs the frame nothing and is not kept at the size it was sent at.
+    ui::Image::imageWithDataInBackground(foundation::Data(body.begin(), body.end()), kBannerPictureSide,
+                                         [loaded = std::exchange(loaded_, nullptr)](std::shared_ptr<ui::Image> image) {
+                                           if (loaded) loaded(std::move(image));
+                                         });
   }
   void connection_didFailWithError(foundation::URLConnection&, const foundation::URLError&) override {
     report(nullptr);

@@ -16,6 +16,10 @@ class Image;
 
 namespace notice {
 
+// The longest side, in pixels, a banner's picture is kept at: the widest banner is drawn 450 points
+// wide, at two pixels a point.
+inline constexpr int kBannerPictureSide = 900;
+
 // One usable banner of a list: its ids, its display priority, its addresses and the pictures
 // decoded from them. Only the picture for the orientation of the moment (or the large-screen one)
 // is fetched when the banner is made; the other is fetched the first time it is asked for. Every
@@ -48,8 +52,9 @@ class BannerObject : public std::enable_shared_from_this<BannerObject> {
   const std::string& imageHorURL() const { return imageHorURL_; }
   const std::string& imageVerURL() const { return imageVerURL_; }
 
-  // Fetches the address's bytes on the run loop and decodes them as a picture; `loaded` gets it on
-  // a later turn, or null for no address, a failed fetch or bytes that are not a picture.
+  // Fetches the address's bytes on the run loop and decodes them as a picture on a background
+  // worker, fitted to kBannerPictureSide; `loaded` gets it on a later turn, or null for no address,
+  // a failed fetch or bytes that are not a picture.
   static void loadImage(const std::string& url, Loaded loaded);
 
  private:

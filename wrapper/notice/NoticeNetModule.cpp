@@ -160,7 +160,10 @@ void NoticeNetModule::handleBannerList(const std::string& text) {
   auto found = list->find("banner");
   if (found != list->end())
     if (const auto* array = found->second.asArray())
-      for (const auto& entry : *array) entries.push_back(entry.asDictionary());
+      for (const auto& entry : *array) {
+        if (entries.size() == kMaxBanners) break;
+        entries.push_back(entry.asDictionary());
+      }
   if (entries.empty()) {
     takeBanners({});
     return;

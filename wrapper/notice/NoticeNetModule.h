@@ -2,6 +2,7 @@
 // The notice module's three requests to the back office: the banner list, the open report (a
 // banner was shown) and the click report (a banner was touched). Their replies are applied to the
 // module's state.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,12 @@ class NoticeNetModule final : public backoffice::BackOfficeSender {
 
   int32_t kind() const { return _NetModuleType; }
   const std::string& requestData() const { return requestData_; }
+
+  // The most entries of a banner list that are made into banners (the first ones, in the list's
+  // order); the rest are not fetched. The open banner shows each for seven seconds and the list is
+  // fetched again at every lobby visit, so twenty is well over two minutes of rotation before a
+  // banner comes round again, and each kept banner holds a decoded picture.
+  static constexpr size_t kMaxBanners = 20;
 
   static constexpr const char* kListTemplate = R"({"appid":"%@", "udid":"%@", "ver":2})";
   static constexpr const char* kOpenTemplate = R"({"appid":"%@","udid":"%@","pid":%d,"bid":%d})";

@@ -9,6 +9,7 @@
 
 #include "platform/device/profile.h"
 #include "platform/device/url_opener.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/json.h"
@@ -17,6 +18,7 @@
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url_connection.h"
 #include "platform/ui/image.h"
+#include "support/busy_workers.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "wrapper/notice/BannerObject.h"
@@ -121,7 +123,9 @@ class NoticeTest : public ::testing::Test {
     foundation::Clocks::reset();
   }
   bool settle(double seconds = 20) {
-    const bool settled = RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, seconds);
+    // Transfers, and the pictures they brought, which are decoded on the background workers.
+    const bool settled = RunLoop::main().runUntil(
+        [] { return URLConnection::activeCount() == 0 && foundation::background::pending() == 0; }, seconds);
     RunLoop::main().runOnce();  // what the last transfer's end posted
     return settled;
   }
@@ -356,6 +360,68 @@ TEST_F(NoticeTest, BannerPicturesThatDoNotAnswerHoldUpNoFrame) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(gEvents, (std::vector<int32_t>{POST_NOTICE_SUCCESS_READY}));
   EXPECT_EQ(bids(), (std::vector<uint32_t>{1, 2, 3}));
+}
+
+// A list longer than the banners the module keeps: only the first ones are made into banners and
+// only their pictures are fetched.
+TEST_F(NoticeTest, ALongListKeepsItsFirstBannersAndFetchesOnlyTheirPictures) {
+  struct Case {
+    size_t entries, kept;
+  } cases[] = {{NoticeNetModule::kMaxBanners - 1, NoticeNetModule::kMaxBanners - 1},
+               {NoticeNetModule::kMaxBanners, NoticeNetModule::kMaxBanners},
+               {NoticeNetModule::kMaxBanners + 1, NoticeNetModule::kMaxBanners},
+               {60, NoticeNetModule::kMaxBanners}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    NoticeModule::shared().resetForTests();
+    auto pictures = [&] {
+      size_t n = 0;
+      for (const auto& r : server_.requests()) n += r.path() == "/img/hor.png";
+      return n;
+    };
+    const size_t before = pictures();
+    std::vector<std::string> entries;
+    std::vector<uint32_t> expected;
+    for (size_t i = 1; i <= c.entries; ++i) {
+      entries.push_back(entry(int(i), 10, int(i)));
+      if (i <= c.kept) expected.push_back(uint32_t(i));
+    }
+    startWith(ScriptedReply::text(list(entries)));
+    EXPECT_EQ(NoticeModule::shared().bannerCount, c.kept);
+    EXPECT_EQ(bids(), expected);
+    EXPECT_EQ(pictures() - before, c.kept);
+  }
+}
+
+// A banner picture sent far larger than it is drawn is decoded on a background worker, kept at the
+// banner's size, and the list is taken only when it has come: the frame that received it did not
+// decode it.
+TEST_F(NoticeTest, ALargeBannerPictureIsDecodedOffTheMainThreadAtTheBannersSize) {
+  server_.route("/img/huge.png", ScriptedReply::text(pngBytes(4096, 4096), 200, "image/png"));
+  server_.reply(ScriptedReply::text(list({entry(1, 10, 1, "/img/huge.png")})));
+  {
+    testing_support::BusyWorkers busy;
+    ASSERT_TRUE(busy.started);
+    OV_hlpNoticeModuleInitialize(1, 4, recordEvent, 30);
+    // The picture's bytes have come and wait for a worker beside the jobs that hold them.
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [] {
+          return URLConnection::activeCount() == 0 &&
+                 foundation::background::pending() > size_t(testing_support::BusyWorkers::kWorkers);
+        },
+        20));
+    RunLoop::main().runFor(0.5);
+    // Nothing is taken while the picture is not decoded.
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(NoticeModule::shared().bannerCount, 0u);
+    busy.release();
+  }
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(gEvents, (std::vector<int32_t>{POST_NOTICE_SUCCESS_READY}));
+  ASSERT_EQ(NoticeModule::shared().bannerCount, 1u);
+  auto image = NoticeModule::shared().banners[0]->getImage(1);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), engine::Size(kBannerPictureSide, kBannerPictureSide));
 }
 
 TEST_F(NoticeTest, ImageFallsBackOnlyToAnAlreadyLoadedPicture) {

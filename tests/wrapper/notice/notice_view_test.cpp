@@ -18,6 +18,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/notifications.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url_connection.h"
@@ -245,10 +246,12 @@ class NoticeViewTest : public ::testing::Test {
     RunLoop::main().runOnce();
     drain();
   }
-  // Lets the requests in flight finish without moving the clocks (real time, bounded).
+  // Lets the requests in flight finish, and the pictures they brought be decoded, without moving
+  // the clocks (real time, bounded).
   static void drain() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (URLConnection::activeCount() > 0 && std::chrono::steady_clock::now() < until) {
+    while ((URLConnection::activeCount() > 0 || foundation::background::pending() > 0) &&
+           std::chrono::steady_clock::now() < until) {
       RunLoop::main().runOnce();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

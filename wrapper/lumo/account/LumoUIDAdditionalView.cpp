@@ -4,6 +4,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/notifications.h"
+#include "platform/foundation/runloop.h"
 #include "platform/foundation/text.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
@@ -83,6 +84,7 @@ class AvatarFetch : public foundation::URLReplyCollector {
     if (connection_) connection_->cancel();
   }
   void start(const std::shared_ptr<AvatarFetch>& self) {
+    self_ = self;
     foundation::URLRequest request;
     request.url = url_;
     request.timeoutInterval = 30;
@@ -93,12 +95,17 @@ class AvatarFetch : public foundation::URLReplyCollector {
   void connectionDidFinishLoading(foundation::URLConnection&) override {
     auto page = page_.lock();
     if (!page) return;
-    std::shared_ptr<ui::Image> image;
-    if (replyStatus() >= 200 && replyStatus() < 300) {
-      const std::string& body = replyBody();
-      image = ui::Image::imageWithData(foundation::Data(body.begin(), body.end()), ui::kSmallPictureSide);
+    const std::string& body = replyBody();
+    if (replyStatus() < 200 || replyStatus() >= 300 || body.empty()) {
+      page->avatarFetched(this, nullptr);
+      return;
     }
-    page->avatarFetched(this, image);
+    // Decoded on a worker at the size avatars are kept at; the fetch is held until then, so that
+    // the page can tell it from a newer one.
+    ui::Image::imageWithDataInBackground(foundation::Data(body.begin(), body.end()), ui::kSmallPictureSide,
+                                         [weak = page_, keep = self_.lock()](std::shared_ptr<ui::Image> image) {
+                                           if (auto page = weak.lock()) page->avatarFetched(keep.get(), image);
+                                         });
   }
   void connection_didFailWithError(foundation::URLConnection&, const foundation::URLError&) override {
     if (auto page = page_.lock()) page->avatarFetched(this, nullptr);
@@ -106,6 +113,7 @@ class AvatarFetch : public foundation::URLReplyCollector {
 
  private:
   std::weak_ptr<LumoUIDAdditionalView> page_;
+  std::weak_ptr<AvatarFetch> self_;
   std::string url_;
   std::shared_ptr<foundation::URLConnection> connection_;
 };
@@ -485,8 +493,26 @@ void LumoUIDAdditionalView::reloadPublicAvatar() {
   avatarShown_ = false;
   // The fallback stands in until the picture has come; the page never waits for the network.
   publicAvatarView_->setImage(utilities::widgetImageNamed(kFallbackAvatar, false));
-  avatarFetch_ = std::make_shared<AvatarFetch>(std::static_pointer_cast<LumoUIDAdditionalView>(shared_from_this()),
-                                               *avatar->url());
+  avatarFetch_.reset();
+  // The picture is fetched on the next turn, and only when the page is seen then: the window keeps
+  // this page hidden behind the login strip, and resets it as it hides it.
+  std::weak_ptr<LumoUIDAdditionalView> weak = std::static_pointer_cast<LumoUIDAdditionalView>(shared_from_this());
+  foundation::RunLoop::main().post([weak, url = *avatar->url()] {
+    auto page = weak.lock();
+    if (page) page->fetchAvatarIfSeen(url);
+  });
+}
+
+bool LumoUIDAdditionalView::isSeen() const {
+  if (!window()) return false;
+  for (const ui::View* v = this; v; v = v->superview())
+    if (v->isHidden()) return false;
+  return true;
+}
+
+void LumoUIDAdditionalView::fetchAvatarIfSeen(const std::string& url) {
+  if (publicAvatarUrl_ != url || avatarFetch_ || avatarShown_ || !isSeen()) return;
+  avatarFetch_ = std::make_shared<AvatarFetch>(std::static_pointer_cast<LumoUIDAdditionalView>(shared_from_this()), url);
   avatarFetch_->start(avatarFetch_);
 }
 

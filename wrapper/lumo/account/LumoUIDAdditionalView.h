@@ -98,7 +98,8 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
   // Back to the device's region, an empty phone, 1 January 1970, no gender shown (male kept), the
   // default avatar again, scrolled to the top, touches on.
   void resetAllControllers();
-  // The default avatar again, for the date of birth and gender now chosen.
+  // The default avatar again, for the date of birth and gender now chosen; the window sends it as
+  // the page slides in, as a hidden page fetches no picture.
   void reloadAvatarView() { reloadPublicAvatar(); }
   // The calling code of the region chosen in the sheet; nullopt when the sheet has no valid row.
   std::optional<std::string> getCallingCode() const;
@@ -162,6 +163,11 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
   void showChangeCountry();
   void showChangeBirthday();
   void reloadPublicAvatar();
+  // The page is in a window and neither it nor a view around it is hidden.
+  bool isSeen() const;
+  // Starts fetching the picture of `url` when it is still the one to show, not had or under way
+  // yet, and the page is seen.
+  void fetchAvatarIfSeen(const std::string& url);
   std::string formattedDate(double date) const;
 
   std::shared_ptr<ui::ScrollView> scrollView_;

@@ -159,9 +159,14 @@ void LumoUIDAutoLoginView::onHide() { removeFromSuperview(); }
 
 void LumoUIDAutoLoginView::responseComplete_error(LumoConnection& connection, const std::optional<LumoError>& error) {
   if (!error && connection.data() && avatarView_) {
+    // Decoded on a worker at the size avatars are kept at; it shows from a later turn on.
     const std::string& bytes = *connection.data();
-    if (auto image = ui::Image::imageWithData(foundation::Data(bytes.begin(), bytes.end()), ui::kSmallPictureSide))
-      avatarView_->setImage(std::move(image));
+    std::weak_ptr<ui::ImageView> view = avatarView_;
+    ui::Image::imageWithDataInBackground(foundation::Data(bytes.begin(), bytes.end()), ui::kSmallPictureSide,
+                                         [view](std::shared_ptr<ui::Image> image) {
+                                           auto shown = view.lock();
+                                           if (image && shown) shown->setImage(std::move(image));
+                                         });
   }
   // The banner has what it waited for: it leaves the download, and the last one to leave takes
   // the connection out of the registry. The connection holds the banner; keep it until then.

@@ -43,8 +43,8 @@ class LumoUIDAutoLoginView : public ui::View, public LumoConnectionDelegate {
   // Puts the banner into the application's window, slides it in (0.3 s) and slides it out after
   // `seconds`.
   void show(double seconds);
-  // The avatar download has ended: a picture that decodes replaces the shown one; a failure
-  // leaves it as it is.
+  // The avatar download has ended: a picture that decodes (on a background worker, fitted to
+  // ui::kSmallPictureSide) replaces the shown one at a later turn; a failure leaves it as it is.
   void responseComplete_error(LumoConnection& connection, const std::optional<LumoError>& error) override;
 
   // The banner's place while shown and where it slides from and to, for its orientation, in the

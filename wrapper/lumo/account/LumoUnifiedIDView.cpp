@@ -385,6 +385,8 @@ void LumoUnifiedIDView::willShowNewView() {
   newJoinView_->setUserInteractionEnabled(false);
   bringSubviewToFront(newJoinView_);
   newJoinView_->setHidden(false);
+  // The additional-information page fetches its default avatar only now that it is seen.
+  if (newJoinView_ == additionalView_.get()) additionalView_->reloadAvatarView();
 }
 
 void LumoUnifiedIDView::didShowNewView() {

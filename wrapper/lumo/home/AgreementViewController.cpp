@@ -120,7 +120,7 @@ void AgreementViewController::webViewDidFinishLoad(ui::WebView& webView) {
 }
 
 void AgreementViewController::webView_didFailLoadWithError(ui::WebView&, const foundation::URLError& error) {
-  if (error.code != kHostNotFound && error.code != kNotConnected) return;
+  if (error.code != kHostNotFound && error.code != kNotConnected && error.code != kTimedOut) return;
   if (progressView_) progressView_->hide();
   agreementWebView_->setHidden(true);
   if (errorMsg_) errorMsg_->setHidden(false);

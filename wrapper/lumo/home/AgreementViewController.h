@@ -20,7 +20,9 @@ class LumoProgressView;
 class AgreementViewController : public ui::ViewController, public ui::WebViewDelegate, public LumoScreen {
  public:
   static constexpr float kWebHeight = 367;
-  static constexpr int kHostNotFound = -1003, kNotConnected = -1009;
+  // The load errors that show the error panel: host not found, not connected, and a page that did
+  // not come in time (which would otherwise leave the page blank, with nothing said).
+  static constexpr int kHostNotFound = -1003, kNotConnected = -1009, kTimedOut = -1001;
 
   // `init`: the page starts loading here.
   static std::shared_ptr<AgreementViewController> create();

@@ -518,6 +518,7 @@ void HomeFrontPageTableController::refreshLumoNews() {
   if (newsLinkUrl_ && newsimage_) return;
   newsLinkUrl_.reset();
   newsimage_.reset();
+  ++newsimageSerial_;
   newsimageConnecting_ = true;
   reloadTable();
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
@@ -556,13 +557,27 @@ void HomeFrontPageTableController::resultHandlerForLumoNews(const std::shared_pt
 void HomeFrontPageTableController::responseComplete_error(LumoConnection& connection,
                                                           const std::optional<LumoError>& error) {
   if (&connection != newsimageConnector_.get()) return;
-  if (!error) {
-    const auto& bytes = connection.data();
-    newsimage_ = bytes ? ui::Image::imageWithData(foundation::Data(bytes->begin(), bytes->end())) : nullptr;
+  const auto& bytes = connection.data();
+  const bool decode = !error && bytes && !bytes->empty();
+  if (decode) {
+    // Decoded on a worker at the size it is drawn; the cell says "Receiving data..." until then.
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    ui::Image::imageWithDataInBackground(
+        foundation::Data(bytes->begin(), bytes->end()), kNewsImageSide,
+        [weak, serial = newsimageSerial_](std::shared_ptr<ui::Image> picture) {
+          auto p = weak.lock();
+          if (!p) return;
+          auto* self = static_cast<HomeFrontPageTableController*>(p.get());
+          if (self->newsimageSerial_ != serial) return;
+          self->newsimage_ = std::move(picture);
+          self->newsimageConnecting_ = false;
+          self->reloadTable();
+        });
   }
   connection.removeDelegate(newsimageListener_.get());
   // The connection is reporting: it goes on the next turn, not under its own feet.
   dropLater(newsimageConnector_);
+  if (decode) return;
   newsimageConnecting_ = false;
   reloadTable();
 }

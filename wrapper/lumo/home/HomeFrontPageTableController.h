@@ -40,6 +40,9 @@ class HomeFrontPageTableController : public ui::TableViewController,
   // Section numbers and their fixed heights.
   enum Section { kMyRow = 0, kLumoNews = 1, kOrvaneNews = 2, kBand = 3 };
   static constexpr double kNewsImageTimeout = 60;
+  // The longest side, in pixels, the news picture is kept at: it is drawn 320 points wide, at two
+  // pixels a point.
+  static constexpr int kNewsImageSide = 640;
 
   // `initWithLumoMain:style:`; the module is not owned (it owns the window that holds the page).
   static std::shared_ptr<HomeFrontPageTableController> create(LumoMain* main,
@@ -141,6 +144,8 @@ class HomeFrontPageTableController : public ui::TableViewController,
   std::shared_ptr<LumoConnection> newsimageConnector_;
   std::shared_ptr<LumoConnectionDelegate> newsimageListener_;
   bool newsimageConnecting_ = false;
+  // Counts the news pictures asked for: a decode that ends after a newer one was asked for is dropped.
+  uint64_t newsimageSerial_ = 0;
   std::shared_ptr<ui::Image> newsimage_;
   std::optional<std::string> newsLinkUrl_, rssFeedurl_;
   std::shared_ptr<RSSConnection> rssConnector_;

@@ -12,6 +12,8 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
+#include "platform/foundation/reachability.h"
+#include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "wrapper/lumo/account/LumoUIDAgreementWebView.h"
 #include "wrapper/lumo/account/LumoUIDSignUpView.h"
@@ -387,13 +389,13 @@ TEST_F(SignUpViewTest, TermsPageAddressCarriesLanguageAndHeight) {
   EXPECT_EQ(terms->webView()->requestedURLs().front(), terms->urlString());
 }
 
-TEST_F(SignUpViewTest, TermsPageErrorPanelOnlyForUnknownHostAndNoNetwork) {
+TEST_F(SignUpViewTest, TermsPageErrorPanelForUnknownHostNoNetworkAndTimeOut) {
   auto terms = LumoUIDAgreementWebView::create(ui::Rect(0, 0, 320, 480), "Terms", window_);
   ASSERT_TRUE(terms);
   const struct {
     int code;
     bool panel;
-  } cases[] = {{-1003, true}, {-1009, true}, {-1001, false}, {-1004, false}, {-1, false}};
+  } cases[] = {{-1003, true}, {-1009, true}, {-1001, true}, {-1004, false}, {-1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     terms->onRefreshPressed();
@@ -412,6 +414,28 @@ TEST_F(SignUpViewTest, TermsPageErrorPanelOnlyForUnknownHostAndNoNetwork) {
   ASSERT_TRUE(ui::testkit::tap(terms->closeButton().get()));
   ASSERT_TRUE(ui::testkit::tap(terms->titleView()->close().get()));
   EXPECT_EQ(window_->calls, (std::vector<std::string>{"close terms", "close terms"}));
+}
+
+// A terms page that does not come in time says that it could not be loaded, instead of staying
+// blank.
+TEST_F(SignUpViewTest, TermsPageThatDoesNotComeInTimeSaysSo) {
+  foundation::Reachability::setOverrideForTests(foundation::Reachability::Status::ReachableViaGateway);
+  testing_support::LoopbackServer server;
+  testing_support::ScriptedReply never = testing_support::ScriptedReply::text("<html></html>", 200, "text/html");
+  never.hold = true;
+  server.route("/viewterms.ovn", never);
+  foundation::Settings::overrideForTests({{"LumoMemberSiteURL", foundation::Value(server.url(""))}});
+  auto terms = LumoUIDAgreementWebView::create(ui::Rect(0, 0, 320, 480), "Terms", window_);
+  ASSERT_TRUE(terms);
+  ui::Window::shared().rootView()->addSubview(terms);
+  EXPECT_TRUE(terms->errorMsg()->isHidden());
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !terms->errorMsg()->isHidden(); }, 90, 1.0 / 60));
+  EXPECT_TRUE(terms->webView()->isHidden());
+  EXPECT_TRUE(ui::testkit::findViewWithText(LumoUIDAgreementWebView::kErrorText, terms.get()));
+  lumo_test::savePortraitPicture(*terms, "lumo_signup_terms_timed_out.png");
+  server.release();
+  terms->removeFromSuperview();
+  foundation::Reachability::setOverrideForTests(std::nullopt);
 }
 
 }  // namespace

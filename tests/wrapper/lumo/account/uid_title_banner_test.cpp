@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/reachability.h"
@@ -235,6 +236,9 @@ TEST_F(TitleBannerTest, DownloadedAvatarReplacesTheDefaultPictureAndAFailureKeep
     connection->addDelegate(ender);
     ASSERT_TRUE(connection->sendRequest(10));
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return ended; }, 10, 1.0 / 60));
+    // The picture is decoded on a background worker and shown at a later turn.
+    ASSERT_TRUE(
+        foundation::RunLoop::main().runUntil([] { return foundation::background::pending() == 0; }, 10, 1.0 / 60));
     if (c.replaced) {
       ASSERT_TRUE(banner->avatarView()->image());
       EXPECT_NE(banner->avatarView()->image(), before);

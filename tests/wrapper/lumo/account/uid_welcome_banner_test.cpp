@@ -1,7 +1,9 @@
 // The welcome banner of an automatic login, from the account module's login reply.
 #include <gtest/gtest.h>
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/runloop.h"
+#include "support/busy_workers.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "wrapper/lumo/account/LumoUIDAutoLoginView.h"
@@ -53,7 +55,11 @@ TEST_F(WelcomeBannerTest, TheBannerLeavesTheAvatarDownloadWhichThenLeavesTheRegi
   const auto placeholder = banner()->avatarView()->image();
   // Every exchange the login started ends, the avatar's included: the registry is back where it was.
   EXPECT_TRUE(foundation::RunLoop::main().runUntil(
-      [&] { return registry->count() == before && manager().me()->privAvatar(); }, 10, 1.0 / 60));
+      [&] {
+        return registry->count() == before && manager().me()->privAvatar() && banner() &&
+               banner()->avatarView()->image() != placeholder;
+      },
+      10, 1.0 / 60));
   ASSERT_TRUE(banner());
   EXPECT_NE(banner()->avatarView()->image(), placeholder);
   EXPECT_EQ(banner()->avatarView()->image()->size(), manager().me()->privAvatar()->size());
@@ -61,6 +67,38 @@ TEST_F(WelcomeBannerTest, TheBannerLeavesTheAvatarDownloadWhichThenLeavesTheRegi
   foundation::RunLoop::main().runFor(3.0 + 0.3 + 0.2);
   EXPECT_FALSE(banner());
   EXPECT_TRUE(shown.expired());
+}
+
+// An avatar sent far larger than the banner draws it is decoded on a background worker, at the size
+// avatars are kept at; the placeholder shows until then.
+TEST_F(WelcomeBannerTest, ALargeAvatarIsDecodedOffTheMainThreadAtTheAvatarsSize) {
+  ui::Window::shared().reset();
+  world().pictureSide = 4096;
+  auto& bo = world().addAccount("Bo", "bo@grulk.com", "secret");
+  bo.privavatar = fake_.baseURL() + "/avatars/private/" + bo.uid + "_s.png";
+  const LumoUIDAutoLoginView* greeted = nullptr;
+  std::shared_ptr<ui::Image> placeholder;
+  {
+    testing_support::BusyWorkers busy;
+    ASSERT_TRUE(busy.started);
+    ASSERT_EQ(account()->login_password_customData_param("Bo", "secret", std::string("1"), nullptr), 0);
+    ASSERT_TRUE(waitForResults(1));
+    ASSERT_TRUE(banner());
+    greeted = banner();
+    placeholder = banner()->avatarView()->image();
+    // The avatar has come, for the player and for the banner, and waits for a worker.
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+        [] { return foundation::background::pending() >= size_t(testing_support::BusyWorkers::kWorkers) + 2; }, 10,
+        1.0 / 60));
+    // (Virtual time waits for the workers: the turns are run by hand.)
+    for (int i = 0; i < 10; ++i) foundation::RunLoop::main().runOnce();
+    ASSERT_EQ(banner(), greeted);
+    EXPECT_EQ(banner()->avatarView()->image(), placeholder);
+    busy.release();
+  }
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+      [&] { return banner() && banner()->avatarView()->image() != placeholder; }, 10, 1.0 / 60));
+  EXPECT_EQ(banner()->avatarView()->image()->size(), ui::Size(ui::kSmallPictureSide, ui::kSmallPictureSide));
 }
 
 }  // namespace

@@ -526,6 +526,42 @@ TEST_F(AccountWindowTest, JoiningAsksForASuggestedNameAndThePublicAvatarsOnce) {
   EXPECT_EQ(fake_.service().requestsOfType("public_avatar_list").size(), 1u);
 }
 
+// The additional-information page waits hidden behind the login strip: it fetches its default
+// avatar only when it slides in, not when it is made or reset out of sight.
+TEST_F(AccountWindowTest, TheHiddenAdditionalPageFetchesItsAvatarOnlyWhenItSlidesIn) {
+  auto catalogue = lumo::LumoPublicAvatars::publicAvatarManager();
+  ASSERT_TRUE(catalogue);
+  for (const char* name : {"default", "man_10", "man_20", "man_30", "man_40", "man_50", "woman_10", "woman_20",
+                           "woman_30", "woman_40", "woman_50"}) {
+    auto avatar = catalogue->addAvatarFromName_toCategoryFromName(std::string(name), std::string("General"));
+    ASSERT_TRUE(avatar);
+    avatar->setUrl(fake_.baseURL() + "/avatars/general/" + name + ".png");
+  }
+  auto fetched = [this] {
+    size_t n = 0;
+    for (const auto& r : fake_.service().requests()) n += r.path.rfind("/avatars/general/", 0) == 0;
+    return n;
+  };
+  window().resetAdditionalInfo();
+  settle();
+  ASSERT_EQ(open(1), 0);
+  settle();
+  EXPECT_TRUE(window().additionalView()->isHidden());
+  EXPECT_EQ(fetched(), 0u);
+  EXPECT_TRUE(window().additionalView()->publicAvatarUrl()) << "the address is known all the same";
+
+  signUpAccepted();
+  settle();
+  EXPECT_FALSE(window().additionalView()->isHidden());
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+      [&] {
+        auto image = window().additionalView()->publicAvatarView()->image();
+        return image && image->size() == ui::Size(32, 32);
+      },
+      10, 1.0 / 60));
+  EXPECT_EQ(fetched(), 1u);
+}
+
 // ---------------------------------------------------------------- the manager's presentation
 
 TEST_F(AccountWindowTest, TheManagerShowsAndHidesTheWindow) {

@@ -10,6 +10,8 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/text_view.h"
+#include "support/busy_workers.h"
+#include "tools/lumofake/pictures.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/home/AgreementViewController.h"
 #include "wrapper/lumo/home/GamerInfoTableController.h"
@@ -21,6 +23,7 @@
 #include "wrapper/utilities/application_version.h"
 #include "wrapper/utilities/country_information.h"
 #include "wrapper/utilities/widgets.h"
+#include "wrapper/lumo/screen_test_kit.h"
 
 using namespace lumo;
 
@@ -149,6 +152,32 @@ TEST_F(FrontPageTest, ServiceNewsFetchLoadFailAndRefetch) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "Lumo News " + world().newsLinkUrl);
   EXPECT_EQ(sent("lumo_news").size(), 2u);
+}
+
+// A news picture sent far larger than it is drawn is decoded on a background worker and kept at the
+// row's size; the row says "Receiving data..." until it has been decoded.
+TEST_F(FrontPageTest, ALargeNewsPictureIsDecodedOffTheMainThreadAtTheRowsSize) {
+  fake_.service().setPage("/news/banner.png", lumofake::pngPicture(4096, 4096, 0x8A1C1C), "image/png");
+  {
+    testing_support::BusyWorkers busy;
+    ASSERT_TRUE(busy.started);
+    front();
+    ASSERT_TRUE(waitFor([&] {
+      bool asked = false;
+      for (const auto& r : fake_.service().requests()) asked = asked || r.path == "/news/banner.png";
+      return asked && foundation::background::pending() > size_t(testing_support::BusyWorkers::kWorkers);
+    }));
+    advance(0.5);
+    EXPECT_TRUE(front().isNewsImageConnecting());
+    EXPECT_FALSE(front().newsImage());
+    EXPECT_EQ(textsOf(cell(1, 0).get()), "Receiving data...");
+    busy.release();
+  }
+  ASSERT_TRUE(newsSettled());
+  ASSERT_TRUE(front().newsImage());
+  EXPECT_EQ(front().newsImage()->size(),
+            ui::Size(HomeFrontPageTableController::kNewsImageSide, HomeFrontPageTableController::kNewsImageSide));
+  EXPECT_TRUE(ui::testkit::findView<ui::ImageView>(cell(1, 0)->contentView().get()));
 }
 
 TEST_F(FrontPageTest, ServiceNewsPictureThatDoesNotComeOrIsNoPicture) {
@@ -420,7 +449,7 @@ TEST_F(FrontPageTest, TermsPageAddressErrorPanelAndRefresh) {
   struct Case {
     int code;
     bool panel;
-  } cases[] = {{-1003, true}, {-1009, true}, {-1001, false}, {-999, false}};
+  } cases[] = {{-1003, true}, {-1009, true}, {-1001, true}, {-999, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     terms->onRefreshPressed(nullptr);
@@ -440,6 +469,29 @@ TEST_F(FrontPageTest, TermsPageAddressErrorPanelAndRefresh) {
   terms->onRefreshPressed(refresh);
   EXPECT_TRUE(terms->errorMsg()->isHidden());
   EXPECT_EQ(terms->agreementWebView()->requestedURLs().size(), loads + 1);
+}
+
+// A terms page that does not come in time says that it could not be loaded, as the news pages do,
+// instead of staying blank; the refresh button asks again.
+TEST_F(FrontPageTest, TermsPageThatDoesNotComeInTimeSaysSo) {
+  setSetting("LumoMemberSiteURL", fake_.baseURL());
+  fake_.service().setFault("/viewterms.ovn", lumofake::Fault::NoAnswer);
+  auto terms = AgreementViewController::create();
+  ui::Window::shared().rootView()->addSubview(terms->view());
+  EXPECT_TRUE(terms->errorMsg()->isHidden());
+  ASSERT_TRUE(waitFor([&] { return !terms->errorMsg()->isHidden(); }, 90));
+  EXPECT_TRUE(terms->agreementWebView()->isHidden());
+  EXPECT_EQ(textsOf(terms->errorMsg()), "Sorry, cannot load page...\nPlease refresh.");
+  lumo_test::savePortraitPicture(*terms->view(), "terms-page-timed-out.png");
+  fake_.service().clearFaults();
+  auto* refresh = ui::testkit::findView<utilities::ImageButton>(terms->errorMsg());
+  ASSERT_TRUE(refresh);
+  ASSERT_TRUE(ui::testkit::tap(refresh));
+  EXPECT_TRUE(terms->errorMsg()->isHidden());
+  ASSERT_TRUE(waitFor([&] { return !terms->agreementWebView()->isLoading(); }));
+  EXPECT_TRUE(terms->errorMsg()->isHidden());
+  EXPECT_FALSE(terms->agreementWebView()->isHidden());
+  terms->view()->removeFromSuperview();
 }
 
 // ---------------------------------------------------------------- logout
