@@ -39,6 +39,15 @@ bool AboutScene::init() {
   // The toolkit's landscape layer over the game stands for the root view controller's view.
   ui::installOverlay();
   ui::Window::shared().presentationLayer()->addSubview(scrollView);
+  // The frame is in the game's points. Where the toolkit's screen shows smaller than the game (the
+  // tablet's), the view is scaled about its centre to stand over the same part of the game.
+  const ui::Window& window = ui::Window::shared();
+  const ui::AffineTransform toGame = window.orientedToWindow().then(window.windowToFrame());
+  if (!ui::isIdentity(toGame) && toGame.b == 0 && toGame.c == 0 && toGame.a > 0) {
+    const ui::Point centre = toGame.inverted().apply(ui::Point(80 + 320 / 2.0f, 40 + 280 / 2.0f));
+    scrollView->setCenter(centre);
+    scrollView->setTransform(ui::makeScale(1 / toGame.a, 1 / toGame.d));
+  }
 
   makeButton();
   return true;

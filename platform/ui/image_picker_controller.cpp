@@ -114,6 +114,7 @@ void ImagePickerController::cancel() {
 
 void ImagePickerController::loadView() {
   const Rect app = Window::shared().applicationFrame();
+  // Made at the screen's size; a popover shows it narrower, so its parts follow the width.
   auto root = View::create(Rect(Point(), app.size));
   root->setBackgroundColor(Color{255, 255, 255, 255});
   auto bar = View::create(Rect(0, 0, app.size.width, kRowHeight));
@@ -123,6 +124,7 @@ void ImagePickerController::loadView() {
   title->setTextColor(Color{255, 255, 255, 255});
   title->setBackgroundColor(Color{0, 0, 0, 0});
   title->setTextAlignment(TextAlignment::Center);
+  title->setAutoresizingMask(AutoresizingFlexibleWidth);
   bar->addSubview(title);
   auto cancelButton = Button::create(Rect(app.size.width - 75, 7, 70, 30), "Cancel");
   // White on the black bar, as the title is (a plain button's title is black).
@@ -138,6 +140,7 @@ void ImagePickerController::loadView() {
   for (size_t i = 0; i < names.size(); ++i) {
     auto row = Button::create(Rect(0, kRowHeight * float(i), app.size.width, kRowHeight), names[i]);
     row->setTitleColor_forState(Color{0, 0, 0, 255}, ControlStates::Normal);
+    row->setAutoresizingMask(AutoresizingFlexibleWidth);
     row->addTarget_action_forControlEvents(
         this, [this, name = names[i]](Control&) { pickPictureNamed(name); }, ControlEvent::TouchUpInside);
     list->addSubview(row);
@@ -146,6 +149,7 @@ void ImagePickerController::loadView() {
   if (names.empty()) {
     auto none = Label::create(Rect(0, 0, app.size.width, kRowHeight), "No Photos");
     none->setTextAlignment(TextAlignment::Center);
+    none->setAutoresizingMask(AutoresizingFlexibleWidth);
     list->addSubview(none);
   }
   root->addSubview(bar);

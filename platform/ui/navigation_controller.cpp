@@ -54,6 +54,8 @@ NavigationController::~NavigationController() {
 void NavigationController::loadView() {
   auto container = std::make_shared<ContainerView>(Rect(Point(), Window::shared().applicationFrame().size));
   container->owner_ = this;
+  // Like a screen's view, it follows the size of what holds it (a screen that embeds it, a popover).
+  container->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
   container->setBackgroundColor(Color{0, 0, 0, 255});
   content_ = View::create();
   content_->setClipsToBounds(true);

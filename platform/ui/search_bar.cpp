@@ -93,13 +93,16 @@ void SearchBar::setShowsCancelButton_animated(bool shows, bool animated) {
   showsCancel_ = shows;
   if (shows) cancel_->setHidden(false);
   auto change = [this] { layoutSubviews(); };
-  auto done = [this](bool) { cancel_->setHidden(!showsCancel_); };
-  if (animated) {
-    animateWithDuration(kSlideSeconds, change, done);
-  } else {
+  if (!animated) {
     performWithoutAnimation(change);
-    done(true);
+    cancel_->setHidden(!showsCancel_);
+    return;
   }
+  // The slide ends after the screen may have let the bar go: the end holds it weakly.
+  std::weak_ptr<View> weak = weak_from_this();
+  animateWithDuration(kSlideSeconds, change, [weak](bool) {
+    if (auto bar = std::static_pointer_cast<SearchBar>(weak.lock())) bar->cancel_->setHidden(!bar->showsCancel_);
+  });
 }
 
 bool SearchBar::becomeFirstResponder() { return field_->becomeFirstResponder(); }

@@ -177,13 +177,44 @@ void Window::draw(engine::Renderer& renderer) const {
     DrawContext bar{renderer, orientedT, 1};
     bar.fillRect(Rect(0, 0, size().width, kStatusBarHeight), kStatusBarColor);
   }
+  if (!showsPortraitUpright()) coverBesideScreen(renderer, toRenderer);
   presentation_->drawTree(DrawContext{renderer, orientedT, 1});
   keyboard_->view()->drawTree(DrawContext{renderer, orientedT, 1});  // below the screen while down
   if (modal_.empty()) return;
-  DrawContext dim{renderer, orientedT, 1};
-  dim.fillRect(Rect(Point(), size()), kDimColor);
+  if (showsPortraitUpright()) {
+    // The game beside the upright screen is dimmed already.
+    DrawContext dim{renderer, orientedT, 1};
+    dim.fillRect(Rect(Point(), size()), kDimColor);
+  } else {
+    // The whole frame, the game beside a screen narrower than the frame (the tablet's) too.
+    DrawContext dim{renderer, toRenderer, 1};
+    dim.fillRect(Rect(Point(), frame_), kDimColor);
+  }
   // Only the front modal view shows; those behind it wait their turn.
   modal_.back()->drawTree(DrawContext{renderer, orientedT, 1});
+}
+
+// A screen narrower than the frame (the tablet's 4:3 inside the 3:2 frame) leaves the game showing
+// beside it: a presented view as wide as the screen reaches on to the frame's sides in its
+// background colour, level with where it stands (also while it slides in).
+void Window::coverBesideScreen(engine::Renderer& renderer, const AffineTransform& toRenderer) const {
+  const Rect screen = screenRectInFrame();
+  if (screen.minX() <= 0 && screen.maxX() >= frame_.width) return;
+  const AffineTransform toFrame = orientedToWindow().then(windowToFrame());
+  const float width = size().width;
+  DrawContext frame{renderer, toRenderer, 1};
+  for (const auto& v : presentation_->subviews()) {
+    if (v->isHidden() || v->alpha() < 0.01f || v->backgroundColor().a == 0) continue;
+    const Point c = v->presentationCenter();
+    const Size s = v->presentationBounds().size;
+    if (c.x - s.width / 2 > 0 || c.x + s.width / 2 < width) continue;
+    const Point a = toFrame.apply(Point(c.x - s.width / 2, c.y - s.height / 2));
+    const Point b = toFrame.apply(Point(c.x + s.width / 2, c.y + s.height / 2));
+    const float top = std::min(a.y, b.y), height = std::abs(b.y - a.y);
+    // A point under the view's edges, so that no pixel between them stays uncovered.
+    frame.fillRect(Rect(0, top, screen.minX() + 1, height), v->backgroundColor());
+    frame.fillRect(Rect(screen.maxX() - 1, top, frame_.width - screen.maxX() + 1, height), v->backgroundColor());
+  }
 }
 
 // ---------------------------------------------------------------- touches

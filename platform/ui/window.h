@@ -166,6 +166,7 @@ class Window {
   void viewWillLeave(View& view);
   void updateKeyboard();
   void applyScreen();
+  void coverBesideScreen(engine::Renderer& renderer, const AffineTransform& toRenderer) const;
   void focusNextTextInput(View& from);
 
   Size screen_{320, 480};

@@ -1,7 +1,8 @@
 // Service flows as a player meets them off the two roads, driven headless against the fake service
 // in this process: a sign-up where the player types an account name over the suggested one and
 // walks the fields with the keyboard bar's Prev and Next, and, on the tablet, the service window
-// closed and opened again with one tap on the lobby's icon.
+// closed and opened again with one tap on the lobby's icon, and its picture avatar screen inside the
+// popover.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,11 +18,14 @@
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/settings.h"
 #include "platform/host/host.h"
+#include "platform/ui/control.h"
+#include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "support/fake_service_server.h"
 #include "tools/lumofake/world.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
 
@@ -131,6 +135,75 @@ TEST_F(ServiceFlows, OnTheTabletOneTapReopensTheClosedServiceWindow) {
   EXPECT_EQ(out,
             "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\n"
             "overlay HomeFrontPageTableController\noverlay none\noverlay HomeFrontPageTableController\n");
+}
+
+TEST_F(ServiceFlows, OnTheTabletThePictureAvatarScreenFitsThePopover) {
+  device::DeviceProfile tablet = saved_;
+  tablet.model = "iPad";
+  tablet.screenWidth = 768;
+  tablet.screenHeight = 1024;
+  tablet.scale = 1.0;
+  device::DeviceProfile::setCurrent(tablet);
+  ui::Window::shared().reset();
+  std::filesystem::create_directories(data_.path() / "Pictures");
+  std::filesystem::copy_file(std::filesystem::path(GRULK_FIXTURES_DIR) / "pictures" / "avatar.png",
+                             data_.path() / "Pictures" / "avatar.png");
+  // The login in the popover, the player's row (My page), the private avatar's row and its sheet's
+  // "Choose image or take picture".
+  const std::string out = run(
+      "13.000 tap 424 305\n"
+      "14.000 tap 379 244\n"
+      "15.000 text grulk@road.test\n"
+      "15.500 key RETURN\n"
+      "16.000 text drum4ever\n"
+      "17.000 key RETURN\n"
+      "19.000 tap 379 246\n"
+      "21.000 tap 379 259\n"
+      "22.500 tap 240 40\n"
+      "23.500 shot flows-tablet-avatar-sources\n",
+      24);
+  ASSERT_NE(out.find("overlay GamerInfoTableController\n"), std::string::npos) << out;
+  auto manager = lumo::LumoManager::shared();
+  ASSERT_TRUE(manager && manager->lumoPopoverController());
+  const ui::View& panel = *manager->lumoPopoverController()->panel();
+  const ui::Point topLeft = ui::testkit::framePointOf(panel, ui::Point());
+  const ui::Point bottomRight = ui::testkit::framePointOf(panel, ui::Point(panel.bounds().size.width,
+                                                                          panel.bounds().size.height));
+  // Whether a view stands whole inside the popover, on the game frame.
+  auto inside = [&](const ui::View& view) {
+    const ui::Point a = ui::testkit::framePointOf(view, ui::Point());
+    const ui::Point b = ui::testkit::framePointOf(view, ui::Point(view.bounds().size.width, view.bounds().size.height));
+    return std::min(a.x, b.x) >= topLeft.x && std::max(a.x, b.x) <= bottomRight.x && std::min(a.y, b.y) >= topLeft.y &&
+           std::max(a.y, b.y) <= bottomRight.y;
+  };
+  // The button with that title.
+  auto button = [](const std::string& title) -> ui::Control* {
+    for (ui::View* v : ui::testkit::findViewsContainingText(title))
+      if (auto* c = dynamic_cast<ui::Control*>(v); c && v->visibleText() == title) return c;
+    return nullptr;
+  };
+  // The screen's title, Save and its toolbar's Photo Library stand inside the popover.
+  ui::View* title = ui::testkit::findViewWithText("Private Avatar");
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(inside(*title));
+  for (const char* text : {"Save", "Photo Library"}) {
+    ui::View* view = button(text);
+    ASSERT_NE(view, nullptr) << text;
+    EXPECT_TRUE(inside(*view)) << text;
+  }
+  // Photo Library lists the picture folder inside the popover; its row takes the picture, and Save
+  // can then be pressed.
+  ASSERT_TRUE(ui::testkit::tap(button("Photo Library")));
+  ui::View* row = ui::testkit::findViewWithText("avatar.png");
+  ASSERT_NE(row, nullptr);
+  const ui::Point rowCentre = ui::testkit::frameCenterOf(*row);
+  EXPECT_GT(rowCentre.x, topLeft.x);
+  EXPECT_LT(rowCentre.x, bottomRight.x);
+  ASSERT_TRUE(ui::testkit::tap(row));
+  ui::Control* save = button("Save");
+  ASSERT_NE(save, nullptr);
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_TRUE(inside(*save));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/side/TutorialScene.h"
 #include "GameTestSupport.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/device/profile.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/testing.h"
 #include "platform/engine/texture.h"
@@ -283,6 +284,35 @@ TEST_F(SideScreensTest, AboutPictureScrollsOverTheGameUntilTheBackArrow) {
   EXPECT_EQ(scroll.superview(), nullptr);
   EXPECT_EQ(effectsPlayed("menu-select-effect.mp3"), 1);
   EXPECT_EQ(settle(), "OptionScene");
+}
+
+// The tablet's toolkit screen is larger and drawn smaller on the frame: the picture still stands
+// over the same part of the game as on the phone, and a finger's drag there scrolls it as far.
+TEST_F(SideScreensTest, AboutPictureStandsWhereThePhoneShowsItOnTheTablet) {
+  const device::DeviceProfile saved = device::DeviceProfile::current();
+  device::DeviceProfile tablet = saved;
+  tablet.model = "iPad";
+  tablet.screenWidth = 768;
+  tablet.screenHeight = 1024;
+  device::DeviceProfile::setCurrent(tablet);
+  ui::Window::shared().reset();
+  {
+    auto layer = enterLayer(AboutScene::create());
+    ASSERT_TRUE(layer->scrollView);
+    auto& scroll = *layer->scrollView;
+    const ui::Point topLeft = ui::testkit::framePointOf(scroll, ui::Point());
+    const ui::Point bottomRight = ui::testkit::framePointOf(scroll, ui::Point(320, 280));
+    EXPECT_NEAR(topLeft.x, 80, 0.01f);
+    EXPECT_NEAR(topLeft.y, 40, 0.01f);
+    EXPECT_NEAR(bottomRight.x, 400, 0.01f);
+    EXPECT_NEAR(bottomRight.y, 320, 0.01f);
+    auto& window = ui::Window::shared();
+    ASSERT_TRUE(window.touchBegan(1, {240, 300}));
+    for (float y = 290; y >= 200; y -= 10) window.touchMoved(1, {240, y});
+    window.touchEnded(1, {240, 200});
+    EXPECT_NEAR(scroll.contentOffset().y, 100, 0.01f);
+  }
+  device::DeviceProfile::setCurrent(saved);
 }
 
 TEST_F(SideScreensTest, AboutScrollViewLeavesWithItsScreenHoweverItGoes) {

@@ -8,6 +8,7 @@
 
 #include "platform/device/profile.h"
 #include "platform/engine/renderer.h"
+#include "platform/ui/action_sheet.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/popover_controller.h"
@@ -128,6 +129,58 @@ TEST_F(PortraitTest, TabletShowsTheWindowInAPopoverOnTheLandscapeScreen) {
   EXPECT_GT(topRight.x, topLeft.x);
   EXPECT_TRUE(testkit::tap(w.tab.get()));
   EXPECT_EQ(w.taps, 1);
+  device::DeviceProfile::setCurrent(saved);
+  window().reset();
+}
+
+// The tablet's 4:3 screen stands in the middle of the 3:2 frame: what covers the screen covers the
+// game beside it too. A button on the screen opens a sheet (its backdrop dims the strips as it dims
+// the screen) or presents a screen (its background reaches on to the strips).
+TEST_F(PortraitTest, TabletBackdropsAndPresentedScreensCoverTheGameBesideTheScreen) {
+  const device::DeviceProfile saved = device::DeviceProfile::current();
+  device::DeviceProfile tablet = saved;
+  tablet.model = "iPad";
+  tablet.screenWidth = 768;
+  tablet.screenHeight = 1024;
+  device::DeviceProfile::setCurrent(tablet);
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  const engine::Color4B sky{70, 130, 200, 255};
+  const engine::Color4B panel{30, 34, 46, 255};
+  for (bool presents : {false, true}) {
+    SCOPED_TRACE(presents ? "presented screen" : "sheet");
+    window().reset();
+    const Rect screen = window().screenRectInFrame();
+    ASSERT_GT(screen.minX(), 20);  // strips beside the screen
+    auto root = ViewController::create();
+    auto button = Button::create(Rect(400, 300, 200, 60), "Open");
+    std::shared_ptr<ActionSheet> sheet;
+    button->setAction([&] {
+      if (presents) {
+        auto shown = ViewController::create();
+        shown->view()->setBackgroundColor(Color{panel.r, panel.g, panel.b, panel.a});
+        root->presentModalViewController_animated(shown, true);
+      } else {
+        sheet = ActionSheet::create("Source", {}, "Cancel", "", {"Photo Library"});
+        sheet->showInView(nullptr);
+      }
+    });
+    window().presentationLayer()->addSubview(button);
+    ASSERT_TRUE(testkit::tap(button.get()));
+    advance(1);
+    renderer->clear(sky);
+    window().draw(*renderer);
+    // Renderer points have their origin at the bottom left: the game on the screen, under the
+    // backdrop, and beside it.
+    const engine::Color4B middle = renderer->pixelAtPoint(Point(240, 280));
+    EXPECT_NE(middle, sky);
+    for (float x : {5.0f, screen.minX() - 1, screen.maxX() + 1, 475.0f}) {
+      const engine::Color4B beside = renderer->pixelAtPoint(Point(x, 280));
+      EXPECT_EQ(beside, presents ? panel : middle) << x;
+      EXPECT_NE(beside, sky) << x;
+    }
+    if (sheet) sheet->dismissWithClickedButtonIndex(0, false);
+  }
   device::DeviceProfile::setCurrent(saved);
   window().reset();
 }

@@ -95,6 +95,28 @@ TEST_F(SearchBarTest, CancelButtonShowsWhileEditingAndReportsItsTap) {
   EXPECT_FLOAT_EQ(bar->textField().frame().size.width, fullWidth);
 }
 
+// A screen may let its bar go while the Cancel button still slides in or out (Back pressed twice
+// quickly): the slide's end must not reach the bar that has gone.
+TEST_F(SearchBarTest, ABarLetGoWhileItsCancelButtonSlidesEndsCleanly) {
+  for (bool whileHiding : {false, true}) {
+    SCOPED_TRACE(whileHiding ? "hiding" : "showing");
+    auto searchBar = SearchBar::create(Rect(0, 0, 320, SearchBar::kHeight));
+    searchBar->setDelegate(log);
+    header->addSubview(searchBar);
+    ASSERT_TRUE(testkit::tap(searchBar.get()));  // editing begins: the Cancel button slides in
+    if (whileHiding) {
+      advance(0.5);
+      ASSERT_TRUE(testkit::tap(searchBar->cancelButton().get()));  // editing ends: it slides out
+    }
+    ASSERT_TRUE(searchBar->cancelButton()->isAnimating());
+    std::weak_ptr<SearchBar> gone = searchBar;
+    searchBar->removeFromSuperview();
+    searchBar.reset();
+    ASSERT_TRUE(gone.expired());
+    advance(0.5);  // the slide's end comes due
+  }
+}
+
 TEST_F(SearchBarTest, TheDelegateMayRefuseTheFocusAndMayGoAway) {
   log->allowBegin = false;
   EXPECT_FALSE(bar->becomeFirstResponder());
