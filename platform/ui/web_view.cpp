@@ -155,10 +155,9 @@ void fillIn(StyleSheet::Said& into, const StyleSheet::Said& from) {
   if (!into.style.fontSize) into.style.fontSize = from.style.fontSize;
 }
 
-// Fills in what `body` (a rule's declarations) says and `said` does not yet: the first rule that
-// says a property gives it.
-void readDeclarations(const std::string& body, StyleSheet::Said& said) {
-  WebView::TextStyle& style = said.style;
+// Calls `take(name, value)` for each "name: value" declaration of a rule's body, in order.
+template <typename Take>
+void forEachDeclaration(const std::string& body, Take take) {
   for (size_t d = 0; d < body.size();) {
     size_t end = body.find(';', d);
     if (end == std::string::npos) end = body.size();
@@ -166,7 +165,15 @@ void readDeclarations(const std::string& body, StyleSheet::Said& said) {
     d = end + 1;
     const size_t colon = declaration.find(':');
     if (colon == std::string::npos) continue;
-    const std::string name = collapse(declaration.substr(0, colon)), value = collapse(declaration.substr(colon + 1));
+    take(collapse(declaration.substr(0, colon)), collapse(declaration.substr(colon + 1)));
+  }
+}
+
+// Fills in what `body` (a rule's declarations) says and `said` does not yet: the first rule that
+// says a property gives it.
+void readDeclarations(const std::string& body, StyleSheet::Said& said) {
+  WebView::TextStyle& style = said.style;
+  forEachDeclaration(body, [&](const std::string& name, const std::string& value) {
     unsigned r = 0, g = 0, b = 0;
     if (name == "color" && !style.color && value.size() == 7 &&
         std::sscanf(value.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) {
@@ -182,7 +189,7 @@ void readDeclarations(const std::string& body, StyleSheet::Said& said) {
       float px = 0;
       if (std::sscanf(value.c_str(), "%fpx", &px) == 1 && px >= 4 && px <= 96) style.fontSize = px;
     }
-  }
+  });
 }
 
 // The class a simple selector "<element>.<class>" names for that element, or "".
@@ -235,15 +242,9 @@ StyleSheet readStyleSheet(const std::string& sheet) {
         readDeclarations(body, read.classRules.back());
       } else if (const std::string span = classOf(selector, "span"); !span.empty()) {
         // The last rule that says the display gives it.
-        for (size_t d = 0; d < body.size();) {
-          size_t end = body.find(';', d);
-          if (end == std::string::npos) end = body.size();
-          const std::string declaration = body.substr(d, end - d);
-          d = end + 1;
-          const size_t colon = declaration.find(':');
-          if (colon == std::string::npos || collapse(declaration.substr(0, colon)) != "display") continue;
-          read.spanBlocks[span] = collapse(declaration.substr(colon + 1)) == "block";
-        }
+        forEachDeclaration(body, [&](const std::string& name, const std::string& value) {
+          if (name == "display") read.spanBlocks[span] = value == "block";
+        });
       }
     }
   }

@@ -66,6 +66,16 @@ class ServiceFlows : public service_road::ServiceRoadTest {
     return out;
   }
   std::filesystem::path shots() const { return data_.path() / "shots"; }
+  // The tablet profile (768 x 1024 points at one pixel a point); TearDown puts the phone back.
+  void useTablet() {
+    device::DeviceProfile tablet = saved_;
+    tablet.model = "iPad";
+    tablet.screenWidth = 768;
+    tablet.screenHeight = 1024;
+    tablet.scale = 1.0;
+    device::DeviceProfile::setCurrent(tablet);
+    ui::Window::shared().reset();
+  }
 
   device::DeviceProfile saved_;
   service_road::ServiceWorld service_;
@@ -116,13 +126,7 @@ TEST_F(ServiceFlows, AnAccountNameTypedOverTheSuggestionAndTheKeyboardBarsPrevAn
 }
 
 TEST_F(ServiceFlows, OnTheTabletOneTapReopensTheClosedServiceWindow) {
-  device::DeviceProfile tablet = saved_;
-  tablet.model = "iPad";
-  tablet.screenWidth = 768;
-  tablet.screenHeight = 1024;
-  tablet.scale = 1.0;
-  device::DeviceProfile::setCurrent(tablet);
-  ui::Window::shared().reset();
+  useTablet();
   // Open, close with a tap beside the popover, one tap on the icon; then the same with the close
   // button.
   const std::string out = run(
@@ -138,13 +142,7 @@ TEST_F(ServiceFlows, OnTheTabletOneTapReopensTheClosedServiceWindow) {
 }
 
 TEST_F(ServiceFlows, OnTheTabletThePictureAvatarScreenFitsThePopover) {
-  device::DeviceProfile tablet = saved_;
-  tablet.model = "iPad";
-  tablet.screenWidth = 768;
-  tablet.screenHeight = 1024;
-  tablet.scale = 1.0;
-  device::DeviceProfile::setCurrent(tablet);
-  ui::Window::shared().reset();
+  useTablet();
   std::filesystem::create_directories(data_.path() / "Pictures");
   std::filesystem::copy_file(std::filesystem::path(GRULK_FIXTURES_DIR) / "pictures" / "avatar.png",
                              data_.path() / "Pictures" / "avatar.png");

@@ -3,13 +3,11 @@
 #include <SDL2/SDL_ttf.h>
 #include <zlib.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 
 #include "engine_test_support.h"
+#include "support/busy_workers.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/director.h"
 #include "platform/engine/label_bmfont.h"
@@ -247,39 +245,6 @@ TEST(TextureCache, PicturesAreDecodedOnTheWorkers) {
   cache.removeAllTextures();
 }
 
-// The workers held up by other jobs until release(): pictures asked for meanwhile wait their turn.
-class BusyWorkers {
- public:
-  BusyWorkers() {
-    for (int i = 0; i < kWorkers; ++i)
-      foundation::background::run([this] {
-        std::unique_lock<std::mutex> hold(mutex_);
-        ++started_;
-        changed_.notify_all();
-        changed_.wait(hold, [this] { return released_; });
-        return foundation::background::Delivery{};
-      });
-    std::unique_lock<std::mutex> hold(mutex_);
-    started = changed_.wait_for(hold, std::chrono::seconds(10), [this] { return started_ == kWorkers; });
-  }
-  ~BusyWorkers() { release(); }
-  void release() {
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      released_ = true;
-    }
-    changed_.notify_all();
-  }
-  bool started = false;
-
- private:
-  static constexpr int kWorkers = 2;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int started_ = 0;
-  bool released_ = false;
-};
-
 TEST(TextureCache, PicturesNeededBeforeTheirWorkerAreDecodedOnce) {
   TempBundle bundle;
   bundle.png("early.png", 200, 100, {{0, 0, 200, 100, kBlue}, {150, 50, 10, 10, kYellow}});
@@ -291,7 +256,7 @@ TEST(TextureCache, PicturesNeededBeforeTheirWorkerAreDecodedOnce) {
   const size_t decodedBefore = Texture::filesDecoded();
   const size_t heldBefore = Texture::decodesHeld();
   {
-    BusyWorkers busy;
+    testing_support::BusyWorkers busy;
     ASSERT_TRUE(busy.started);
     auto early = cache.addImage("early.png");
     cache.addImage("dropped.png");

@@ -56,6 +56,16 @@ class MainWindowTest : public lumo_testing::ServiceWindowTest {
     main->setLumoEvent_callback_param(0x1003, recordEvent, nullptr);
     return main;
   }
+  // The manager's logged-in user logs in as `name` and the module hears of it; null without a user.
+  std::shared_ptr<lumo::LumoUserMe> logIn(LumoMain* main, const std::string& name) {
+    lumo::LumoManager::setShared(manager_);
+    auto me = lumo::LumoUserMe::me();
+    if (!me) return nullptr;
+    me->setLogin(true);
+    me->setUsername(name);
+    main->initDefaultInfo();
+    return me;
+  }
   static LumoMainView& windowOf(LumoMain* main) { return static_cast<LumoMainView&>(*main->window()); }
   static bool shows(const std::shared_ptr<lumo::LumoTabNavigationController>& tab) { return !tab->view()->isHidden(); }
 
@@ -154,12 +164,8 @@ TEST_F(MainWindowTest, AfterTheHomeTabHandedItselfBackTabPressesSkipItAndALoginR
   // A login still shows the name and reaches the Friend tab; the Game tab stays.
   ASSERT_EQ(manager_->showMain(true), 0);
   advance(0.6);
-  lumo::LumoManager::setShared(manager_);  // whose logged-in user logs in
-  auto me = lumo::LumoUserMe::me();
+  auto me = logIn(main, "Bo");
   ASSERT_TRUE(me);
-  me->setLogin(true);
-  me->setUsername(std::string("Bo"));
-  main->initDefaultInfo();
   EXPECT_EQ(w.gamernameTop()->text(), "Bo");
   EXPECT_FALSE(w.gamernameView()->isHidden());
   EXPECT_TRUE(w.logoView()->isHidden());
@@ -239,12 +245,8 @@ TEST_F(MainWindowTest, AWindowAHostMakesIsTheModulesWindow) {
   EXPECT_EQ(main->mainView().get(), &w);
   EXPECT_TRUE(first.expired()) << "the window the module had before is let go";
   // A login and a logout reach it.
-  lumo::LumoManager::setShared(manager_);  // whose logged-in user logs in
-  auto me = lumo::LumoUserMe::me();
+  auto me = logIn(main, "Bo");
   ASSERT_TRUE(me);
-  me->setLogin(true);
-  me->setUsername(std::string("Bo"));
-  main->initDefaultInfo();
   EXPECT_EQ(w.gamernameTop()->text(), "Bo");
   me->reset();
   main->resetDefaultInfo();
