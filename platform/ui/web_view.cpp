@@ -77,30 +77,37 @@ std::string decodeEntities(const std::string& s, const std::vector<int>* owners 
   return out;
 }
 
-// Runs of white space become one space; none at the ends. With `owners` as above: a space between
-// two bytes of the same owner belongs to it, any other space to no one (-1).
-std::string collapse(const std::string& s, const std::vector<int>* owners = nullptr,
-                     std::vector<int>* ownersOut = nullptr) {
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// Runs of white space become one space; none at the ends.
+std::string collapse(const std::string& s) {
   std::string out;
   bool space = false;
-  int before = -1;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
+  for (const char c : s) {
+    if (isBlank(c)) {
       space = true;
       continue;
     }
-    const int owner = owners ? (*owners)[i] : -1;
-    if (space && !out.empty()) {
-      out += ' ';
-      if (ownersOut) ownersOut->push_back(owner == before ? owner : -1);
-    }
+    if (space && !out.empty()) out += ' ';
     space = false;
     out += c;
-    if (ownersOut) ownersOut->push_back(owner);
-    before = owner;
   }
   return out;
+}
+
+// Where the bytes of `s` from `from` to `end` can be cut so that no character, and no entity that
+// bytes after `end` may finish, is cut in two: `end`, or back before that character or entity's
+// first byte (`from` at the earliest). An entity is a '&' with a ';' among its next ten bytes, as
+// decodeEntities reads them.
+size_t cutBefore(std::string_view s, size_t from, size_t end) {
+  size_t cut = end;
+  while (cut > from && cut < s.size() && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  size_t open = std::string_view::npos;  // the first '&' that may yet begin an entity
+  for (size_t a = cut > from + 10 ? cut - 10 : from; a < cut; ++a) {
+    if (s[a] == ';') open = std::string_view::npos;
+    else if (s[a] == '&' && open == std::string_view::npos) open = a;
+  }
+  return open == std::string_view::npos ? cut : open;
 }
 
 std::string attribute(const std::string& tag, const std::string& name) {
@@ -256,7 +263,8 @@ StyleSheet readStyleSheet(const std::string& sheet) {
 // ---------------------------------------------------------------- page text
 
 // Reads a page a slice at a time into its text, links and title, as parseHTML describes: the
-// page's lines are finished as their ends come, so what was read shows while the rest is read.
+// page's text grows as it is read, so what was read shows while the rest is read. A slice ends at
+// its budget even inside a run of text, so that no run, however long, takes one turn whole.
 class WebView::Reader {
  public:
   Reader(std::string html, std::string& text, std::vector<int>& linkAt,
@@ -272,8 +280,11 @@ class WebView::Reader {
 
   // Reads on through about `budget` more bytes of the page; false once the whole page is read.
   bool read(size_t budget) {
+    // A slice takes a few characters at least, so that one whole character or entity always fits.
+    budget = std::max<size_t>(budget, 16);
     const size_t stop = budget >= html_.size() - i_ ? html_.size() : i_ + budget;
-    while (i_ < stop) step();
+    while (i_ < stop && step(stop)) {
+    }
     if (i_ < html_.size()) return true;
     if (!done_) {
       done_ = true;
@@ -292,24 +303,54 @@ class WebView::Reader {
       titleText_ += t;
       return;
     }
-    line_ += t;
-    owners_.insert(owners_.end(), t.size(), inLink_ ? int(links_.size()) : -1);
     if (inLink_) linkText_ += t;
+    addToLine(t, inLink_ ? int(links_.size()) : -1);
   }
-  // The line read so far joins the text (an empty one leaves no trace).
-  void finishLine() {
-    std::vector<int> decodedOwners, lineOwners;
-    std::string t = collapse(decodeEntities(line_, &owners_, &decodedOwners), &decodedOwners, &lineOwners);
-    line_.clear();
-    owners_.clear();
-    if (t.empty()) return;
-    if (!text_.empty()) {
-      text_ += '\n';
-      linkAt_.push_back(-1);
+  void addToLine(const std::string& t, int owner) {
+    line_ += t;
+    owners_.insert(owners_.end(), t.size(), owner);
+    decodeLine(false);
+  }
+  // Decodes the line read so far into the text, a piece at a time as it is read: as the whole
+  // line's entities decoded and its white space collapsed would be, but with no work on more than
+  // a piece. Unless `whole`, an entity that bytes still to come may finish waits for them.
+  void decodeLine(bool whole) {
+    const size_t cut = whole ? line_.size() : cutBefore(line_, 0, line_.size());
+    if (cut == 0) return;
+    std::vector<int> owners;
+    const std::string piece = decodeEntities(line_.substr(0, cut), &owners_, &owners);
+    line_.erase(0, cut);
+    owners_.erase(owners_.begin(), owners_.begin() + std::ptrdiff_t(cut));
+    for (size_t k = 0; k < piece.size(); ++k) {
+      if (isBlank(piece[k])) {
+        space_ = true;
+        continue;
+      }
+      const int owner = owners[k];
+      if (!lineShown_) {
+        // The line's first byte: the line joins the text (an empty line leaves no trace).
+        lineShown_ = true;
+        if (!text_.empty()) {
+          text_ += '\n';
+          linkAt_.push_back(-1);
+        }
+        if ((lookFrom_.empty() ? -1 : lookFrom_.back().second) != look_) lookFrom_.emplace_back(text_.size(), look_);
+      } else if (space_) {
+        // A space between two bytes of the same link belongs to it, any other to no link.
+        text_ += ' ';
+        linkAt_.push_back(owner == before_ ? owner : -1);
+      }
+      space_ = false;
+      text_ += piece[k];
+      linkAt_.push_back(owner);
+      before_ = owner;
     }
-    if ((lookFrom_.empty() ? -1 : lookFrom_.back().second) != look_) lookFrom_.emplace_back(text_.size(), look_);
-    text_ += t;
-    linkAt_.insert(linkAt_.end(), lineOwners.begin(), lineOwners.end());
+  }
+  // The line read so far is done: its white space at the end is dropped.
+  void finishLine() {
+    decodeLine(true);
+    lineShown_ = space_ = false;
+    before_ = -1;
   }
   // The look of a paragraph with these classes (its class attribute): -1 for the
   // page's, else its index in the class looks. The class rules that match say first, in the
@@ -339,25 +380,30 @@ class WebView::Reader {
     }
     return false;
   }
-  // One comment, text run or tag.
-  void step() {
+  // One comment, tag or run of text (up to `stop` at most); false when a run's piece before `stop`
+  // would cut its first character or entity in two (the slice ends there).
+  bool step(size_t stop) {
     const std::string& html = html_;
     size_t& i = i_;
     if (html.compare(i, 4, "<!--") == 0) {
       size_t end = html.find("-->", i + 4);
       i = end == std::string::npos ? html.size() : end + 3;
-      return;
+      return true;
     }
     if (html[i] != '<') {
-      size_t next = html.find('<', i);
-      addText(html.substr(i, next == std::string::npos ? std::string::npos : next - i));
-      i = next == std::string::npos ? html.size() : next;
-      return;
+      // The run up to its tag, or the piece of it before `stop` (never cutting a character or an
+      // entity in two: the rest of the run comes on the next turn).
+      size_t end = std::string_view(html).substr(0, stop).find('<', i);
+      if (end == std::string::npos) end = stop < html.size() ? cutBefore(html, i, stop) : html.size();
+      if (end == i) return false;
+      addText(html.substr(i, end - i));
+      i = end;
+      return true;
     }
     size_t close = html.find('>', i);
     if (close == std::string::npos) {  // an unclosed tag ends the page
       i = html.size();
-      return;
+      return true;
     }
     std::string tag = html.substr(i + 1, close - i - 1);
     i = close + 1;
@@ -374,7 +420,7 @@ class WebView::Reader {
       }
       i = end == std::string::npos ? html.size() : html.find('>', end) + 1;
       if (i == 0) i = html.size();
-      return;
+      return true;
     }
     if (name == "title") inTitle_ = !ending;
     else if (name == "a") {
@@ -405,9 +451,9 @@ class WebView::Reader {
                name == "ul" || name == "ol" || (name.size() == 2 && name[0] == 'h' && std::isdigit(static_cast<unsigned char>(name[1])))) {
       finishLine();
     } else if (name == "td" || name == "th" || name == "img") {
-      line_ += ' ';
-      owners_.push_back(-1);
+      addToLine(" ", -1);
     }
+    return true;
   }
 
   const std::string html_;
@@ -425,10 +471,14 @@ class WebView::Reader {
   std::map<std::vector<size_t>, int> lookOfRules_;  // class rules that match -> their look
   int look_ = -1;                                   // the look of the paragraph being read
   std::vector<bool> openSpans_;                     // whether each span open is a block
-  // The line being read, and which link each of its bytes belongs to (the index it gets when its
-  // end tag comes), or -1.
+  // The line's bytes read and not yet decoded (an entity that may go on), and which link each
+  // belongs to (the index it gets when its end tag comes), or -1.
   std::string line_;
   std::vector<int> owners_;
+  // The line's decoding so far: whether it has joined the text, whether white space waits to
+  // show as one space, and the link of the line's last byte shown.
+  bool lineShown_ = false, space_ = false;
+  int before_ = -1;
   std::string linkText_, linkHref_, titleText_;
   bool inLink_ = false, inTitle_ = false;
 };

@@ -363,6 +363,38 @@ TEST_F(WebViewTest, ALineThatNeverFillsEndsWithItsSlice) {
   EXPECT_EQ(joined, marks);  // the paragraph whole, each line a piece of it
 }
 
+// A text run of no tags is read a slice a turn like the rest of the page, however long it is (3 MB
+// of combining accents once went in one turn): each turn shows at most about a slice more of the
+// text, always the start of the whole, and the text at the end is what one reading makes of it.
+// Entities and characters of several bytes lie everywhere a slice may end.
+TEST_F(WebViewTest, ALongTextRunIsReadASliceATurn) {
+  auto web = WebView::create(Rect(0, 0, 300, 400));
+  window().presentationLayer()->addSubview(web);
+  const std::string unit = "&amp;\xC3\xA9  \xE2\x9D\xA4&#x1F3B5;\xF0\x9F\x8E\xB5z";
+  const std::string shown = "&\xC3\xA9 \xE2\x9D\xA4\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5z";
+  std::string run, text;
+  for (int i = 0; i < 8000; ++i) {
+    run += unit;
+    text += shown;
+  }
+  text += "\nend <";
+  web->loadHTMLString_baseURL("<p> " + run + "</p><p>end &lt;</p>", "http://games.test/run");
+  constexpr size_t kRead = 32 * 1024;  // bytes of the page a turn reads, about
+  size_t read = 0;
+  int turns = 0;
+  for (; turns < 100 && web->isLoading(); ++turns) {
+    advance(1.0 / 60);
+    const std::string& now = web->pageText();
+    ASSERT_LE(now.size(), text.size());
+    EXPECT_EQ(now, text.substr(0, now.size())) << "turn " << turns;
+    EXPECT_LE(now.size() - read, kRead) << "turn " << turns;
+    read = now.size();
+  }
+  ASSERT_FALSE(web->isLoading());
+  EXPECT_GT(turns, 6);  // the run of 200 KB took a slice a turn
+  EXPECT_EQ(web->pageText(), text);
+}
+
 TEST_F(WebViewTest, FetchesHttpPagesThroughTheNetwork) {
   foundation::Clocks::reset();  // real time for the loopback server
   testing_support::LoopbackServer server;
