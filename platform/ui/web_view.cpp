@@ -842,7 +842,10 @@ std::optional<size_t> WebView::textOffsetAt(Point inText) const {
 std::optional<std::string> WebView::linkAtTextPoint(Point inText) const {
   auto offset = textOffsetAt(inText);
   if (!offset || *offset >= linkAt_.size() || linkAt_[*offset] < 0) return std::nullopt;
-  return links_[size_t(linkAt_[*offset])].second;
+  // A link is listed once its end is read: a line inside a link still being read follows nothing.
+  const size_t link = size_t(linkAt_[*offset]);
+  if (link >= links_.size()) return std::nullopt;
+  return links_[link].second;
 }
 
 Point WebView::textOrigin() const {

@@ -395,6 +395,25 @@ TEST_F(WebViewTest, ALongTextRunIsReadASliceATurn) {
   EXPECT_EQ(web->pageText(), text);
 }
 
+// A line that ends inside a link still being read can be tapped before the link's end is read:
+// it follows nothing until the link is whole, then the link.
+TEST_F(WebViewTest, ALinkStillBeingReadFollowsNothingUntilItsEndIsRead) {
+  auto web = WebView::create(Rect(0, 0, 300, 400));
+  window().presentationLayer()->addSubview(web);
+  std::string run;
+  for (int i = 0; i < 40000; ++i) run += "word ";
+  web->loadHTMLString_baseURL("<a href='/open'>Open me<br>" + run + "</a>", "http://games.test/list");
+  advance(1.0 / 60);
+  ASSERT_TRUE(web->isLoading());
+  ASSERT_EQ(web->pageText().rfind("Open me\n", 0), 0u);
+  const Point first(20, 12);
+  EXPECT_TRUE(testkit::tapAt(testkit::framePointOf(*web, first)));
+  EXPECT_TRUE(web->followedLinks().empty());
+  for (int turns = 0; turns < 100 && web->isLoading(); ++turns) advance(1.0 / 60);
+  ASSERT_FALSE(web->isLoading());
+  EXPECT_EQ(web->linkAtPoint(first), "http://games.test/open");
+}
+
 TEST_F(WebViewTest, FetchesHttpPagesThroughTheNetwork) {
   foundation::Clocks::reset();  // real time for the loopback server
   testing_support::LoopbackServer server;
