@@ -137,4 +137,14 @@ bool answerAlert(const std::string& title) {
   return false;
 }
 
+device::DeviceProfile useTabletProfile() {
+  const device::DeviceProfile saved = device::DeviceProfile::current();
+  device::DeviceProfile tablet = saved;
+  tablet.model = "iPad";
+  tablet.screenWidth = 768;
+  tablet.screenHeight = 1024;
+  device::DeviceProfile::setCurrent(tablet);
+  return saved;
+}
+
 }  // namespace ui::testkit

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/profile.h"
 #include "platform/ui/view.h"
 
 namespace ui::testkit {
@@ -44,6 +45,9 @@ bool answerAlert(const std::string& buttonTitle);
 
 // All layers' top views, front first.
 std::vector<View*> layers();
+
+// Puts the tablet profile (768 x 1024 points) in place; answers the profile to put back.
+device::DeviceProfile useTabletProfile();
 
 template <class T>
 T* findView(View* root) {

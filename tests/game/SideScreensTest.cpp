@@ -289,12 +289,7 @@ TEST_F(SideScreensTest, AboutPictureScrollsOverTheGameUntilTheBackArrow) {
 // The tablet's toolkit screen is larger and drawn smaller on the frame: the picture still stands
 // over the same part of the game as on the phone, and a finger's drag there scrolls it as far.
 TEST_F(SideScreensTest, AboutPictureStandsWhereThePhoneShowsItOnTheTablet) {
-  const device::DeviceProfile saved = device::DeviceProfile::current();
-  device::DeviceProfile tablet = saved;
-  tablet.model = "iPad";
-  tablet.screenWidth = 768;
-  tablet.screenHeight = 1024;
-  device::DeviceProfile::setCurrent(tablet);
+  const device::DeviceProfile saved = ui::testkit::useTabletProfile();
   ui::Window::shared().reset();
   {
     auto layer = enterLayer(AboutScene::create());

@@ -26,17 +26,6 @@ void expectNear(Point a, Point b) {
   EXPECT_NEAR(a.y, b.y, 0.01f);
 }
 
-// Puts the tablet profile (768 x 1024) in place; answers the profile to put back.
-device::DeviceProfile useTablet() {
-  const device::DeviceProfile saved = device::DeviceProfile::current();
-  device::DeviceProfile tablet = saved;
-  tablet.model = "iPad";
-  tablet.screenWidth = 768;
-  tablet.screenHeight = 1024;
-  device::DeviceProfile::setCurrent(tablet);
-  return saved;
-}
-
 // A 320 x 480 service window as the service shows it: a host view in the window, holding a window
 // with a title bar, a list area and a tab bar with a button.
 struct PortraitWindow {
@@ -116,7 +105,7 @@ TEST_F(PortraitTest, PictureOfAPortraitWindowOverTheDimmedGame) {
 }
 
 TEST_F(PortraitTest, TabletShowsTheWindowInAPopoverOnTheLandscapeScreen) {
-  const device::DeviceProfile saved = useTablet();
+  const device::DeviceProfile saved = testkit::useTabletProfile();
   window().reset();
   PortraitWindow w;
   auto content = ViewController::create();
@@ -143,7 +132,7 @@ TEST_F(PortraitTest, TabletShowsTheWindowInAPopoverOnTheLandscapeScreen) {
 // game beside it too. A button on the screen opens a sheet (its backdrop dims the strips as it dims
 // the screen) or presents a screen (its background reaches on to the strips).
 TEST_F(PortraitTest, TabletBackdropsAndPresentedScreensCoverTheGameBesideTheScreen) {
-  const device::DeviceProfile saved = useTablet();
+  const device::DeviceProfile saved = testkit::useTabletProfile();
   auto renderer = engine::Renderer::createSoftware();
   ASSERT_TRUE(renderer);
   const engine::Color4B sky{70, 130, 200, 255};
