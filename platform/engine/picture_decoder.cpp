@@ -155,6 +155,11 @@ size_t walkImageData(const unsigned char* d, size_t n, size_t i) {
         held -= width;
         if (state != Coding) {
           if (code == clear && state == Start) continue;
+          if (code == end && state == AfterClear) {
+            // what an encoder writes when its table fills on the frame's last code
+            state = Ended;
+            continue;
+          }
           if (code >= clear) return 0;
           state = Coding;
         } else if (code == clear) {

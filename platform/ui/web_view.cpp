@@ -101,7 +101,9 @@ std::string collapse(const std::string& s) {
 // decodeEntities reads them.
 size_t cutBefore(std::string_view s, size_t from, size_t end) {
   size_t cut = end;
-  while (cut > from && cut < s.size() && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  // A character has at most three bytes after its first: bytes that follow no first byte are cut
+  // where they stand, or a run of them would never be read.
+  while (cut > from && cut + 3 > end && cut < s.size() && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
   size_t open = std::string_view::npos;  // the first '&' that may yet begin an entity
   for (size_t a = cut > from + 10 ? cut - 10 : from; a < cut; ++a) {
     if (s[a] == ';') open = std::string_view::npos;
@@ -235,6 +237,13 @@ StyleSheet readStyleSheet(const std::string& sheet) {
     const std::string selectors = lower(sheet.substr(at, open - at));
     const std::string body = lower(sheet.substr(open + 1, close - open - 1));
     at = close + 1;
+    // The body is read once, however many selectors share it.
+    StyleSheet::Said said;
+    readDeclarations(body, said);
+    std::optional<bool> block;  // the last display the body says
+    forEachDeclaration(body, [&](const std::string& name, const std::string& value) {
+      if (name == "display") block = value == "block";
+    });
     // "a, b {...}" is a rule for each.
     for (size_t s = 0; s <= selectors.size();) {
       size_t comma = selectors.find(',', s);
@@ -242,16 +251,13 @@ StyleSheet readStyleSheet(const std::string& sheet) {
       const std::string selector = collapse(selectors.substr(s, comma - s));
       s = comma + 1;
       if (selector == "body" || selector == "p") {
-        readDeclarations(body, read.page);
+        fillIn(read.page, said);
       } else if (const std::string name = classOf(selector, "p"); !name.empty()) {
         read.rulesOfClass[name].push_back(read.classRules.size());
-        read.classRules.emplace_back();
-        readDeclarations(body, read.classRules.back());
+        read.classRules.push_back(said);
       } else if (const std::string span = classOf(selector, "span"); !span.empty()) {
         // The last rule that says the display gives it.
-        forEachDeclaration(body, [&](const std::string& name, const std::string& value) {
-          if (name == "display") read.spanBlocks[span] = value == "block";
-        });
+        if (block) read.spanBlocks[span] = *block;
       }
     }
   }
@@ -356,6 +362,11 @@ class WebView::Reader {
   // page's, else its index in the class looks. The class rules that match say first, in the
   // sheet's order; what none of them says comes from the page's look.
   int lookOfClasses(const std::string& classes) {
+    // Paragraphs of one class attribute share a look: it is worked out once.
+    if (const auto seen = lookOfAttribute_.find(classes); seen != lookOfAttribute_.end()) return seen->second;
+    return lookOfAttribute_[classes] = lookOfRules(classes);
+  }
+  int lookOfRules(const std::string& classes) {
     std::vector<size_t> rules;
     for (const std::string& name : classNames(classes)) {
       const auto found = sheet_.rulesOfClass.find(name);
@@ -469,6 +480,7 @@ class WebView::Reader {
   std::vector<std::pair<size_t, int>>& lookFrom_;
   StyleSheet sheet_;
   std::map<std::vector<size_t>, int> lookOfRules_;  // class rules that match -> their look
+  std::map<std::string, int> lookOfAttribute_;     // a class attribute -> its look
   int look_ = -1;                                   // the look of the paragraph being read
   std::vector<bool> openSpans_;                     // whether each span open is a block
   // The line's bytes read and not yet decoded (an entity that may go on), and which link each

@@ -375,10 +375,13 @@ std::optional<std::string> ApplicationSetting::setAside(const std::string& path,
     std::filesystem::path to = from.parent_path() / name;
     if (std::filesystem::exists(to, ec) || ec) continue;
     if (keepInPlace) {
-      // A second name for the same file; where the disk has none, the file is moved.
+      // A second name for the same file; where the disk has none, a copy.
       std::filesystem::create_hard_link(from, to, ec);
       if (!ec) return name;
       if (std::filesystem::exists(to, ec) || ec) continue;
+      std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec);
+      if (ec) return std::nullopt;
+      return name;
     }
     std::filesystem::rename(from, to, ec);
     if (ec) return std::nullopt;

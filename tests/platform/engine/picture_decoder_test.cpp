@@ -174,6 +174,7 @@ TEST(PictureDecoder, GifCodesAreWalkedAsTheDecoderReadsThem) {
       {"a clear, colours and the end", gifOfCodes({{4, 3}, {0, 3}, {6, 3}, {1, 3}, {5, 4}}), true},
       {"no clear", gifOfCodes({{0, 3}, {6, 3}, {1, 3}, {5, 4}}), true},
       {"clears before the first colour", gifOfCodes({{4, 3}, {4, 3}, {0, 3}, {6, 3}, {1, 3}, {5, 4}}), true},
+      {"colours, then a clear and the end", gifOfCodes({{4, 3}, {0, 3}, {6, 3}, {1, 3}, {4, 4}, {5, 3}}), true},
       {"the end code first", gifOfCodes({{5, 3}}), false},
       {"a code past the entry being added", gifOfCodes({{4, 3}, {0, 3}, {7, 3}, {1, 3}, {5, 4}}), false},
       {"a clear, then a code that is no colour", gifOfCodes({{4, 3}, {0, 3}, {4, 3}, {6, 3}, {5, 3}}), false},

@@ -395,6 +395,16 @@ TEST_F(WebViewTest, ALongTextRunIsReadASliceATurn) {
   EXPECT_EQ(web->pageText(), text);
 }
 
+// Bytes that follow no first byte of a character are read where the turn's slice ends: a page
+// of them still finishes loading.
+TEST_F(WebViewTest, ARunOfStrayContinuationBytesIsReadToItsEnd) {
+  auto web = WebView::create(Rect(0, 0, 300, 400));
+  window().presentationLayer()->addSubview(web);
+  web->loadHTMLString_baseURL("<p>a" + std::string(100000, '\x80') + "</p><p>end</p>", "http://games.test/stray");
+  for (int turns = 0; turns < 100 && web->isLoading(); ++turns) advance(1.0 / 60);
+  EXPECT_FALSE(web->isLoading());
+}
+
 // A line that ends inside a link still being read can be tapped before the link's end is read:
 // it follows nothing until the link is whole, then the link.
 TEST_F(WebViewTest, ALinkStillBeingReadFollowsNothingUntilItsEndIsRead) {
