@@ -1018,11 +1018,8 @@ void WebView::show(const std::string& html) {
   lookFrom_.clear();
   reader_ = std::make_unique<Reader>(html, text_, linkAt_, rawLinks_, title_, style, classLooks_, lookFrom_);
   readOn();  // the first slice now (a page of ordinary size is read whole)
-  // The style sheet stands in the page's head, read with the first slice. A page without one
-  // shows as the stand-in always did: black 14-point text at the left.
-  label_->setTextColor(style.color.value_or(Color{0, 0, 0, 255}));
-  label_->setTextAlignment(style.alignment.value_or(TextAlignment::Left));
-  label_->setFont(fontOf(style));
+  // Each line is drawn in its own look (drawText), the page's from the style sheet in its head,
+  // read with the first slice.
   restartLayout();
   scroll_->setContentOffset(Point());
   if (!reader_) finish();
