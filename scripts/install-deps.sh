@@ -9,7 +9,7 @@ packages=(
   libssl-dev zlib1g-dev libpng-dev libmp3lame-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
 )
 
 missing=()

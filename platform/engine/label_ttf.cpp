@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
@@ -24,15 +27,23 @@
 namespace engine {
 namespace {
 
-const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
-
-bool hasWord(const std::string& name, const char* word) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return lower.find(word) != std::string::npos;
+// The machine's font folder; GRULKBAND_FONTS names another one (tests stand in a folder without a
+// face to see what is drawn in its place). Read at each call, like the program's other folders.
+std::filesystem::path systemFontsDir() {
+  if (const char* f = std::getenv("GRULKBAND_FONTS"); f && *f) return f;
+  return "/usr/share/fonts";
 }
 
-bool isFile(const std::string& path) {
+std::string lowered(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return name;
+}
+
+bool hasWord(const std::string& name, const char* word) { return lowered(name).find(word) != std::string::npos; }
+
+bool startsWithWord(const std::string& name, const char* word) { return lowered(name).rfind(word, 0) == 0; }
+
+bool isFile(const std::filesystem::path& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
 }
@@ -66,21 +77,48 @@ const FontFile* fontFile(const std::string& path) {
 
 namespace {
 
-std::string findFontPath(const std::string& fontName) {
+// The texts are laid out for Helvetica's widths (Helvetica, Helvetica Neue and the system font),
+// which Liberation Sans shares (its Arial widths are Helvetica's), and Georgia is drawn in Liberation
+// Serif. When those faces are missing, or for any other name, the DejaVu faces that are always
+// there stand in (wider: a fixed frame cuts a long text sooner). Bold and italic or oblique names
+// keep their style.
+enum class Family { Sans, Serif };
+
+std::string dejaVuFace(const std::filesystem::path& fonts, Family family, bool bold, bool slanted) {
+  const std::filesystem::path folder = fonts / "truetype/dejavu";
+  std::string face = family == Family::Serif ? (bold && slanted ? "DejaVuSerif-BoldItalic"
+                                                : bold          ? "DejaVuSerif-Bold"
+                                                : slanted       ? "DejaVuSerif-Italic"
+                                                                : "DejaVuSerif")
+                                             : (bold && slanted ? "DejaVuSans-BoldOblique"
+                                                : bold          ? "DejaVuSans-Bold"
+                                                : slanted       ? "DejaVuSans-Oblique"
+                                                                : "DejaVuSans");
+  if (!isFile(folder / (face + ".ttf"))) face = family == Family::Serif ? "DejaVuSerif" : "DejaVuSans";
+  return (folder / (face + ".ttf")).string();
+}
+
+std::string metricFace(const std::filesystem::path& fonts, Family family, bool bold, bool slanted) {
+  const std::string face = std::string(family == Family::Serif ? "LiberationSerif-" : "LiberationSans-") +
+                           (bold && slanted ? "BoldItalic" : bold ? "Bold" : slanted ? "Italic" : "Regular") + ".ttf";
+  // The package's current version, then its first one.
+  for (const char* folder : {"truetype/liberation2", "truetype/liberation"})
+    if (isFile(fonts / folder / face)) return (fonts / folder / face).string();
+  return dejaVuFace(fonts, family, bold, slanted);
+}
+
+std::string findFontPath(const std::string& fontName, const std::filesystem::path& fonts) {
   if (foundation::files::isSafeFileName(fontName)) {
     bool hasExtension = hasWord(fontName, ".ttf") || hasWord(fontName, ".otf");
     if (auto p = foundation::paths::resource(hasExtension ? fontName : fontName + ".ttf")) return p->string();
-    std::string system = kDejaVuFolder + (hasExtension ? fontName : fontName + ".ttf");
+    std::string system = (fonts / "truetype/dejavu" / (hasExtension ? fontName : fontName + ".ttf")).string();
     if (isFile(system)) return system;
   }
-  bool bold = hasWord(fontName, "bold");
-  bool slanted = hasWord(fontName, "italic") || hasWord(fontName, "oblique");
-  std::string face = bold && slanted ? "DejaVuSans-BoldOblique.ttf"
-                     : bold          ? "DejaVuSans-Bold.ttf"
-                     : slanted       ? "DejaVuSans-Oblique.ttf"
-                                     : "DejaVuSans.ttf";
-  if (!isFile(kDejaVuFolder + face)) face = "DejaVuSans.ttf";
-  return kDejaVuFolder + face;
+  const bool bold = hasWord(fontName, "bold");
+  const bool slanted = hasWord(fontName, "italic") || hasWord(fontName, "oblique");
+  if (startsWithWord(fontName, "helvetica")) return metricFace(fonts, Family::Sans, bold, slanted);
+  if (startsWithWord(fontName, "georgia")) return metricFace(fonts, Family::Serif, bold, slanted);
+  return dejaVuFace(fonts, Family::Sans, bold, slanted);
 }
 
 }  // namespace
@@ -93,15 +131,21 @@ TTF_Font* LabelTTF::openFont(const std::string& fontName, float size) {
     FLOG("cannot start the font library: %s", TTF_GetError());
     return nullptr;
   }
-  const int px = std::max(1, int(std::lround(size)));
-  auto key = std::make_pair(fontPath(fontName), px);
+  // Sizes are kept to a quarter of a point: the screens give a few texts sizes such as 11.5 and
+  // are laid out for them.
+  const int quarters = std::max(1, int(std::lround(size * 4)));
+  auto key = std::make_pair(fontPath(fontName), quarters);
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
   TTF_Font* font = nullptr;
   if (const FontFile* file = fontFile(key.first)) {
-    // The mapping outlives every font opened from it.
+    // The mapping outlives every font opened from it. At 18 dots an inch a point is a quarter of
+    // a pixel: the size in quarter points is the size in pixels.
     SDL_RWops* in = SDL_RWFromConstMem(file->bytes, int(file->size));
-    font = in ? TTF_OpenFontRW(in, 1, px) : nullptr;
+    font = in ? TTF_OpenFontDPIRW(in, 1, quarters, 18, 18) : nullptr;
+    // Light hinting keeps each letter's advance as the face gives it; full hinting rounds it to
+    // the pixel grid and makes a line of small text some 5% wider than the layouts allow for.
+    if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
   }
   if (!font) FLOG("cannot open font %s: %s", key.first.c_str(), TTF_GetError());
   fonts.emplace(std::move(key), font);
@@ -121,15 +165,17 @@ bool LabelTTF::prepareFont(const std::string& fontName, float size) {
 }
 
 std::string LabelTTF::fontPath(const std::string& fontName) {
-  // Asked for by every text drawn or measured: the answer is remembered per bundle folder and name
-  // (neither the bundle nor the system's fonts change while the game runs), so that a label does
-  // not look for its font file on the disk once a frame.
+  // Asked for by every text drawn or measured: the answer is remembered per bundle folder, font
+  // folder and name (neither the bundle nor the system's fonts change while the game runs), so
+  // that a label does not look for its font file on the disk once a frame.
   static std::mutex lock;
-  static auto& found = *new std::map<std::pair<std::string, std::string>, std::string>;
-  std::pair<std::string, std::string> key{foundation::paths::bundleDir().string(), fontName};
+  static auto& found = *new std::map<std::tuple<std::string, std::string, std::string>, std::string>;
+  const std::filesystem::path fonts = systemFontsDir();
+  std::tuple<std::string, std::string, std::string> key{foundation::paths::bundleDir().string(), fonts.string(),
+                                                        fontName};
   std::lock_guard<std::mutex> hold(lock);
   auto it = found.find(key);
-  if (it == found.end()) it = found.emplace(std::move(key), findFontPath(fontName)).first;
+  if (it == found.end()) it = found.emplace(std::move(key), findFontPath(fontName, fonts)).first;
   return it->second;
 }
 

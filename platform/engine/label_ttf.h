@@ -1,7 +1,10 @@
 #pragma once
 // Text in a system font, drawn with SDL2_ttf. The font name is looked up as "<name>.ttf" in the
-// bundle, then among the machine's DejaVu faces; a name the machine lacks falls back to DejaVu
-// Sans (bold and italic or oblique names keep their style). The text is drawn white and tinted by
+// bundle, then among the machine's DejaVu faces. Helvetica and Helvetica Neue are drawn in
+// Liberation Sans (Helvetica's widths) and Georgia in Liberation Serif where the machine has them;
+// those and any other name fall back to DejaVu Sans, or DejaVu Serif for Georgia (bold and italic
+// or oblique names keep their style). The machine's font folder is /usr/share/fonts, or the one
+// GRULKBAND_FONTS names. The text is drawn white and tinted by
 // the node's colour; the label is a sprite showing its own texture, anchored at its centre.
 #include <memory>
 #include <string>
@@ -31,8 +34,8 @@ class LabelTTF : public Sprite {
   static Size measure(const std::string& text, const std::string& fontName, float fontSize);
   // The font file a name resolves to.
   static std::string fontPath(const std::string& fontName);
-  // The font a name resolves to at a size (points, rounded to whole pixels), opened once for the
-  // life of the process; null when it cannot be opened.
+  // The font a name resolves to at a size (points, one pixel each, rounded to a quarter), opened
+  // once for the life of the process; null when it cannot be opened.
   static TTF_Font* openFont(const std::string& fontName, float size);
   // Opens a font ahead of its first text and lays out and draws a sample of the usual letters,
   // digits and signs in it, so that the face's tables, its shaping plan and those glyphs are ready

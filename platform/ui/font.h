@@ -1,7 +1,8 @@
 #pragma once
-// Fonts and deterministic text layout. Text is measured and drawn with SDL2_ttf in the machine's
-// DejaVu faces (a font name the bundle or the machine lacks falls back to DejaVu Sans, keeping
-// bold and oblique), one pixel per point, so a layout is the same on every machine.
+// Fonts and deterministic text layout. Text is measured and drawn with SDL2_ttf in the faces
+// engine::LabelTTF picks for a name (Helvetica, Helvetica Neue and the system font in a face with
+// Helvetica's widths, DejaVu Sans where the machine lacks it), one pixel per point, so a layout is
+// the same on every machine with the same fonts.
 #include <memory>
 #include <string>
 #include <vector>

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "engine_test_support.h"
 #include "support/busy_workers.h"
@@ -396,9 +399,83 @@ TEST(LabelBMFont, LayoutWidthWithKerningAndLines) {
   EXPECT_EQ(LabelBMFont::create("1", "missing.fnt"), nullptr);
 }
 
+// A font folder of its own (GRULKBAND_FONTS) holding the DejaVu faces and, as asked, the faces
+// with Helvetica's widths in either package's folder: empty files, as only their names are looked
+// for.
+class TempFontFolder {
+ public:
+  explicit TempFontFolder(const char* metricFolder) {
+    static int counter = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("engine_fonts_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    for (const char* face : {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSans-Oblique", "DejaVuSans-BoldOblique",
+                             "DejaVuSerif", "DejaVuSerif-Bold", "DejaVuSerif-Italic", "DejaVuSerif-BoldItalic"})
+      touch(std::string("truetype/dejavu/") + face + ".ttf");
+    if (metricFolder) {
+      for (const char* family : {"LiberationSans-", "LiberationSerif-"})
+        for (const char* style : {"Regular", "Bold", "Italic", "BoldItalic"})
+          touch(std::string("truetype/") + metricFolder + "/" + family + style + ".ttf");
+    }
+    const char* previous = std::getenv("GRULKBAND_FONTS");
+    if (previous) previous_ = previous;
+    ::setenv("GRULKBAND_FONTS", dir_.c_str(), 1);
+  }
+  ~TempFontFolder() {
+    if (previous_) ::setenv("GRULKBAND_FONTS", previous_->c_str(), 1);
+    else ::unsetenv("GRULKBAND_FONTS");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  // A file's path below the folder.
+  std::string path(const std::string& file) const { return (dir_ / "truetype" / file).string(); }
+
+ private:
+  void touch(const std::string& file) {
+    std::filesystem::create_directories((dir_ / file).parent_path());
+    std::ofstream(dir_ / file).put('\0');
+  }
+  std::filesystem::path dir_;
+  std::optional<std::string> previous_;
+};
+
+TEST(LabelTTF, HelveticaAndGeorgiaAreDrawnInFacesOfTheirWidthsWithDejaVuInTheirPlaceWhenMissing) {
+  struct Case {
+    const char* name;
+    const char* metric;  // with the faces of Helvetica's widths
+    const char* dejaVu;  // without them
+  };
+  const Case cases[] = {
+      {"Helvetica", "LiberationSans-Regular", "DejaVuSans"},
+      {"Helvetica-Bold", "LiberationSans-Bold", "DejaVuSans-Bold"},
+      {"Helvetica-Oblique", "LiberationSans-Italic", "DejaVuSans-Oblique"},
+      {"Helvetica-BoldOblique", "LiberationSans-BoldItalic", "DejaVuSans-BoldOblique"},
+      {"HelveticaNeue", "LiberationSans-Regular", "DejaVuSans"},
+      {"HelveticaNeue-Bold", "LiberationSans-Bold", "DejaVuSans-Bold"},
+      {"HelveticaNeue-Italic", "LiberationSans-Italic", "DejaVuSans-Oblique"},
+      {"Georgia", "LiberationSerif-Regular", "DejaVuSerif"},
+      {"Georgia-Bold", "LiberationSerif-Bold", "DejaVuSerif-Bold"},
+      {"Georgia-Italic", "LiberationSerif-Italic", "DejaVuSerif-Italic"},
+      {"Georgia-BoldItalic", "LiberationSerif-BoldItalic", "DejaVuSerif-BoldItalic"},
+      // Other names keep DejaVu Sans, with their style.
+      {"TrebuchetMS-Italic", nullptr, "DejaVuSans-Oblique"},
+      {"Marker Felt", nullptr, "DejaVuSans"},
+      {"ArialMT", nullptr, "DejaVuSans"},
+  };
+  for (const char* folder : {"liberation2", "liberation", static_cast<const char*>(nullptr)}) {
+    TempFontFolder fonts(folder);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (folder ? std::string(" in ") + folder : " without the faces"));
+      const std::string expected = folder && c.metric ? fonts.path(std::string(folder) + "/" + c.metric + ".ttf")
+                                                      : fonts.path(std::string("dejavu/") + c.dejaVu + ".ttf");
+      EXPECT_EQ(LabelTTF::fontPath(c.name), expected);
+    }
+  }
+  // The machine's own folder has the faces the build's packages install.
+  EXPECT_NE(LabelTTF::fontPath("Helvetica").find("LiberationSans-Regular.ttf"), std::string::npos);
+}
+
 TEST(LabelTTF, FontNamesFallBackToDejaVuAndMeasure) {
   EXPECT_NE(LabelTTF::fontPath("TrebuchetMS-Italic").find("DejaVuSans-Oblique.ttf"), std::string::npos);
-  EXPECT_NE(LabelTTF::fontPath("Helvetica-Bold").find("DejaVuSans-Bold.ttf"), std::string::npos);
   EXPECT_NE(LabelTTF::fontPath("Marker Felt").find("DejaVuSans.ttf"), std::string::npos);
   auto label = LabelTTF::create("New Record!!", "TrebuchetMS-Italic", 22);
   Size measured = LabelTTF::measure("New Record!!", "TrebuchetMS-Italic", 22);
@@ -413,7 +490,8 @@ TEST(LabelTTF, PreparingAFontOpensItOnceForItsLaterTexts) {
   EXPECT_TRUE(LabelTTF::prepareFont("Helvetica-Bold", 31));
   TTF_Font* font = LabelTTF::openFont("Helvetica-Bold", 31);
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(LabelTTF::openFont("Helvetica-Bold", 30.6f), font);  // the same size in whole pixels
+  EXPECT_EQ(LabelTTF::openFont("Helvetica-Bold", 31.1f), font);  // the same size in quarter points
+  EXPECT_NE(LabelTTF::openFont("Helvetica-Bold", 30.5f), font);
   EXPECT_FALSE(LabelTTF::prepareFont("Helvetica-Bold", 31.2f));  // ready already: no work
   EXPECT_EQ(LabelTTF::measure("Ready", "Helvetica-Bold", 31).height, float(TTF_FontHeight(font)));
 }

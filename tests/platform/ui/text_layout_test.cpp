@@ -59,3 +59,25 @@ TEST(TextLayout, ALongTextShowsAsItsEnds) {
   ASSERT_EQ(label->displayedLines().size(), 1u);
   EXPECT_LE(textWidth(label->displayedLines()[0], Font{label->fontName(), 10}), 120);
 }
+
+// The system font, Helvetica and Helvetica Neue measure with Helvetica's widths (the sum of its
+// letters' advances, in thousandths of the size), for which the screens' fixed frames are made,
+// at the sizes the screens give, quarter points included.
+TEST(TextLayout, TheSystemFontMeasuresWithHelveticasWidths) {
+  const struct Row {
+    Font font;
+    const char* text;
+    float thousandths;
+  } rows[] = {
+      {Font::systemFontOfSize(20), "Privacy Settings", 7169},
+      {Font{"HelveticaNeue", 20}, "Privacy Settings", 7169},
+      {Font::boldSystemFontOfSize(20), "Privacy Settings", 7781},
+      {Font{"HelveticaNeue-Bold", 20}, "Privacy Settings", 7781},
+      {Font{"Helvetica", 11.5f}, "account name", 6281},
+      {Font{"Helvetica", 12}, "account name", 6281},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.font.name + " " + std::to_string(row.font.pointSize));
+    EXPECT_NEAR(textWidth(row.text, row.font), row.thousandths * row.font.pointSize / 1000, 1.5);
+  }
+}

@@ -10,6 +10,8 @@
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/font.h"
+#include "platform/ui/label.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "platform/foundation/reachability.h"
@@ -345,6 +347,20 @@ TEST_F(SignUpViewTest, SpinnerStandsRightOfTheAccountNameCaption) {
   ASSERT_TRUE(caption);
   EXPECT_FLOAT_EQ(page_->indicatorView()->frame().origin.x,
                   caption->frame().origin.x + caption->frame().size.width + 3);
+}
+
+// The account-name notice shows whole on its two lines, in the frame the page gives it.
+TEST_F(SignUpViewTest, TheAccountNameNoticeFitsItsTwoLines) {
+  const auto& views = page_->nicknameAlertView()->subviews();
+  ASSERT_EQ(views.size(), 1u);
+  auto notice = std::dynamic_pointer_cast<ui::Label>(views[0]);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->frame(), ui::Rect(0, 0, 291, 30));
+  const std::vector<std::string> lines = notice->displayedLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0] + " " + lines[1], notice->text());
+  for (const auto& line : lines) EXPECT_LE(ui::textWidth(line, notice->font()), 291) << line;
+  EXPECT_LE(2 * notice->font().lineHeight(), 30);
 }
 
 TEST_F(SignUpViewTest, Picture) {
