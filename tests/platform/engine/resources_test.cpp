@@ -492,8 +492,10 @@ TEST(LabelTTF, PreparingAFontOpensItOnceForItsLaterTexts) {
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(LabelTTF::openFont("Helvetica-Bold", 31.1f), font);  // the same size in quarter points
   EXPECT_NE(LabelTTF::openFont("Helvetica-Bold", 30.5f), font);
-  EXPECT_FALSE(LabelTTF::prepareFont("Helvetica-Bold", 31.2f));  // ready already: no work
-  EXPECT_EQ(LabelTTF::measure("Ready", "Helvetica-Bold", 31).height, float(TTF_FontHeight(font)));
+  EXPECT_FALSE(LabelTTF::prepareFont("Helvetica-Bold", 30.9f));  // ready already: no work
+  int w = 0, h = 0;
+  TTF_SizeUTF8(font, "Ready", &w, &h);
+  EXPECT_EQ(LabelTTF::measure("Ready", "Helvetica-Bold", 31), Size(float(w), float(h)));
 }
 
 std::string base64(const std::string& bytes) {

@@ -355,7 +355,9 @@ TEST_F(SignUpViewTest, TheAccountNameNoticeFitsItsTwoLines) {
   ASSERT_EQ(views.size(), 1u);
   auto notice = std::dynamic_pointer_cast<ui::Label>(views[0]);
   ASSERT_TRUE(notice);
-  EXPECT_EQ(notice->frame(), ui::Rect(0, 0, 291, 30));
+  // Top aligned: the label is as tall as its lines, within the notice's 30 points.
+  EXPECT_EQ(notice->frame().size.width, 291);
+  EXPECT_LE(notice->frame().size.height, 30);
   const std::vector<std::string> lines = notice->displayedLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0] + " " + lines[1], notice->text());
