@@ -5,11 +5,12 @@
 // keeps that touch away from every other handler (other menus and the screen's own touch handling).
 //
 // A menu registers, while it is in the running screen, as a one-touch handler of priority -128
-// that swallows the touches it claims. It claims a touch only when the touch begins on a visible,
-// enabled item while the menu, and each of its ancestors, is visible and the menu tracks no other
-// touch. The item then shows its selected image and runs its action; while the finger moves the
-// item under it is highlighted instead (nothing runs); when the touch ends or is cancelled the
-// highlighted item shows its normal image again.
+// that swallows the touches it claims; of two menus over the same place, the one that entered the
+// screen later, drawn over the other, is asked first. It claims a touch only when the touch begins
+// on a visible, enabled item while the menu, and each of its ancestors, is visible and the menu
+// tracks no other touch. The item then shows its selected image and runs its action; while the
+// finger moves the item under it is highlighted instead (nothing runs); when the touch ends or is
+// cancelled the highlighted item shows its normal image again.
 #include <functional>
 #include <memory>
 #include <string>

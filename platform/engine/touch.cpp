@@ -19,10 +19,11 @@ TouchDispatcher& TouchDispatcher::shared() {
 }
 
 namespace {
+// Before every handler of the same priority: the newest is offered a touch first.
 template <typename List, typename Entry>
 void insertByPriority(List& list, Entry entry) {
-  auto at = std::upper_bound(list.begin(), list.end(), entry.priority,
-                             [](int p, const auto& e) { return p < e.priority; });
+  auto at = std::lower_bound(list.begin(), list.end(), entry.priority,
+                             [](const auto& e, int p) { return e.priority < p; });
   list.insert(at, std::move(entry));
 }
 

@@ -4,13 +4,15 @@
 //
 // Handlers:
 // - targeted (one touch at a time): offered each new touch in order of priority (lower first;
-//   equal priorities in order of registration). A handler claims a touch by answering true to
-//   touchBegan; it then gets that touch's moves and end. A claiming handler that swallows hides
-//   the touch from every later handler.
-// - standard (all touches): after the targeted ones, in order of priority, every touch set minus
-//   the swallowed touches.
+//   among equal priorities the one registered last comes first, so that of two overlapping
+//   buttons the one that entered the screen later, and is drawn over the other, is asked first).
+//   A handler claims a touch by answering true to touchBegan; it then gets that touch's moves and
+//   end. A claiming handler that swallows hides the touch from every later handler.
+// - standard (all touches): after the targeted ones, in the same order, every touch set minus the
+//   swallowed touches.
 // Handlers added or removed during a delivery take effect after it (a removed one gets nothing
-// more even in the current delivery).
+// more even in the current delivery); those added then go in as if added one by one in the order
+// they were added, so the last of them comes first among its priority.
 #include <cstdint>
 #include <memory>
 #include <vector>

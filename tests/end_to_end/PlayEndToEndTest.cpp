@@ -166,6 +166,29 @@ TEST_F(PlayEndToEnd, WithoutTapsLifeRunsOutAndTheFailureScreenFollows) {
   EXPECT_FALSE(std::filesystem::exists(data.documents() / "ResultData.plist"));
 }
 
+TEST_F(PlayEndToEnd, BackAnswersOverItsWholeWidthAboveTheDrums) {
+  // The pause menu's back (170 x 44 at 240,105) and the interruption menu's (at 240,135) are drawn
+  // over the drums (150 x 110 at 146,76 and 339,76): a tap near either end of back leaves the play
+  // for song select rather than striking the drum beneath.
+  struct Case {
+    const char* what;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"pause menu, left end", "3.000 tap 26 301\n3.500 tap 160 105\n"},
+      {"pause menu, right end", "3.000 tap 26 301\n3.500 tap 320 105\n"},
+      {"interruption menu, left end", "3.000 resign\n3.200 active\n3.500 tap 160 120\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto script = data.path() / "back.txt";
+    std::ofstream(script) << c.script;
+    PlayRun run = runHeadless(6.0, script.string());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.screens, "screen GameScene\nscreen SelectScene\n");
+  }
+}
+
 TEST(GameEntry, HeadlessRunStartsAtTheLogoScreen) {
   gametest::TempDataDir data;
   char self[4096];

@@ -1,8 +1,8 @@
 // Service flows as a player meets them off the two roads, driven headless against the fake service
 // in this process: a sign-up where the player types an account name over the suggested one and
-// walks the fields with the keyboard bar's Prev and Next, and, on the tablet, the service window
-// closed and opened again with one tap on the lobby's icon, and its picture avatar screen inside the
-// popover.
+// walks the fields with the keyboard bar's Prev and Next, the lobby's icon answering where it is
+// drawn over the arcade button, and, on the tablet, the service window closed and opened again
+// with one tap on the lobby's icon, and its picture avatar screen inside the popover.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -123,6 +123,21 @@ TEST_F(ServiceFlows, AnAccountNameTypedOverTheSuggestionAndTheKeyboardBarsPrevAn
   EXPECT_NE(out.find("overlay CountryPickerView\n"), std::string::npos) << out;
   for (const char* name : {"flows-bar-on-address.png", "flows-bar-on-phone.png"})
     EXPECT_TRUE(std::filesystem::exists(shots() / name)) << name;
+}
+
+TEST_F(ServiceFlows, TheIconTakesTheTouchesOnItsLowerHalfOverTheArcadeButton) {
+  // The icon (40 x 40 at 424,305) is drawn over the top of the arcade button (160 x 90 at
+  // 388,258, up to y 303). Just below the icon the arcade button answers (song select), home
+  // brings a new lobby, and a tap on the icon's lower half, over the button, opens the service.
+  const std::string out = run(
+      "13.000 tap 424 280\n"
+      "15.000 tap 48 34\n"
+      "17.000 tap 424 292\n"
+      "18.000 shot flows-icon-lower-half\n",
+      19);
+  EXPECT_EQ(out,
+            "screen LogoScene1\nscreen IntroScene\nscreen TutorialScene\nscreen LobyScene\nscreen SelectScene\n"
+            "screen LobyScene\noverlay HomeFrontPageTableController\n");
 }
 
 TEST_F(ServiceFlows, OnTheTabletOneTapReopensTheClosedServiceWindow) {

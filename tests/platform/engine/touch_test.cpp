@@ -73,6 +73,59 @@ TEST_F(TouchTest, LowerPriorityFirstAndClaimedTouchesAreSwallowed) {
                                            "screen.ended 300,200"}));
 }
 
+TEST_F(TouchTest, EqualPrioritiesAreOfferedATouchNewestFirst) {
+  // Two buttons on the same place: the one registered later (drawn over the other) takes the
+  // touch; a lower priority still comes before both, whenever it was registered.
+  Button under("under", Rect(0, 0, 100, 100)), over("over", Rect(0, 0, 100, 100)), lowest("lowest", Rect(0, 0, 5, 5));
+  Screen back("back"), front("front");
+  auto& dispatcher = TouchDispatcher::shared();
+  dispatcher.addTargetedDelegate(&under, -128, true);
+  dispatcher.addStandardDelegate(&back, 0);
+  dispatcher.addTargetedDelegate(&over, -128, true);
+  dispatcher.addStandardDelegate(&front, 0);
+  dispatcher.addTargetedDelegate(&lowest, -200, true);
+
+  host.tap(Point(50, 50));
+  EXPECT_EQ(log, (std::vector<std::string>{"lowest.pass", "over.claim", "over.ended"}));
+
+  log.clear();
+  host.tap(Point(300, 200));
+  EXPECT_EQ(log, (std::vector<std::string>{"lowest.pass", "over.pass", "under.pass", "front.began 300,200",
+                                           "back.began 300,200", "front.ended 300,200", "back.ended 300,200"}));
+}
+
+TEST_F(TouchTest, HandlersAddedDuringADeliveryComeFirstAfterItNewestFirst) {
+  // A button that opens a panel of two buttons over a drum while its touch is delivered (it does
+  // not swallow, so the same touch goes on to the drum). The touch in progress never reaches the
+  // panel; the next ones go to the panel's buttons, the last one added first, before the drum.
+  struct Opener : Button {
+    Button* added[2] = {};
+    using Button::Button;
+    bool touchBegan(Touch& t, const TouchEvent* e) override {
+      bool hit = Button::touchBegan(t, e);
+      if (hit)
+        for (Button* b : added) TouchDispatcher::shared().addTargetedDelegate(b, -128, true);
+      return hit;
+    }
+  };
+  Button drum("drum", Rect(0, 0, 480, 320));
+  Button resume("resume", Rect(100, 0, 100, 100)), back("back", Rect(0, 0, 200, 100));
+  Opener opener("opener", Rect(0, 250, 50, 50));
+  opener.added[0] = &resume;
+  opener.added[1] = &back;
+  TouchDispatcher::shared().addTargetedDelegate(&drum, -128, true);
+  TouchDispatcher::shared().addTargetedDelegate(&opener, -128, false);
+
+  host.tap(Point(20, 270));
+  EXPECT_EQ(log, (std::vector<std::string>{"opener.claim", "drum.claim", "opener.ended", "drum.ended"}));
+
+  log.clear();
+  host.tap(Point(150, 50));  // both panel buttons cover it
+  host.tap(Point(300, 50));  // only the drum
+  EXPECT_EQ(log, (std::vector<std::string>{"back.claim", "back.ended", "back.pass", "resume.pass", "opener.pass",
+                                           "drum.claim", "drum.ended"}));
+}
+
 TEST_F(TouchTest, TwoFingersOneClaimedOneToTheScreen) {
   Button drum("drum", Rect(0, 0, 100, 100));
   Screen screen("screen");
