@@ -165,6 +165,13 @@ void snsCallback(int32_t event, int32_t error, const char* message) {
       if (snsHost) snsHost->alertPopup_char_message("Like", "You already like this. Enjoy.");
       resetPendingAction();
       break;
+    case POST_SNS_FACEBOOK_FAIL:
+      // A like waiting for its login is told as its outcomes are: the player pressed for it and
+      // would otherwise see nothing happen (a login the player closes is no failure).
+      if (snsPendingAction == kSnsActionLikeFanPage && snsHost)
+        snsHost->alertPopup_char_message("Like", kLikeLoginFailed);
+      resetPendingAction();
+      break;
     default:  // the failures (-3 is not one the module sends, but ends the wait all the same),
               // the finished dialogs and requests, and the cancelled logins
       resetPendingAction();
