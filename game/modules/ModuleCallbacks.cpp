@@ -31,6 +31,10 @@ const char* likePictureUrl() {
 
 namespace {
 
+// What the host's alert (titled "Like") says when the login that a like waits for fails.
+constexpr const char* kLikeLoginFailed =
+    "Cannot log in to Facebook, so the page was not liked. Please try again later.";
+
 void resetPendingAction() { SetSnsState(kSnsActionNone); }
 
 void applyFacebookOrientation() {

@@ -60,9 +60,6 @@ extern char snsSampleTweet[140];
 
 // The like title and picture (the picture's address is the setting "LikePictureURL").
 inline constexpr const char* kLikeTitle = "Like Grulk Zodo";
-// What the host's alert (titled "Like") says when the login that a like waits for fails.
-inline constexpr const char* kLikeLoginFailed =
-    "Cannot log in to Facebook, so the page was not liked. Please try again later.";
 const char* likePictureUrl();
 
 extern "C" {

@@ -1,7 +1,6 @@
 #pragma once
 // A spinner: twelve spokes whose brightness turns with the run loop's clock while it animates.
-// Large white is 37 x 37 points, the white and grey styles 20 x 20. White spokes have a faint dark
-// edge, so that a spinner shows over a white page too.
+// Large white is 37 x 37 points, the white and grey styles 20 x 20.
 #include <memory>
 
 #include "platform/ui/view.h"

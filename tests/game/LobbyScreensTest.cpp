@@ -356,12 +356,12 @@ TEST_F(ScreensTest, LikeButtonTellsTheLobbyWhenItsLoginFails) {
   host.step();
   ASSERT_TRUE(running<LobyScene>(host));
 
-  host.tap(Point(iSize.width / 2, 300));
+  host.tap(Point(240, 300));  // the like button, in the middle of the lobby near its top
   EXPECT_EQ(snsPendingAction, kSnsActionLikeFanPage);
   auto alert = [] { return dynamic_cast<ui::AlertView*>(ui::Window::shared().frontModalView()); };
   ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return alert() != nullptr; }, 10));
   EXPECT_EQ(alert()->title(), "Like");
-  EXPECT_EQ(alert()->message(), kLikeLoginFailed);
+  EXPECT_EQ(alert()->message(), "Cannot log in to Facebook, so the page was not liked. Please try again later.");
   EXPECT_EQ(snsPendingAction, kSnsActionNone);
   EXPECT_GE(facebook.pages.requestCount(), 1u);
   EXPECT_TRUE(ui::testkit::answerAlert("OK"));

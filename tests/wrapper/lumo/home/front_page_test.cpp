@@ -485,6 +485,9 @@ TEST_F(FrontPageTest, TermsPageThatDoesNotComeInTimeSaysSo) {
   auto terms = AgreementViewController::create();
   ui::Window::shared().rootView()->addSubview(terms->view());
   EXPECT_TRUE(terms->errorMsg()->isHidden());
+  // While it waits, the spinner turns over the white page.
+  ASSERT_TRUE(waitFor([&] { return terms->progressView() && terms->progressView()->isAnimating(); }));
+  lumo_test::savePortraitPicture(*terms->view(), "terms-page-loading.png");
   ASSERT_TRUE(waitFor([&] { return !terms->errorMsg()->isHidden(); }, 90));
   EXPECT_TRUE(terms->agreementWebView()->isHidden());
   EXPECT_EQ(textsOf(terms->errorMsg()), "Sorry, cannot load page...\nPlease refresh.");
@@ -530,7 +533,7 @@ TEST_F(FrontPageTest, APageRefusedAsTooLongShowsTheErrorPanelAndRefreshLoadsIt) 
       {"terms page",
        [] {
          auto terms = AgreementViewController::create();
-         return Screen{terms, terms->agreementWebView().get(), terms->errorMsg().get()};
+         return Screen{terms, terms->agreementWebView(), terms->errorMsg()};
        },
        "terms-page-too-long.png"},
       {"news page",
