@@ -31,6 +31,10 @@ const char* likePictureUrl() {
 
 namespace {
 
+// What the host's alert (titled "Like") says when the login that a like waits for fails.
+constexpr const char* kLikeLoginFailed =
+    "Cannot log in to Facebook, so the page was not liked. Please try again later.";
+
 void resetPendingAction() { SetSnsState(kSnsActionNone); }
 
 void applyFacebookOrientation() {
@@ -163,6 +167,13 @@ void snsCallback(int32_t event, int32_t error, const char* message) {
     case POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE:
       foundation::log::logf("POST_SNS_FACEBOOK_SUCCESS_AREADY_LIKE");
       if (snsHost) snsHost->alertPopup_char_message("Like", "You already like this. Enjoy.");
+      resetPendingAction();
+      break;
+    case POST_SNS_FACEBOOK_FAIL:
+      // A like waiting for its login is told as its outcomes are: the player pressed for it and
+      // would otherwise see nothing happen (a login the player closes is no failure).
+      if (snsPendingAction == kSnsActionLikeFanPage && snsHost)
+        snsHost->alertPopup_char_message("Like", kLikeLoginFailed);
       resetPendingAction();
       break;
     default:  // the failures (-3 is not one the module sends, but ends the wait all the same),

@@ -395,6 +395,11 @@ struct URLConnection::Impl {
     return n;
   }
 
+  bool requestSent() const {
+    long bytes = 0;
+    return curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &bytes) == CURLE_OK && bytes > 0;
+  }
+
   URLError errorFor(CURLcode code) const {
     std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
     switch (code) {
@@ -415,9 +420,17 @@ struct URLConnection::Impl {
       case CURLE_BAD_CONTENT_ENCODING:
       case CURLE_HTTP2:
       case CURLE_HTTP2_STREAM: return makeError(URLError::BadServerResponse, detail);
+      case CURLE_OUT_OF_MEMORY:
+        // the library refuses a status or header line of more than 100 KB as out of memory: once
+        // the request is sent and before the body, that is what it means
+        if (requestSent() && !responseQueued)
+          return makeError(URLError::BadServerResponse, "a header line of more than 100 KB");
+        return makeError(URLError::Unknown, detail);
       case CURLE_RECV_ERROR:
-        // the library reports a broken chunked framing as a receive error
-        if (detail.find("chunk") != std::string::npos) return makeError(URLError::BadServerResponse, detail);
+        // the library reports a broken chunked framing and a header block past its limit as
+        // receive errors
+        if (detail.find("chunk") != std::string::npos || detail.find("Too large response headers") != std::string::npos)
+          return makeError(URLError::BadServerResponse, detail);
         return makeError(URLError::NetworkConnectionLost, detail);
       case CURLE_GOT_NOTHING:
       case CURLE_PARTIAL_FILE:

@@ -50,16 +50,26 @@ void ActivityIndicatorView::drawRect(const DrawContext& c, const Rect& rect) con
   int step = animating_ ? int(std::floor((foundation::Clocks::monotonic().now() - startedAt_) * 12)) % 12 : 0;
   float r = std::min(rect.size.width, rect.size.height) / 2;
   float len = r * 0.45f, width = std::max(2.0f, r * 0.16f);
-  for (int i = 0; i < 12; ++i) {
-    float angle = float(i) * float(M_PI) / 6;
-    int age = (step - i + 12) % 12;
-    Color col = color_;
-    col.a = uint8_t(float(col.a) * (1.0f - float(age) / 14.0f));
-    // A spoke: a bar from r - len to r along the angle, drawn in its own turned space.
-    AffineTransform spoke =
-        makeRotation(angle).then(makeTranslation(rect.midX(), rect.midY())).then(c.transform);
-    DrawContext sc{c.renderer, spoke, c.alpha};
-    sc.fillRect(Rect(-width / 2, -r, width, len), col);
+  // The white styles edge their spokes in a faint dark shade, so that they show over a white page
+  // as well as over the dark screens (where the edge is lost in the background).
+  const bool edged = style_ != ActivityIndicatorViewStyle::Gray;
+  const float edge = std::max(1.0f, width / 4);
+  for (int pass = edged ? 0 : 1; pass < 2; ++pass) {
+    for (int i = 0; i < 12; ++i) {
+      float angle = float(i) * float(M_PI) / 6;
+      int age = (step - i + 12) % 12;
+      Color col = color_;
+      col.a = uint8_t(float(col.a) * (1.0f - float(age) / 14.0f));
+      // A spoke: a bar from r - len to r along the angle, drawn in its own turned space.
+      AffineTransform spoke =
+          makeRotation(angle).then(makeTranslation(rect.midX(), rect.midY())).then(c.transform);
+      DrawContext sc{c.renderer, spoke, c.alpha};
+      if (pass == 0)
+        sc.fillRect(Rect(-width / 2 - edge, -r - edge, width + 2 * edge, len + 2 * edge),
+                    Color{0, 0, 0, uint8_t(float(col.a) * 0.4f)});
+      else
+        sc.fillRect(Rect(-width / 2, -r, width, len), col);
+    }
   }
 }
 

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "platform/engine/texture.h"
 #include "platform/foundation/log.h"
@@ -139,15 +141,17 @@ std::string attribute(const std::string& tag, const std::string& name) {
 
 // What a style sheet says of the page's text: the look of every paragraph (rules for "body" and
 // "p"), the looks of paragraph classes ("p.<class>", for the paragraphs of that class only) and
-// which span classes stand as blocks ("span.<class>" with "display:block"). Class names are
-// compared in lower case.
+// which span classes stand as blocks ("span.<class>" with "display:block"). The more specific rule
+// wins: a class's rule over "p", and "p" over "body"; of rules of one kind the later wins, as does
+// the later of two declarations in one rule. Class names are compared in lower case.
 struct StyleSheet {
   // A look and whether it said the decoration (its underline is then what it said).
   struct Said {
     WebView::TextStyle style;
     bool decoration = false;
   };
-  Said page;
+  Said body, p;
+  Said page;                                                // p's, then body's where p says nothing
   std::vector<Said> classRules;                            // in the sheet's order
   std::map<std::string, std::vector<size_t>> rulesOfClass;  // a class -> its rules' indices
   std::map<std::string, bool> spanBlocks;                   // a span class -> whether it is a block
@@ -164,6 +168,13 @@ void fillIn(StyleSheet::Said& into, const StyleSheet::Said& from) {
   if (!into.style.fontSize) into.style.fontSize = from.style.fontSize;
 }
 
+// What `from` says replaces what `into` said: `from` is the later rule.
+void overlay(StyleSheet::Said& into, const StyleSheet::Said& from) {
+  StyleSheet::Said later = from;
+  fillIn(later, into);
+  into = later;
+}
+
 // Calls `take(name, value)` for each "name: value" declaration of a rule's body, in order.
 template <typename Take>
 void forEachDeclaration(const std::string& body, Take take) {
@@ -178,23 +189,83 @@ void forEachDeclaration(const std::string& body, Take take) {
   }
 }
 
-// Fills in what `body` (a rule's declarations) says and `said` does not yet: the first rule that
-// says a property gives it.
+// The colours a sheet may name (in lower case, sorted), as 0xrrggbb.
+constexpr std::pair<std::string_view, uint32_t> kColourNames[] = {
+    {"aliceblue", 0xf0f8ff}, {"antiquewhite", 0xfaebd7}, {"aqua", 0x00ffff}, {"aquamarine", 0x7fffd4},
+    {"azure", 0xf0ffff}, {"beige", 0xf5f5dc}, {"bisque", 0xffe4c4}, {"black", 0x000000}, {"blanchedalmond", 0xffebcd},
+    {"blue", 0x0000ff}, {"blueviolet", 0x8a2be2}, {"brown", 0xa52a2a}, {"burlywood", 0xdeb887},
+    {"cadetblue", 0x5f9ea0}, {"chartreuse", 0x7fff00}, {"chocolate", 0xd2691e}, {"coral", 0xff7f50},
+    {"cornflowerblue", 0x6495ed}, {"cornsilk", 0xfff8dc}, {"crimson", 0xdc143c}, {"cyan", 0x00ffff},
+    {"darkblue", 0x00008b}, {"darkcyan", 0x008b8b}, {"darkgoldenrod", 0xb8860b}, {"darkgray", 0xa9a9a9},
+    {"darkgreen", 0x006400}, {"darkgrey", 0xa9a9a9}, {"darkkhaki", 0xbdb76b}, {"darkmagenta", 0x8b008b},
+    {"darkolivegreen", 0x556b2f}, {"darkorange", 0xff8c00}, {"darkorchid", 0x9932cc}, {"darkred", 0x8b0000},
+    {"darksalmon", 0xe9967a}, {"darkseagreen", 0x8fbc8f}, {"darkslateblue", 0x483d8b}, {"darkslategray", 0x2f4f4f},
+    {"darkslategrey", 0x2f4f4f}, {"darkturquoise", 0x00ced1}, {"darkviolet", 0x9400d3}, {"deeppink", 0xff1493},
+    {"deepskyblue", 0x00bfff}, {"dimgray", 0x696969}, {"dimgrey", 0x696969}, {"dodgerblue", 0x1e90ff},
+    {"firebrick", 0xb22222}, {"floralwhite", 0xfffaf0}, {"forestgreen", 0x228b22}, {"fuchsia", 0xff00ff},
+    {"gainsboro", 0xdcdcdc}, {"ghostwhite", 0xf8f8ff}, {"gold", 0xffd700}, {"goldenrod", 0xdaa520},
+    {"gray", 0x808080}, {"green", 0x008000}, {"greenyellow", 0xadff2f}, {"grey", 0x808080}, {"honeydew", 0xf0fff0},
+    {"hotpink", 0xff69b4}, {"indianred", 0xcd5c5c}, {"indigo", 0x4b0082}, {"ivory", 0xfffff0}, {"khaki", 0xf0e68c},
+    {"lavender", 0xe6e6fa}, {"lavenderblush", 0xfff0f5}, {"lawngreen", 0x7cfc00}, {"lemonchiffon", 0xfffacd},
+    {"lightblue", 0xadd8e6}, {"lightcoral", 0xf08080}, {"lightcyan", 0xe0ffff}, {"lightgoldenrodyellow", 0xfafad2},
+    {"lightgray", 0xd3d3d3}, {"lightgreen", 0x90ee90}, {"lightgrey", 0xd3d3d3}, {"lightpink", 0xffb6c1},
+    {"lightsalmon", 0xffa07a}, {"lightseagreen", 0x20b2aa}, {"lightskyblue", 0x87cefa}, {"lightslategray", 0x778899},
+    {"lightslategrey", 0x778899}, {"lightsteelblue", 0xb0c4de}, {"lightyellow", 0xffffe0}, {"lime", 0x00ff00},
+    {"limegreen", 0x32cd32}, {"linen", 0xfaf0e6}, {"magenta", 0xff00ff}, {"maroon", 0x800000},
+    {"mediumaquamarine", 0x66cdaa}, {"mediumblue", 0x0000cd}, {"mediumorchid", 0xba55d3}, {"mediumpurple", 0x9370db},
+    {"mediumseagreen", 0x3cb371}, {"mediumslateblue", 0x7b68ee}, {"mediumspringgreen", 0x00fa9a},
+    {"mediumturquoise", 0x48d1cc}, {"mediumvioletred", 0xc71585}, {"midnightblue", 0x191970}, {"mintcream", 0xf5fffa},
+    {"mistyrose", 0xffe4e1}, {"moccasin", 0xffe4b5}, {"navajowhite", 0xffdead}, {"navy", 0x000080},
+    {"oldlace", 0xfdf5e6}, {"olive", 0x808000}, {"olivedrab", 0x6b8e23}, {"orange", 0xffa500},
+    {"orangered", 0xff4500}, {"orchid", 0xda70d6}, {"palegoldenrod", 0xeee8aa}, {"palegreen", 0x98fb98},
+    {"paleturquoise", 0xafeeee}, {"palevioletred", 0xdb7093}, {"papayawhip", 0xffefd5}, {"peachpuff", 0xffdab9},
+    {"peru", 0xcd853f}, {"pink", 0xffc0cb}, {"plum", 0xdda0dd}, {"powderblue", 0xb0e0e6}, {"purple", 0x800080},
+    {"rebeccapurple", 0x663399}, {"red", 0xff0000}, {"rosybrown", 0xbc8f8f}, {"royalblue", 0x4169e1},
+    {"saddlebrown", 0x8b4513}, {"salmon", 0xfa8072}, {"sandybrown", 0xf4a460}, {"seagreen", 0x2e8b57},
+    {"seashell", 0xfff5ee}, {"sienna", 0xa0522d}, {"silver", 0xc0c0c0}, {"skyblue", 0x87ceeb},
+    {"slateblue", 0x6a5acd}, {"slategray", 0x708090}, {"slategrey", 0x708090}, {"snow", 0xfffafa},
+    {"springgreen", 0x00ff7f}, {"steelblue", 0x4682b4}, {"tan", 0xd2b48c}, {"teal", 0x008080}, {"thistle", 0xd8bfd8},
+    {"tomato", 0xff6347}, {"turquoise", 0x40e0d0}, {"violet", 0xee82ee}, {"wheat", 0xf5deb3}, {"white", 0xffffff},
+    {"whitesmoke", 0xf5f5f5}, {"yellow", 0xffff00}, {"yellowgreen", 0x9acd32}
+};
+
+// A colour value: "#rrggbb", "#rgb" (each digit twice) or a colour's name, in lower case; none
+// for anything else.
+std::optional<Color> colourOf(const std::string& value) {
+  uint32_t rgb = 0;
+  if (!value.empty() && value[0] == '#') {
+    const std::string digits = value.substr(1);
+    if (digits.size() != 3 && digits.size() != 6) return std::nullopt;
+    for (const char c : digits) {
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+      const int l = std::tolower(static_cast<unsigned char>(c));
+      const uint32_t d = uint32_t(std::isdigit(l) ? l - '0' : l - 'a' + 10);
+      rgb = digits.size() == 3 ? (rgb << 8) | (d << 4) | d : (rgb << 4) | d;
+    }
+  } else {
+    const auto found = std::lower_bound(std::begin(kColourNames), std::end(kColourNames), value,
+                                        [](const auto& entry, const std::string& v) { return entry.first < v; });
+    if (found == std::end(kColourNames) || found->first != value) return std::nullopt;
+    rgb = found->second;
+  }
+  return Color{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
+}
+
+// Reads what `body` (a rule's declarations) says into `said`: a later declaration of a property
+// replaces an earlier one; one whose value is not understood changes nothing.
 void readDeclarations(const std::string& body, StyleSheet::Said& said) {
   WebView::TextStyle& style = said.style;
   forEachDeclaration(body, [&](const std::string& name, const std::string& value) {
-    unsigned r = 0, g = 0, b = 0;
-    if (name == "color" && !style.color && value.size() == 7 &&
-        std::sscanf(value.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) {
-      style.color = Color{uint8_t(r), uint8_t(g), uint8_t(b), 255};
-    } else if (name == "text-decoration" && !said.decoration) {
+    if (name == "color") {
+      if (const auto colour = colourOf(value)) style.color = colour;
+    } else if (name == "text-decoration") {
       style.underline = value.find("underline") != std::string::npos;
       said.decoration = true;
-    } else if (name == "text-align" && !style.alignment) {
+    } else if (name == "text-align") {
       if (value == "center") style.alignment = TextAlignment::Center;
       else if (value == "right") style.alignment = TextAlignment::Right;
       else if (value == "left") style.alignment = TextAlignment::Left;
-    } else if (name == "font-size" && !style.fontSize) {
+    } else if (name == "font-size") {
       float px = 0;
       if (std::sscanf(value.c_str(), "%fpx", &px) == 1 && px >= 4 && px <= 96) style.fontSize = px;
     }
@@ -251,7 +322,7 @@ StyleSheet readStyleSheet(const std::string& sheet) {
       const std::string selector = collapse(selectors.substr(s, comma - s));
       s = comma + 1;
       if (selector == "body" || selector == "p") {
-        fillIn(read.page, said);
+        overlay(selector == "body" ? read.body : read.p, said);
       } else if (const std::string name = classOf(selector, "p"); !name.empty()) {
         read.rulesOfClass[name].push_back(read.classRules.size());
         read.classRules.push_back(said);
@@ -261,6 +332,8 @@ StyleSheet readStyleSheet(const std::string& sheet) {
       }
     }
   }
+  read.page = read.p;
+  fillIn(read.page, read.body);
   return read;
 }
 
@@ -359,8 +432,8 @@ class WebView::Reader {
     before_ = -1;
   }
   // The look of a paragraph with these classes (its class attribute): -1 for the
-  // page's, else its index in the class looks. The class rules that match say first, in the
-  // sheet's order; what none of them says comes from the page's look.
+  // page's, else its index in the class looks. Of the class rules that match, the later in the
+  // sheet says over the earlier; what none of them says comes from the page's look.
   int lookOfClasses(const std::string& classes) {
     // Paragraphs of one class attribute share a look: it is worked out once.
     if (const auto seen = lookOfAttribute_.find(classes); seen != lookOfAttribute_.end()) return seen->second;
@@ -378,7 +451,7 @@ class WebView::Reader {
     const auto known = lookOfRules_.find(rules);
     if (known != lookOfRules_.end()) return known->second;
     StyleSheet::Said said;
-    for (size_t r : rules) fillIn(said, sheet_.classRules[r]);
+    for (size_t r : rules) overlay(said, sheet_.classRules[r]);
     fillIn(said, sheet_.page);
     classLooks_.push_back(said.style);
     return lookOfRules_[rules] = int(classLooks_.size()) - 1;
@@ -613,7 +686,6 @@ void WebView::layoutSubviews() {
 void WebView::restartLayout() {
   textLines_ = TextLines();
   textLines_.width = std::max(0.0f, bounds().size.width - 16);
-  textLines_.lineHeight = linePitch();
   renderedLines_.clear();
   foundation::RunLoop::main().invalidate(sliceCall_);
   sliceCall_ = 0;
@@ -647,7 +719,7 @@ void WebView::layOutNextSlice() {
 
 void WebView::sizeToLines() {
   const float w = std::max(0.0f, bounds().size.width - 16);
-  const float h = text_.empty() ? 0 : std::ceil(textLines_.lineHeight * float(textLines_.lines.size()));
+  const float h = text_.empty() ? 0 : std::ceil(textLines_.height);
   label_->setFrame(Rect(8, 8, w, h));
   scroll_->setContentSize(Size(bounds().size.width, h + 16));
 }
@@ -664,6 +736,8 @@ bool WebView::layOutSlice(size_t budget) const {
       if (text_.compare(at, line.size(), line) != 0) t.reads = false;  // not drawn as the text reads
       t.lines.push_back(line);
       t.starts.push_back(at);
+      t.tops.push_back(t.height);
+      t.height += fontOf(lookAt(at)).lineHeight();
       at += line.size();
     }
     return at;
@@ -678,6 +752,8 @@ bool WebView::layOutSlice(size_t budget) const {
     if (from == end) {  // an empty line
       t.lines.emplace_back();
       t.starts.push_back(from);
+      t.tops.push_back(t.height);
+      t.height += font.lineHeight();
       t.laidTo = end + 1;
       spent += 1;
       continue;
@@ -714,9 +790,15 @@ bool WebView::layOutSlice(size_t budget) const {
   return t.laidTo < text_.size() || reader_;
 }
 
-void WebView::layOutToLine(size_t line) const {
-  while (textLines_.lines.size() <= line && layOutSlice(kLayoutSliceBytes)) {
+void WebView::layOutToHeight(float y) const {
+  while (textLines_.height <= y && layOutSlice(kLayoutSliceBytes)) {
   }
+}
+
+std::optional<size_t> WebView::lineAtHeight(float y) const {
+  const TextLines& t = textLines_;
+  if (y < 0 || y >= t.height) return std::nullopt;
+  return size_t(std::upper_bound(t.tops.begin(), t.tops.end(), y) - t.tops.begin()) - 1;
 }
 
 void WebView::layOutToByte(size_t byte) const {
@@ -735,24 +817,17 @@ Font WebView::fontOf(const TextStyle& look) { return Font::systemFontOfSize(look
 
 Font WebView::lineFont(size_t line) const { return fontOf(lookAt(textLines_.starts[line])); }
 
-float WebView::linePitch(size_t fromEntry, float pitch) const {
-  // Text before the first change of look (or no text yet) is of the page's look.
-  if (fromEntry == 0 && (lookFrom_.empty() || lookFrom_.front().first > 0)) pitch = fontOf(readStyle_).lineHeight();
-  for (size_t e = fromEntry; e < lookFrom_.size(); ++e) {
-    const int look = lookFrom_[e].second;
-    pitch = std::max(pitch, fontOf(look < 0 ? readStyle_ : classLooks_[size_t(look)]).lineHeight());
-  }
-  return pitch;
-}
-
 void WebView::drawText(const DrawContext& c, const Rect& rect) const {
   const TextLines& t = textLines_;
-  if (t.lines.empty() || t.lineHeight <= 0) return;
+  if (t.lines.empty()) return;
   // The lines inside the scroll view's bounds, in the text's points (a line part way in counts).
   const Rect seen = scroll_->presentationBounds();
   const float top = seen.minY() - label_->frame().origin.y, bottom = seen.maxY() - label_->frame().origin.y;
-  const size_t first = size_t(std::max(0.0f, std::floor(top / t.lineHeight)));
-  const size_t last = std::min(t.lines.size(), size_t(std::max(0.0f, std::ceil(bottom / t.lineHeight))));
+  // The first line whose bottom lies below the top, up to the first whose top lies at or below
+  // the bottom.
+  const auto below = std::upper_bound(t.tops.begin(), t.tops.end(), top);
+  const size_t first = below == t.tops.begin() ? 0 : size_t(below - t.tops.begin()) - 1;
+  const size_t last = size_t(std::lower_bound(t.tops.begin(), t.tops.end(), bottom) - t.tops.begin());
   // Only the lines that show are rendered; the others are let go.
   std::vector<RenderedLine> kept;
   for (size_t i = first; i < last; ++i) {
@@ -793,7 +868,7 @@ void WebView::drawText(const DrawContext& c, const Rect& rect) const {
     const float lineX = alignment == TextAlignment::Left    ? rect.minX()
                         : alignment == TextAlignment::Right ? rect.maxX() - r.width
                                                             : rect.minX() + std::round((rect.size.width - r.width) / 2);
-    const float y = rect.minY() + t.lineHeight * float(r.index);
+    const float y = rect.minY() + t.tops[r.index];
     for (const auto& run : r.runs) {
       if (!run.texture) continue;
       const Color runColor = run.link ? kLinkColor : color;
@@ -840,10 +915,10 @@ std::optional<size_t> WebView::textOffsetAt(Point inText) const {
   if (text_.empty() || inText.x < 0 || inText.y < 0 || inText.x >= size.width || inText.y >= size.height)
     return std::nullopt;
   const TextLines& drawn = textLines_;
-  if (drawn.lineHeight <= 0) return std::nullopt;
-  const size_t l = size_t(inText.y / drawn.lineHeight);
-  layOutToLine(l);
-  if (!drawn.reads || l >= drawn.starts.size()) return std::nullopt;
+  layOutToHeight(inText.y);
+  const std::optional<size_t> at = lineAtHeight(inText.y);
+  if (!drawn.reads || !at) return std::nullopt;
+  const size_t l = *at;
   const std::string& line = drawn.lines[l];
   // The character under x: the first whose right edge lies past it (none right of the text).
   for (size_t c = 0; c < line.size(); c = characterEnd(line, c))
@@ -891,7 +966,8 @@ std::optional<Point> WebView::pointOfLinkWithText(const std::string& text) const
   const float left = textWidth(line.substr(0, byte - at), font);
   const float right = textWidth(line.substr(0, characterEnd(line, byte - at)), font);
   const Point origin = textOrigin();
-  return Point(origin.x + (left + right) / 2, origin.y + drawn.lineHeight * (float(l) + 0.5f));
+  const float bottom = l + 1 < drawn.tops.size() ? drawn.tops[l + 1] : drawn.height;
+  return Point(origin.x + (left + right) / 2, origin.y + (drawn.tops[l] + bottom) / 2);
 }
 
 bool WebView::clickLinkWithText(const std::string& text) {
@@ -1027,10 +1103,7 @@ void WebView::show(const std::string& html) {
 
 void WebView::readOn() {
   if (!reader_) return;
-  const size_t looks = lookFrom_.size();
   const bool more = reader_->read(kReadSliceBytes);
-  // Paragraphs of larger text may have come.
-  if (lookFrom_.size() != looks) textLines_.lineHeight = looks == 0 ? linePitch() : linePitch(looks, textLines_.lineHeight);
   for (size_t i = links_.size(); i < rawLinks_.size(); ++i)
     links_.emplace_back(rawLinks_[i].first, resolveURL(request_.url, rawLinks_[i].second));
   if (!more) reader_.reset();

@@ -95,11 +95,12 @@ class WebView : public View {
   std::string visibleText() const override { return text_; }
   void layoutSubviews() override;
 
-  // The look of a page's text, from its style sheet's rules for "body" and "p" (the first rule
-  // that says it): colour ("#rrggbb"), "text-decoration:underline", "text-align" and "font-size"
-  // in px. A paragraph of a class that a "p.<class>" rule names takes what that rule says over
-  // it. A span of a class that a "span.<class>" rule makes "display:block" stands on lines of its
-  // own. Anything else in the sheet is not read.
+  // The look of a page's text, from its style sheet's rules for "body" and "p": colour ("#rrggbb",
+  // "#rgb" or a colour's name), "text-decoration:underline", "text-align" and "font-size" in px.
+  // A paragraph of a class that a "p.<class>" rule names takes what that rule says over it. The
+  // more specific rule wins (a class's over "p", "p" over "body"), and of rules of one kind the
+  // later. A span of a class that a "span.<class>" rule makes "display:block" stands on lines of
+  // its own. Anything else in the sheet is not read.
   struct TextStyle {
     std::optional<Color> color;
     bool underline = false;
@@ -139,18 +140,23 @@ class WebView : public View {
   // question about a point or a link needs is laid out on demand.
   struct TextLines {
     float width = -1;
-    float lineHeight = 0;
     // Deques: a page of a hundred thousand lines grows them without copying them whole.
     std::deque<std::string> lines;
     std::deque<size_t> starts;
+    // Where each line's top is, and the bottom of the last: each line is as high as its own
+    // look's font needs.
+    std::deque<float> tops;
+    float height = 0;
     size_t laidTo = 0;     // bytes of the text laid out
     bool reads = true;     // every line is the piece of the text it starts at
   };
   // Lays out up to about `budget` more bytes of the text; false once the whole text is laid out.
   bool layOutSlice(size_t budget) const;
-  // Lays out until the line `line` (or the byte `byte`) is laid out, or the text ends.
-  void layOutToLine(size_t line) const;
+  // Lays out until the lines reach below `y` (or the byte `byte` is laid out), or the text ends.
+  void layOutToHeight(float y) const;
   void layOutToByte(size_t byte) const;
+  // The line laid out whose pitch holds `y` (0 up), or none.
+  std::optional<size_t> lineAtHeight(float y) const;
   void restartLayout();
   void layOutNextSlice();
   // Reads the next slice of the page being read; the reader goes when the page is read.
@@ -162,9 +168,6 @@ class WebView : public View {
   const TextStyle& lookAt(size_t byte) const;
   static Font fontOf(const TextStyle& look);
   Font lineFont(size_t line) const;
-  // Lines stand one pitch apart: the line height of the largest text of the page's paragraphs
-  // (those from an entry of lookFrom_ on, and `pitch`, when `fromEntry` is not 0).
-  float linePitch(size_t fromEntry = 0, float pitch = 0) const;
   // Where the text label's origin shows in this view.
   Point textOrigin() const;
   // The byte of the page's text shown under a point of the text label, or none.

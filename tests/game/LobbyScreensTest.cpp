@@ -25,7 +25,12 @@
 #include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/runloop.h"
+#include "platform/foundation/settings.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/testing.h"
 #include "platform/ui/window.h"
+#include "support/social_servers.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/utilities/application_setting.h"
 
@@ -333,3 +338,34 @@ TEST_F(ScreensTest, ServiceIconOpensTheMainWindow) {
 }
 
 }  // namespace
+
+// The like button logs in first. When that login fails (here its page cannot be fetched), the
+// lobby says so in an alert, as it tells the like's outcomes, and nothing stays pending.
+TEST_F(ScreensTest, LikeButtonTellsTheLobbyWhenItsLoginFails) {
+  testing_support::LoopbackFacebook facebook;
+  testing_support::ScriptedReply refused;
+  refused.closeWithoutReply = true;
+  facebook.pages.route("/connect/login.php", refused);
+  testing_support::mergeSettings({{"FacebookAppKey", "123456789012345"},
+                                  {"FacebookAppSecret", "0123456789abcdef0123456789abcdef"},
+                                  {"TwitterConsumerKey", "TwitterConsumerKey20"},
+                                  {"TwitterConsumerSecret", "TwitterConsumerSecretTwitterConsumerSec40"},
+                                  {"LikePictureURL", "https://127.0.0.1/like.png"}});
+  facebook.pointSettingsHere();
+  host.runScene(makeScene(ScreenId::Lobby));
+  host.step();
+  ASSERT_TRUE(running<LobyScene>(host));
+
+  host.tap(Point(240, 300));  // the like button, in the middle of the lobby near its top
+  EXPECT_EQ(snsPendingAction, kSnsActionLikeFanPage);
+  auto alert = [] { return dynamic_cast<ui::AlertView*>(ui::Window::shared().frontModalView()); };
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return alert() != nullptr; }, 10));
+  EXPECT_EQ(alert()->title(), "Like");
+  EXPECT_EQ(alert()->message(), "Cannot log in to Facebook, so the page was not liked. Please try again later.");
+  EXPECT_EQ(snsPendingAction, kSnsActionNone);
+  EXPECT_GE(facebook.pages.requestCount(), 1u);
+  EXPECT_TRUE(ui::testkit::answerAlert("OK"));
+  EXPECT_EQ(alert(), nullptr);
+  host.runScene(nullptr);
+  foundation::Settings::reload();
+}

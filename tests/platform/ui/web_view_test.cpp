@@ -231,6 +231,91 @@ TEST_F(WebViewTest, AParagraphClassRuleStylesOnlyTheParagraphsOfThatClass) {
   }
 }
 
+// Colours by name and in the three-digit form; the more specific rule wins (a class's over p's,
+// p's over body's) and, of rules of one kind, the later, as does the later of two declarations;
+// a value not understood changes nothing. Each line stands as high as its own paragraph's font
+// needs. The page is drawn, and its lines' colours and tops are measured.
+TEST_F(WebViewTest, TheMoreSpecificRuleWinsAndEachLineHasItsOwnPitch) {
+  struct Look {
+    Color color;
+    float size;
+  };
+  const Color black{0, 0, 0, 255}, red{255, 0, 0, 255}, green{0, 136, 0, 255}, blue{0, 0, 255, 255},
+      purple{128, 0, 128, 255}, maroon{128, 0, 0, 255};
+  struct Case {
+    std::string sheet;
+    Look captioned, plain;  // the paragraph of classes "note caption", the others of no class
+    const char* picture = nullptr;
+  };
+  const Case cases[] = {
+      {"p{color:red}", {red, 14}, {red, 14}},
+      {"p{color:#f00}", {red, 14}, {red, 14}},
+      {"P{COLOR:#F0A}", {{255, 0, 170, 255}, 14}, {{255, 0, 170, 255}, 14}},
+      {"p{color:grey}", {{128, 128, 128, 255}, 14}, {{128, 128, 128, 255}, 14}},
+      {"body{color:navy}", {{0, 0, 128, 255}, 14}, {{0, 0, 128, 255}, 14}},
+      {"body{color:#00f} p{color:#080}", {green, 14}, {green, 14}},
+      {"p{color:#080} body{color:#00f}", {green, 14}, {green, 14}},
+      {"p.caption{color:teal} p{color:red}", {{0, 128, 128, 255}, 14}, {red, 14}},
+      {"p{color:red} p{color:blue}", {blue, 14}, {blue, 14}},
+      {"p{color:red;color:blue}", {blue, 14}, {blue, 14}},
+      {"p.caption{color:red} p.note{color:purple}", {purple, 14}, {black, 14}},
+      {"p.note{color:purple} p.caption{color:red}", {red, 14}, {black, 14}},
+      {"p{color:blue} p{color:bogus} p{color:#12345g} p{color:#12}", {blue, 14}, {blue, 14}},
+      {"p.caption{font-size:20px}", {black, 20}, {black, 14}},
+      {"p.caption{font-size:14px} p{font-size:20px;color:maroon} body{font-size:30px}", {maroon, 14}, {maroon, 20},
+       "ui_web_view_style_sheet.png"},
+  };
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    window().reset();
+    auto web = WebView::create(Rect(0, 0, 200, 140));
+    window().presentationLayer()->addSubview(web);
+    web->loadHTMLString_baseURL("<html><head><style>" + c.sheet +
+                                    "</style></head><body><p>Drum</p><p class=\"note caption\">Drum</p><p>Drum</p>"
+                                    "<p>Drum</p></body></html>",
+                                "");
+    advance(0);
+    ASSERT_EQ(web->displayedLines(), (std::vector<std::string>{"Drum", "Drum", "Drum", "Drum"}));
+    renderer->clear(engine::Color4B{0, 0, 0, 255});
+    window().draw(*renderer);
+    auto pixel = [&](int x, int y) {
+      const Point p = testkit::framePointOf(*web, Point(float(x) + 0.5f, float(y) + 0.5f));
+      return renderer->pixelAtPoint(Point(p.x, 320 - p.y));
+    };
+    // The rows with ink, in bands of one line each.
+    const Color white{255, 255, 255, 255};
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0, blank = 99; y < 140; ++y) {
+      bool ink = false;
+      for (int x = 0; x < 200 && !ink; ++x) ink = pixel(x, y) != white;
+      if (ink && blank >= 3) bands.emplace_back(y, y);
+      if (ink) bands.back().second = y;
+      blank = ink ? 0 : blank + 1;
+    }
+    ASSERT_EQ(bands.size(), 4u);
+    if (c.picture) {
+      const char* dir = std::getenv("GRULK_SCREENSHOTS");
+      EXPECT_TRUE(renderer->saveScreenshot(std::filesystem::path(dir && *dir ? dir : ".") / c.picture));
+    }
+    const Look looks[] = {c.plain, c.captioned, c.plain, c.plain};
+    for (int line = 0; line < 4; ++line) {
+      SCOPED_TRACE(line);
+      int ofColour = 0;
+      for (int y = bands[line].first; y <= bands[line].second; ++y)
+        for (int x = 0; x < 200; ++x) ofColour += pixel(x, y) == looks[line].color;
+      EXPECT_GT(ofColour, 2);  // the middle of a stroke (its edges blend with the background)
+    }
+    // The same word in the same font shows as far below its line's top: the tops of the plain
+    // lines stand apart by the pitches of the lines between them.
+    const float plainPitch = Font::systemFontOfSize(c.plain.size).lineHeight();
+    const float captionPitch = Font::systemFontOfSize(c.captioned.size).lineHeight();
+    EXPECT_NEAR(bands[3].first - bands[2].first, plainPitch, 1);
+    EXPECT_NEAR(bands[2].first - bands[0].first, plainPitch + captionPitch, 1);
+  }
+}
+
 // A span whose class the sheet makes a block stands on lines of its own (the sign-up notice's
 // sentences); other spans run on in their paragraph.
 TEST_F(WebViewTest, ASpanTheSheetMakesABlockBreaksTheLine) {

@@ -19,6 +19,7 @@
 #include "platform/foundation/notifications.h"
 #include "platform/host/host.h"
 #include "platform/ui/action_sheet.h"
+#include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/popover_controller.h"
@@ -424,6 +425,49 @@ TEST_F(WidgetTest, ImageSegmentsActAsTheWebPageArrows) {
   EXPECT_EQ(arrows->titleForSegmentAtIndex(0), "Back");
   arrows->removeSegmentAtIndex_animated(1, false);
   EXPECT_EQ(arrows->imageForSegmentAtIndex(1), forward);
+}
+
+}  // namespace
+
+namespace {
+
+// A spinner shows over what it turns over: the white styles over a white page (a page that is
+// loading) as well as over the dark screens, the grey one over a white page. The pixels that
+// stand out from the background are counted.
+TEST_F(WidgetTest, SpinnersShowOverWhitePagesAndDarkScreens) {
+  const engine::Color4B white{255, 255, 255, 255}, dark{31, 31, 31, 255};
+  const struct {
+    ActivityIndicatorViewStyle style;
+    engine::Color4B background;
+  } cases[] = {{ActivityIndicatorViewStyle::WhiteLarge, white}, {ActivityIndicatorViewStyle::WhiteLarge, dark},
+               {ActivityIndicatorViewStyle::White, white},      {ActivityIndicatorViewStyle::White, dark},
+               {ActivityIndicatorViewStyle::Gray, white}};
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.style) * 1000 + c.background.r);
+    window().reset();
+    auto page = View::create(Rect(0, 0, 100, 100));
+    page->setBackgroundColor(Color{c.background.r, c.background.g, c.background.b, 255});
+    auto spinner = ActivityIndicatorView::create(c.style);
+    spinner->setCenter(Point(50, 50));
+    spinner->startAnimating();
+    page->addSubview(spinner);
+    window().presentationLayer()->addSubview(page);
+    renderer->clear(engine::Color4B{0, 0, 0, 255});
+    window().draw(*renderer);
+    int standingOut = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const Point p = testkit::framePointOf(*page, Point(float(x) + 0.5f, float(y) + 0.5f));
+        const engine::Color4B px = renderer->pixelAtPoint(Point(p.x, 320 - p.y));
+        standingOut += std::abs(int(px.r) - int(c.background.r)) + std::abs(int(px.g) - int(c.background.g)) +
+                           std::abs(int(px.b) - int(c.background.b)) >=
+                       150;
+      }
+    }
+    EXPECT_GT(standingOut, 20);
+  }
 }
 
 }  // namespace

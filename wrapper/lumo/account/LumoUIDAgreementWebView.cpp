@@ -108,7 +108,8 @@ void LumoUIDAgreementWebView::webViewDidFinishLoad(ui::WebView& webView) {
 }
 
 void LumoUIDAgreementWebView::webView_didFailLoadWithError(ui::WebView&, const foundation::URLError& error) {
-  if (error.code != kHostNotFound && error.code != kNotConnected && error.code != kTimedOut) return;
+  if (error.code != kHostNotFound && error.code != kNotConnected && error.code != kTimedOut && error.code != kTooLong)
+    return;
   if (progressView()) progressView()->hide();
   webView_->setHidden(true);
   errorMsg_->setHidden(false);

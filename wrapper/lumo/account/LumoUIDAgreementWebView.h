@@ -26,8 +26,9 @@ class LumoUIDAgreementWebView : public LumoUIDJoinBaseView, public ui::WebViewDe
  public:
   static constexpr int kTag = 2011;
   // The load errors that show the error panel: host not found, not connected, and a page that did
-  // not come in time (which would otherwise leave the page blank, with nothing said).
-  static constexpr int kHostNotFound = -1003, kNotConnected = -1009, kTimedOut = -1001;
+  // not come in time or was refused as too long (which would otherwise leave the page blank, with
+  // nothing said).
+  static constexpr int kHostNotFound = -1003, kNotConnected = -1009, kTimedOut = -1001, kTooLong = -1103;
   static constexpr const char* kErrorText = "Sorry, cannot load page...\nPlease refresh.";
 
   // `initWithFrame:title:parentView:` (the window makes it with 0, 0, 320, 480, the text of

@@ -120,7 +120,8 @@ void AgreementViewController::webViewDidFinishLoad(ui::WebView& webView) {
 }
 
 void AgreementViewController::webView_didFailLoadWithError(ui::WebView&, const foundation::URLError& error) {
-  if (error.code != kHostNotFound && error.code != kNotConnected && error.code != kTimedOut) return;
+  if (error.code != kHostNotFound && error.code != kNotConnected && error.code != kTimedOut && error.code != kTooLong)
+    return;
   if (progressView_) progressView_->hide();
   agreementWebView_->setHidden(true);
   if (errorMsg_) errorMsg_->setHidden(false);

@@ -21,8 +21,9 @@ class AgreementViewController : public ui::ViewController, public ui::WebViewDel
  public:
   static constexpr float kWebHeight = 367;
   // The load errors that show the error panel: host not found, not connected, and a page that did
-  // not come in time (which would otherwise leave the page blank, with nothing said).
-  static constexpr int kHostNotFound = -1003, kNotConnected = -1009, kTimedOut = -1001;
+  // not come in time or was refused as too long (which would otherwise leave the page blank, with
+  // nothing said).
+  static constexpr int kHostNotFound = -1003, kNotConnected = -1009, kTimedOut = -1001, kTooLong = -1103;
 
   // `init`: the page starts loading here.
   static std::shared_ptr<AgreementViewController> create();

@@ -11,6 +11,8 @@ namespace lumo {
 namespace {
 constexpr int kHostNotFound = -1003;
 constexpr int kNotConnected = -1009;
+constexpr int kTimedOut = -1001;
+constexpr int kTooLong = -1103;
 constexpr uint32_t kAllBits = 0xFFFFFFFFu;
 }  // namespace
 
@@ -43,7 +45,9 @@ LinkDecision decideLink(const foundation::URLRequest& request, ui::WebViewNaviga
   return d;
 }
 
-bool showsErrorPanel(int errorCode) { return errorCode == kHostNotFound || errorCode == kNotConnected; }
+bool showsErrorPanel(int errorCode) {
+  return errorCode == kHostNotFound || errorCode == kNotConnected || errorCode == kTimedOut || errorCode == kTooLong;
+}
 
 std::shared_ptr<ui::View> makeErrorPanel(const std::string& text, utilities::ActionTarget target,
                                          utilities::ActionSelector selector) {

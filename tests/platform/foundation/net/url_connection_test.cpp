@@ -230,6 +230,30 @@ TEST_F(URLConnectionTest, BadRepliesFailOnceWithAClearCode) {
       {"broken chunk",
        [] { ScriptedReply r; r.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nzz\r\n"; return r; },
        URLError::BadServerResponse, true},
+      // the transfer library refuses lines and header blocks past its limits (as out of memory)
+      {"a header line of 100 KB",
+       [] {
+         ScriptedReply r;
+         r.raw = "HTTP/1.1 200 OK\r\nX-Big: " + std::string(100 * 1024, 'a') + "\r\nContent-Length: 0\r\n\r\n";
+         return r;
+       },
+       URLError::BadServerResponse, false},
+      {"a status line of 100 KB",
+       [] {
+         ScriptedReply r;
+         r.raw = "HTTP/1.1 200 " + std::string(100 * 1024, 'a') + "\r\nContent-Length: 0\r\n\r\n";
+         return r;
+       },
+       URLError::BadServerResponse, false},
+      {"headers of 400 KB in all",
+       [] {
+         std::string raw = "HTTP/1.1 200 OK\r\n";
+         for (int i = 0; i < 400; ++i) raw += "X-" + std::to_string(i) + ": " + std::string(1000, 'b') + "\r\n";
+         ScriptedReply r;
+         r.raw = raw + "Content-Length: 0\r\n\r\n";
+         return r;
+       },
+       URLError::BadServerResponse, false},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -242,6 +266,7 @@ TEST_F(URLConnectionTest, BadRepliesFailOnceWithAClearCode) {
     EXPECT_EQ(rec->ends, 1);
     EXPECT_EQ(rec->error.code, tc.code) << rec->error.description;
     EXPECT_FALSE(rec->error.description.empty());
+    EXPECT_EQ(rec->error.description.find("memory"), std::string::npos) << rec->error.description;
     EXPECT_EQ(rec->events.front().rfind("response", 0) == 0, tc.responseFirst);
     EXPECT_EQ(rec->events.back(), "fail " + std::to_string(tc.code));
   }

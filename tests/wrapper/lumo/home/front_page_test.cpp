@@ -3,6 +3,9 @@
 // the logout overlay with its 30-second end.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
 #include "platform/device/profile.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/settings.h"
@@ -11,9 +14,12 @@
 #include "platform/ui/testing.h"
 #include "platform/ui/text_view.h"
 #include "support/busy_workers.h"
+#include "support/loopback_server.h"
 #include "tools/lumofake/pictures.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/home/AgreementViewController.h"
+#include "wrapper/lumo/home/GameWebTabController.h"
+#include "wrapper/lumo/home/LumoWebViewController.h"
 #include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/home/HomeTexts.h"
 #include "wrapper/lumo/home/MoreNewsPageTableController.h"
@@ -449,7 +455,7 @@ TEST_F(FrontPageTest, TermsPageAddressErrorPanelAndRefresh) {
   struct Case {
     int code;
     bool panel;
-  } cases[] = {{-1003, true}, {-1009, true}, {-1001, true}, {-999, false}};
+  } cases[] = {{-1003, true}, {-1009, true}, {-1001, true}, {-1103, true}, {-999, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     terms->onRefreshPressed(nullptr);
@@ -479,6 +485,9 @@ TEST_F(FrontPageTest, TermsPageThatDoesNotComeInTimeSaysSo) {
   auto terms = AgreementViewController::create();
   ui::Window::shared().rootView()->addSubview(terms->view());
   EXPECT_TRUE(terms->errorMsg()->isHidden());
+  // While it waits, the spinner turns over the white page.
+  ASSERT_TRUE(waitFor([&] { return terms->progressView() && terms->progressView()->isAnimating(); }));
+  lumo_test::savePortraitPicture(*terms->view(), "terms-page-loading.png");
   ASSERT_TRUE(waitFor([&] { return !terms->errorMsg()->isHidden(); }, 90));
   EXPECT_TRUE(terms->agreementWebView()->isHidden());
   EXPECT_EQ(textsOf(terms->errorMsg()), "Sorry, cannot load page...\nPlease refresh.");
@@ -492,6 +501,74 @@ TEST_F(FrontPageTest, TermsPageThatDoesNotComeInTimeSaysSo) {
   EXPECT_TRUE(terms->errorMsg()->isHidden());
   EXPECT_FALSE(terms->agreementWebView()->isHidden());
   terms->view()->removeFromSuperview();
+}
+
+// A page refused as too long (its length beyond what a page may have) would leave the page screens
+// blank with nothing said: the terms page, a news page and the Game tab page show their error
+// panel, as for a page that does not come in time, and their refresh button loads the page again.
+TEST_F(FrontPageTest, APageRefusedAsTooLongShowsTheErrorPanelAndRefreshLoadsIt) {
+  testing_support::LoopbackServer server;
+  std::atomic<int> asked = 0;
+  server.setDefaultHandler([&asked](const testing_support::RecordedRequest&) {
+    testing_support::ScriptedReply reply;
+    if (asked++ == 0) {
+      reply.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 5000000\r\n\r\n";
+      reply.close = true;
+      return reply;
+    }
+    return testing_support::ScriptedReply::text("<title>Page</title><p>Drum on.</p>", 200, "text/html");
+  });
+  setSetting("LumoMemberSiteURL", server.url(""));
+  setSetting("MoreGamesURL", server.url("/link/moregames/"));
+  struct Screen {
+    std::shared_ptr<ui::ViewController> controller;
+    ui::WebView* page;
+    ui::View* panel;
+  };
+  const struct {
+    const char* name;
+    std::function<Screen()> open;
+    const char* picture;
+  } cases[] = {
+      {"terms page",
+       [] {
+         auto terms = AgreementViewController::create();
+         return Screen{terms, terms->agreementWebView(), terms->errorMsg()};
+       },
+       "terms-page-too-long.png"},
+      {"news page",
+       [&] {
+         auto news = LumoWebViewController::create(server.url("/news/1.html"), std::string("Orvane News"));
+         news->view();
+         return Screen{news, news->webView().get(), news->errorMsg().get()};
+       },
+       nullptr},
+      {"Game tab page",
+       [&] {
+         auto tab = GameNavigationController::create(mainModule());
+         auto screen = tab->rootViewController();
+         screen->view();
+         return Screen{tab, screen->mainWebView().get(), screen->errorMsgView().get()};
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    asked = 0;
+    const Screen screen = c.open();
+    ui::Window::shared().rootView()->addSubview(screen.controller->view());
+    ASSERT_TRUE(waitFor([&] { return !screen.panel->isHidden() && screen.page->isHidden(); }));
+    EXPECT_EQ(textsOf(screen.panel), "Sorry, cannot load page...\nPlease refresh.");
+    if (c.picture) lumo_test::savePortraitPicture(*screen.controller->view(), c.picture);
+    auto* refresh = ui::testkit::findView<utilities::ImageButton>(screen.panel);
+    ASSERT_TRUE(refresh);
+    ASSERT_TRUE(ui::testkit::tap(refresh));
+    ASSERT_TRUE(waitFor([&] { return !screen.page->isLoading() && screen.page->pageText() == "Drum on."; }));
+    EXPECT_TRUE(screen.panel->isHidden());
+    EXPECT_FALSE(screen.page->isHidden());
+    EXPECT_EQ(asked, 2);
+    screen.controller->view()->removeFromSuperview();
+  }
 }
 
 // ---------------------------------------------------------------- logout

@@ -1,7 +1,7 @@
 // The Game tab and the service's web page screens against the fake service: the catalogue page's
 // address, the arrows following the page's history, the outside links handed to the browser (and
-// still loaded in the page), the error panel for host-not-found and not-connected only, loads of
-// web addresses only, and a game's description page.
+// still loaded in the page), the error panel for the failures that would leave a page blank, loads
+// of web addresses only, and a game's description page.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -219,14 +219,16 @@ TEST_F(GameTabTest, AfterAnOutsideLinkTheTabShowsNoIndicatorUntilTheNextClick) {
   EXPECT_FALSE(screen.loadIndicator()->isAnimating());
 }
 
-TEST_F(GameTabTest, OnlyHostNotFoundAndNotConnectedShowTheErrorPanel) {
+// Host not found and not connected, and a page that does not come in time or is refused as too
+// long, show the error panel; other failures (a cancelled load among them) change nothing.
+TEST_F(GameTabTest, FailuresThatLeaveThePageBlankShowTheErrorPanel) {
   auto nav = gameTab();
   auto& tab = *nav->rootViewController();
   const struct {
     int code;
     bool panel;
-  } cases[] = {{-1003, true}, {-1009, true}, {-1001, false}, {-1004, false}, {-1005, false},
-               {-1002, false}, {-999, false},  {-1, false},     {0, false}};
+  } cases[] = {{-1003, true},  {-1009, true}, {-1001, true}, {-1103, true}, {-1004, false},
+               {-1005, false}, {-1002, false}, {-999, false}, {-1, false},   {0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     // The Game tab: its panel is always in the view, under the page until a failure.
