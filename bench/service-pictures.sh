@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # The headless service road against lumofake, once with its usual pictures (avatars and game icons
 # of 50 and 40 pixels, the news picture, and the back office's list of --banners notice banners,
-# default 60, of 450 x 100) and once with every one of them a large picture (--side, default
-# 4096 x 4096): the largest resident set of the game and its worst frames, each as the median of N
-# runs.
+# default 60, of 450 x 100), once with every one of them a large picture (--side, default
+# 4096 x 4096, which compresses to little) and once with every one of them a picture of many
+# megabytes (--heavy-side, default 1100 x 1100 with a grain that keeps it from compressing: 3.6 MB,
+# within the 4 MiB a banner or an avatar reply may have): the largest resident set of the game and
+# its worst frames, each as the median of N runs.
 #
-#   bench/service-pictures.sh [--runs N] [--side S] [--banners B] [--program FILE] [--fake FILE]
+#   bench/service-pictures.sh [--runs N] [--side S] [--heavy-side H] [--banners B] [--program FILE]
+#                             [--fake FILE]
 #
-# The last line reads "usual_peak=<MB> large_peak=<MB> extra=<MB> usual_worst=<ms> large_worst=<ms>".
+# The last line reads "usual_peak=<MB> large_peak=<MB> extra=<MB> usual_worst=<ms> large_worst=<ms>
+# heavy_peak=<MB> heavy_extra=<MB> heavy_worst=<ms>".
 # Builds what it needs with bench/build-release.sh (and lumofake beside it), or runs --program and
 # --fake built elsewhere.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=3
 side=4096
+heavy=1100
 banners=60
 program=""
 fake=""
@@ -21,6 +26,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --side) side=$2; shift 2 ;;
+    --heavy-side) heavy=$2; shift 2 ;;
     --banners) banners=$2; shift 2 ;;
     --program) program=$2; shift 2 ;;
     --fake) fake=$2; shift 2 ;;
@@ -67,6 +73,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 : >"$work/usual"
 : >"$work/large"
+: >"$work/heavy"
 for ((r = 1; r <= runs; ++r)); do
   read -r peak worst avatars at where < <(road)
   echo "run $r usual: peak ${peak} MB, worst frame ${worst} ms (frame ${at}, ${where}), ${avatars} pictures fetched"
@@ -74,10 +81,15 @@ for ((r = 1; r <= runs; ++r)); do
   read -r peak worst avatars at where < <(road --picture-side "$side")
   echo "run $r ${side} x ${side}: peak ${peak} MB, worst frame ${worst} ms (frame ${at}, ${where}), ${avatars} pictures fetched"
   echo "$peak $worst" >>"$work/large"
+  read -r peak worst avatars at where < <(road --picture-side "$heavy" --picture-grain)
+  echo "run $r ${heavy} x ${heavy} grained: peak ${peak} MB, worst frame ${worst} ms (frame ${at}, ${where}), ${avatars} pictures fetched"
+  echo "$peak $worst" >>"$work/heavy"
 done
 usual_peak=$(awk '{ print $1 }' "$work/usual" | median)
 large_peak=$(awk '{ print $1 }' "$work/large" | median)
 usual_worst=$(awk '{ print $2 }' "$work/usual" | median)
 large_worst=$(awk '{ print $2 }' "$work/large" | median)
-awk -v u="$usual_peak" -v l="$large_peak" -v uw="$usual_worst" -v lw="$large_worst" \
-  'BEGIN { printf "usual_peak=%s large_peak=%s extra=%.1f usual_worst=%s large_worst=%s\n", u, l, l - u, uw, lw }'
+heavy_peak=$(awk '{ print $1 }' "$work/heavy" | median)
+heavy_worst=$(awk '{ print $2 }' "$work/heavy" | median)
+awk -v u="$usual_peak" -v l="$large_peak" -v uw="$usual_worst" -v lw="$large_worst" -v h="$heavy_peak" \
+  -v hw="$heavy_worst" 'BEGIN { printf "usual_peak=%s large_peak=%s extra=%.1f usual_worst=%s large_worst=%s heavy_peak=%s heavy_extra=%.1f heavy_worst=%s\n", u, l, l - u, uw, lw, h, h - u, hw }'

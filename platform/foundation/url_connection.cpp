@@ -84,6 +84,10 @@ int parseStatusLine(const std::string& line) {
   return status;
 }
 
+// Body bytes the asynchronous transfers may still take on this turn of the run loop; a transfer
+// that finds none left pauses until a later turn.
+size_t bodyBytesLeftThisTurn = kBodyBytesPerTurn;
+
 }  // namespace
 
 // ---- requests and responses
@@ -115,12 +119,13 @@ int64_t URLResponse::expectedContentLength() const {
 // ---- one transfer
 
 struct URLConnection::Impl {
-  enum class Kind { Response, Data, Finish, Fail, Challenge };
+  enum class Kind { Response, Data, Body, Finish, Fail, Challenge };
   struct Event {
     Kind kind;
     URLResponse response;
     foundation::Data data;
     URLError error;
+    std::string body;  // Kind::Body: the whole body
   };
 
   URLRequest request;
@@ -148,6 +153,14 @@ struct URLConnection::Impl {
   std::deque<Event> events;
   // A synchronous fetch collects the body here, in one buffer, instead of queueing its pieces.
   foundation::Data* collect = nullptr;
+  // A delegate that reads the body whole gets it gathered here, in one buffer, handed over at the
+  // end instead of queued in pieces.
+  bool gathers = false;
+  std::string gathered;
+  // An asynchronous transfer takes its share of each turn's body bytes; one that has run out waits,
+  // paused, for a later turn.
+  bool metered = false;
+  bool paused = false;
 
   // delivery (asynchronous connections only)
   std::weak_ptr<URLConnectionDelegate> weakDelegate;
@@ -266,6 +279,8 @@ struct URLConnection::Impl {
     received = 0;
     challengePending = false;
     heldBody.clear();
+    gathered = std::string();
+    paused = false;
   }
 
   // The transfer library calls these through its C frames, which an exception must not cross:
@@ -360,11 +375,13 @@ struct URLConnection::Impl {
       e.response.statusCode = int(code);
       e.response.url = request.url;
     }
-    if (collect) {
-      // Room for the announced body at once; a length beyond any reply we expect is not trusted.
-      constexpr int64_t kMostReserved = 64 << 20;
-      const int64_t announced = e.response.expectedContentLength();
-      if (announced > 0) collect->reserve(collect->size() + size_t(std::min(announced, kMostReserved)));
+    // Room for the announced body at once, so that it is copied once as it comes; a length past
+    // what the request accepts is refused before the body anyway, and never reserved.
+    const int64_t announced = request.method == "HEAD" ? -1 : e.response.expectedContentLength();
+    if (announced > 0 && (collect || gathers)) {
+      const size_t room = size_t(std::min<uint64_t>(uint64_t(announced), request.maximumReplySize));
+      if (collect) collect->reserve(collect->size() + room);
+      else gathered.reserve(room);
     }
     events.push_back(std::move(e));
   }
@@ -378,6 +395,14 @@ struct URLConnection::Impl {
   static size_t readBody(char* buffer, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     size_t n = size * count;
+    if (self->metered && n > 0) {
+      // The transfer library keeps this piece and hands it in again when the transfer goes on.
+      if (bodyBytesLeftThisTurn == 0) {
+        self->paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+      }
+      bodyBytesLeftThisTurn -= std::min(bodyBytesLeftThisTurn, n);
+    }
     self->lastProgress = std::chrono::steady_clock::now();
     self->received += n;
     if (self->received > self->request.maximumReplySize) return self->tooLong(self->received);
@@ -389,6 +414,8 @@ struct URLConnection::Impl {
     if (n == 0) return n;
     if (self->collect) {
       self->collect->insert(self->collect->end(), buffer, buffer + n);
+    } else if (self->gathers) {
+      self->gathered.append(buffer, n);
     } else {
       self->events.push_back(Event{Kind::Data, {}, foundation::Data(buffer, buffer + n), {}});
     }
@@ -446,14 +473,19 @@ struct URLConnection::Impl {
 
   // The transfer has ended; queues what the delegate hears about its end.
   void onDone(CURLcode code) {
+    paused = false;
     if (abortError) {
+      gathered = std::string();
       events.push_back(Event{Kind::Fail, {}, {}, *abortError});
     } else if (code != CURLE_OK) {
+      gathered = std::string();
       events.push_back(Event{Kind::Fail, {}, {}, errorFor(code)});
     } else if (challengePending) {
       events.push_back(Event{Kind::Challenge, {}, {}, {}});
     } else {
       queueResponse();
+      if (!gathered.empty()) events.push_back(Event{Kind::Body, {}, {}, {}, std::move(gathered)});
+      gathered = std::string();
       events.push_back(Event{Kind::Finish, {}, {}, {}});
     }
   }
@@ -510,6 +542,7 @@ class NetEngine {
     int inMulti = 0;
     for (auto& [seq, c] : active_) {
       if (!c->impl_->inMulti) return true;  // already has something to report
+      if (c->impl_->paused) return true;    // has bytes waiting for the next turn
       ++inMulti;
     }
     if (!multi_ || inMulti == 0) return false;
@@ -517,13 +550,19 @@ class NetEngine {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int running = 0;
     curl_multi_perform(multi_, &running);
-    while (running >= inMulti) {
+    while (running >= inMulti && !anyPaused()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       curl_multi_poll(multi_, nullptr, 0, int(left.count()), nullptr);
       curl_multi_perform(multi_, &running);
     }
     return true;
+  }
+
+  bool anyPaused() const {
+    for (const auto& [seq, c] : active_)
+      if (c->impl_->paused) return true;
+    return false;
   }
 
   // Whether a transfer in flight has an answer on its way: it is still being sent, or the server
@@ -550,6 +589,17 @@ class NetEngine {
 
   void poll() {
     if (multi_) {
+      // A new turn's share of body bytes, to the transfers that waited for it first, oldest first
+      // (going on hands the transfer its kept piece at once); the transfer library then reads on
+      // in the order the transfers were started.
+      bodyBytesLeftThisTurn = kBodyBytesPerTurn;
+      for (auto& [seq, c] : active_) {
+        auto& impl = *c->impl_;
+        if (!impl.paused || !impl.inMulti) continue;
+        if (bodyBytesLeftThisTurn == 0) break;
+        impl.paused = false;
+        curl_easy_pause(impl.easy, CURLPAUSE_CONT);
+      }
       int running = 0;
       curl_multi_perform(multi_, &running);
       int left = 0;
@@ -604,6 +654,8 @@ void NetEngine::end(URLConnection& c) {
   RunLoop::main().invalidate(impl.timer);
   impl.timer = 0;
   impl.events.clear();
+  impl.gathered = std::string();
+  impl.paused = false;
   forget(impl);
   impl.strongDelegate.reset();  // the caller holds its own reference while it reports
 }
@@ -627,6 +679,9 @@ void NetEngine::deliver(const std::shared_ptr<URLConnection>& c) {
       case Kind::Data:
         if (d) d->connection_didReceiveData(*c, event.data);
         break;
+      case Kind::Body:
+        if (d) d->connection_didReceiveBody(*c, std::move(event.body));
+        break;
       case Kind::Finish:
         end(*c);
         if (d) d->connectionDidFinishLoading(*c);
@@ -649,7 +704,12 @@ void NetEngine::deliver(const std::shared_ptr<URLConnection>& c) {
         }
         // no credential: the 401 reply goes through as it came
         impl.events.push_back({Kind::Response, impl.heldResponse, {}, {}});
-        if (!impl.heldBody.empty()) impl.events.push_back({Kind::Data, {}, std::move(impl.heldBody), {}});
+        if (!impl.heldBody.empty()) {
+          if (impl.gathers)
+            impl.events.push_back({Kind::Body, {}, {}, {}, std::string(impl.heldBody.begin(), impl.heldBody.end())});
+          else
+            impl.events.push_back({Kind::Data, {}, std::move(impl.heldBody), {}});
+        }
         impl.events.push_back({Kind::Finish, {}, {}, {}});
         impl.heldBody.clear();
         break;
@@ -669,6 +729,8 @@ std::shared_ptr<URLConnection> URLConnection::create(const URLRequest& request,
   auto& impl = *c->impl_;
   impl.request = request;
   impl.hasDelegate = delegate != nullptr;
+  impl.gathers = delegate && delegate->receivesBodyWhole();
+  impl.metered = true;
   impl.weakDelegate = delegate;
   if (hold == DelegateHold::Strong) impl.strongDelegate = delegate;
   if (auto error = impl.prepare()) {
@@ -692,6 +754,12 @@ void URLReplyCollector::connection_didReceiveResponse(URLConnection& connection,
 
 void URLReplyCollector::connection_didReceiveData(URLConnection& connection, const Data& data) {
   if (collectsFrom(connection)) replyBody_.append(data.begin(), data.end());
+}
+
+void URLReplyCollector::connection_didReceiveBody(URLConnection& connection, std::string body) {
+  if (!collectsFrom(connection)) return;
+  if (replyBody_.empty()) replyBody_ = std::move(body);
+  else replyBody_ += body;
 }
 
 void URLConnection::cancel() {
@@ -736,7 +804,8 @@ std::optional<Data> URLConnection::sendSynchronousRequest(const URLRequest& requ
       case Impl::Kind::Response:
         if (response) *response = e.response;
         break;
-      case Impl::Kind::Data: break;  // collected as it came
+      case Impl::Kind::Data:
+      case Impl::Kind::Body: break;  // collected as it came
       case Impl::Kind::Fail: return fail(e.error);
       case Impl::Kind::Challenge:  // nobody to ask: the 401 reply as it came
         if (response) *response = impl.heldResponse;

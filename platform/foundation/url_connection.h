@@ -2,8 +2,11 @@
 // Asynchronous HTTP(S) connections on the main run loop, and a blocking fetch.
 //
 // A connection starts when it is made and reports to its delegate on later turns of
-// RunLoop::main(), in this order: one response (status and headers), the body in chunks, then
-// exactly one end: finished or failed. Nothing is ever reported inside the call that started the
+// RunLoop::main(), in this order: one response (status and headers), the body in chunks (or whole,
+// for a delegate that reads it only at the end), then exactly one end: finished or failed. A turn
+// takes at most kBodyBytesPerTurn of body bytes from the network over all connections (the oldest
+// connections first): the rest waits in the transfer's socket for the next turns, so a large reply
+// costs many short turns instead of one long one. Nothing is ever reported inside the call that started the
 // connection, and nothing after cancel(). Only http and https addresses are fetched; TLS
 // certificate and host checks are always on. Exactly the request's own headers are sent (plus the
 // Host and Content-Length framing the protocol needs): no Accept, Expect, User-Agent or
@@ -32,6 +35,11 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // Reply sizes a use accepts: a service or module reply, and a picture.
 inline constexpr size_t kReplySizeLimit = size_t(4) << 20;
 inline constexpr size_t kPictureSizeLimit = size_t(16) << 20;
+// Body bytes the asynchronous connections take from the network on one turn of the run loop, all
+// together (one piece of the transfer library's, at most 16 KiB, may go past it): a copy and the
+// fresh memory it lands in cost about a millisecond a megabyte, and 60 turns a second still read
+// faster than any network a player has.
+inline constexpr size_t kBodyBytesPerTurn = size_t(1) << 20;
 
 struct URLRequest {
   std::string url;
@@ -106,6 +114,14 @@ class URLConnectionDelegate {
   virtual ~URLConnectionDelegate() = default;
   virtual void connection_didReceiveResponse(URLConnection& connection, const URLResponse& response) {}
   virtual void connection_didReceiveData(URLConnection& connection, const Data& data) {}
+  // A delegate that reads the body only at its end answers true (asked once, when the connection
+  // is made). The connection then gathers the body where it arrives, in one buffer reserved from
+  // the announced length (at most the request's maximumReplySize), and hands it over whole, moved,
+  // in one connection_didReceiveBody after the response and before connectionDidFinishLoading, in
+  // place of a connection_didReceiveData for each piece. An empty body is not handed over, and a
+  // failed reply hands over nothing.
+  virtual bool receivesBodyWhole() const { return false; }
+  virtual void connection_didReceiveBody(URLConnection& connection, std::string body) {}
   virtual void connectionDidFinishLoading(URLConnection& connection) {}
   virtual void connection_didFailWithError(URLConnection& connection, const URLError& error) {}
   // A 401 reply that asks for credentials. A credential makes the connection try once more with
@@ -118,11 +134,15 @@ class URLConnectionDelegate {
 
 // A delegate that gathers a reply whole: the status of its response and the body that follows it
 // (a new response starts the body anew). The senders that read a reply only at its end derive from
-// it and answer connectionDidFinishLoading and connection_didFailWithError.
+// it and answer connectionDidFinishLoading and connection_didFailWithError. Its connections hand it
+// the body whole at the end, so the body is there only from then on.
 class URLReplyCollector : public URLConnectionDelegate {
  public:
   void connection_didReceiveResponse(URLConnection& connection, const URLResponse& response) override;
+  // Pieces handed in by hand are appended.
   void connection_didReceiveData(URLConnection& connection, const Data& data) override;
+  bool receivesBodyWhole() const override { return true; }
+  void connection_didReceiveBody(URLConnection& connection, std::string body) override;
 
   // The status of the last response (0 before one) and the body since it.
   int replyStatus() const { return replyStatus_; }

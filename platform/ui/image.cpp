@@ -139,21 +139,37 @@ std::shared_ptr<Image> Image::imageWithData(const foundation::Data& data, int ma
   return texture ? std::make_shared<Image>(texture) : nullptr;
 }
 
-void Image::imageWithDataInBackground(foundation::Data data, int maxSide,
-                                      std::function<void(std::shared_ptr<Image>)> done) {
-  // The texture is made on the worker too (its conversion and its scan of the opaque pixels touch
-  // every pixel): the main thread only hands it on. Not yet drawn, it is tied to no renderer, and
-  // frees its pixels should the delivery never run.
+namespace {
+
+// The texture is made on the worker too (its conversion and its scan of the opaque pixels touch
+// every pixel): the main thread only hands it on. Not yet drawn, it is tied to no renderer, and
+// frees its pixels should the delivery never run. The bytes are freed on the worker as soon as
+// they are decoded.
+template <typename Bytes>
+void decodeInBackground(Bytes bytes, int maxSide, std::function<void(std::shared_ptr<Image>)> done) {
   engine::preparePictureDecoding();
-  foundation::background::run([data = std::move(data), maxSide, done = std::move(done)]() mutable {
+  foundation::background::run([bytes = std::move(bytes), maxSide, done = std::move(done)]() mutable {
     SDL_Surface* surface =
-        data.empty() ? nullptr : engine::decodePicture(data.data(), data.size(), "a picture from data");
+        bytes.empty() ? nullptr : engine::decodePicture(bytes.data(), bytes.size(), "a picture from data");
+    Bytes().swap(bytes);
     if (maxSide > 0) surface = engine::fitPicture(surface, maxSide);
     auto texture = engine::Texture::createWithSurface(surface, "");
     return [texture = std::move(texture), done = std::move(done)] {
       if (done) done(texture ? std::make_shared<Image>(texture) : nullptr);
     };
   });
+}
+
+}  // namespace
+
+void Image::imageWithDataInBackground(foundation::Data data, int maxSide,
+                                      std::function<void(std::shared_ptr<Image>)> done) {
+  decodeInBackground(std::move(data), maxSide, std::move(done));
+}
+
+void Image::imageWithDataInBackground(std::string bytes, int maxSide,
+                                      std::function<void(std::shared_ptr<Image>)> done) {
+  decodeInBackground(std::move(bytes), maxSide, std::move(done));
 }
 
 std::shared_ptr<Image> Image::imageWithTexture(std::shared_ptr<engine::Texture> texture) {

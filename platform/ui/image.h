@@ -44,6 +44,9 @@ class Image {
   // picture) on the main thread at a later run-loop turn.
   static void imageWithDataInBackground(foundation::Data data, int maxSide,
                                         std::function<void(std::shared_ptr<Image>)> done);
+  // The same for bytes gathered as text (a reply's body), moved to the worker as they are.
+  static void imageWithDataInBackground(std::string bytes, int maxSide,
+                                        std::function<void(std::shared_ptr<Image>)> done);
   // An image of a texture made elsewhere.
   static std::shared_ptr<Image> imageWithTexture(std::shared_ptr<engine::Texture> texture);
 

@@ -1,8 +1,9 @@
-// lumofake --port N [--picture-side S] [--banners B]: serves the fake service on 127.0.0.1:N until
-// it is stopped (SIGINT or SIGTERM), and prints one line for each request it sees (method, path,
-// type and field names; never field values). --picture-side serves every avatar, game icon, the
-// news picture and the back office's banner pictures as an S x S picture (1 to 4096; benchmarks of
-// large downloaded pictures). --banners answers the back office's banner-list request with B
+// lumofake --port N [--picture-side S] [--picture-grain] [--banners B]: serves the fake service on
+// 127.0.0.1:N until it is stopped (SIGINT or SIGTERM), and prints one line for each request it sees
+// (method, path, type and field names; never field values). --picture-side serves every avatar,
+// game icon, the news picture and the back office's banner pictures as an S x S picture (1 to 4096;
+// benchmarks of large downloaded pictures); --picture-grain gives those pictures a grain that keeps
+// them from compressing, about 3 S x S bytes each (benchmarks of many-megabyte replies). --banners answers the back office's banner-list request with B
 // banners (0 to 1000) and its open and click reports with "OK"; the game asks it when its
 // "BackOfficeURL" setting points here.
 #include <atomic>
@@ -31,14 +32,14 @@ void onSignal(int) { stopping = true; }
 
 int usage() {
   std::fprintf(stderr,
-               "usage: lumofake --port N [--picture-side S] [--banners B]   (N from 1 to 65535; 0 takes a free"
+               "usage: lumofake --port N [--picture-side S] [--picture-grain] [--banners B]   (N from 1 to 65535; 0 takes a free"
                " port; S from 1 to 4096; B from 0 to 1000)\n");
   return 2;
 }
 
 // The back office's banners: a list of `count` banners whose pictures are served here, `side`
 // square (their usual 450 x 100, 300 x 100 and 450 x 150 when 0).
-void installBanners(lumofake::Service& service, const std::string& base, long count, int side) {
+void installBanners(lumofake::Service& service, const std::string& base, long count, int side, bool grain) {
   service.setPathHandler("/common/promotion/request.ovn", [base, count](lumofake::Service&, const lumofake::Request&) {
     std::string list = "{\"count\":" + std::to_string(count) + ",\"delay\":10,\"banner\":[";
     for (long i = 1; i <= count; ++i) {
@@ -52,7 +53,7 @@ void installBanners(lumofake::Service& service, const std::string& base, long co
   });
   for (const char* report : {"/common/promotion/open.ovn", "/common/promotion/action.ovn"})
     service.setPage(report, "OK", "text/plain");
-  service.setPathPrefixHandler("/banners/", [side](lumofake::Service&, const lumofake::Request& r) {
+  service.setPathPrefixHandler("/banners/", [side, grain](lumofake::Service&, const lumofake::Request& r) {
     int w = side, h = side;
     if (side == 0) {
       const bool ver = r.path.find("_ver.") != std::string::npos, pad = r.path.find("_pad.") != std::string::npos;
@@ -64,7 +65,7 @@ void installBanners(lumofake::Service& service, const std::string& base, long co
     static std::map<std::pair<int, int>, std::string> made;
     std::lock_guard<std::mutex> hold(mutex);
     auto& bytes = made[{w, h}];
-    if (bytes.empty()) bytes = lumofake::pngPicture(w, h, 0x1C8A5A);
+    if (bytes.empty()) bytes = lumofake::pngPicture(w, h, 0x1C8A5A, grain);
     return lumofake::Reply::content(bytes, "image/png");
   });
 }
@@ -73,6 +74,7 @@ void installBanners(lumofake::Service& service, const std::string& base, long co
 
 int main(int argc, char** argv) {
   long port = -1, pictureSide = 0, banners = -1;
+  bool pictureGrain = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
       char* end = nullptr;
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       pictureSide = std::strtol(argv[++i], &end, 10);
       if (!end || *end || pictureSide < 1 || pictureSide > 4096) return usage();
+    } else if (std::strcmp(argv[i], "--picture-grain") == 0) {
+      pictureGrain = true;
     } else if (std::strcmp(argv[i], "--banners") == 0 && i + 1 < argc) {
       char* end = nullptr;
       banners = std::strtol(argv[++i], &end, 10);
@@ -107,6 +111,7 @@ int main(int argc, char** argv) {
     while (!base.empty() && base.back() == '/') base.pop_back();
     world.emplace(base);
     world->pictureSide = int(pictureSide);
+    world->pictureGrain = pictureGrain;
     world->install(service);
     world->addGame({"1024", "Grulk Band"});
     world->addGame({"77", "Grulk Pipes"});
@@ -116,7 +121,7 @@ int main(int argc, char** argv) {
     world->addAvatarCategory({"animals", {{"cat", base + "/avatars/public/cat_s.png"},
                                           {"dog", base + "/avatars/public/dog_s.png"}}});
     world->addDefaultAvatars();
-    if (banners >= 0) installBanners(service, base, banners, int(pictureSide));
+    if (banners >= 0) installBanners(service, base, banners, int(pictureSide), pictureGrain);
     server.setDefaultHandler([&](const testing_support::RecordedRequest& r) {
       return testing_support::toScriptedReply(service.handle(r.method, r.target, r.headers, r.body));
     });

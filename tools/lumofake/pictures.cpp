@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/foundation/text.h"
@@ -23,20 +24,26 @@ void chunk(std::string& out, const char* type, const std::string& data) {
 
 }  // namespace
 
-std::string pngPicture(int width, int height, uint32_t rgb) {
+std::string pngPicture(int width, int height, uint32_t rgb, bool grain) {
   if (width < 1) width = 1;
   if (height < 1) height = 1;
   const uint8_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
   auto lighter = [](uint8_t c) { return uint8_t(c + (255 - c) / 2); };
   std::vector<uint8_t> raw;
   raw.reserve(size_t(height) * (size_t(width) * 3 + 1));
+  uint32_t noise = 0x9E3779B9u;
+  auto grained = [&](uint8_t c) {
+    if (!grain) return c;
+    noise = noise * 1664525u + 1013904223u;
+    return uint8_t(std::clamp(int(c) + int(noise >> 26) - 32, 0, 255));
+  };
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // no filter
     const bool band = y >= height / 3 && y < 2 * height / 3;
     for (int x = 0; x < width; ++x) {
-      raw.push_back(band ? lighter(r) : r);
-      raw.push_back(band ? lighter(g) : g);
-      raw.push_back(band ? lighter(b) : b);
+      raw.push_back(grained(band ? lighter(r) : r));
+      raw.push_back(grained(band ? lighter(g) : g));
+      raw.push_back(grained(band ? lighter(b) : b));
     }
   }
   uLongf packedSize = compressBound(uLong(raw.size()));

@@ -354,7 +354,7 @@ void World::install(Service& service) {
   // What the replies point at: the news banner, the feed and its page, every avatar and game icon.
   service.setPathHandler("/news/banner.png", [this](Service&, const Request&) {
     if (pictureSide > 0) return Reply::content(squarePicture(0, 0x8A1C1C), "image/png");
-    return Reply::content(pngPicture(320, 88, 0x8A1C1C), "image/png");
+    return Reply::content(pngPicture(320, 88, 0x8A1C1C, pictureGrain), "image/png");
   });
   service.setPathHandler("/news/feed.rss", [this](Service&, const Request&) {
     return Reply::content(newsFeed("Orvane News", newsItems, baseUrl_ + "/news"), "application/rss+xml");
@@ -429,13 +429,13 @@ std::optional<std::string> World::uploadedAvatar(const std::string& path) {
 
 std::string World::squarePicture(int usual, uint32_t rgb) const {
   const int side = pictureSide > 0 ? pictureSide : usual;
-  if (side <= 256) return pngPicture(side, side, rgb);
+  if (side <= 256) return pngPicture(side, side, rgb, pictureGrain);
   // requests are answered on several threads at once
   static std::mutex mutex;
   static std::map<std::pair<int, uint32_t>, std::string> made;
   std::lock_guard<std::mutex> hold(mutex);
   auto& bytes = made[{side, rgb}];
-  if (bytes.empty()) bytes = pngPicture(side, side, rgb);
+  if (bytes.empty()) bytes = pngPicture(side, side, rgb, pictureGrain);
   return bytes;
 }
 

@@ -124,6 +124,8 @@ class World {
   // The side of the avatars (the default ones too), game icons and the news picture served, in
   // pixels; 0 for their usual sizes.
   int pictureSide = 0;
+  // Those pictures with a grain that keeps them from compressing (about 3 bytes a pixel).
+  bool pictureGrain = false;
 
  private:
   // A square picture of pictureSide (or `usual` when it is 0) in that colour; large ones are made

@@ -33,14 +33,14 @@ class PictureFetch : public foundation::URLReplyCollector {
  public:
   explicit PictureFetch(BannerObject::Loaded loaded) : loaded_(std::move(loaded)) {}
   void connectionDidFinishLoading(foundation::URLConnection&) override {
-    const std::string& body = replyBody();
+    std::string body = takeReplyBody();
     if (body.empty()) {
       report(nullptr);
       return;
     }
     // Decoded on a worker at the size the banner is drawn, and handed over at a later turn: a large
     // picture costs the frame nothing and is not kept at the size it was sent at.
-    ui::Image::imageWithDataInBackground(foundation::Data(body.begin(), body.end()), kBannerPictureSide,
+    ui::Image::imageWithDataInBackground(std::move(body), kBannerPictureSide,
                                          [loaded = std::exchange(loaded_, nullptr)](std::shared_ptr<ui::Image> image) {
                                            if (loaded) loaded(std::move(image));
                                          });
@@ -64,7 +64,7 @@ void BannerObject::loadImage(const std::string& url, Loaded loaded) {
     return;
   }
   foundation::URLRequest request(url, backoffice::kRequestTimeout);
-  request.maximumReplySize = foundation::kPictureSizeLimit;
+  request.maximumReplySize = kBannerReplySizeLimit;
   foundation::URLConnection::create(request, std::make_shared<PictureFetch>(std::move(loaded)),
                                     foundation::URLConnection::DelegateHold::Strong);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The notice module's banner record: one usable banner of the back office's list, and the order
 // the list is shown in.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,12 @@ namespace notice {
 // The longest side, in pixels, a banner's picture is kept at: the widest banner is drawn 450 points
 // wide, at two pixels a point.
 inline constexpr int kBannerPictureSide = 900;
+// The most bytes a banner's picture may have: a picture of the most the banner view shows
+// (kBannerPictureSide square) takes 3.1 MiB even stored uncompressed, four bytes a pixel; a longer
+// one is refused before its bytes come (by its announced length) or as they come. 4 MiB leaves the
+// rest for a picture's headers and metadata.
+inline constexpr size_t kBannerReplySizeLimit = size_t(4) << 20;
+static_assert(kBannerReplySizeLimit >= size_t(kBannerPictureSide) * kBannerPictureSide * 4 + (512 << 10));
 
 // One usable banner of a list: its ids, its display priority, its addresses and the pictures
 // decoded from them. Only the picture for the orientation of the moment (or the large-screen one)

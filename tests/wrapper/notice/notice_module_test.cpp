@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -422,6 +423,35 @@ TEST_F(NoticeTest, ALargeBannerPictureIsDecodedOffTheMainThreadAtTheBannersSize)
   auto image = NoticeModule::shared().banners[0]->getImage(1);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->size(), engine::Size(kBannerPictureSide, kBannerPictureSide));
+}
+
+// A banner's picture may have as many bytes as the most the banner view shows takes uncompressed,
+// and no more: a longer one is refused, whether its length is announced or not.
+TEST_F(NoticeTest, ABannerPictureLongerThanTheBannerViewNeedsIsRefused) {
+  const std::string picture = pngBytes(450, 100);
+  // What follows a picture's end is not read.
+  auto padded = [&](size_t size) { return picture + std::string(size - picture.size(), '\0'); };
+  const struct {
+    const char* name;
+    ScriptedReply reply;
+    bool shown;
+  } cases[] = {
+      {"at the bound", ScriptedReply::text(padded(kBannerReplySizeLimit), 200, "image/png"), true},
+      {"past it", ScriptedReply::text(padded(kBannerReplySizeLimit + 1), 200, "image/png"), false},
+      {"past it, unannounced", [&] {
+         ScriptedReply r;
+         r.chunks = {padded(kBannerReplySizeLimit), "x"};
+         return r;
+       }(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.route("/img/long.png", c.reply);
+    std::optional<std::shared_ptr<ui::Image>> loaded;
+    BannerObject::loadImage(server_.url("/img/long.png"), [&](std::shared_ptr<ui::Image> image) { loaded = image; });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return loaded.has_value(); }, 20));
+    EXPECT_EQ(*loaded != nullptr, c.shown);
+  }
 }
 
 TEST_F(NoticeTest, ImageFallsBackOnlyToAnAlreadyLoadedPicture) {

@@ -95,14 +95,14 @@ class AvatarFetch : public foundation::URLReplyCollector {
   void connectionDidFinishLoading(foundation::URLConnection&) override {
     auto page = page_.lock();
     if (!page) return;
-    const std::string& body = replyBody();
+    std::string body = takeReplyBody();
     if (replyStatus() < 200 || replyStatus() >= 300 || body.empty()) {
       page->avatarFetched(this, nullptr);
       return;
     }
     // Decoded on a worker at the size avatars are kept at; the fetch is held until then, so that
     // the page can tell it from a newer one.
-    ui::Image::imageWithDataInBackground(foundation::Data(body.begin(), body.end()), ui::kSmallPictureSide,
+    ui::Image::imageWithDataInBackground(std::move(body), ui::kSmallPictureSide,
                                          [weak = page_, keep = self_.lock()](std::shared_ptr<ui::Image> image) {
                                            if (auto page = weak.lock()) page->avatarFetched(keep.get(), image);
                                          });

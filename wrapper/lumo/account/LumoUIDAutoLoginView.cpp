@@ -160,9 +160,8 @@ void LumoUIDAutoLoginView::onHide() { removeFromSuperview(); }
 void LumoUIDAutoLoginView::responseComplete_error(LumoConnection& connection, const std::optional<LumoError>& error) {
   if (!error && connection.data() && avatarView_) {
     // Decoded on a worker at the size avatars are kept at; it shows from a later turn on.
-    const std::string& bytes = *connection.data();
     std::weak_ptr<ui::ImageView> view = avatarView_;
-    ui::Image::imageWithDataInBackground(foundation::Data(bytes.begin(), bytes.end()), ui::kSmallPictureSide,
+    ui::Image::imageWithDataInBackground(std::move(*connection.takeData(*this)), ui::kSmallPictureSide,
                                          [view](std::shared_ptr<ui::Image> image) {
                                            auto shown = view.lock();
                                            if (image && shown) shown->setImage(std::move(image));

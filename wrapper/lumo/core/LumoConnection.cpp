@@ -100,6 +100,11 @@ size_t LumoConnection::removeDelegate(const LumoConnectionDelegate* delegate) {
   return delegates_.size();
 }
 
+std::optional<std::string> LumoConnection::takeData(const LumoConnectionDelegate& reader) {
+  if (!data_ || delegates_.empty() || delegates_.back().get() != &reader) return data_;
+  return std::exchange(data_, std::nullopt);
+}
+
 void LumoConnection::notifyDelegates(const std::function<void(LumoConnectionDelegate&)>& call) {
   // Walk by index; step on only when the list kept its length, so that a delegate that leaves
   // during its call does not make its successor miss the call. A delegate is told at most once

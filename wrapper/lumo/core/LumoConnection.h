@@ -136,6 +136,10 @@ class LumoConnection : public std::enable_shared_from_this<LumoConnection>,
   void setResponse(std::shared_ptr<LumoResponse> response) { response_ = std::move(response); }
   // The received bytes once the reply is complete; none before a reply and after a failure.
   const std::optional<std::string>& data() const { return data_; }
+  // The received bytes for a delegate to keep, asked during its responseComplete_error: handed
+  // over, moved, when it is the last delegate to be told (the connection keeps none afterwards);
+  // copied for one told before others, so that each of them still finds them.
+  std::optional<std::string> takeData(const LumoConnectionDelegate& reader);
   bool isXmlData() const { return xmlData_; }
   uint32_t timeout() const { return timeout_; }
   void* param() const { return param_; }

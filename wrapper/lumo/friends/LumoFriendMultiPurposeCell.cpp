@@ -572,11 +572,11 @@ void LumoFriendMultiPurposeCell::cancelLoadImage() {
   resetReply();
 }
 
-void LumoFriendMultiPurposeCell::showBitmap(const foundation::Data& data) {
+void LumoFriendMultiPurposeCell::showBitmap(std::string data) {
   // Decoded off the main thread at the size avatars and icons are drawn; a load started or
   // cancelled meanwhile (the cell shows another row now) leaves the picture unused.
   std::weak_ptr<LumoFriendMultiPurposeCell> self = std::static_pointer_cast<LumoFriendMultiPurposeCell>(shared_from_this());
-  ui::Image::imageWithDataInBackground(data, ui::kSmallPictureSide,
+  ui::Image::imageWithDataInBackground(std::move(data), ui::kSmallPictureSide,
                                        [self, serial = bitmapSerial_](std::shared_ptr<ui::Image> picture) {
                                          auto cell = self.lock();
                                          if (!picture || !cell || cell->bitmapSerial_ != serial) return;
@@ -589,9 +589,9 @@ void LumoFriendMultiPurposeCell::showBitmap(const foundation::Data& data) {
 void LumoFriendMultiPurposeCell::connectionDidFinishLoading(foundation::URLConnection& connection) {
   if (&connection != imageDownloadConnection_.get()) return;
   auto keep = imageDownloadConnection_;  // the delegate may start another load
-  const std::string body = takeReplyBody();
+  std::string body = takeReplyBody();
   imageDownloadConnection_.reset();
-  showBitmap(foundation::Data(body.begin(), body.end()));
+  showBitmap(std::move(body));
 }
 
 void LumoFriendMultiPurposeCell::connection_didFailWithError(foundation::URLConnection& connection,
@@ -633,7 +633,7 @@ void LumoFriendMultiPurposeCell::imageFetcher_finishedWithData(social::ContactPh
   auto keep = fetcher_;
   fetcher_.reset();
   contactImageETag_.reset();
-  showBitmap(data);
+  showBitmap(std::string(data.begin(), data.end()));
 }
 
 void LumoFriendMultiPurposeCell::imageFetcher_failedWithError(social::ContactPhotoFetcher& fetcher,

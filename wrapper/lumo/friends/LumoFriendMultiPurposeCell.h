@@ -187,7 +187,7 @@ class LumoFriendMultiPurposeCell : public ui::TableViewCell,
   // Visible ones go from opaque to transparent over 0.2 s, then onStopAnimation().
   template <size_t N>
   void fadeOut(ui::View* (&views)[N]);
-  void showBitmap(const foundation::Data& data);
+  void showBitmap(std::string data);
   static Kind kindOf(const std::string& cellType);
 
   std::weak_ptr<LumoMainModule> lumoMain_;

@@ -151,7 +151,7 @@ void LumoPublicAvatarView::responseComplete_error(LumoConnection& connection, co
     return;
   }
   retries_ = 0;
-  const auto& bytes = connection.data();
+  auto bytes = connection.takeData(*end_);
   if (!avatar_ || !bytes) {
     if (avatar_) avatar_->setImage(nullptr);
     downloading_ = false;
@@ -162,7 +162,7 @@ void LumoPublicAvatarView::responseComplete_error(LumoConnection& connection, co
   // A served picture may be large: it is decoded and fitted off the main thread, and the button
   // shows it when it is back (still downloading until then, so no second request goes out).
   std::weak_ptr<LumoPublicAvatarView> self = std::static_pointer_cast<LumoPublicAvatarView>(shared_from_this());
-  ui::Image::imageWithDataInBackground(foundation::Data(bytes->begin(), bytes->end()), ui::kSmallPictureSide,
+  ui::Image::imageWithDataInBackground(std::move(*bytes), ui::kSmallPictureSide,
                                        [self, avatar = avatar_](std::shared_ptr<ui::Image> image) {
                                          avatar->setImage(std::move(image));
                                          auto view = self.lock();

@@ -144,11 +144,10 @@ void LumoUser::storeAvatar(const LumoAvatarDownload& download, const Picture& pi
   }
 }
 
-void LumoUser::avatarDownloadFinished(const LumoAvatarDownload& download,
-                                      const std::optional<foundation::Data>& bytes) {
+void LumoUser::avatarDownloadFinished(const LumoAvatarDownload& download, std::optional<std::string> bytes) {
   if (!bytes) return;
   std::weak_ptr<LumoUser> self = weak_from_this();
-  ui::Image::imageWithDataInBackground(*bytes, ui::kSmallPictureSide,
+  ui::Image::imageWithDataInBackground(std::move(*bytes), ui::kSmallPictureSide,
                                        [self, download](std::shared_ptr<ui::Image> picture) {
                                          if (auto user = self.lock()) user->avatarDecoded(download, picture);
                                        });
@@ -166,12 +165,10 @@ void LumoUser::responseComplete_error(LumoConnection& connection, const std::opt
   if (!avatar) return;
   // The connection holds this user as a delegate: keep it alive until it has left.
   auto self = shared_from_this();
-  std::optional<foundation::Data> bytes;
-  if (!error) {
-    const std::string body = connection.data().value_or("");
-    bytes = foundation::Data(body.begin(), body.end());
-  }
-  avatarDownloadFinished(LumoAvatarDownload{avatar->isPublic(), avatar->avatarSize(), avatar->param()}, bytes);
+  std::optional<std::string> bytes;
+  if (!error) bytes = connection.takeData(*this).value_or(std::string());
+  avatarDownloadFinished(LumoAvatarDownload{avatar->isPublic(), avatar->avatarSize(), avatar->param()},
+                         std::move(bytes));
   if (connection.removeDelegate(this) == 0) {
     if (auto registry = LumoConnections::connectionManager()) registry->remove(&connection);
   }

@@ -133,11 +133,11 @@ class LumoUser : public std::enable_shared_from_this<LumoUser>, public LumoConne
   void responseComplete_error(LumoConnection& connection, const std::optional<LumoError>& error) override;
 
   // An avatar download has ended: `bytes` are the reply's body, nullopt when the download failed
-  // (then nothing is stored and no event fired). The bytes are decoded on a background thread, at
+  // (then nothing is stored and no event fired). The bytes move to a background thread, decoded at
   // most ui::kSmallPictureSide on a side, and handed to avatarDecoded at a later run-loop turn
   // while the user lives. Bytes that are no picture are stored as no picture (the cached one goes)
   // and still fire account event 8.
-  void avatarDownloadFinished(const LumoAvatarDownload& download, const std::optional<foundation::Data>& bytes);
+  void avatarDownloadFinished(const LumoAvatarDownload& download, std::optional<std::string> bytes);
   // The decoded avatar of a download (null for bytes that are no picture): stored, then event 8.
   virtual void avatarDecoded(const LumoAvatarDownload& download, const Picture& picture);
   // Account event 8 through the account module's event slot (nothing without either).

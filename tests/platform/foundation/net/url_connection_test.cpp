@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -546,6 +547,131 @@ TEST_F(URLConnectionTest, RepliesLongerThanTheRequestAcceptsFail) {
       EXPECT_EQ(error.code, URLError::DataLengthExceedsMaximum) << error.description;
     }
   }
+}
+
+// Bytes in which a piece lost, doubled or out of place shows.
+std::string patterned(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (auto& c : bytes) {
+    x = x * 1664525u + 1013904223u;
+    c = char(x >> 24);
+  }
+  return bytes;
+}
+
+TEST_F(URLConnectionTest, BodiesOfMegabytesArriveWholeOverTurnsThatEachTakeAMeasuredShare) {
+  LoopbackServer server;
+  const std::string first = patterned(3 << 20, 1), second = patterned(3 << 20, 2);
+  server.route("/first", ScriptedReply::text(first, 200, "image/png"));
+  server.route("/second", ScriptedReply::text(second, 200, "image/png"));
+  auto a = std::make_shared<Recorder>(), b = std::make_shared<Recorder>();
+  auto ca = URLConnection::create(URLRequest(server.url("/first"), 30), a);
+  auto cb = URLConnection::create(URLRequest(server.url("/second"), 30), b);
+  // Time for the server to fill what the sockets hold, so that a turn finds far more than its share.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  size_t before = 0, most = 0;
+  int turnsWithBytes = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((a->ends == 0 || b->ends == 0) && std::chrono::steady_clock::now() < end) {
+    RunLoop::main().runOnce();
+    const size_t got = a->body.size() + b->body.size();
+    if (got > before) ++turnsWithBytes;
+    most = std::max(most, got - before);
+    before = got;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (const auto* rec : {a.get(), b.get()})
+    EXPECT_EQ(rec->outline(), (std::vector<std::string>{"response 200", "data", "finish"}));
+  EXPECT_EQ(a->body.size(), first.size());
+  EXPECT_TRUE(a->body == first);
+  EXPECT_EQ(b->body.size(), second.size());
+  EXPECT_TRUE(b->body == second);
+  // The share of all the transfers together, and at most one piece of the transfer library past it.
+  EXPECT_LE(most, kBodyBytesPerTurn + (16 << 10));
+  EXPECT_GE(turnsWithBytes, int((first.size() + second.size()) / (kBodyBytesPerTurn + (16 << 10))));
+}
+
+// Gathers a reply as the senders do, and writes down how it came.
+struct Collector : URLReplyCollector {
+  std::vector<std::string> events;
+  size_t capacityAtEnd = 0;
+  int ends = 0;
+
+  void connection_didReceiveResponse(URLConnection& c, const URLResponse& r) override {
+    events.push_back("response " + std::to_string(r.statusCode));
+    URLReplyCollector::connection_didReceiveResponse(c, r);
+  }
+  void connection_didReceiveData(URLConnection& c, const Data& d) override {
+    events.push_back("data");
+    URLReplyCollector::connection_didReceiveData(c, d);
+  }
+  void connection_didReceiveBody(URLConnection& c, std::string body) override {
+    events.push_back("body");
+    URLReplyCollector::connection_didReceiveBody(c, std::move(body));
+  }
+  void connectionDidFinishLoading(URLConnection&) override {
+    events.push_back("finish");
+    capacityAtEnd = replyBody().capacity();
+    ++ends;
+  }
+  void connection_didFailWithError(URLConnection&, const URLError& e) override {
+    events.push_back("fail " + std::to_string(e.code));
+    ++ends;
+  }
+};
+
+TEST_F(URLConnectionTest, ACollectorGetsTheBodyWholeAtTheEndGatheredInOneBuffer) {
+  const std::string large = patterned(5 << 20, 3);
+  const struct {
+    const char* name;
+    std::function<ScriptedReply()> reply;
+    std::vector<std::string> events;
+    std::string body;
+  } cases[] = {
+      {"announced", [&] { return ScriptedReply::text(large); }, {"response 200", "body", "finish"}, large},
+      {"chunked",
+       [&] {
+         ScriptedReply r;
+         for (size_t at = 0; at < large.size(); at += 1 << 20) r.chunks.push_back(large.substr(at, 1 << 20));
+         return r;
+       },
+       {"response 200", "body", "finish"},
+       large},
+      {"empty", [] { return ScriptedReply::text(""); }, {"response 200", "finish"}, ""},
+      {"cut off",
+       [&] {
+         ScriptedReply r = ScriptedReply::text(large);
+         r.closeAfter = 2 << 20;
+         return r;
+       },
+       {"response 200", "fail -1005"},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server;
+    server.reply(c.reply());
+    auto collector = std::make_shared<Collector>();
+    URLRequest request(server.url("/"), 30);
+    request.maximumReplySize = kPictureSizeLimit;
+    auto connection = URLConnection::create(request, collector);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return collector->ends > 0; }, 30));
+    settle();
+    EXPECT_EQ(collector->events, c.events);
+    EXPECT_EQ(collector->replyBody().size(), c.body.size());
+    EXPECT_TRUE(collector->replyBody() == c.body);
+  }
+  // An announced length is room made at once: the body is copied into it once, never moved to a
+  // larger buffer as it grows.
+  LoopbackServer server;
+  server.reply(ScriptedReply::text(large));
+  auto collector = std::make_shared<Collector>();
+  URLRequest request(server.url("/"), 30);
+  request.maximumReplySize = kPictureSizeLimit;
+  auto connection = URLConnection::create(request, collector);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return collector->ends > 0; }, 30));
+  EXPECT_EQ(collector->capacityAtEnd, large.size());
 }
 
 TEST_F(URLConnectionTest, SynchronousFetch) {

@@ -300,7 +300,8 @@ TEST_F(ConnectionTest, ATrickleIsCutAtThirtySecondsWhileBytesStillArrive) {
   foundation::RunLoop::main().runUntil([] { return false; }, 29);
   EXPECT_EQ(o.calls, 0);
   ASSERT_TRUE(c->data());
-  EXPECT_FALSE(c->replyBody().empty());  // the trickle was arriving (gathered until the end)
+  // the trickle is arriving, gathered by the transfer: the collector has it only at the end
+  EXPECT_TRUE(c->replyBody().empty());
   ASSERT_TRUE(runUntilCalled(o, 5));
   EXPECT_EQ(o.result, -20);
   EXPECT_NEAR(o.at - start, 30, 0.05);

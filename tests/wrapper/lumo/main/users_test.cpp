@@ -522,7 +522,7 @@ TEST_F(AvatarDownloadTest, TheLoggedInUsersPrivateAvatarReachesTheFrontPage) {
   // It is decoded off the main thread and stored at a later turn, at most 256 pixels wide
   // however large it was sent.
   const std::string png = pngBytes(1024);
-  me->avatarDownloadFinished(LumoAvatarDownload{false, 1, nullptr}, foundation::Data(png.begin(), png.end()));
+  me->avatarDownloadFinished(LumoAvatarDownload{false, 1, nullptr}, png);
   EXPECT_FALSE(me->privAvatarThumb());
   EXPECT_TRUE(avatarEvents.empty());
   ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !avatarEvents.empty(); }, 10));
