@@ -78,6 +78,13 @@ int DesktopHost::run(AppDelegate& delegate) {
             input.touch(engine::TouchPhase::Moved, kMouseTouchId, view(float(e.motion.x), float(e.motion.y)));
           }
           break;
+        case SDL_MOUSEWHEEL:
+          if (overlay() && e.wheel.which != SDL_TOUCH_MOUSEID) {
+            const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            overlay()->handleWheel(view(float(e.wheel.mouseX), float(e.wheel.mouseY)),
+                                   engine::Point(float(e.wheel.x * flip), float(e.wheel.y * flip)));
+          }
+          break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {

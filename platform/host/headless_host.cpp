@@ -70,6 +70,9 @@ void deliver(const ScriptEvent& e, InputRouter& input, std::vector<Drag>& drags,
       break;
     case ScriptEvent::Kind::Down: input.touch(engine::TouchPhase::Began, kScriptTouchId, view); break;
     case ScriptEvent::Kind::Up: input.touch(engine::TouchPhase::Ended, kScriptTouchId, view); break;
+    case ScriptEvent::Kind::Wheel:
+      if (overlay()) overlay()->handleWheel(view, engine::Point(0, float(e.notches)));
+      break;
     case ScriptEvent::Kind::Key:
       if (e.keyCode) {  // a key for the view with the keyboard focus
         if (overlay() && overlay()->handleKey(e.keyCode, true)) overlay()->handleKey(e.keyCode, false);

@@ -177,6 +177,14 @@ std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, std
       e.kind = ScriptEvent::Kind::Drag;
       e.point = engine::Point(float(x1), float(y1));
       e.to = engine::Point(float(x2), float(y2));
+    } else if (kind == "wheel") {
+      double x, y, n;
+      if (w.size() != 5 || !parseNumber(w[2], &x) || !parseNumber(w[3], &y) || !parseNumber(w[4], &n) ||
+          n != std::trunc(n) || n == 0 || std::fabs(n) > 1000)
+        return fail("wheel needs x, y and a whole number of notches (not 0)");
+      e.kind = ScriptEvent::Kind::Wheel;
+      e.point = engine::Point(float(x), float(y));
+      e.notches = int(n);
     } else if (kind == "shot") {
       // The name becomes a file in the screenshot folder: one plain name, nothing that leads out.
       if (w.size() != 3 || !foundation::files::isSafeFileName(w[2])) return fail("shot needs a plain file name");

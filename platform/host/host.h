@@ -66,6 +66,9 @@ class Overlay {
   virtual bool handleKey(int keyCode, bool down) { return false; }
   // Typed text (UTF-8) while the overlay asks for text input.
   virtual bool handleText(const std::string& text) { return false; }
+  // The mouse wheel turned by `notches` (positive y: away from the player) with the pointer at a
+  // view point.
+  virtual bool handleWheel(engine::Point viewPoint, engine::Point notches) { return false; }
   virtual void draw(engine::Renderer& renderer) {}
 
   // The front window over the game (a service window or screen, a module's panel; not alerts,
@@ -99,12 +102,13 @@ struct Options {
 std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string* error);
 
 struct ScriptEvent {
-  enum class Kind { Tap, Down, Up, Drag, Key, Text, Shake, Resign, Active, Memory, Shot };
+  enum class Kind { Tap, Down, Up, Drag, Wheel, Key, Text, Shake, Resign, Active, Memory, Shot };
   double time = 0;  // seconds from the start
   Kind kind = Kind::Tap;
-  engine::Point point;  // game points, origin bottom left (tap, down, up; where a drag starts)
+  engine::Point point;  // game points, origin bottom left (tap, down, up, wheel; where a drag starts)
   engine::Point to;     // where a drag ends
   double duration = 0;  // seconds a drag takes
+  int notches = 0;      // the wheel's notches, positive away from the player (wheel)
   char key = 0;         // 'F', 'J' or ' ' (key for the game)
   int keyCode = 0;      // SDL key code of RETURN, BACKSPACE, TAB or ESCAPE (key for the focused view)
   std::string name;     // the picture's name without ".png" (shot); the text typed (text)
@@ -112,6 +116,8 @@ struct ScriptEvent {
 // One event a line: "<seconds> tap <x> <y>", "<seconds> down <x> <y>", "<seconds> up <x> <y>",
 // "<seconds> drag <x1> <y1> <x2> <y2> <duration>" (a finger put down at the first point and moved
 // in a straight line to the second, one step a frame over the duration, then lifted),
+// "<seconds> wheel <x> <y> <notches>" (the mouse wheel turned with the pointer at the point, a
+// whole number of notches, positive away from the player: towards the top of a list),
 // "<seconds> key F|J|SPACE", "<seconds> shake", "<seconds> resign", "<seconds> active",
 // "<seconds> memory" (a memory warning), "<seconds> shot <name>" (a PNG of that frame, <name>.png
 // in the screenshot folder; the name is a plain file name), "<seconds> text <UTF-8 text>" (typed

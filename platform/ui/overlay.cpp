@@ -30,6 +30,9 @@ class WindowOverlay : public host::Overlay {
     return Window::shared().handleKey(keyCode, down, ctrl);
   }
   bool handleText(const std::string& text) override { return Window::shared().handleText(text); }
+  bool handleWheel(engine::Point viewPoint, engine::Point notches) override {
+    return Window::shared().scrollWheel(viewPoint, notches);
+  }
   void draw(engine::Renderer& renderer) override { Window::shared().draw(renderer); }
 
   FrontWindow frontWindow() override {

@@ -22,24 +22,114 @@ int rowOffsetAt(float y, float height) {
   return static_cast<int>(std::floor((y - (height - PickerView::kRowHeight) / 2) / PickerView::kRowHeight));
 }
 
-// Draws one column: the selected row in the band, its neighbours above and below.
-void drawColumn(const DrawContext& c, const Rect& column, int selected, int count,
+// Draws one column: the rows around the selected one, moved by the column's shift; the row that
+// stands in the band dark, the others faded. A wheel that runs round (months, days) shows the rows
+// of its other end beyond its ends.
+void drawColumn(const DrawContext& c, const Rect& column, int selected, int count, float shift, bool wraps,
                 const std::function<std::string(int)>& title) {
   c.fillRect(column, kWheel);
   c.strokeRect(column, kFrame);
-  const float bandY = column.minY() + (column.size.height - PickerView::kRowHeight) / 2;
-  c.fillRect(Rect(column.minX(), bandY, column.size.width, PickerView::kRowHeight), kBand);
+  const float h = PickerView::kRowHeight;
+  const float bandY = column.minY() + (column.size.height - h) / 2;
+  c.fillRect(Rect(column.minX(), bandY, column.size.width, h), kBand);
+  if (count <= 0) return;
   const Font font = Font::boldSystemFontOfSize(20);
-  for (int d = -3; d <= 3; ++d) {
+  const int first = static_cast<int>(std::floor((column.minY() - bandY - shift) / h)) - 1;
+  const int last = static_cast<int>(std::ceil((column.maxY() - bandY - shift) / h)) + 1;
+  const int inBand = static_cast<int>(std::lround(-shift / h));
+  for (int d = first; d <= last; ++d) {
     int row = selected + d;
-    if (row < 0 || row >= count) continue;
-    Rect r(column.minX() + 8, bandY + d * PickerView::kRowHeight, column.size.width - 16, PickerView::kRowHeight);
+    if (wraps) row = (row % count + count) % count;
+    else if (row < 0 || row >= count) continue;
+    Rect r(column.minX() + 8, bandY + d * h + shift, column.size.width - 16, h);
     if (r.maxY() <= column.minY() || r.minY() >= column.maxY()) continue;
-    drawTextLine(c, title(row), font, r, d == 0 ? kText : kFaded, TextAlignment::Center);
+    drawTextLine(c, title(row), font, r, d == inBand ? kText : kFaded, TextAlignment::Center);
   }
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- PickerWheels
+
+void PickerWheels::setColumnCount(int n) {
+  n = std::max(0, n);
+  while (static_cast<int>(wheels_.size()) > n) wheels_.pop_back();
+  while (static_cast<int>(wheels_.size()) < n) wheels_.push_back(std::make_unique<Wheel>());
+  if (column_ >= n) column_ = -1;
+}
+
+float PickerWheels::shift(int column) const {
+  return column >= 0 && column < static_cast<int>(wheels_.size()) ? wheels_[column]->shift : 0;
+}
+
+bool PickerWheels::isTurning(int column) const {
+  return column >= 0 && column < static_cast<int>(wheels_.size()) && wheels_[column]->coast.isRunning();
+}
+
+void PickerWheels::began(int column, float y) {
+  column_ = column >= 0 && column < static_cast<int>(wheels_.size()) ? column : -1;
+  dragged_ = caught_ = false;
+  if (column_ < 0) return;
+  Wheel& w = *wheels_[column_];
+  // A finger on a turning column catches it where it shows.
+  if (w.coast.isRunning()) {
+    w.shift = w.coast.position().y;
+    w.coast.stop();
+    caught_ = true;
+  }
+  startY_ = y;
+  startShift_ = w.shift;
+  velocity_.begin(Point(0, y));
+}
+
+void PickerWheels::moved(float y) {
+  if (column_ < 0) return;
+  velocity_.add(Point(0, y));
+  if (std::abs(y - startY_) >= kDragDistance) dragged_ = true;
+  if (dragged_) wheels_[column_]->shift = startShift_ + (y - startY_);
+}
+
+void PickerWheels::ended(float y, int rowOffset, const Turn& turn) {
+  if (column_ < 0) return;
+  moved(y);
+  const int column = column_;
+  column_ = -1;
+  const float shown = wheels_[column]->shift;
+  if (!dragged_ && !caught_) {
+    // A touch on a row: the column turns to it.
+    if (rowOffset != 0) settle(column, shown, rowOffset, turn);
+    return;
+  }
+  // The row that stands in the band where the column stops: after a flick, further on.
+  const float stops = shown + Coast::distanceFor(velocity_.velocity()).y;
+  settle(column, shown, -static_cast<int>(std::lround(stops / PickerView::kRowHeight)), turn);
+}
+
+void PickerWheels::cancelled(const Turn& turn) {
+  if (column_ < 0) return;
+  const int column = column_;
+  column_ = -1;
+  const float shown = wheels_[column]->shift;
+  settle(column, shown, -static_cast<int>(std::lround(shown / PickerView::kRowHeight)), turn);
+}
+
+void PickerWheels::wheel(int column, int notches, const Turn& turn) {
+  if (column < 0 || column >= static_cast<int>(wheels_.size()) || notches == 0 || column == column_) return;
+  Wheel& w = *wheels_[column];
+  const float shown = w.coast.isRunning() ? w.coast.position().y : w.shift;
+  settle(column, shown, -notches, turn);
+}
+
+void PickerWheels::settle(int column, float shown, int steps, const Turn& turn) {
+  Wheel& w = *wheels_[column];
+  w.coast.stop();
+  const int turned = steps != 0 ? turn(column, steps) : 0;
+  // The rows stay where they show: the newly selected row is `turned` rows from the band.
+  w.shift = shown + turned * PickerView::kRowHeight;
+  if (w.shift == 0) return;
+  Wheel* wheel = &w;
+  w.coast.start(Point(0, w.shift), Point(), [wheel](Point p) { wheel->shift = p.y; });
+}
 
 // ---------------------------------------------------------------- PickerView
 
@@ -82,6 +172,7 @@ void PickerView::reloadAllComponents() {
   int n = source ? std::max(0, source->numberOfComponentsInPickerView(*this)) : 0;
   rows_.resize(n, 0);
   selected_.resize(n, 0);
+  wheels_.setColumnCount(n);
   for (int i = 0; i < n; ++i) reloadComponent(i);
 }
 
@@ -101,12 +192,39 @@ void PickerView::playerSelectsRow(int row, int component) {
   if (auto d = delegate()) d->pickerView_didSelectRow_inComponent(*this, row, component);
 }
 
-void PickerView::touchEnded(Point local) {
+int PickerView::componentAt(float x) const {
   int n = numberOfComponents();
-  if (n == 0 || !pointInside(local)) return;
-  int component = std::clamp(static_cast<int>(local.x / (bounds().size.width / n)), 0, n - 1);
-  int offset = rowOffsetAt(local.y, bounds().size.height);
-  if (offset != 0) playerSelectsRow(selected_[component] + offset, component);
+  return n == 0 ? -1 : std::clamp(static_cast<int>(x / (bounds().size.width / n)), 0, n - 1);
+}
+
+int PickerView::turn(int component, int steps) {
+  const int before = selected_[component];
+  playerSelectsRow(before + steps, component);
+  return selected_[component] - before;
+}
+
+void PickerView::touchBegan(Point local) {
+  if (numberOfComponents() > 0) wheels_.began(componentAt(local.x), local.y);
+}
+
+void PickerView::touchMoved(Point local) { wheels_.moved(local.y); }
+
+void PickerView::touchEnded(Point local) {
+  // A touch that did not drag turns to the row under it only when it is lifted over the picker.
+  int offset = pointInside(local) ? rowOffsetAt(local.y, bounds().size.height) : 0;
+  wheels_.ended(local.y, offset, [this](int c, int steps) { return turn(c, steps); });
+}
+
+void PickerView::touchCancelled() {
+  wheels_.cancelled([this](int c, int steps) { return turn(c, steps); });
+}
+
+bool PickerView::wheelScrolled(Point local, Point notches) {
+  int component = componentAt(local.x);
+  int n = static_cast<int>(std::lround(notches.y));
+  if (component < 0 || n == 0) return false;
+  wheels_.wheel(component, n, [this](int c, int steps) { return turn(c, steps); });
+  return true;
 }
 
 std::string PickerView::titleFor(int row, int component) const {
@@ -126,7 +244,8 @@ void PickerView::drawRect(const DrawContext& c, const Rect& rect) const {
       c.fillRect(column, kWheel);
       continue;
     }
-    drawColumn(c, column, selected_[i], rows_[i], [this, i](int row) { return titleFor(row, i); });
+    drawColumn(c, column, selected_[i], rows_[i], wheels_.shift(i), false,
+               [this, i](int row) { return titleFor(row, i); });
   }
 }
 
@@ -150,6 +269,7 @@ std::shared_ptr<DatePicker> DatePicker::create(const Rect& frame) { return std::
 DatePicker::DatePicker(const Rect& frame) : Control(Rect()), date_(foundation::Clocks::wall().now()) {
   setFrame(frame);
   setClipsToBounds(true);
+  wheels_.setColumnCount(3);
 }
 
 void DatePicker::setFrame(const Rect& frame) {
@@ -208,13 +328,50 @@ void DatePicker::playerTurnsColumn(int column, int steps) {
   if (auto d = foundation::dateFromCalendarFields(*f)) playerSpinsTo(*d);
 }
 
-void DatePicker::touchEnded(Point local) {
-  if (!pointInside(local)) return;
+int DatePicker::columnAt(float x) const {
   // Columns: month (the left half), day, year.
   float w = bounds().size.width;
-  int column = local.x < w * 0.5f ? 0 : local.x < w * 0.72f ? 1 : 2;
-  int offset = rowOffsetAt(local.y, bounds().size.height);
-  if (offset != 0) playerTurnsColumn(column, offset);
+  return x < w * 0.5f ? 0 : x < w * 0.72f ? 1 : 2;
+}
+
+int DatePicker::turn(int column, int steps) {
+  const Fields before = fields();
+  playerTurnsColumn(column, steps);
+  const Fields after = fields();
+  if (column == 2) return after.year - before.year;
+  // The month and day wheels run round: a turn that landed where it was asked to went `steps`.
+  const int count = column == 0 ? 12 : daysInMonth(before.year, before.month);
+  const int was = column == 0 ? before.month : before.day, is = column == 0 ? after.month : after.day;
+  if (is == ((was - 1 + steps) % count + count) % count + 1) return steps;
+  return is - was;
+}
+
+void DatePicker::touchBegan(Point local) {
+  Control::touchBegan(local);
+  wheels_.began(columnAt(local.x), local.y);
+}
+
+void DatePicker::touchMoved(Point local) {
+  Control::touchMoved(local);
+  wheels_.moved(local.y);
+}
+
+void DatePicker::touchEnded(Point local) {
+  Control::touchEnded(local);
+  int offset = pointInside(local) ? rowOffsetAt(local.y, bounds().size.height) : 0;
+  wheels_.ended(local.y, offset, [this](int c, int steps) { return turn(c, steps); });
+}
+
+void DatePicker::touchCancelled() {
+  Control::touchCancelled();
+  wheels_.cancelled([this](int c, int steps) { return turn(c, steps); });
+}
+
+bool DatePicker::wheelScrolled(Point local, Point notches) {
+  int n = static_cast<int>(std::lround(notches.y));
+  if (n == 0 || !isEnabled()) return false;
+  wheels_.wheel(columnAt(local.x), n, [this](int c, int steps) { return turn(c, steps); });
+  return true;
 }
 
 void DatePicker::drawRect(const DrawContext& c, const Rect& rect) const {
@@ -226,15 +383,17 @@ void DatePicker::drawRect(const DrawContext& c, const Rect& rect) const {
     Rect column(rect.minX() + edges[i] + 4, rect.minY() + 4, edges[i + 1] - edges[i] - 8, rect.size.height - 8);
     switch (i) {
       case 0:
-        drawColumn(c, column, f.month - 1, 12, [](int row) { return std::string(kMonths[row]); });
+        drawColumn(c, column, f.month - 1, 12, wheels_.shift(0), true,
+                   [](int row) { return std::string(kMonths[row]); });
         break;
       case 1:
-        drawColumn(c, column, f.day - 1, daysInMonth(f.year, f.month),
+        drawColumn(c, column, f.day - 1, daysInMonth(f.year, f.month), wheels_.shift(1), true,
                    [](int row) { return std::to_string(row + 1); });
         break;
       default:
         // Years around the shown one (rows are years from 1).
-        drawColumn(c, column, f.year - 1, f.year + 3, [](int row) { return std::to_string(row + 1); });
+        drawColumn(c, column, f.year - 1, f.year + 3, wheels_.shift(2), false,
+                   [](int row) { return std::to_string(row + 1); });
     }
   }
 }

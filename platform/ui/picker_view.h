@@ -4,19 +4,64 @@
 // is a control over three such columns (month, day, year) that keeps its date within a range.
 //
 // Only the player's choices are reported (the picker view's didSelectRow, the date picker's
-// value-changed event); what the program selects is not. A touch on a row above or below the band
-// turns that column to it.
+// value-changed event); what the program selects is not. A column follows a finger that drags it;
+// when the finger lifts, the row nearest the band (or, after a flick, the row the column coasts
+// to) is selected and reported at once, and the column shows turning on to it. A touch on a row
+// above or below the band that does not drag turns the column to that row; a mouse wheel over a
+// column turns it a row a notch.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "platform/ui/deceleration.h"
 #include "platform/ui/font.h"
 
 namespace ui {
 
 class PickerView;
+
+// The columns of a picker as the finger turns them (the picker view's and the date picker's).
+// Each column shows its rows moved by a shift (points, positive: down, towards the earlier rows)
+// from where its selected row sits in the band; the shift follows the finger and runs back to
+// nothing once the selection has been turned.
+class PickerWheels {
+ public:
+  // Turns a column by `steps` rows as the player would (the picker's own rules: its ends, a
+  // date's range) and answers how many rows it really turned.
+  using Turn = std::function<int(int column, int steps)>;
+  // A finger that moves less than this is a touch on a row, not a drag.
+  static constexpr float kDragDistance = 8;
+
+  void setColumnCount(int n);
+  float shift(int column) const;
+  bool isTurning(int column) const;
+
+  void began(int column, float y);
+  void moved(float y);
+  // `rowOffset` is the row under the finger counted from the band (a touch that did not drag
+  // turns to it).
+  void ended(float y, int rowOffset, const Turn& turn);
+  void cancelled(const Turn& turn);
+  // The wheel turned over a column: a row a notch (towards the earlier rows for positive notches).
+  void wheel(int column, int notches, const Turn& turn);
+
+ private:
+  struct Wheel {
+    float shift = 0;
+    Coast coast;
+  };
+  // Turns the column by the steps and lets it run on from where it shows to its new row.
+  void settle(int column, float shown, int steps, const Turn& turn);
+
+  std::vector<std::unique_ptr<Wheel>> wheels_;
+  int column_ = -1;  // the column under the finger
+  float startY_ = 0, startShift_ = 0;
+  bool dragged_ = false, caught_ = false;  // the finger moved; it caught a turning column
+  VelocityTracker velocity_;
+};
 
 class PickerViewDataSource {
  public:
@@ -67,17 +112,26 @@ class PickerView : public View {
   // tells the delegate when the row changed.
   void playerSelectsRow(int row, int component);
 
+  void touchBegan(Point local) override;
+  void touchMoved(Point local) override;
   void touchEnded(Point local) override;
+  void touchCancelled() override;
+  bool wheelScrolled(Point local, Point notches) override;
   void drawRect(const DrawContext& context, const Rect& rect) const override;
+  // Points a column shows moved from its selected row (0 once it stands).
+  float columnShift(int component) const { return wheels_.shift(component); }
 
  private:
   std::string titleFor(int row, int component) const;
+  int componentAt(float x) const;
+  int turn(int component, int steps);
 
   std::weak_ptr<PickerViewDataSource> dataSource_;
   std::weak_ptr<PickerViewDelegate> delegate_;
   std::vector<int> rows_;      // rows per column
   std::vector<int> selected_;  // selected row per column
   bool showsSelection_ = false;
+  PickerWheels wheels_;
 };
 
 enum class DatePickerMode { Time, Date, DateAndTime };
@@ -113,15 +167,24 @@ class DatePicker : public Control {
   };
   Fields fields() const;
 
+  void touchBegan(Point local) override;
+  void touchMoved(Point local) override;
   void touchEnded(Point local) override;
+  void touchCancelled() override;
+  bool wheelScrolled(Point local, Point notches) override;
   void drawRect(const DrawContext& context, const Rect& rect) const override;
+  float columnShift(int column) const { return wheels_.shift(column); }
 
  private:
   double clamp(double date) const;
+  int columnAt(float x) const;
+  // Turns a column and answers the rows it really turned (the month and day wheels run round).
+  int turn(int column, int steps);
 
   DatePickerMode mode_ = DatePickerMode::DateAndTime;
   double date_;
   std::optional<double> minimum_, maximum_;
+  PickerWheels wheels_;
 };
 
 }  // namespace ui

@@ -36,6 +36,7 @@ void ScrollView::setContentOffset(Point offset) {
 }
 
 void ScrollView::setContentOffset_animated(Point offset, bool animated) {
+  stopCoasting();  // the program's scroll wins over a flick's
   if (!animated) {
     setContentOffset(offset);
     return;
@@ -69,17 +70,52 @@ bool ScrollView::shouldTakeOverTouch(Point start, Point now) {
   return std::hypot(now.x - start.x, now.y - start.y) >= kTakeOverDistance;
 }
 
+View* ScrollView::hitTest(Point local) {
+  View* hit = View::hitTest(local);
+  // A finger on coasting content catches it: the touch is the scroll view's, not the row's.
+  return hit && decelerating_ && coast_.isRunning() ? this : hit;
+}
+
+bool ScrollView::wheelScrolled(Point, Point notches) {
+  if (!scrollEnabled_ || dragging_) return false;
+  const Size b = bounds().size;
+  const bool tall = contentSize_.height + inset_.top + inset_.bottom > b.height;
+  const bool wide = contentSize_.width + inset_.left + inset_.right > b.width;
+  // A notch moves a row's height, or a page when the content goes by pages; content that moves
+  // only sideways takes the wheel's rolls sideways.
+  const Size step = paging_ ? b : Size(kWheelStep, kWheelStep);
+  const float across = wide && !tall ? notches.x + notches.y : notches.x;
+  const Point before = contentOffset();
+  Point o = before;
+  if (tall) o.y -= notches.y * step.height;
+  if (wide) o.x -= across * step.width;
+  o = clamp(o);
+  if (o == before) return false;  // at its end: an outer list may still move
+  stopCoasting();
+  setContentOffset(o);
+  return true;
+}
+
+void ScrollView::stopCoasting() {
+  if (!coast_.isRunning()) return;
+  coast_.stop();
+  decelerating_ = false;
+}
+
 void ScrollView::touchBegan(Point local) {
   if (!scrollEnabled_) return;
+  stopCoasting();
   dragging_ = true;
   dragStartOffset_ = contentOffset();
   dragStartPoint_ = local - contentOffset();
+  velocity_.begin(dragStartPoint_);
   if (auto d = delegate_.lock()) d->scrollViewWillBeginDragging(*this);
 }
 
 void ScrollView::touchMoved(Point local) {
   if (!dragging_) return;
   Point finger = local - contentOffset();
+  velocity_.add(finger);
   Point moved = finger - dragStartPoint_;
   Point o = dragStartOffset_ - moved;
   // Content smaller than the view does not move along that axis.
@@ -91,14 +127,14 @@ void ScrollView::touchMoved(Point local) {
 void ScrollView::touchEnded(Point local) {
   if (!dragging_) return;
   touchMoved(local);
-  finishDrag();
+  finishDrag(true);
 }
 
 void ScrollView::touchCancelled() {
-  if (dragging_) finishDrag();
+  if (dragging_) finishDrag(false);
 }
 
-void ScrollView::finishDrag() {
+void ScrollView::finishDrag(bool flung) {
   dragging_ = false;
   auto self = std::static_pointer_cast<ScrollView>(shared_from_this());
   auto d = delegate_.lock();
@@ -107,6 +143,13 @@ void ScrollView::finishDrag() {
   Point target = o;
   if (paging_ && b.width > 0 && b.height > 0) {
     target = clamp(Point(std::round(o.x / b.width) * b.width, std::round(o.y / b.height) * b.height));
+  } else if (flung) {
+    // The content goes on the way the finger went (and stops at its ends).
+    Point v = velocity_.velocity();
+    Point carry = Coast::distanceFor(Point(-v.x, -v.y));
+    target = clamp(Point(o.x + carry.x, o.y + carry.y));
+    if (contentSize_.width + inset_.left + inset_.right <= b.width) target.x = o.x;
+    if (contentSize_.height + inset_.top + inset_.bottom <= b.height) target.y = o.y;
   }
   bool settles = !(target == o);
   if (d) d->scrollViewDidEndDragging_willDecelerate(*this, settles);
@@ -114,6 +157,20 @@ void ScrollView::finishDrag() {
   decelerating_ = true;
   if (d) d->scrollViewWillBeginDecelerating(*this);
   std::weak_ptr<ScrollView> weak = self;
+  if (!paging_) {
+    coast_.start(
+        o, target,
+        [weak](Point p) {
+          if (auto s = weak.lock()) s->setContentOffset(s->clamp(p));
+        },
+        [weak] {
+          auto s = weak.lock();
+          if (!s) return;
+          s->decelerating_ = false;
+          if (auto dd = s->delegate_.lock()) dd->scrollViewDidEndDecelerating(*s);
+        });
+    return;
+  }
   View::animateWithDuration(kSettleSeconds, [&] { setContentOffset(target); }, [weak](bool) {
     auto s = weak.lock();
     if (!s) return;

@@ -3,9 +3,12 @@
 // offset is the bounds' origin. A finger that goes down on a subview (a button) belongs to it until
 // it has moved 10 points; then the scroll view takes it over (the subview's touch is cancelled).
 // With paging, a lifted finger settles on the nearest page (a page is the view's size), animated;
-// without it, the content stays where the finger left it. Offsets stay within the content.
+// without it, a flicked content coasts on and slows to a stop, and a finger that rested before it
+// lifted leaves the content where it is. A touch on coasting content stops it (and is the scroll
+// view's, not the row's under it). Offsets stay within the content. The mouse wheel scrolls it.
 #include <memory>
 
+#include "platform/ui/deceleration.h"
 #include "platform/ui/view.h"
 
 namespace ui {
@@ -68,6 +71,11 @@ class ScrollView : public View {
   Point minimumContentOffset() const;
   Point maximumContentOffset() const;
 
+  // Points the content moves for one notch of the mouse wheel.
+  static constexpr float kWheelStep = 44;
+
+  View* hitTest(Point local) override;
+  bool wheelScrolled(Point local, Point notches) override;
   bool shouldTakeOverTouch(Point start, Point now) override;
   void touchBegan(Point local) override;
   void touchMoved(Point local) override;
@@ -82,13 +90,17 @@ class ScrollView : public View {
 
  private:
   Point clamp(Point offset) const;
-  void finishDrag();
+  // The finger lifted (`flung`: with the speed it had) or was taken away.
+  void finishDrag(bool flung);
+  void stopCoasting();
 
   Size contentSize_;
   EdgeInsets inset_;
   bool paging_ = false, scrollEnabled_ = true, bounces_ = true, showsH_ = true, showsV_ = true, scrollsToTop_ = true;
   bool dragging_ = false, decelerating_ = false;
   Point dragStartOffset_, dragStartPoint_;  // offset, and the finger in the superview's points
+  VelocityTracker velocity_;                // the finger in the superview's points
+  Coast coast_;
   std::weak_ptr<ScrollViewDelegate> delegate_;
 };
 

@@ -1,8 +1,11 @@
 #include "platform/ui/testing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
+#include "platform/foundation/clock.h"
+#include "platform/foundation/runloop.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/keyboard.h"
@@ -106,6 +109,30 @@ bool drag(Point from, Point to, int steps) {
     w.touchMoved(id, Point(from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k));
   }
   w.touchEnded(id, to);
+  return true;
+}
+
+bool dragOverTime(Point from, Point to, double seconds) {
+  auto* wall = dynamic_cast<foundation::ManualClock*>(&foundation::Clocks::wall());
+  auto* monotonic = dynamic_cast<foundation::ManualClock*>(&foundation::Clocks::monotonic());
+  if (!wall || !monotonic) return false;
+  constexpr double kFrame = 1.0 / 60;
+  auto frame = [&] {
+    wall->advance(kFrame);
+    monotonic->advance(kFrame);
+    foundation::RunLoop::main().runOnce();
+  };
+  Window& w = Window::shared();
+  int id = ++nextTouchId;
+  if (!w.touchBegan(id, from)) return false;
+  const long steps = std::max(1L, std::lround(seconds / kFrame));
+  for (long i = 1; i <= steps; ++i) {
+    frame();
+    const float k = float(i) / float(steps);
+    const Point at = i == steps ? to : Point(from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k);
+    w.touchMoved(id, at);
+    if (i == steps) w.touchEnded(id, to);
+  }
   return true;
 }
 

@@ -33,8 +33,14 @@ bool tapAt(Point framePoint);
 // i.e. whether it was what the finger hit; for a view that takes no touches (a label, a segment),
 // whether the control holding it did.
 bool tap(View* view);
-// A finger going down at `from`, moving in `steps` steps and lifted at `to` (frame points).
+// A finger going down at `from`, moving in `steps` steps and lifted at `to` (frame points). No
+// time passes: the finger rests before it lifts (nothing is flicked).
 bool drag(Point from, Point to, int steps = 8);
+// A drag as the headless host's script makes it: one step a frame (1/60 second) over `seconds`,
+// the manual clocks moved on and the run loop turned each frame, the finger lifted at the last
+// step while still moving (so a quick one flicks). Answers false when the clocks are not manual or
+// the toolkit did not take the touch.
+bool dragOverTime(Point from, Point to, double seconds);
 // Taps a text input to make it first responder, then types (a "\n" presses Return). Answers
 // whether it became first responder.
 bool typeInto(View* view, const std::string& text);

@@ -181,6 +181,10 @@ class View : public std::enable_shared_from_this<View> {
   // answers true (a scroll view once the finger has moved far enough) takes the touch over; the
   // view that had it gets touchCancelled(). Points are this view's.
   virtual bool shouldTakeOverTouch(Point start, Point now) { return false; }
+  // The mouse wheel turned by `notches` (positive y: away from the player, towards the top of a
+  // list) with the pointer at `local`; answers whether this view took it (else its superview is
+  // asked).
+  virtual bool wheelScrolled(Point local, Point notches) { return false; }
 
   // ---- first responder (keyboard focus) ----
   virtual bool canBecomeFirstResponder() const { return false; }

@@ -273,6 +273,33 @@ View* Window::hitAt(Point p, bool& taken) {
   return hit;
 }
 
+View* Window::viewUnder(Point p) const {
+  Point w = windowToFrame().inverted().apply(p);
+  Point o = orientedToWindow().inverted().apply(w);
+  if (!modal_.empty()) {
+    View* front = modal_.back().get();
+    return front->hitTest(front->transformToSuperview().inverted().apply(o));
+  }
+  if (keyboard_->isVisible()) {
+    const auto& k = keyboard_->view();
+    if (View* hit = k->hitTest(k->transformToSuperview().inverted().apply(o))) return hit;
+  }
+  if (View* hit = presentation_->hitTest(o); hit && hit != presentation_.get()) return hit;
+  View* hit = root_->hitTest(w);
+  return hit == root_.get() ? nullptr : hit;
+}
+
+bool Window::scrollWheel(Point p, Point notches) {
+  View* hit = viewUnder(p);
+  if (!hit) return false;
+  auto keep = hit->shared_from_this();
+  for (View* v = hit; v; v = v->superview()) {
+    auto holder = v->shared_from_this();
+    if (v->wheelScrolled(v->convertFromWindow(toLayerPoint(*v, p)), notches)) return true;
+  }
+  return true;  // the pointer is over the toolkit's views: the game does not hear it
+}
+
 bool Window::touchBegan(int id, Point p) {
   // A new touch anywhere puts the edit menu away, as a tap beside it does.
   MenuController::sharedMenuController().setMenuVisible_animated(false, true);

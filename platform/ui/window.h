@@ -126,6 +126,11 @@ class Window {
   bool touchMoved(int id, Point viewPoint);
   bool touchEnded(int id, Point viewPoint);
   bool touchCancelled(int id);
+  // The mouse wheel turned by `notches` (positive y: away from the player) with the pointer at a
+  // frame point: the list, page or picker under the pointer (the innermost that can still move
+  // that way) scrolls. While an alert or sheet shows, only what is in it. Answers whether a view
+  // took it.
+  bool scrollWheel(Point viewPoint, Point notches);
   // The view that follows a touch the toolkit took (null: swallowed or unknown).
   View* trackedView(int id) const;
   // Cancels the toolkit's touches in progress and (through the hook) the game's.
@@ -158,6 +163,8 @@ class Window {
   Window();
   void cancelTrackedTouches();
   View* hitAt(Point viewPoint, bool& taken);
+  // The view under a frame point as hitAt finds it, without deciding anything (outside handlers).
+  View* viewUnder(Point viewPoint) const;
   // A frame point in the coordinates of the layer `view` is in.
   Point toLayerPoint(const View& view, Point framePoint) const;
   // Responder changes (View's first-responder operations).

@@ -101,22 +101,25 @@ TEST(Script, ParsesEventsInTimeOrder) {
       "3 shake\n"
       "2.0 active\n"
       "4 drag 400 172 280.5 170 0.3\n"
+      "4.5 wheel 120 30.5 -3\n"
       "5 memory\n"
       "6 shot third-song\n",
       &error);
   ASSERT_TRUE(events) << error;
-  ASSERT_EQ(events->size(), 11u);
+  ASSERT_EQ(events->size(), 12u);
   using K = ScriptEvent::Kind;
-  const K kinds[] = {K::Tap,   K::Down,  K::Up,   K::Key,    K::Key, K::Resign,
-                     K::Active, K::Shake, K::Drag, K::Memory, K::Shot};
-  for (size_t i = 0; i < 11; ++i) EXPECT_EQ((*events)[i].kind, kinds[i]) << i;
+  const K kinds[] = {K::Tap,   K::Down,  K::Up,   K::Key,  K::Key,    K::Resign,
+                     K::Active, K::Shake, K::Drag, K::Wheel, K::Memory, K::Shot};
+  for (size_t i = 0; i < 12; ++i) EXPECT_EQ((*events)[i].kind, kinds[i]) << i;
   EXPECT_EQ((*events)[0].point, engine::Point(100, 200));
   EXPECT_EQ((*events)[3].key, 'F');
   EXPECT_EQ((*events)[4].key, ' ');
   EXPECT_EQ((*events)[8].point, engine::Point(400, 172));
   EXPECT_EQ((*events)[8].to, engine::Point(280.5, 170));
   EXPECT_DOUBLE_EQ((*events)[8].duration, 0.3);
-  EXPECT_EQ((*events)[10].name, "third-song");
+  EXPECT_EQ((*events)[9].point, engine::Point(120, 30.5));
+  EXPECT_EQ((*events)[9].notches, -3);
+  EXPECT_EQ((*events)[11].name, "third-song");
 
   // Keys and text for the view with the keyboard focus: typed text keeps its own spaces.
   struct ViewInput {
@@ -144,7 +147,8 @@ TEST(Script, ParsesEventsInTimeOrder) {
                           "1 drag 1 2 3 4 -0.5", "1 drag 1 2 3 4 x", "1 memory now", "1 shot", "1 shot ../up",
                           "1 shot a/b", "1 shot ..", "nan shake", "inf shake", "1e400 shake", "1 tap nan 2",
                           "1 tap 1 -inf", "1 down 1e300 2", "1 drag 1 2 3 4 nan", "1 text", "1 text ", "1 key ENTER",
-                          "1 key"}) {
+                          "1 key", "1 wheel 1 2", "1 wheel 1 2 0", "1 wheel 1 2 1.5", "1 wheel 1 2 3 4",
+                          "1 wheel 1 2 1e9"}) {
     EXPECT_FALSE(host::parseScript(bad, &error)) << bad;
     EXPECT_NE(error.find("line 1"), std::string::npos) << bad;
   }

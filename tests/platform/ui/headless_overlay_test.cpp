@@ -13,6 +13,8 @@
 #include "platform/host/host.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/overlay.h"
+#include "platform/ui/picker_view.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 
@@ -98,6 +100,58 @@ TEST(HeadlessOverlay, FrontWindowLinesAndKeysForTheFocusedField) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->pixelAt(240, 105), (engine::Color4B{240, 240, 240, 255}));
   engine::TextureCache::shared().removeAllTextures();
+
+  host::setOverlay(nullptr);
+  Window::shared().reset();
+  engine::Director::shared().reset();
+  fs::remove_all(dir);
+}
+
+// The script's mouse wheel: it scrolls the list under the pointer and turns the picker column under
+// it, and leaves what is not under it alone.
+struct WheelDelegate : host::AppDelegate, PickerViewDataSource, PickerViewDelegate {
+  std::shared_ptr<ScrollView> list = ScrollView::create(Rect(0, 0, 240, 320));
+  std::shared_ptr<PickerView> picker = PickerView::create(Rect(240, 52, 240, 216));
+  std::vector<int> picked;
+
+  int numberOfComponentsInPickerView(PickerView&) override { return 2; }
+  int pickerView_numberOfRowsInComponent(PickerView&, int) override { return 30; }
+  void pickerView_didSelectRow_inComponent(PickerView&, int row, int component) override {
+    picked.push_back(component * 100 + row);
+  }
+  void applicationDidFinishLaunching(const foundation::Dictionary&) override {
+    installOverlay();
+    list->setContentSize(Size(240, 2000));
+    Window::shared().presentationLayer()->addSubview(list);
+    Window::shared().presentationLayer()->addSubview(picker);
+  }
+};
+
+TEST(HeadlessOverlay, TheWheelScrollsTheListOrPickerUnderThePointer) {
+  fs::path dir = fs::temp_directory_path() / ("ui_wheel_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // Game points, origin bottom left: the list on the left half, the picker's columns on the right.
+  std::ofstream(dir / "script.txt") << "0.2 wheel 120 160 -3\n0.3 wheel 120 160 1\n"
+                                       "0.4 wheel 420 160 -2\n0.5 wheel 300 160 1\n0.6 wheel 300 10 -1\n";
+  host::Options options;
+  options.headless = true;
+  options.seconds = 2;
+  options.scriptFile = (dir / "script.txt").string();
+  Window::shared().reset();
+  auto delegate = std::make_shared<WheelDelegate>();
+  delegate->picker->setDataSource(std::static_pointer_cast<PickerViewDataSource>(delegate));
+  delegate->picker->setDelegate(std::static_pointer_cast<PickerViewDelegate>(delegate));
+  delegate->picker->selectRow_inComponent_animated(10, 0, false);
+  host::HeadlessHost headless(options);
+  std::ostringstream out;
+  headless.setOutput(&out);
+  ASSERT_EQ(headless.run(*delegate), 0);
+
+  EXPECT_EQ(delegate->list->contentOffset().y, 2 * ScrollView::kWheelStep);
+  EXPECT_EQ(delegate->picker->selectedRowInComponent(1), 2);  // two notches towards the player
+  EXPECT_EQ(delegate->picker->selectedRowInComponent(0), 9);
+  EXPECT_EQ(delegate->picked, (std::vector<int>{102, 9}));  // reported as a tap on a row is
+  EXPECT_EQ(delegate->picker->columnShift(0), 0);  // and shown standing on it
 
   host::setOverlay(nullptr);
   Window::shared().reset();

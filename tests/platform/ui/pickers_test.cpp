@@ -1,6 +1,8 @@
 // Picker views, date pickers and the standalone navigation bar.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/foundation/date_formatter.h"
 #include "platform/ui/navigation_bar.h"
 #include "platform/ui/picker_view.h"
@@ -90,6 +92,133 @@ TEST_F(PickersTest, DatePickerKeepsItsRangeAndReportsOnlyThePlayersChanges) {
   picker->setDate(day(2001, 3, 31));
   picker->playerTurnsColumn(0, 1);
   EXPECT_EQ(picker->date(), day(2001, 4, 30));
+}
+
+// A column follows the finger; the lift selects the row nearest the band (further on after a
+// flick), reports it once, and the column shows turning on to it until it stands.
+TEST_F(PickersTest, AColumnFollowsADragAndSettlesOnTheNearestRow) {
+  const float row = PickerView::kRowHeight;
+  const struct {
+    const char* what;
+    float fingerMoves;  // points, positive down
+    double seconds;
+    int fromRow, lowest, highest;  // the row it may settle on
+  } cases[] = {
+      {"five rows up", -5 * row, 1.5, 20, 25, 25},
+      {"five rows down", 5 * row, 1.5, 20, 15, 15},
+      {"a little under three rows up: the nearest row", -2.4f * row, 1.5, 20, 22, 22},
+      {"a little over two and a half rows down", 2.6f * row, 1.5, 20, 17, 17},
+      {"a flick of two rows carries on", -2 * row, 0.1, 20, 27, 32},
+      {"far past the first row: it stops there", 30 * row, 1.5, 20, 0, 0},
+      {"far past the last row", -30 * row, 1.5, 20, 39, 39},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window().reset();
+    auto rows = std::make_shared<Rows>();
+    rows->count = 40;
+    auto picker = PickerView::create(Rect(0, 44, 320, 216));
+    picker->setDataSource(rows);
+    picker->setDelegate(rows);
+    picker->selectRow_inComponent_animated(c.fromRow, 0, false);
+    window().presentationLayer()->addSubview(picker);
+    const Point start = testkit::framePointOf(*picker, Point(160, 108));
+    const Point end(start.x, start.y + c.fingerMoves);
+    ASSERT_TRUE(testkit::dragOverTime(start, end, c.seconds));
+    const int settled = picker->selectedRowInComponent(0);
+    EXPECT_GE(settled, c.lowest);
+    EXPECT_LE(settled, c.highest);
+    EXPECT_EQ(rows->picked, std::vector<int>{settled});
+    advance(3);
+    EXPECT_EQ(picker->columnShift(0), 0);
+    EXPECT_EQ(picker->selectedRowInComponent(0), settled);
+    EXPECT_EQ(rows->picked.size(), 1u);
+  }
+}
+
+TEST_F(PickersTest, TheColumnMovesWithTheFingerAndStopsWhenCaught) {
+  auto rows = std::make_shared<Rows>();
+  rows->count = 40;
+  auto picker = PickerView::create(Rect(0, 44, 320, 216));
+  picker->setDataSource(rows);
+  picker->setDelegate(rows);
+  picker->selectRow_inComponent_animated(20, 0, false);
+  window().presentationLayer()->addSubview(picker);
+  const Point start = testkit::framePointOf(*picker, Point(160, 108));
+  // Mid-drag: the rows show moved with the finger; nothing is chosen yet.
+  ASSERT_TRUE(window().touchBegan(1, start));
+  window().touchMoved(1, Point(start.x, start.y - 30));
+  window().touchMoved(1, Point(start.x, start.y - 100));
+  EXPECT_EQ(picker->columnShift(0), -100);
+  EXPECT_EQ(picker->selectedRowInComponent(0), 20);
+  EXPECT_TRUE(rows->picked.empty());
+  // Lifted (resting): two rows on, the nearest; the rows show running the last 12 points home.
+  window().touchEnded(1, Point(start.x, start.y - 100));
+  EXPECT_EQ(picker->selectedRowInComponent(0), 22);
+  EXPECT_EQ(picker->columnShift(0), -12);
+  advance(1);
+  EXPECT_EQ(picker->columnShift(0), 0);
+
+  // A flick, then a finger on the turning column: it stops where it shows and settles from there.
+  ASSERT_TRUE(testkit::dragOverTime(start, Point(start.x, start.y - 2 * PickerView::kRowHeight), 0.1));
+  const int flungTo = picker->selectedRowInComponent(0);
+  EXPECT_GT(flungTo, 24);
+  advance(0.1);
+  const float shown = picker->columnShift(0);
+  ASSERT_GT(shown, 0);  // still on its way to the row flung to
+  ASSERT_TRUE(window().touchBegan(2, start));
+  advance(0.5);
+  EXPECT_EQ(picker->columnShift(0), shown);
+  window().touchEnded(2, start);
+  const int caughtAt = flungTo - static_cast<int>(std::lround(shown / PickerView::kRowHeight));
+  EXPECT_EQ(picker->selectedRowInComponent(0), caughtAt);
+  advance(1);
+  EXPECT_EQ(picker->columnShift(0), 0);
+  EXPECT_EQ(rows->picked.back(), caughtAt);
+}
+
+TEST_F(PickersTest, DatePickerColumnsFollowADrag) {
+  auto day = [](int y, int m, int d) { return *foundation::dateFromCalendarFields({y, m, d, 0, 0, 0}); };
+  const float row = PickerView::kRowHeight;
+  const struct {
+    const char* what;
+    float x;  // share of the width: month, day, year column
+    float fingerMoves;
+    int year, month, day;
+  } cases[] = {
+      {"the year five rows on", 0.85f, -5 * row, 1985, 2, 10},
+      {"the year five rows back", 0.85f, 5 * row, 1975, 2, 10},
+      {"the month wheel runs round", 0.25f, 3 * row, 1980, 11, 10},
+      {"the day four rows on", 0.6f, -4 * row, 1980, 2, 14},
+      {"the year stops at the latest date", 0.85f, -40 * row, 2011, 3, 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window().reset();
+    auto picker = DatePicker::create(Rect(0, 44, 320, 216));
+    picker->setDatePickerMode(DatePickerMode::Date);
+    picker->setMinimumDate(day(1900, 1, 1));
+    picker->setMaximumDate(day(2011, 3, 13));
+    picker->setDate(day(1980, 2, 10));
+    int changes = 0;
+    picker->addTarget_action_forControlEvents(this, [&](Control&) { ++changes; }, ControlEvent::ValueChanged);
+    window().presentationLayer()->addSubview(picker);
+    const Point start = testkit::framePointOf(*picker, Point(320 * c.x, 108));
+    ASSERT_TRUE(testkit::dragOverTime(start, Point(start.x, start.y + c.fingerMoves), 1.5));
+    const auto f = picker->fields();
+    EXPECT_EQ(f.year, c.year);
+    EXPECT_EQ(f.month, c.month);
+    EXPECT_EQ(f.day, c.day);
+    EXPECT_EQ(changes, 1);
+    advance(3);
+    for (int column = 0; column < 3; ++column) EXPECT_EQ(picker->columnShift(column), 0) << column;
+  }
+  // A touch on the row under the band still turns the year one on.
+  auto picker = DatePicker::create(Rect(0, 44, 320, 216));
+  picker->setDate(day(1980, 2, 10));
+  window().presentationLayer()->addSubview(picker);
+  ASSERT_TRUE(testkit::tapAt(testkit::framePointOf(*picker, Point(290, 108 + 40))));
+  EXPECT_EQ(picker->fields().year, 1981);
 }
 
 TEST_F(PickersTest, NavigationBarShowsTheTopItemAndPopsWithItsBackButton) {

@@ -525,3 +525,94 @@ TEST_F(TableViewTest, TheControllerIsItsTablesDataSourceAndLoadsOnFirstAppearanc
 }
 
 }  // namespace
+
+namespace {
+
+// A list flicked coasts on, slowing, and stands; a finger that rested before it lifted leaves it
+// where it was let go; a touch on the coasting list stops it and selects nothing.
+TEST_F(TableViewTest, AFlickedListCoastsAndStops) {
+  source_->rows = {200};
+  struct Recorder : Source {
+    std::vector<std::string> events;
+    void scrollViewDidEndDragging_willDecelerate(ScrollView&, bool d) override {
+      events.push_back(d ? "end+coast" : "end");
+    }
+    void scrollViewDidEndDecelerating(ScrollView&) override { events.push_back("stood"); }
+  };
+  const struct {
+    const char* what;
+    float fingerMoves;
+    double seconds;
+    float lowest, highest;  // where the list stands
+  } cases[] = {
+      {"a slow drag stays where the finger left it", -150, 1.5, 150, 150},
+      {"a flick carries on the way it went", -150, 0.1, 150 + 300, 150 + 700},
+      {"a flick back to the top stops there", 150, 0.1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window().reset();
+    auto table = makeTable(300);
+    table->setContentOffset(Point(0, c.fingerMoves > 0 ? 200 : 0));
+    const float from = table->contentOffset().y;
+    const Point mid = testkit::frameCenterOf(*table);
+    ASSERT_TRUE(testkit::dragOverTime(mid, Point(mid.x, mid.y + c.fingerMoves), c.seconds));
+    EXPECT_EQ(table->contentOffset().y, std::max(0.0f, from - c.fingerMoves));  // at the lift
+    std::vector<float> seen;
+    for (int frame = 0; frame < 240; ++frame) {
+      advance(1.0 / 60);
+      seen.push_back(table->contentOffset().y);
+    }
+    EXPECT_GE(seen.back(), c.lowest);
+    EXPECT_LE(seen.back(), c.highest);
+    EXPECT_FALSE(table->isDecelerating());
+    // It slows: each frame's step no longer than the one before.
+    for (size_t i = 2; i < seen.size(); ++i)
+      EXPECT_LE(std::abs(seen[i] - seen[i - 1]), std::abs(seen[i - 1] - seen[i - 2]) + 0.01f) << i;
+    EXPECT_TRUE(source_->selected.empty());
+  }
+
+  // Caught while it coasts: it stands at once and the row under the finger is not selected.
+  window().reset();
+  auto recorder = std::make_shared<Recorder>();
+  source_ = recorder;
+  auto table = makeTable(300);
+  const Point mid = testkit::frameCenterOf(*table);
+  ASSERT_TRUE(testkit::dragOverTime(mid, Point(mid.x, mid.y - 150), 0.1));
+  EXPECT_TRUE(table->isDecelerating());
+  advance(0.2);
+  const float caught = table->contentOffset().y;
+  ASSERT_TRUE(testkit::tapAt(mid));
+  advance(1);
+  EXPECT_EQ(table->contentOffset().y, caught);
+  EXPECT_FALSE(table->isDecelerating());
+  EXPECT_TRUE(recorder->selected.empty());
+  EXPECT_EQ(recorder->events.front(), "end+coast");
+  ASSERT_TRUE(testkit::tap(table->visibleCells().at(2).get()));  // standing, a tap selects again
+  EXPECT_EQ(recorder->selected.size(), 1u);
+}
+
+// The wheel scrolls the list under the pointer, a row's height a notch, within its ends.
+TEST_F(TableViewTest, TheWheelScrollsTheListUnderThePointer) {
+  source_->rows = {50};
+  auto table = makeTable(300);
+  auto other = TableView::create(Rect(320, 0, 160, 300), TableViewStyle::Plain);
+  auto otherSource = std::make_shared<Source>();
+  other->setDataSource(otherSource);
+  window().presentationLayer()->addSubview(other);
+  other->reloadData();
+  const Point over = testkit::frameCenterOf(*table);
+  EXPECT_TRUE(window().scrollWheel(over, Point(0, -3)));  // towards the player: down the list
+  EXPECT_EQ(table->contentOffset().y, 3 * ScrollView::kWheelStep);
+  EXPECT_EQ(other->contentOffset().y, 0);
+  window().scrollWheel(over, Point(0, 10));
+  EXPECT_EQ(table->contentOffset().y, 0);
+  window().scrollWheel(testkit::frameCenterOf(*other), Point(0, -1));
+  EXPECT_EQ(other->contentOffset().y, ScrollView::kWheelStep);
+  EXPECT_EQ(table->contentOffset().y, 0);
+  // Nothing of the toolkit under the pointer: the game's.
+  other->removeFromSuperview();
+  EXPECT_FALSE(window().scrollWheel(testkit::frameCenterOf(*table) + Point(300, 0), Point(0, -1)));
+}
+
+}  // namespace
