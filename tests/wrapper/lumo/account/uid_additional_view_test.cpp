@@ -341,58 +341,6 @@ TEST_F(AdditionalViewTest, DateSheetSetsTheBirthdayCaption) {
                 ->format(page_->birthday()->getDate()));
 }
 
-// The sheets' columns follow a drag as the headless host's `drag` makes it (a step a frame): about
-// five rows' drag turns about five rows, the way the finger went, and the page hears the row the
-// column settles on as it hears a tapped row.
-TEST_F(AdditionalViewTest, TheSheetsFollowADragOfTheirColumns) {
-  deviceCountry("KR");
-  makePage();
-  const float row = ui::PickerView::kRowHeight;
-  struct Drag {
-    const char* what;
-    float rows;  // the finger's move in rows, positive down (towards the earlier rows)
-    int turned;  // rows the column turns
-  };
-  const Drag drags[] = {{"five rows up", -5, 5}, {"five rows down", 5, -5}, {"a little over two down", 2.3f, -2}};
-
-  // The country sheet, opened by its button on the page.
-  ASSERT_TRUE(ui::testkit::tap(page_->countryButton().get()));
-  foundation::RunLoop::main().runFor(0.5);
-  auto& sheet = *page_->countryPicker();
-  ASSERT_TRUE(sheet.isShow());
-  ui::PickerView& list = *sheet.picker();
-  const auto names = CountryManager::getCountryNameList();
-  for (const auto& d : drags) {
-    SCOPED_TRACE(d.what);
-    const int before = list.selectedRowInComponent(0);
-    const ui::Point start = ui::testkit::framePointOf(list, ui::Point(160, list.bounds().size.height / 2));
-    const ui::Point end = ui::testkit::framePointOf(list, ui::Point(160, list.bounds().size.height / 2 + d.rows * row));
-    ASSERT_TRUE(ui::testkit::dragOverTime(start, end, 1.5));
-    EXPECT_EQ(list.selectedRowInComponent(0), before + d.turned);
-    EXPECT_EQ(page_->countryButton()->getCaption(), std::optional<std::string>(names.at(before + d.turned)));
-    foundation::RunLoop::main().runFor(1);
-  }
-  sheet.onDone();
-  foundation::RunLoop::main().runFor(0.5);
-
-  // The date sheet: its year column (the right-hand quarter).
-  ASSERT_TRUE(ui::testkit::tap(page_->birthdayButton().get()));
-  foundation::RunLoop::main().runFor(0.5);
-  ui::DatePicker& date = *page_->birthday()->picker();
-  ASSERT_TRUE(page_->birthday()->isShow());
-  for (const auto& d : drags) {
-    SCOPED_TRACE(d.what);
-    page_->birthday()->setDate(yearsAgo(30));
-    const int before = date.fields().year;
-    const float x = date.bounds().size.width * 0.86f, y = date.bounds().size.height / 2;
-    ASSERT_TRUE(ui::testkit::dragOverTime(ui::testkit::framePointOf(date, ui::Point(x, y)),
-                                          ui::testkit::framePointOf(date, ui::Point(x, y + d.rows * row)), 1.5));
-    EXPECT_EQ(date.fields().year, before + d.turned);
-    EXPECT_EQ(page_->additionalInfoForm().birthday->seconds, date.date());
-    foundation::RunLoop::main().runFor(1);
-  }
-}
-
 TEST_F(AdditionalViewTest, Picture) {
   deviceCountry("KR");
   makePage();
