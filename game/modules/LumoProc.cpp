@@ -48,9 +48,11 @@ int32_t SaveSessionKey(void* accountHandle) {
   LumoGetSessionKey(accountHandle, key, sizeof key);
   FLOG("saving the session key");
   const int32_t result = OV_utilAttributeSet("sessionKey", key);
-  // The store is written by the writer thread; the account's key and ids are on the disk before
-  // the login goes on, so that a program ended right after a login still finds them.
-  foundation::WriteBatch::shared().flush();
+  // The store is written by the writer thread; the account's key and ids are put in the file's
+  // place before the login goes on, so that a program killed right after a login still finds them.
+  // Only this file, and without waiting for the disk: the writer flushes it in its turn.
+  if (auto store = utilities::ApplicationSetting::processStore())
+    foundation::WriteBatch::shared().putInPlace(store->filePath());
   return result;
 }
 

@@ -54,6 +54,12 @@ std::optional<PictureHeader> pngHeader(const unsigned char* d, size_t n) {
 // picture whatever its data holds, so a picture of thousands of empty scans costs minutes.
 constexpr int kMostJpegScans = 100;
 
+// Whether a frame marker is of the progressive arithmetic-coded kind (SOF10, and SOF14 of the
+// hierarchical kind). It is the slowest kind to decode: each of its scans is a pass of the
+// arithmetic decoder over every block, and a large one of many scans kept a worker for seconds.
+// Ordinary encoders write Huffman; such a picture is refused.
+bool progressiveArithmetic(unsigned char marker) { return marker == 0xCA || marker == 0xCE; }
+
 std::optional<PictureHeader> jpegHeader(const unsigned char* d, size_t n) {
   // Segments and scans to EOI. The frame header (SOF0-SOF15 but DHT, JPG and DAC) gives the size
   // and the components; a picture read in several scans (progressive, or one component a scan)
@@ -86,6 +92,7 @@ std::optional<PictureHeader> jpegHeader(const unsigned char* d, size_t n) {
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       if (h || length < 8) return std::nullopt;  // a second frame header is refused by the decoder too
+      if (progressiveArithmetic(marker)) return std::nullopt;
       const unsigned components = s[5];
       if (components == 0 || length < 8 + 3 * components) return std::nullopt;
       h = PictureHeader{"JPG", be16(s + 3), be16(s + 1)};

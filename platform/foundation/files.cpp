@@ -42,7 +42,8 @@ std::optional<std::string> read(const std::filesystem::path& path) {
   return out;
 }
 
-bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path& path, std::string_view bytes,
+                                                   mode_t mode, bool sync) {
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   std::string name = ".";
@@ -52,7 +53,7 @@ bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, 
   int fd = mkstemp(tmpl.data());
   if (fd < 0) {
     log::logf("cannot write %s: %s", path.string().c_str(), strerror(errno));
-    return false;
+    return std::nullopt;
   }
   const char* p = bytes.data();
   size_t left = bytes.size();
@@ -69,14 +70,26 @@ bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, 
   }
   // mkstemp made the file 0600; the mode is set before the bytes are complete and visible.
   if (ok && mode != 0600 && fchmod(fd, mode) != 0) ok = false;
-  if (ok && fsync(fd) != 0) ok = false;
+  if (ok && sync && fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
     log::logf("cannot write %s: %s", path.string().c_str(), strerror(errno));
     ::unlink(tmpl.c_str());
+    return std::nullopt;
   }
-  return ok;
+  return std::filesystem::path(tmpl);
+}
+
+bool renameTemporary(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+  if (::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  log::logf("cannot write %s: %s", path.string().c_str(), strerror(errno));
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+  const auto temporary = writeTemporary(path, bytes, mode, /*sync=*/true);
+  return temporary && renameTemporary(*temporary, path);
 }
 
 bool isWriteTemporaryName(std::string_view name) {

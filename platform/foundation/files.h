@@ -16,6 +16,14 @@ std::optional<std::string> read(const std::filesystem::path& path);
 // owner's alone unless `mode` says otherwise: what the program keeps (settings, keys, records) is
 // no other local account's business.
 bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0600);
+// writeAtomically's two steps, for a writer that puts a file in its place before it is flushed
+// (WriteBatch::putInPlace): the bytes whole in a new temporary file beside `path` (owner-only
+// unless `mode` says otherwise), flushed to the disk when `sync`, and its path; nullopt on failure
+// (logged, nothing left behind).
+std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path& path, std::string_view bytes,
+                                                   mode_t mode, bool sync);
+// The temporary file renamed over `path`; on failure it is removed (logged) and the old file stays.
+bool renameTemporary(const std::filesystem::path& temporary, const std::filesystem::path& path);
 // Whether a file name is one of writeAtomically's temporary files (".<name>.XXXXXX").
 bool isWriteTemporaryName(std::string_view name);
 // Removes the temporary files that writes cut short (the program was killed) left in `dir`;

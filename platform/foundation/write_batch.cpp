@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 #include "platform/foundation/files.h"
@@ -43,10 +44,12 @@ void WriteBatch::forgetParentsWriter() const {
   // way is the parent's to finish. The child starts a writer of its own when it writes.
   if (writerProcess_ == 0 || writerProcess_ == ::getpid()) return;
   new (&mutex_) std::mutex();
+  new (&renaming_) std::mutex();
   new (&wake_) std::condition_variable();
   new (&idle_) std::condition_variable();
   new (&writer_) std::thread();
   writing_.clear();
+  placed_.clear();
   writerProcess_ = 0;
 }
 
@@ -76,7 +79,7 @@ std::optional<std::string> WriteBatch::pending(const std::filesystem::path& path
   std::unique_lock lock(mutex_);
   const std::string key = path.string();
   if (auto it = queued_.find(key); it != queued_.end()) return it->second.bytes;
-  if (auto it = writing_.find(key); it != writing_.end()) return it->second;
+  if (auto it = writing_.find(key); it != writing_.end()) return it->second.bytes;
   return std::nullopt;
 }
 
@@ -95,12 +98,29 @@ void WriteBatch::run() {
     order_.pop_front();
     Entry entry = std::move(queued_[path]);
     queued_.erase(path);
-    writing_[path] = entry.bytes;
+    writing_[path] = Entry{entry.bytes, entry.mode, {}};
     lock.unlock();
-    const bool written = files::writeAtomically(path, entry.bytes, entry.mode);
+    const auto temporary = files::writeTemporary(path, entry.bytes, entry.mode, /*sync=*/true);
+    bool dropped = false, written = false;
+    {
+      // A put in place of the file (putInPlace) and this rename come one after the other: bytes put
+      // in place before it are not replaced by these older ones.
+      std::lock_guard renaming(renaming_);
+      lock.lock();
+      dropped = placed_.erase(path) > 0;
+      lock.unlock();
+      if (!dropped) written = temporary && files::renameTemporary(*temporary, path);
+    }
+    if (dropped && temporary) ::unlink(temporary->c_str());
     lock.lock();
     writing_.erase(path);
-    for (auto& done : entry.done) over_.emplace_back(std::move(done), written);
+    if (dropped || placed_.erase(path) > 0) {
+      // Put in place meanwhile, and queued again: told with that write.
+      auto& later = queued_[path].done;
+      for (auto& done : entry.done) later.push_back(std::move(done));
+    } else {
+      for (auto& done : entry.done) over_.emplace_back(std::move(done), written);
+    }
     idle_.notify_all();
   }
 }
@@ -119,6 +139,42 @@ void WriteBatch::deliver() {
   }
   for (auto& [done, written] : over)
     if (done) done(written);
+}
+
+bool WriteBatch::putInPlace(const std::filesystem::path& path) {
+  forgetParentsWriter();
+  const std::string key = path.string();
+  std::string bytes;
+  mode_t mode = 0600;
+  {
+    std::unique_lock lock(mutex_);
+    auto queued = queued_.find(key);
+    const auto underWay = writing_.find(key);
+    if (queued == queued_.end()) {
+      if (underWay == writing_.end()) return true;  // nothing on its way: the file has the last bytes
+      queued = queued_.emplace(key, Entry{underWay->second.bytes, underWay->second.mode, {}}).first;
+    } else {
+      order_.erase(std::find(order_.begin(), order_.end(), key));  // the writer leaves it meanwhile
+    }
+    if (underWay != writing_.end()) placed_.insert(key);
+    bytes = queued->second.bytes;
+    mode = queued->second.mode;
+  }
+  // Not flushed to the disk: renamed in, the bytes are the system's, which a killed program cannot
+  // take back with it.
+  const auto temporary = files::writeTemporary(path, bytes, mode, /*sync=*/false);
+  bool placed = false;
+  if (temporary) {
+    std::lock_guard renaming(renaming_);
+    placed = files::renameTemporary(*temporary, path);
+  }
+  {
+    std::unique_lock lock(mutex_);
+    order_.push_front(key);  // written again, flushed to the disk, next
+    startWriterIfNeeded(lock);
+  }
+  wake_.notify_one();
+  return placed;
 }
 
 void WriteBatch::flush() {

@@ -4,6 +4,8 @@
 // old one), so a frame that saves a set of records does not wait for the disk once per file. A file
 // queued again before its turn is written once, with the later bytes; the files are written in the
 // order they were first queued. The writes still queued when the program ends are written first.
+// A file that must outlive the program being killed from the next moment on is put in its place at
+// once by the caller's thread (putInPlace), without waiting for the disk or for the files before it.
 #include <sys/types.h>
 
 #include <condition_variable>
@@ -14,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +47,14 @@ class WriteBatch {
   void deliver();
   // Waits until every queued write is over and tells them (main thread).
   void flush();
+  // Puts the bytes queued or being written for `path` in the file's place now (main thread), so
+  // that the program killed from here on finds them: written whole to a temporary file beside it
+  // and renamed over the old file, without waiting for the writer or for the disk. The writer then
+  // writes the file again, before the others queued, as any write (flushed to the disk before it is
+  // renamed in), and the write is told once that is over; a write of it under way meanwhile is
+  // dropped, so that its older bytes never land over these. True when the bytes are in place (or none were on their way);
+  // false when they could not be written, and the writer tries in its turn.
+  bool putInPlace(const std::filesystem::path& path);
 
  private:
   struct Entry {
@@ -59,9 +70,11 @@ class WriteBatch {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable wake_, idle_;
+  mutable std::mutex renaming_;  // held by the writer from its check of placed_ through its rename
   std::deque<std::string> order_;           // paths waiting for their turn, oldest first
   std::map<std::string, Entry> queued_;     // by path
-  mutable std::map<std::string, std::string> writing_;  // the one being written: path -> bytes
+  mutable std::map<std::string, Entry> writing_;  // the one being written (its bytes and mode), by path
+  mutable std::set<std::string> placed_;  // paths put in place while being written: that write is dropped
   std::vector<std::pair<Done, bool>> over_;  // outcomes not told yet
   size_t untold_ = 0;                        // writes queued whose outcome is not told yet
   bool stopping_ = false;

@@ -156,6 +156,26 @@ TEST_F(LumoProcServiceTest, AProgramKilledRightAfterTheLoginsSaveStillHasAWholeS
   }
 }
 
+// The login's save does not wait for the writer: a play's records queued before it are still on
+// their way when the report returns, and are told by a later turn of the main loop.
+TEST_F(LumoProcServiceTest, TheLoginsSaveDoesNotWaitForTheFilesQueuedBeforeIt) {
+  auto& bo = world_->addAccount("Bo", "bo@grulk.com", "secret");
+  foundation::log::Capture capture;
+  ASSERT_EQ(account()->login_password_customData_param("Bo", "secret", std::nullopt, nullptr), 0);
+  ASSERT_TRUE(waitForLine(capture, "login: 0x"));
+  foundation::WriteBatch::shared().flush();
+
+  bool told = false;
+  foundation::WriteBatch::shared().write(docs_.path("records.bin"), std::string(16 << 20, 'r'),
+                                         [&](bool) { told = true; });
+  LumoProc(account(), LUMO_TYPE_LOGIN, 0, nullptr);
+  EXPECT_FALSE(told);
+  EXPECT_TRUE(foundation::WriteBatch::shared().busy());
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return told; }, 10));
+  EXPECT_EQ(stored("sessionKey"), std::optional<std::string>(world_->findUid(bo.uid)->sessionKey));
+  EXPECT_EQ(stored("uniqueUserId"), std::optional<std::string>(bo.uid));
+}
+
 class LumoProcBackupTest : public LumoProcServiceTest {
  protected:
   void SetUp() override {

@@ -123,6 +123,10 @@ TEST(PictureDecoder, WalksThatDoNotReachTheEndAreRefused) {
       {"jpeg with no scan", jpegOutline(0xC0, 8, 8, 1, 0)},
       // every scan costs a pass over all the picture's blocks, however little data it holds
       {"progressive jpeg of 1000 scans", jpegOutline(0xC2, 2800, 2800, 1, 1000)},
+      // arithmetic-coded progressive: each scan a slower pass over all the blocks; ordinary
+      // encoders write Huffman
+      {"arithmetic-coded progressive jpeg of 3000 x 3000 and 100 scans", jpegOutline(0xCA, 3000, 3000, 1, 100)},
+      {"arithmetic-coded progressive jpeg of an encoder", fixture("picture_jpeg_progressive_arithmetic.jpg")},
       {"gif without trailer", gif.substr(0, gif.size() - 1)},
       {"gif with a block the walk does not know", gifUnknownBlock},
       // a frame of 0 x 0 whose data holds a frame of 65535 x 65535 the decoder would reach
@@ -162,6 +166,14 @@ TEST(PictureDecoder, JpegsReadInSeveralScansCountTheirCoefficients) {
   const std::string progressive = jpegOutline(0xC2, 4096, 4096, 3, 2);
   EXPECT_EQ(decodePicture(progressive.data(), progressive.size(), "the test picture"), nullptr);
   EXPECT_TRUE(log.contains("would take 160 MB to decode"));
+
+  // An ordinary progressive picture (Huffman-coded, ten scans) of an encoder decodes.
+  const std::string ordinary = fixture("picture_jpeg_progressive.jpg");
+  SDL_Surface* s = decodePicture(ordinary.data(), ordinary.size(), "the test picture");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 48);
+  EXPECT_EQ(s->h, 32);
+  SDL_FreeSurface(s);
 }
 
 TEST(PictureDecoder, GifCodesAreWalkedAsTheDecoderReadsThem) {

@@ -68,6 +68,39 @@ TEST(WriteBatch, TheMainLoopTellsTheOutcome) {
   EXPECT_FALSE(batch.busy());
 }
 
+// A file put in place is there, whole and with its latest bytes, when the call returns, whatever
+// the writer is busy with, and stays so: a write of it under way (its older bytes) never lands over
+// it. The writer still writes it and tells it on the main loop with the others.
+TEST(WriteBatch, AFilePutInPlaceIsThereAtOnceAndKeepsItsBytes) {
+  testing_support::TempDataDir data;
+  const auto dir = data.path(), conf = dir / "app.conf";
+  WriteBatch batch;
+  std::vector<std::string> told;
+  auto tell = [&](const std::string& what) { return [&told, what](bool written) { told.push_back(what + (written ? " written" : " failed")); }; };
+
+  batch.write(conf, std::string(8 << 20, 'o'), tell("old"));  // likely under way by the next line
+  batch.write(dir / "records.bin", std::string(16 << 20, 'r'), tell("records"));
+  batch.write(conf, "new", tell("new"));
+  batch.write(dir / "missing" / "c.plist", "sea", tell("c"));
+  EXPECT_TRUE(batch.putInPlace(conf));
+  EXPECT_EQ(files::read(conf).value_or(""), "new");
+  EXPECT_TRUE(told.empty()) << "told by a later turn of the main loop";
+  EXPECT_TRUE(batch.putInPlace(dir / "nothing.plist")) << "nothing on its way";
+  EXPECT_FALSE(std::filesystem::exists(dir / "nothing.plist"));
+  {
+    log::Capture quiet;
+    EXPECT_FALSE(batch.putInPlace(dir / "missing" / "c.plist"));
+    while (batch.pending(conf)) ASSERT_EQ(files::read(conf).value_or(""), "new");
+    batch.flush();
+  }
+  EXPECT_EQ(files::read(conf).value_or(""), "new");
+  EXPECT_EQ(files::read(dir / "records.bin").value_or("").size(), size_t(16 << 20));
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (std::vector<std::string>{"c failed", "new written", "old written", "records written"}));
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
 // A batch that ends writes what is still queued.
 TEST(WriteBatch, EndingWritesWhatIsQueued) {
   testing_support::TempDataDir data;
