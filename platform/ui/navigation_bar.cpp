@@ -117,9 +117,13 @@ std::shared_ptr<Button> makeBarButton(const BarButtonItem* item, const std::stri
   Color fill{255, 255, 255, 40};
   if (item && item->style() == BarButtonItemStyle::Done) fill = Color{40, 90, 200, 255};
   if (item && item->style() == BarButtonItemStyle::Plain) fill = kClearColor;
+  // A disabled item stays in its place, faded: its title and its panel show through to the bar.
+  const bool enabled = !item || item->isEnabled();
+  button->setTitleColor_forState(Color{255, 255, 255, 80}, ControlStates::Disabled);
+  if (!enabled) fill.a = static_cast<uint8_t>(fill.a / 3);
   button->setBackgroundColor(fill);
   button->setHighlightedBackgroundColor(Color{255, 255, 255, 90});
-  button->setEnabled(!item || item->isEnabled());
+  button->setEnabled(enabled);
   Size text = sizeWithFont(title, Font::boldSystemFontOfSize(12));
   button->setFrame(Rect(0, 0, std::max(48.0f, text.width + 20), 30));
   return button;
@@ -129,8 +133,14 @@ void BarView::drawRect(const DrawContext& c, const Rect& rect) const {
   Color base = tint_ ? *tint_ : style_ == BarStyle::Black ? kBlackBar : kDefaultBar;
   if (translucent_) base.a = 190;
   c.fillRect(rect, base);
-  // A lighter upper half, as the platform's glossy bars have.
-  c.fillRect(Rect(rect.minX(), rect.minY(), rect.size.width, rect.size.height / 2), Color{255, 255, 255, 28});
+  if (translucent_) {
+    // Tinted glass: one piece from edge to edge under a light top line. A lighter upper half would
+    // take the page's own grey over a dark page, leaving the bar a strip under its buttons.
+    c.fillRect(Rect(rect.minX(), rect.minY(), rect.size.width, 1), Color{255, 255, 255, 70});
+  } else {
+    // A lighter upper half, as the platform's glossy bars have.
+    c.fillRect(Rect(rect.minX(), rect.minY(), rect.size.width, rect.size.height / 2), Color{255, 255, 255, 28});
+  }
   c.fillRect(Rect(rect.minX(), rect.maxY() - 1, rect.size.width, 1), Color{0, 0, 0, 160});
 }
 

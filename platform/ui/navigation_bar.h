@@ -68,7 +68,7 @@ class BarButtonItem {
 };
 
 // The button a bar shows for an item (null: the back button): white bold title on a panel that
-// follows the item's style, at least 48 x 30 points.
+// follows the item's style, at least 48 x 30 points; both faded while the item is disabled.
 std::shared_ptr<Button> makeBarButton(const BarButtonItem* item, const std::string& title);
 
 // What the navigation bar and the toolbar share: a glossy background in a style (a tint colour

@@ -196,24 +196,38 @@ void Window::draw(engine::Renderer& renderer) const {
 
 // A screen narrower than the frame (the tablet's 4:3 inside the 3:2 frame) leaves the game showing
 // beside it: a presented view as wide as the screen reaches on to the frame's sides in its
-// background colour, level with where it stands (also while it slides in).
+// background colour, level with where it stands (also while it slides in), and so do the bands
+// across its whole width that it holds (a title bar), each in its own colour.
 void Window::coverBesideScreen(engine::Renderer& renderer, const AffineTransform& toRenderer) const {
   const Rect screen = screenRectInFrame();
   if (screen.minX() <= 0 && screen.maxX() >= frame_.width) return;
   const AffineTransform toFrame = orientedToWindow().then(windowToFrame());
   const float width = size().width;
   DrawContext frame{renderer, toRenderer, 1};
-  for (const auto& v : presentation_->subviews()) {
-    if (v->isHidden() || v->alpha() < 0.01f || v->backgroundColor().a == 0) continue;
-    const Point c = v->presentationCenter();
-    const Size s = v->presentationBounds().size;
-    if (c.x - s.width / 2 > 0 || c.x + s.width / 2 < width) continue;
-    const Point a = toFrame.apply(Point(c.x - s.width / 2, c.y - s.height / 2));
-    const Point b = toFrame.apply(Point(c.x + s.width / 2, c.y + s.height / 2));
+  // The rows y0..y1 (oriented points) beside the screen in a colour.
+  auto cover = [&](float y0, float y1, Color color) {
+    const Point a = toFrame.apply(Point(0, y0)), b = toFrame.apply(Point(width, y1));
     const float top = std::min(a.y, b.y), height = std::abs(b.y - a.y);
     // A point under the view's edges, so that no pixel between them stays uncovered.
-    frame.fillRect(Rect(0, top, screen.minX() + 1, height), v->backgroundColor());
-    frame.fillRect(Rect(screen.maxX() - 1, top, frame_.width - screen.maxX() + 1, height), v->backgroundColor());
+    frame.fillRect(Rect(0, top, screen.minX() + 1, height), color);
+    frame.fillRect(Rect(screen.maxX() - 1, top, frame_.width - screen.maxX() + 1, height), color);
+  };
+  for (const auto& v : presentation_->subviews()) {
+    if (v->isHidden() || v->alpha() < 0.01f) continue;
+    const Point c = v->presentationCenter();
+    const Rect bounds = v->presentationBounds();
+    const Size s = bounds.size;
+    if (c.x - s.width / 2 > 0 || c.x + s.width / 2 < width) continue;
+    const float top = c.y - s.height / 2;
+    if (v->backgroundColor().a != 0) cover(top, top + s.height, v->backgroundColor());
+    for (const auto& band : v->subviews()) {
+      const Rect f = band->frame();
+      if (band->isHidden() || band->alpha() < 0.01f || band->backgroundColor().a == 0) continue;
+      if (f.minX() > bounds.minX() || f.maxX() < bounds.maxX()) continue;
+      const float y0 = std::max(top, top + f.minY() - bounds.minY());
+      const float y1 = std::min(top + s.height, top + f.maxY() - bounds.minY());
+      if (y1 > y0) cover(y0, y1, band->backgroundColor());
+    }
   }
 }
 

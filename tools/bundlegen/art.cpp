@@ -388,7 +388,7 @@ SDL_Surface* Painter::draw(const Art& a) {
       break;
     }
     case Shape::Circle:
-      ellipse(s, 0, 0, a.w, a.h, c, border);
+      ellipse(s, a.param, a.param, a.w - 2 * a.param, a.h - 2 * a.param, c, border);
       pad = std::max(a.w, a.h) / 7;
       break;
     case Shape::Ring: {

@@ -19,7 +19,7 @@ namespace bundlegen {
 enum class Shape {
   Box,       // a rectangle: buttons, boards, bars
   Round,     // a rounded rectangle: labels, panels
-  Circle,    // an ellipse filling the picture: notes, drums, balloons, items
+  Circle,    // an ellipse filling the picture (less a clear margin of `param`): notes, drums, balloons, items
   Ring,      // a circle outline: the decision circles
   Diamond,   // the creature and the shake target
   Backdrop,  // a full picture: stage backgrounds, pages, logos (with its touch zones marked);

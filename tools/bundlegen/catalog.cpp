@@ -82,7 +82,7 @@ Sheet pause() {
 Sheet selectScene() {
   Sheet s{"select_scene.plist",
           {{"stone_image.png", 280, 160, S::Round},
-           {"console_song.png", 480, 69, S::Box},
+           {"console_song.png", 480, 69, S::Band},  // the artist and the skulls are written over it
            {"tombstone_button_single_survival.png", 90, 110, S::Round},
            {"tombstone_button_multi_hostgame.png", 90, 110, S::Round},
            {"console_button_home.png", 80, 52, S::Round},
@@ -218,7 +218,8 @@ std::vector<Art> images() {
   // The friend row: its grey action button, the yellow check, the online marks, the right arrow and
   // the profile row's gender and blood-type marks.
   v.push_back({"lumoResources/lumo_gray_button.png", 20, 20, S::Button});
-  v.push_back({"lumoResources/friend_checkIcon_yellow.png", 11, 11, S::Circle});
+  // The check mark stands just left of "ADDED" / "SENT": clear at its edges, as a drawn mark is.
+  v.push_back({"lumoResources/friend_checkIcon_yellow.png", 11, 11, S::Circle, 2});
   for (const char* state : {"on", "off", "unknown"})
     v.push_back({std::string("lumoResources/online_status_") + state + ".png", 12, 12, S::Circle});
   v.push_back({"lumoResources/common_rightArrow.png", 9, 13, S::Arrow, 0});

@@ -3,12 +3,14 @@
 // editing, a view replaced while shown, views let go on a memory warning).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/notifications.h"
+#include "platform/engine/renderer.h"
 #include "platform/host/host.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/testing.h"
@@ -200,6 +202,45 @@ TEST_F(NavigationTest, TheBarShowsTheStacksItemsAndItsBackButtonPops) {
   EXPECT_EQ(f.log.back(), "did-show A animated");
   EXPECT_EQ(bar.items().size(), 1u);
   EXPECT_EQ(bar.leftButton()->title(), "+");
+}
+
+TEST_F(NavigationTest, ADisabledBarButtonLooksFadedAndTakesNoTap) {
+  Fixture f;
+  f.nav->navigationBar()->setBarStyle(BarStyle::Black);
+  int taps = 0;
+  auto add = BarButtonItem::createWithSystemItem(BarButtonSystemItem::Add, [&taps](BarButtonItem&) { ++taps; });
+  f.a->navigationItem()->setLeftBarButtonItem(add);
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  // The button's pixels as the player sees them, and their summed brightness.
+  auto look = [&] {
+    renderer->clear();
+    window().draw(*renderer);
+    const Button& button = *f.nav->navigationBar()->leftButton();
+    const Point a = testkit::framePointOf(button, Point());
+    const Point z = testkit::framePointOf(button, Point(button.bounds().size.width, button.bounds().size.height));
+    std::vector<engine::Color4B> pixels;
+    for (float y = std::min(a.y, z.y) + 0.5f; y < std::max(a.y, z.y); y += 1)
+      for (float x = std::min(a.x, z.x) + 0.5f; x < std::max(a.x, z.x); x += 1)
+        pixels.push_back(renderer->pixelAtPoint(Point(x, renderer->pointSize().height - y)));
+    return pixels;
+  };
+  auto brightness = [](const std::vector<engine::Color4B>& pixels) {
+    long sum = 0;
+    for (const auto& p : pixels) sum += p.r + p.g + p.b;
+    return sum;
+  };
+  const auto enabled = look();
+  add->setEnabled(false);
+  const auto disabled = look();
+  ASSERT_EQ(disabled.size(), enabled.size());
+  EXPECT_LT(brightness(disabled), brightness(enabled)) << "a disabled button is drawn fainter";
+  testkit::tap(f.nav->navigationBar()->leftButton());
+  EXPECT_EQ(taps, 0);
+  add->setEnabled(true);
+  EXPECT_EQ(look(), enabled);
+  EXPECT_TRUE(testkit::tap(f.nav->navigationBar()->leftButton()));
+  EXPECT_EQ(taps, 1);
 }
 
 TEST_F(NavigationTest, TheToolbarShowsTheTopControllersItems) {

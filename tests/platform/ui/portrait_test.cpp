@@ -130,13 +130,15 @@ TEST_F(PortraitTest, TabletShowsTheWindowInAPopoverOnTheLandscapeScreen) {
 
 // The tablet's 4:3 screen stands in the middle of the 3:2 frame: what covers the screen covers the
 // game beside it too. A button on the screen opens a sheet (its backdrop dims the strips as it dims
-// the screen) or presents a screen (its background reaches on to the strips).
+// the screen) or presents a screen (its background, and its title band in its own colour, reach
+// on to the strips).
 TEST_F(PortraitTest, TabletBackdropsAndPresentedScreensCoverTheGameBesideTheScreen) {
   const device::DeviceProfile saved = testkit::useTabletProfile();
   auto renderer = engine::Renderer::createSoftware();
   ASSERT_TRUE(renderer);
   const engine::Color4B sky{70, 130, 200, 255};
   const engine::Color4B panel{30, 34, 46, 255};
+  const engine::Color4B band{120, 20, 40, 255};
   for (bool presents : {false, true}) {
     SCOPED_TRACE(presents ? "presented screen" : "sheet");
     window().reset();
@@ -149,6 +151,9 @@ TEST_F(PortraitTest, TabletBackdropsAndPresentedScreensCoverTheGameBesideTheScre
       if (presents) {
         auto shown = ViewController::create();
         shown->view()->setBackgroundColor(Color{panel.r, panel.g, panel.b, panel.a});
+        auto title = View::create(Rect(0, 0, window().size().width, 44));
+        title->setBackgroundColor(Color{band.r, band.g, band.b, band.a});
+        shown->view()->addSubview(title);
         root->presentModalViewController_animated(shown, true);
       } else {
         sheet = ActionSheet::create("Source", {}, "Cancel", "", {"Photo Library"});
@@ -168,6 +173,9 @@ TEST_F(PortraitTest, TabletBackdropsAndPresentedScreensCoverTheGameBesideTheScre
       const engine::Color4B beside = renderer->pixelAtPoint(Point(x, 280));
       EXPECT_EQ(beside, presents ? panel : middle) << x;
       EXPECT_NE(beside, sky) << x;
+      // The title band's rows: 44 of the screen's 768 points at the frame's top.
+      const engine::Color4B besideTitle = renderer->pixelAtPoint(Point(x, 320 - 9));
+      EXPECT_EQ(besideTitle, presents ? band : renderer->pixelAtPoint(Point(240, 320 - 9))) << x;
     }
     if (sheet) sheet->dismissWithClickedButtonIndex(0, false);
   }

@@ -475,6 +475,53 @@ TEST_F(ChangeScreensTest, ReturnKeysWalkTheFieldsAndTheLastSaves) {
   picture("change_email.png");
 }
 
+TEST_F(ChangeScreensTest, TheTabBarAnswersAgainAfterATypingScreenIsSavedOrLeft) {
+  const struct {
+    const char* name;
+    int row;
+    const char* typed;
+    bool save;  // Return saves; otherwise the bar's back button leaves
+  } cases[] = {
+      {"phone saved", AccountSettingTableController::kPhone, "0109876543", true},
+      {"phone left", AccountSettingTableController::kPhone, "0109", false},
+      {"password left", AccountSettingTableController::kPassword, "sec", false},
+      {"e-mail left", AccountSettingTableController::kEmail, "x@grulk.com", false},
+  };
+  ui::Window& glass = ui::Window::shared();
+  auto shows = [](const std::shared_ptr<lumo::LumoTabNavigationController>& tab) { return !tab->view()->isHidden(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = open(c.row);
+    ASSERT_TRUE(screen);
+    run(0.5);  // the first field takes the keyboard shortly after the slide
+    ASSERT_TRUE(glass.keyboard().isVisible());
+    // Held while typing: a tab press leaves the Home tab up.
+    ASSERT_TRUE(ui::testkit::tap(window().friendButton()));
+    EXPECT_TRUE(shows(home()));
+    glass.handleText(c.typed);
+    if (c.save) {
+      glass.handleKey(SDLK_RETURN, true);
+      ASSERT_TRUE(runUntil([&] { return home()->topViewController() == settings_; }));
+      EXPECT_EQ(lastModify().field("modifyvalue1"), c.typed);
+    } else {
+      ASSERT_TRUE(ui::testkit::tap(home()->navigationBar()->leftButton()));
+    }
+    run(0.6);
+    ASSERT_EQ(home()->topViewController(), settings_);
+    EXPECT_FALSE(glass.keyboard().isVisible());
+    ASSERT_TRUE(ui::testkit::tap(window().friendButton()));
+    EXPECT_TRUE(shows(window().friendController()));
+    EXPECT_FALSE(shows(home()));
+    ASSERT_TRUE(ui::testkit::tap(window().gameButton()));
+    EXPECT_TRUE(shows(window().gameController()));
+    ASSERT_TRUE(ui::testkit::tap(window().homeButton()));
+    EXPECT_TRUE(shows(home()));
+    EXPECT_EQ(home()->topViewController(), settings_);
+  }
+  // The saved number reached the settings row.
+  EXPECT_EQ(settings_->getPhoneContent()->text(), "0109876543");
+}
+
 TEST_F(ChangeScreensTest, CommentEditsAreCutAsTheyAreTyped) {
   MyPageStandIn myPage;
   myPage.main = mainModule();
