@@ -9,16 +9,16 @@ build=${GRULK_RUN_BUILD:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRULK_TESTS=OFF -DGRULK_BENCH=OFF >/dev/null
 if [ "${1:-}" = "--service" ]; then
   shift
-  # The game against the fake service: lumofake on a free port of 127.0.0.1, the game pointed at it
-  # by an override settings file, in the window or headless on the service road. The fake is
-  # stopped by its own process id when the game ends.
+  # The game against the fake service: lumofake on a free port of 127.0.0.1 (with the back office's
+  # banner list), the game pointed at it by an override settings file, in the window or headless on
+  # the service road. The fake is stopped by its own process id when the game ends.
   cmake --build "$build" -j"$(nproc)" --target grulkband bundle lumofake
   run_dir="$(cd "$build" && pwd)/service-run"
   rm -rf "$run_dir"
   mkdir -p "$run_dir"
   . scripts/lumofake.sh
   trap stop_fake EXIT
-  start_fake "$build/bin/lumofake" "$run_dir"
+  start_fake "$build/bin/lumofake" "$run_dir" --banners 3
   export GRULKBAND_SETTINGS="$run_dir/settings.plist"
   echo "service: lumofake at $fake_base (its requests: $run_dir/lumofake.log)" >&2
   status=0
