@@ -9,20 +9,26 @@ build=${GRULK_RUN_BUILD:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRULK_TESTS=OFF -DGRULK_BENCH=OFF >/dev/null
 if [ "${1:-}" = "--service" ]; then
   shift
-  # The game against the fake service: lumofake on a free port of 127.0.0.1, the game pointed at it
-  # by an override settings file, in the window or headless on the service road. The fake is
-  # stopped by its own process id when the game ends.
+  # The game against the fake service: lumofake on a free port of 127.0.0.1 (also the publisher's
+  # back office), the game pointed at it by an override settings file, in the window or headless on
+  # the service road. The fake is stopped by its own process id when the game ends.
   cmake --build "$build" -j"$(nproc)" --target grulkband bundle lumofake
   run_dir="$(cd "$build" && pwd)/service-run"
   rm -rf "$run_dir"
   mkdir -p "$run_dir"
   . scripts/lumofake.sh
   trap stop_fake EXIT
-  start_fake "$build/bin/lumofake" "$run_dir"
+  windowed=""
+  [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${1:-}" != "--headless" ] && windowed=1
+  # The window shows three notice banners; the headless road's touches would meet the banner that
+  # opens over the lobby, so its list is empty there.
+  banners=0
+  [ -n "$windowed" ] && banners=3
+  start_fake "$build/bin/lumofake" "$run_dir" --banners "$banners"
   export GRULKBAND_SETTINGS="$run_dir/settings.plist"
   echo "service: lumofake at $fake_base (its requests: $run_dir/lumofake.log)" >&2
   status=0
-  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${1:-}" != "--headless" ]; then
+  if [ -n "$windowed" ]; then
     "$build/bin/grulkband" "$@" || status=$?
   else
     [ "${1:-}" = "--headless" ] && shift

@@ -48,9 +48,8 @@ trap 'stop_fake; rm -rf "$work"' EXIT
 # one run of the road against a fresh fake: "<peak MB> <worst frame ms>"
 road() {
   local side_option=("$@")
+  # the notice module asks the fake for its banners too (the settings point the back office at it)
   start_fake "$fake" "$work" --banners "$banners" "${side_option[@]}"
-  # the notice module asks the fake for its banners too
-  sed -i "s|<dict>|<dict>\n\t<key>BackOfficeURL</key>\n\t<string>$fake_base</string>|" "$work/settings.plist"
   rm -rf "$work/data" "$work/shots"
   mkdir -p "$work/shots" "$work/data/Documents"
   # The banners' promotion seen before and its banner closed: the banner shows only its tab, so the

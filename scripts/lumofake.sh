@@ -1,7 +1,8 @@
 # Sourced by the scripts that run the game against the fake service (run.sh --service and the
 # benches): start_fake starts lumofake on a free port of 127.0.0.1 and writes the settings override
 # that points the game at it (the service, its catalogue, member site and the maker's redirect that
-# pages open in the browser); stop_fake stops it by its own process id.
+# pages open in the browser, and the back office with the push registration); stop_fake stops it
+# by its own process id.
 #   start_fake <lumofake> <folder> [lumofake options...]
 #     -> $fake_pid, $fake_base; <folder>/lumofake.log (its requests), <folder>/settings.plist
 fake_pid=""
@@ -47,6 +48,14 @@ start_fake() {
 	<string>${fake_base%/}</string>
 	<key>OutsideLinkPrefix1</key>
 	<string>${fake_base%/}/r?c=</string>
+	<key>BackOfficeURL</key>
+	<string>${fake_base%/}</string>
+	<key>PushRegisterURL</key>
+	<string>${fake_base%/}/common/apns/register.php</string>
+	<key>PushConfirmURL</key>
+	<string>${fake_base%/}/common/apns/confirm.ovn</string>
+	<key>PushLocalConfirmURL</key>
+	<string>${fake_base%/}/common/apns/localconfirm.ovn</string>
 </dict>
 </plist>
 PLIST

@@ -28,6 +28,21 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, const std::string& text,
   return l;
 }
 
+// The screen's view: the desktop's Escape is its "Done".
+class LeaderboardPanel : public ui::View, public ui::Cancellable {
+ public:
+  LeaderboardPanel(const ui::Rect& frame, std::shared_ptr<ui::Button> done) : ui::View(frame), done_(std::move(done)) {}
+  bool cancelFromKeyboard() override {
+    auto done = done_.lock();
+    if (!done) return false;
+    done->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    return true;
+  }
+
+ private:
+  std::weak_ptr<ui::Button> done_;
+};
+
 }  // namespace
 
 std::vector<LeaderboardViewController::Row> LeaderboardViewController::bestScores(const std::string& prefix) {
@@ -58,7 +73,8 @@ std::shared_ptr<LeaderboardViewController> LeaderboardViewController::create() {
 
 void LeaderboardViewController::loadView() {
   const ui::Size size = ui::Window::shared().size();
-  auto view = ui::View::create(ui::Rect(ui::Point(), size));
+  done_ = ui::Button::create(ui::Rect(size.width - 76, 7, 68, 30), "Done");
+  auto view = std::make_shared<LeaderboardPanel>(ui::Rect(ui::Point(), size), done_);
   view->setBackgroundColor(kPanelColor);
 
   auto bar = ui::View::create(ui::Rect(0, 0, size.width, kBarHeight));
@@ -67,7 +83,6 @@ void LeaderboardViewController::loadView() {
   bar->addSubview(label(ui::Rect(0, 0, size.width, kBarHeight), "Leaderboards", 18, ui::TextAlignment::Center));
   view->addSubview(bar);
 
-  done_ = ui::Button::create(ui::Rect(size.width - 76, 7, 68, 30), "Done");
   done_->setBackgroundColor(ui::Color{200, 205, 220, 255});
   done_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
   std::weak_ptr<ViewController> weak = weak_from_this();

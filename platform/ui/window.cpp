@@ -8,6 +8,7 @@
 
 #include "platform/device/profile.h"
 #include "platform/engine/renderer.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/animation_internal.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/menu_controller.h"
@@ -147,6 +148,28 @@ View* windowIn(View& v) {
       if (View* w = windowIn(**it)) return w;
   return nullptr;
 }
+
+// Escape for the front-most shown panel with a Cancel or Done button of its own (a Cancellable view,
+// as the leaderboards and the picker sheets are) among the presented screens, else among the
+// window's own views; answers whether one took it.
+bool cancelFrontPanel(View& presentation, View& root) {
+  // Front-most first: a view's subviews (front to back) before the view itself.
+  std::function<bool(View&)> answer = [&answer](View& v) {
+    if (v.isHidden() || v.alpha() < 0.01f) return false;
+    auto keep = v.shared_from_this();
+    const auto subviews = v.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+      if (answer(**it)) return true;
+    auto* cancellable = dynamic_cast<Cancellable*>(&v);
+    return cancellable && cancellable->cancelFromKeyboard();
+  };
+  // A presented screen covers the window's own views: they are not looked at while one shows.
+  const auto& presented = presentation.subviews();
+  if (std::any_of(presented.begin(), presented.end(), [](const auto& v) { return shows(*v); }))
+    return answer(presentation);
+  return answer(root);
+}
+
 }  // namespace
 
 View* Window::frontWindow() const {
@@ -418,17 +441,30 @@ void Window::updateKeyboard() {
 
 bool Window::handleKey(int key, bool down, bool ctrl) {
   if (!down) return firstResponder() != nullptr;
-  if (key == SDLK_ESCAPE && !modal_.empty()) {
-    // Escape answers the front alert or sheet with its cancel button, when it has one.
-    if (auto* cancellable = dynamic_cast<Cancellable*>(modal_.back().get())) return cancellable->cancelFromKeyboard();
+  const bool isReturn = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+  if ((key == SDLK_ESCAPE || isReturn) && !modal_.empty()) {
+    // Escape answers the front alert or sheet with its cancel button, Return with its default
+    // button, when it has one; neither reaches a field behind it.
+    auto keep = modal_.back();
+    if (isReturn) {
+      // An alert's default button: the first button other than the cancel button, else the
+      // cancel button (the only one).
+      if (auto* alert = dynamic_cast<AlertView*>(keep.get()))
+        alert->clickButtonAtIndex(alert->firstOtherButtonIndex() >= 0 ? alert->firstOtherButtonIndex()
+                                                                      : alert->cancelButtonIndex());
+    } else if (auto* cancellable = dynamic_cast<Cancellable*>(keep.get())) {
+      cancellable->cancelFromKeyboard();
+    }
     return true;
   }
   View* fr = firstResponder();
+  if (key == SDLK_ESCAPE && modal_.empty() && (!fr || !fr->textInputTraits()) && cancelFrontPanel(*presentation_, *root_))
+    return true;
   if (!fr) return false;
   auto keep = fr->shared_from_this();
   // A screen that takes keys without text (a title that waits for any key); an alert in front keeps them.
   if (!fr->textInputTraits()) return modal_.empty() && keep->keyPressed(key);
-  if (key == SDLK_RETURN || key == SDLK_KP_ENTER) keyboard_->pressReturn();
+  if (isReturn) keyboard_->pressReturn();
   else if (key == SDLK_BACKSPACE) keyboard_->pressBackspace();
   else if (key == SDLK_TAB) focusNextTextInput(*keep);
   else if (key == SDLK_ESCAPE) keep->resignFirstResponder();  // done typing: the keyboard goes down
@@ -447,8 +483,7 @@ bool Window::handleKey(int key, bool down, bool ctrl) {
 }
 
 void Window::focusNextTextInput(View& from) {
-  // The text inputs of the layer `from` is in, in the order a person reads them (depth first,
-  // back to front), that could take the focus now.
+  // The text inputs of the layer `from` is in that could take the focus now.
   View* top = &from;
   while (top->superview()) top = top->superview();
   std::vector<View*> inputs;
@@ -461,8 +496,18 @@ void Window::focusNextTextInput(View& from) {
     const auto& subviews = v->subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) stack.push_back(it->get());
   }
+  if (inputs.size() < 2) return;
+  // In the order a person reads them on the screen: by their top edge as the screen shows them,
+  // then from the left (the order of the views in the tree is not the screen's: a table puts each
+  // new row behind the others).
+  const AffineTransform toFrame = top == root_.get() ? windowToFrame() : orientedToWindow().then(windowToFrame());
+  auto placeOf = [&toFrame](const View* v) {
+    const Rect r = toFrame.apply(v->frameInWindow());
+    return std::pair(std::lround(r.minY()), r.minX());
+  };
+  std::stable_sort(inputs.begin(), inputs.end(), [&](const View* a, const View* b) { return placeOf(a) < placeOf(b); });
   auto at = std::find(inputs.begin(), inputs.end(), &from);
-  if (at == inputs.end() || inputs.size() < 2) return;
+  if (at == inputs.end()) return;
   View* next = ++at == inputs.end() ? inputs.front() : *at;
   next->becomeFirstResponder();
 }

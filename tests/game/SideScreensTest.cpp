@@ -1,5 +1,6 @@
 // The side screens driven through the real director and touch delivery: the sound sliders and their
 // file, the tutorial's pages, the scores panel and the way every screen leads back to the lobby.
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -349,6 +350,19 @@ TEST_F(SideScreensTest, ScoresPanelListsTheBestRecordedScoresAndClosesToTheLobby
   host.stepSeconds(0.1);
   EXPECT_EQ(screen(), "LobyScene");  // at once, without a fade
   EXPECT_TRUE(sound().playedEffects().empty());
+  EXPECT_TRUE(ui::Window::shared().presentationLayer()->subviews().empty());
+}
+
+TEST_F(SideScreensTest, EscapeClosesTheScoresPanelAsItsDoneButtonDoes) {
+  auto layer = enterLayer(ScoreScene::create());
+  ASSERT_TRUE(layer->leaderboardController);
+  host.stepSeconds(0.4);
+  // The key as the desktop host hands it to the view toolkit.
+  EXPECT_TRUE(ui::Window::shared().handleKey(SDLK_ESCAPE, true));
+  ui::Window::shared().handleKey(SDLK_ESCAPE, false);
+  EXPECT_FALSE(rootViewController().modalViewController());
+  host.stepSeconds(0.55);
+  EXPECT_EQ(screen(), "LobyScene");
   EXPECT_TRUE(ui::Window::shared().presentationLayer()->subviews().empty());
 }
 

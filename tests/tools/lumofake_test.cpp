@@ -1,4 +1,5 @@
 #include "tools/lumofake/lumofake.h"
+#include "tools/lumofake/back_office.h"
 #include "tools/lumofake/contacts.h"
 #include "tools/lumofake/pictures.h"
 #include "tools/lumofake/world.h"
@@ -297,6 +298,38 @@ TEST(LumoFakeWorld, EveryNewsItemOfTheFeedAndTheStoreLinkOfTheCatalogueOpenAPage
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(element(page.body, "title"), "Grulk Band on the store");
   EXPECT_EQ(get(fake, redirect + "9999").status, 404);
+  // The page shows its games, not the address it was asked with.
+  Reply asked = fake.handle("GET", "/link/moregames/?nolayout=true&appid=org.example.grulkband&lang=eng", {}, "");
+  EXPECT_NE(asked.body.find("Grulk Band"), std::string::npos);
+  EXPECT_EQ(asked.body.find("appid"), std::string::npos) << asked.body;
+  EXPECT_EQ(asked.body.find("lang=eng"), std::string::npos) << asked.body;
+}
+
+// The back office beside the service: the push registration and its confirmations are answered
+// with the empty reply that is its success, the banner list only when the fake is given banners.
+TEST(LumoFakeBackOffice, AnswersThePushRegistrationAndTheBannerListWhenAsked) {
+  for (long banners : {-1L, 0L, 2L}) {
+    SCOPED_TRACE(banners);
+    Service fake;
+    lumofake::installBackOffice(fake, kBase, banners, 0);
+    for (const char* path : {"/common/apns/register.php", "/common/apns/confirm.ovn", "/common/apns/localconfirm.ovn"}) {
+      // as the push sender posts it
+      Reply r = fake.handle("POST", path, {{"Content-Type", "text/xml"}}, R"({"appid":"org.x","udid":"u"})");
+      EXPECT_EQ(r.status, 200) << path;
+      EXPECT_EQ(r.body, "") << path;
+    }
+    Reply list = fake.handle("POST", "/common/promotion/request.ovn", {{"Content-Type", "text/xml"}}, "{}");
+    if (banners < 0) {
+      EXPECT_EQ(list.body.find("\"banner\""), std::string::npos) << list.body;
+      continue;
+    }
+    EXPECT_EQ(list.body.rfind("{\"count\":" + std::to_string(banners) + ",", 0), 0u) << list.body;
+    for (long i = 1; i <= banners; ++i) {
+      const std::string picture = kBase + "/banners/" + std::to_string(i) + "_hor.png";
+      EXPECT_NE(list.body.find(picture), std::string::npos) << list.body;
+      EXPECT_EQ(get(fake, picture).status, 200);
+    }
+  }
 }
 
 // The settings override the run script writes point the game at the fake: its service, catalogue
@@ -316,6 +349,11 @@ TEST(LumoFakeWorld, TheRunScriptsSettingsPointAtTheFakeAndItsRedirect) {
   EXPECT_EQ((*settings)["MoreGamesURL"].stringValue(), base + "/link/moregames/");
   EXPECT_EQ((*settings)["LumoMemberSiteURL"].stringValue(), base);
   EXPECT_EQ((*settings)["OutsideLinkPrefix1"].stringValue(), base + "/r?c=");
+  // The back office and the push registration too, so that no start asks port 80 for them.
+  EXPECT_EQ((*settings)["BackOfficeURL"].stringValue(), base);
+  EXPECT_EQ((*settings)["PushRegisterURL"].stringValue(), base + "/common/apns/register.php");
+  EXPECT_EQ((*settings)["PushConfirmURL"].stringValue(), base + "/common/apns/confirm.ovn");
+  EXPECT_EQ((*settings)["PushLocalConfirmURL"].stringValue(), base + "/common/apns/localconfirm.ovn");
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 // (method, path, type and field names; never field values). --picture-side serves every avatar,
 // game icon, the news picture and the back office's banner pictures as an S x S picture (1 to 4096;
 // benchmarks of large downloaded pictures); --picture-grain gives those pictures a grain that keeps
-// them from compressing, about 3 S x S bytes each (benchmarks of many-megabyte replies). --banners answers the back office's banner-list request with B
-// banners (0 to 1000) and its open and click reports with "OK"; the game asks it when its
-// "BackOfficeURL" setting points here.
+// them from compressing, about 3 S x S bytes each (benchmarks of many-megabyte replies). The back
+// office's push registration is answered as a success; --banners answers its banner-list request
+// with B banners (0 to 1000) and its open and click reports with "OK". The game asks both here when
+// its "BackOfficeURL" setting points here.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "support/fake_service_server.h"
+#include "tools/lumofake/back_office.h"
 #include "tools/lumofake/lumofake.h"
 #include "tools/lumofake/pictures.h"
 #include "tools/lumofake/promotions.h"
@@ -35,39 +37,6 @@ int usage() {
                "usage: lumofake --port N [--picture-side S] [--picture-grain] [--banners B]   (N from 1 to 65535; 0 takes a free"
                " port; S from 1 to 4096; B from 0 to 1000)\n");
   return 2;
-}
-
-// The back office's banners: a list of `count` banners whose pictures are served here, `side`
-// square (their usual 450 x 100, 300 x 100 and 450 x 150 when 0).
-void installBanners(lumofake::Service& service, const std::string& base, long count, int side, bool grain) {
-  service.setPathHandler("/common/promotion/request.ovn", [base, count](lumofake::Service&, const lumofake::Request&) {
-    std::string list = "{\"count\":" + std::to_string(count) + ",\"delay\":10,\"banner\":[";
-    for (long i = 1; i <= count; ++i) {
-      const std::string id = std::to_string(i), at = base + "/banners/" + id;
-      if (i > 1) list += ",";
-      list += "{\"bid\":" + id + ",\"pid\":1,\"priority\":" + id + ",\"downurl\":\"" + base +
-              "/news/index.html\",\"imageurl_hor\":\"" + at + "_hor.png\",\"imageurl_ver\":\"" + at +
-              "_ver.png\",\"imageurl_pad\":\"" + at + "_pad.png\"}";
-    }
-    return lumofake::Reply::content(list + "]}", "application/json");
-  });
-  for (const char* report : {"/common/promotion/open.ovn", "/common/promotion/action.ovn"})
-    service.setPage(report, "OK", "text/plain");
-  service.setPathPrefixHandler("/banners/", [side, grain](lumofake::Service&, const lumofake::Request& r) {
-    int w = side, h = side;
-    if (side == 0) {
-      const bool ver = r.path.find("_ver.") != std::string::npos, pad = r.path.find("_pad.") != std::string::npos;
-      w = ver ? 300 : 450;
-      h = pad ? 150 : 100;
-    }
-    // Made once a size: large pictures take a while to encode, and requests come on several threads.
-    static std::mutex mutex;
-    static std::map<std::pair<int, int>, std::string> made;
-    std::lock_guard<std::mutex> hold(mutex);
-    auto& bytes = made[{w, h}];
-    if (bytes.empty()) bytes = lumofake::pngPicture(w, h, 0x1C8A5A, grain);
-    return lumofake::Reply::content(bytes, "image/png");
-  });
 }
 
 }  // namespace
@@ -121,7 +90,7 @@ int main(int argc, char** argv) {
     world->addAvatarCategory({"animals", {{"cat", base + "/avatars/public/cat_s.png"},
                                           {"dog", base + "/avatars/public/dog_s.png"}}});
     world->addDefaultAvatars();
-    if (banners >= 0) installBanners(service, base, banners, int(pictureSide), pictureGrain);
+    lumofake::installBackOffice(service, base, banners, int(pictureSide), pictureGrain);
     server.setDefaultHandler([&](const testing_support::RecordedRequest& r) {
       return testing_support::toScriptedReply(service.handle(r.method, r.target, r.headers, r.body));
     });

@@ -283,7 +283,7 @@ Reply World::catalogue(const Request& request) const {
     html += "<li><a href=\"" + attr(page) + "\">" + text(g.name) + "</a> " + text(g.publisher) + "</li>";
   }
   html += "</ul><p><a href=\"" + attr(baseUrl_ + "/r?c=1024") + "\">Get it on the store</a></p>";
-  html += "<p>" + text(parameters) + "</p></body></html>";
+  html += "</body></html>";
   return Reply::content(html, "text/html; charset=UTF-8");
 }
 

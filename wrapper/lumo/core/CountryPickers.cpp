@@ -57,6 +57,13 @@ void PickerSheet::buildBar(const std::string& titleKey) {
   addSubview(navigationBar_);
 }
 
+bool PickerSheet::cancelFromKeyboard() {
+  if (!isShow_) return false;
+  auto keep = shared_from_this();
+  onDone();
+  return true;
+}
+
 void PickerSheet::finishFrame(float pickerHeight) {
   setFrame(ui::Rect(0, 0, 320, ui::NavigationBar::kHeight + pickerHeight));
 }

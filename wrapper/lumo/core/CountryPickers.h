@@ -8,6 +8,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_bar.h"
 #include "platform/ui/picker_view.h"
+#include "platform/ui/window.h"
 
 namespace lumo {
 
@@ -44,8 +45,9 @@ class DatePickerViewDelegate {
   virtual void dateChanged() {}
 };
 
-// What the two sheets share: the bar, the parent view, the slides.
-class PickerSheet : public ui::View {
+// What the two sheets share: the bar, the parent view, the slides. The desktop's Escape is its
+// "Done" while it shows.
+class PickerSheet : public ui::View, public ui::Cancellable {
  public:
   static constexpr double kSlideSeconds = 0.3;
 
@@ -55,6 +57,7 @@ class PickerSheet : public ui::View {
   // `onDone:` (the bar's button) and `unload`.
   void onDone() { hide(); }
   void unload() { hide(); }
+  bool cancelFromKeyboard() override;
   ~PickerSheet() override;
 
  protected:

@@ -522,6 +522,71 @@ TEST_F(ChangeScreensTest, TheTabBarAnswersAgainAfterATypingScreenIsSavedOrLeft) 
   EXPECT_EQ(settings_->getPhoneContent()->text(), "0109876543");
 }
 
+TEST_F(ChangeScreensTest, TabWalksThePasswordFieldsInTheirScreenOrderWithTheCaretInTheFieldThatTypes) {
+  auto screen =
+      std::dynamic_pointer_cast<lumo::ChangePasswordTableController>(open(AccountSettingTableController::kPassword));
+  ASSERT_TRUE(screen);
+  run(0.5);  // the first field takes the keyboard shortly after the slide
+  const ChangeField order[] = {ChangeField::CurrentPassword, ChangeField::Password, ChangeField::PasswordConfirm};
+  ASSERT_TRUE(screen->fieldFor(order[0])->isFirstResponder());
+  // Twice round: Current, New, Confirm, and back to Current.
+  for (int step = 1; step <= 6; ++step) {
+    SCOPED_TRACE(step);
+    EXPECT_TRUE(ui::Window::shared().handleKey(SDLK_TAB, true));
+    ui::Window::shared().handleKey(SDLK_TAB, false);
+    const ChangeField typing = order[step % 3];
+    EXPECT_TRUE(screen->fieldFor(typing)->isFirstResponder());
+    // The caret (the field being edited) is in that field only.
+    for (ChangeField field : order) EXPECT_EQ(screen->fieldFor(field)->isEditing(), field == typing);
+    ui::Window::shared().handleText("a");
+    EXPECT_EQ(screen->fieldFor(typing)->text(), step > 3 ? "aa" : "a");
+  }
+  picture("change_password_tab.png");
+}
+
+TEST_F(ChangeScreensTest, EscapeAnswersTheRegionAndBirthdaySheetsAsTheirDone) {
+  const struct {
+    const char* name;
+    int row;
+    std::function<lumo::PickerSheet*(ChangeBaseTableController&)> sheet;
+    std::function<ui::View*(ChangeBaseTableController&)> button;
+  } cases[] = {
+      {"region", AccountSettingTableController::kRegion,
+       [](ChangeBaseTableController& s) { return dynamic_cast<lumo::ChangeRegionTableController&>(s).countryPicker().get(); },
+       [](ChangeBaseTableController& s) -> ui::View* {
+         return dynamic_cast<lumo::ChangeRegionTableController&>(s).countryButton();
+       }},
+      {"birthday", AccountSettingTableController::kBirthday,
+       [](ChangeBaseTableController& s) {
+         return dynamic_cast<lumo::ChangeBirthdayTableController&>(s).birthdayPicker().get();
+       },
+       [](ChangeBaseTableController& s) -> ui::View* {
+         return dynamic_cast<lumo::ChangeBirthdayTableController&>(s).birthdayButton();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = open(c.row);
+    ASSERT_TRUE(screen);
+    lumo::PickerSheet* sheet = c.sheet(*screen);
+    ASSERT_TRUE(ui::testkit::tap(c.button(*screen)));
+    run(0.4);
+    ASSERT_TRUE(sheet->isShow());
+    EXPECT_FALSE(home()->view()->isUserInteractionEnabled());
+    EXPECT_TRUE(ui::Window::shared().handleKey(SDLK_ESCAPE, true));
+    ui::Window::shared().handleKey(SDLK_ESCAPE, false);
+    EXPECT_FALSE(sheet->isShow());
+    EXPECT_TRUE(home()->view()->isUserInteractionEnabled());
+    run(0.4);
+    EXPECT_EQ(sheet->superview(), nullptr);
+    EXPECT_TRUE(window().isTabChangeAllowed());
+    // With no sheet up, Escape leaves the screen where it is.
+    ui::Window::shared().handleKey(SDLK_ESCAPE, true);
+    EXPECT_EQ(home()->topViewController(), screen);
+    home()->popViewControllerAnimated(false);
+  }
+}
+
 TEST_F(ChangeScreensTest, CommentEditsAreCutAsTheyAreTyped) {
   MyPageStandIn myPage;
   myPage.main = mainModule();
