@@ -71,11 +71,12 @@ void PickerWheels::began(int column, float y) {
   dragged_ = caught_ = false;
   if (column_ < 0) return;
   Wheel& w = *wheels_[column_];
-  // A finger on a turning column catches it where it shows.
+  // A finger stops a turning column where it shows; one running on after a flick is caught there,
+  // while a tap on one that turns to a row still counts rows from the band, as taps in a row do.
   if (w.coast.isRunning()) {
     w.shift = w.coast.position().y;
     w.coast.stop();
-    caught_ = true;
+    caught_ = w.flung;
   }
   startY_ = y;
   startShift_ = w.shift;
@@ -96,13 +97,14 @@ void PickerWheels::ended(float y, int rowOffset, const Turn& turn) {
   column_ = -1;
   const float shown = wheels_[column]->shift;
   if (!dragged_ && !caught_) {
-    // A touch on a row: the column turns to it.
-    if (rowOffset != 0) settle(column, shown, rowOffset, turn);
+    // A touch on a row: the column turns to it (or on to the row it was turning to).
+    settle(column, shown, rowOffset, turn);
     return;
   }
   // The row that stands in the band where the column stops: after a flick, further on.
-  const float stops = shown + Coast::distanceFor(velocity_.velocity()).y;
-  settle(column, shown, -static_cast<int>(std::lround(stops / PickerView::kRowHeight)), turn);
+  const float carried = Coast::distanceFor(velocity_.velocity()).y;
+  settle(column, shown, -static_cast<int>(std::lround((shown + carried) / PickerView::kRowHeight)), turn);
+  wheels_[column]->flung = carried != 0;
 }
 
 void PickerWheels::cancelled(const Turn& turn) {
@@ -123,6 +125,7 @@ void PickerWheels::wheel(int column, int notches, const Turn& turn) {
 void PickerWheels::settle(int column, float shown, int steps, const Turn& turn) {
   Wheel& w = *wheels_[column];
   w.coast.stop();
+  w.flung = false;
   const int turned = steps != 0 ? turn(column, steps) : 0;
   // The rows stay where they show: the newly selected row is `turned` rows from the band.
   w.shift = shown + turned * PickerView::kRowHeight;

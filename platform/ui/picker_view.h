@@ -52,6 +52,7 @@ class PickerWheels {
   struct Wheel {
     float shift = 0;
     Coast coast;
+    bool flung = false;  // the coast carries on a flick (a finger catches it), not a turn to a row
   };
   // Turns the column by the steps and lets it run on from where it shows to its new row.
   void settle(int column, float shown, int steps, const Turn& turn);

@@ -170,6 +170,22 @@ bool cancelFrontPanel(View& presentation, View& root) {
   return answer(root);
 }
 
+// The view under an oriented point among what stands over the window's own views: the front alert
+// or sheet (which takes every point, hit or not), the keyboard, then the presented screens;
+// `decided` says whether one of them answered.
+View* frontHit(const Window& window, Point o, bool& decided) {
+  decided = true;
+  if (View* front = window.frontModalView()) return front->hitTest(front->transformToSuperview().inverted().apply(o));
+  if (window.keyboard().isVisible()) {
+    const auto& k = window.keyboard().view();
+    if (View* hit = k->hitTest(k->transformToSuperview().inverted().apply(o))) return hit;
+  }
+  const auto& presentation = window.presentationLayer();
+  if (View* hit = presentation->hitTest(o); hit && hit != presentation.get()) return hit;
+  decided = false;
+  return nullptr;
+}
+
 }  // namespace
 
 View* Window::frontWindow() const {
@@ -284,15 +300,8 @@ View* Window::hitAt(Point p, bool& taken) {
   AffineTransform frameToWindow = windowToFrame().inverted();
   Point w = frameToWindow.apply(p);
   Point o = orientedToWindow().inverted().apply(w);
-  if (!modal_.empty()) {
-    View* front = modal_.back().get();
-    return front->hitTest(front->transformToSuperview().inverted().apply(o));
-  }
-  if (keyboard_->isVisible()) {
-    const auto& k = keyboard_->view();
-    if (View* hit = k->hitTest(k->transformToSuperview().inverted().apply(o))) return hit;
-  }
-  if (View* hit = presentation_->hitTest(o); hit && hit != presentation_.get()) return hit;
+  bool decided = false;
+  if (View* hit = frontHit(*this, o, decided); decided) return hit;
   // A popover or sheet that is touched outside decides about the touch (usually: closes).
   while (!outside_.empty()) {
     auto [weak, handler] = outside_.back();
@@ -313,15 +322,8 @@ View* Window::hitAt(Point p, bool& taken) {
 View* Window::viewUnder(Point p) const {
   Point w = windowToFrame().inverted().apply(p);
   Point o = orientedToWindow().inverted().apply(w);
-  if (!modal_.empty()) {
-    View* front = modal_.back().get();
-    return front->hitTest(front->transformToSuperview().inverted().apply(o));
-  }
-  if (keyboard_->isVisible()) {
-    const auto& k = keyboard_->view();
-    if (View* hit = k->hitTest(k->transformToSuperview().inverted().apply(o))) return hit;
-  }
-  if (View* hit = presentation_->hitTest(o); hit && hit != presentation_.get()) return hit;
+  bool decided = false;
+  if (View* hit = frontHit(*this, o, decided); decided) return hit;
   View* hit = root_->hitTest(w);
   return hit == root_.get() ? nullptr : hit;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -150,6 +151,52 @@ TEST_F(ServiceSignUpRoad, APlayerSignsUpFillsTheAdditionalInformationAndLogsIn) 
     ASSERT_TRUE(pictures.count(name)) << name;
     EXPECT_GT(std::filesystem::file_size(shots / name), 1000u) << name;
   }
+}
+
+// The same road with the sheets' columns dragged instead of tapped, as a player with a finger does:
+// the country sheet's column pulled up five rows from the device's country (United States), the
+// date sheet's year pulled up five rows from 1970 in place of the four taps. Each drag is slow
+// enough not to coast, and the sheet's Done comes after the finger lifts.
+TEST_F(ServiceSignUpRoad, DraggingASheetsColumnMovesItsChoiceByTheRowsDragged) {
+  service_road::ServiceWorld service;
+  auto& data = service.data;
+  auto& fake = service.fake;
+  auto& world = service.world;
+  world.addGame({"1024", "Grulk Band"});
+  world.addRoadAccount();
+  world.addDefaultAvatars();
+  ASSERT_EQ(LumoInitialize(1024, 1), 0);
+
+  // The road's lines, with the country tap and the year taps replaced by drags; each drag takes a
+  // second more than the taps did, so what follows it comes a second later.
+  std::ifstream road(repoRoot() / "scripts" / "headless-service-signup-road.txt");
+  std::ostringstream script;
+  std::string line;
+  while (std::getline(road, line)) {
+    std::istringstream words(line);
+    double at = 0;
+    std::string rest;
+    if (line.empty() || line[0] == '#' || !(words >> at)) continue;
+    std::getline(words, rest);
+    if (rest == " tap 240 90") {
+      script << at << " drag 240 4 240 150.67 1.2\n";  // five rows of 29.33 points, up
+    } else if (rest == " tap 315 15") {
+      if (at < 31.3) script << at + 1 << " drag 315 10 315 156.67 1.2\n";
+    } else {
+      script << (at >= 32.5 ? at + 2 : at >= 27.5 ? at + 1 : at) << rest << "\n";
+    }
+  }
+  const auto dragged = data.path() / "dragged-road.txt";
+  std::ofstream(dragged) << script.str();
+  const std::string out = service_road::runRoad(dragged, 45, data.path() / "shots");
+  ASSERT_FALSE(HasFailure());
+  EXPECT_NE(out.find("overlay DatePickerView"), std::string::npos) << out;
+
+  const auto saves = fake.service().requestsOfType("modify_option_info");
+  ASSERT_EQ(saves.size(), 1u) << out;
+  EXPECT_EQ(saves[0].field("country"), std::optional<std::string>("VE")) << "five rows after United States";
+  EXPECT_EQ(saves[0].field("phonenumber"), std::optional<std::string>("+(58)2079460000"));
+  EXPECT_EQ(saves[0].field("birthday"), std::optional<std::string>("1975-03-03"));
 }
 
 }  // namespace

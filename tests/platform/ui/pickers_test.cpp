@@ -175,6 +175,19 @@ TEST_F(PickersTest, TheColumnMovesWithTheFingerAndStopsWhenCaught) {
   advance(1);
   EXPECT_EQ(picker->columnShift(0), 0);
   EXPECT_EQ(rows->picked.back(), caughtAt);
+
+  // Taps two rows below the band in quick succession each turn the column two rows on, though it
+  // is still turning from the tap before.
+  const Point twoBelow = testkit::framePointOf(*picker, Point(160, 108 + 2 * PickerView::kRowHeight));
+  for (int tap = 1; tap <= 3; ++tap) {
+    ASSERT_TRUE(testkit::tapAt(twoBelow));
+    EXPECT_EQ(picker->selectedRowInComponent(0), caughtAt + 2 * tap);
+    EXPECT_NE(picker->columnShift(0), 0);
+    advance(0.2);
+  }
+  advance(1);
+  EXPECT_EQ(picker->columnShift(0), 0);
+  EXPECT_EQ(rows->picked.back(), caughtAt + 6);
 }
 
 TEST_F(PickersTest, DatePickerColumnsFollowADrag) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,37 @@ struct Recorder : WebViewDelegate {
 };
 
 using WebViewTest = UiTest;
+
+// A page drawn over black by the software renderer: its pixels at the web view's points, and the
+// rows with ink on its white, in bands of one line each (three blank rows or more apart). Saved as
+// `picture` in the screenshot folder when one is named.
+struct DrawnPage {
+  std::function<Color(int, int)> pixel;
+  std::vector<std::pair<int, int>> bands;
+};
+DrawnPage drawPage(Window& window, engine::Renderer& renderer, WebView& web, const char* picture) {
+  renderer.clear(engine::Color4B{0, 0, 0, 255});
+  window.draw(renderer);
+  DrawnPage page;
+  page.pixel = [&renderer, &web](int x, int y) {
+    const Point p = testkit::framePointOf(web, Point(float(x) + 0.5f, float(y) + 0.5f));
+    return renderer.pixelAtPoint(Point(p.x, 320 - p.y));
+  };
+  const Color white{255, 255, 255, 255};
+  const int width = int(web.bounds().size.width), height = int(web.bounds().size.height);
+  for (int y = 0, blank = 99; y < height; ++y) {
+    bool ink = false;
+    for (int x = 0; x < width && !ink; ++x) ink = page.pixel(x, y) != white;
+    if (ink && blank >= 3) page.bands.emplace_back(y, y);
+    if (ink) page.bands.back().second = y;
+    blank = ink ? 0 : blank + 1;
+  }
+  if (picture) {
+    const char* dir = std::getenv("GRULK_SCREENSHOTS");
+    EXPECT_TRUE(renderer.saveScreenshot(std::filesystem::path(dir && *dir ? dir : ".") / picture));
+  }
+  return page;
+}
 
 TEST_F(WebViewTest, PageTextTitleAndLinks) {
   auto page = WebView::parseHTML(
@@ -184,27 +216,11 @@ TEST_F(WebViewTest, AParagraphClassRuleStylesOnlyTheParagraphsOfThatClass) {
                                 "");
     advance(0);
     ASSERT_EQ(web->displayedLines(), (std::vector<std::string>{"Drum", "Drum"}));
-    renderer->clear(engine::Color4B{0, 0, 0, 255});
-    window().draw(*renderer);
-    auto pixel = [&](int x, int y) {
-      const Point p = testkit::framePointOf(*web, Point(float(x) + 0.5f, float(y) + 0.5f));
-      return renderer->pixelAtPoint(Point(p.x, 320 - p.y));
-    };
-    // The rows with ink, in bands of one line each.
-    const Color white{255, 255, 255, 255};
-    std::vector<std::pair<int, int>> bands;
-    for (int y = 0, blank = 99; y < 100; ++y) {
-      bool ink = false;
-      for (int x = 0; x < 200 && !ink; ++x) ink = pixel(x, y) != white;
-      if (ink && blank >= 3) bands.emplace_back(y, y);
-      if (ink) bands.back().second = y;
-      blank = ink ? 0 : blank + 1;
-    }
+    const DrawnPage page = drawPage(window(), *renderer, *web, c.picture);
+    const auto& bands = page.bands;
+    const auto& pixel = page.pixel;
     ASSERT_EQ(bands.size(), 2u);
-    if (c.picture) {
-      const char* dir = std::getenv("GRULK_SCREENSHOTS");
-      EXPECT_TRUE(renderer->saveScreenshot(std::filesystem::path(dir && *dir ? dir : ".") / c.picture));
-    }
+    const Color white{255, 255, 255, 255};
     const Look expected[] = {c.captioned, c.other};
     for (int line = 0; line < 2; ++line) {
       SCOPED_TRACE(line);
@@ -278,27 +294,10 @@ TEST_F(WebViewTest, TheMoreSpecificRuleWinsAndEachLineHasItsOwnPitch) {
                                 "");
     advance(0);
     ASSERT_EQ(web->displayedLines(), (std::vector<std::string>{"Drum", "Drum", "Drum", "Drum"}));
-    renderer->clear(engine::Color4B{0, 0, 0, 255});
-    window().draw(*renderer);
-    auto pixel = [&](int x, int y) {
-      const Point p = testkit::framePointOf(*web, Point(float(x) + 0.5f, float(y) + 0.5f));
-      return renderer->pixelAtPoint(Point(p.x, 320 - p.y));
-    };
-    // The rows with ink, in bands of one line each.
-    const Color white{255, 255, 255, 255};
-    std::vector<std::pair<int, int>> bands;
-    for (int y = 0, blank = 99; y < 140; ++y) {
-      bool ink = false;
-      for (int x = 0; x < 200 && !ink; ++x) ink = pixel(x, y) != white;
-      if (ink && blank >= 3) bands.emplace_back(y, y);
-      if (ink) bands.back().second = y;
-      blank = ink ? 0 : blank + 1;
-    }
+    const DrawnPage page = drawPage(window(), *renderer, *web, c.picture);
+    const auto& bands = page.bands;
+    const auto& pixel = page.pixel;
     ASSERT_EQ(bands.size(), 4u);
-    if (c.picture) {
-      const char* dir = std::getenv("GRULK_SCREENSHOTS");
-      EXPECT_TRUE(renderer->saveScreenshot(std::filesystem::path(dir && *dir ? dir : ".") / c.picture));
-    }
     const Look looks[] = {c.plain, c.captioned, c.plain, c.plain};
     for (int line = 0; line < 4; ++line) {
       SCOPED_TRACE(line);

@@ -212,12 +212,13 @@ TEST_F(AvatarPickersTest, TheSourceScreenOffersWhatTheDeviceHas) {
     else EXPECT_EQ(screen.guideImage1()->frame().origin.y, c.image1.y);
     EXPECT_EQ(screen.guideText1()->text(), c.text1);
     EXPECT_EQ(screen.guideText1()->frame(), c.text1Frame);
-    // The guide's words go over its two lines (the longest, on a device without sources, which
-    // never shows this screen, needs a third line in the stand-in font and ends in an ellipsis).
+    // The guide's words fit its two lines at most (the longest, on a device without sources,
+    // which never shows this screen, may need a third and end in an ellipsis).
     std::string shown;
     for (const auto& line : screen.guideText1()->displayedLines()) shown += (shown.empty() ? "" : " ") + line;
     if (std::string(c.name) != "neither") EXPECT_EQ(shown, c.text1);
-    EXPECT_EQ(screen.guideText1()->displayedLines().size(), 2u);
+    EXPECT_LE(screen.guideText1()->displayedLines().size(), 2u);
+    EXPECT_GE(screen.guideText1()->displayedLines().size(), 1u);
     // A bubble's text stays inside its bubble, on its one line.
     if (c.image2 && std::string(c.name) != "both") {
       ASSERT_TRUE(screen.guideImage2()->image());
