@@ -165,6 +165,7 @@ TEST_F(ServiceSignUpRoad, DraggingASheetsColumnMovesItsChoiceByTheRowsDragged) {
   world.addGame({"1024", "Grulk Band"});
   world.addRoadAccount();
   world.addDefaultAvatars();
+  foundation::NotificationCenter::defaultCenter().reset();  // no observer of an earlier test
   ASSERT_EQ(LumoInitialize(1024, 1), 0);
 
   // The road's lines, with the country tap and the year taps replaced by drags; each drag takes a
