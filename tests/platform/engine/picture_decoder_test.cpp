@@ -123,10 +123,6 @@ TEST(PictureDecoder, WalksThatDoNotReachTheEndAreRefused) {
       {"jpeg with no scan", jpegOutline(0xC0, 8, 8, 1, 0)},
       // every scan costs a pass over all the picture's blocks, however little data it holds
       {"progressive jpeg of 1000 scans", jpegOutline(0xC2, 2800, 2800, 1, 1000)},
-      // arithmetic-coded progressive: each scan a slower pass over all the blocks; ordinary
-      // encoders write Huffman
-      {"arithmetic-coded progressive jpeg of 3000 x 3000 and 100 scans", jpegOutline(0xCA, 3000, 3000, 1, 100)},
-      {"arithmetic-coded progressive jpeg of an encoder", fixture("picture_jpeg_progressive_arithmetic.jpg")},
       {"gif without trailer", gif.substr(0, gif.size() - 1)},
       {"gif with a block the walk does not know", gifUnknownBlock},
       // a frame of 0 x 0 whose data holds a frame of 65535 x 65535 the decoder would reach
@@ -142,6 +138,32 @@ TEST(PictureDecoder, WalksThatDoNotReachTheEndAreRefused) {
     foundation::log::Capture log;
     EXPECT_EQ(decodePicture(c.bytes.data(), c.bytes.size(), "the test picture"), nullptr);
     EXPECT_TRUE(log.contains("cut short or its blocks do not add up"));
+  }
+}
+
+// Arithmetic-coded JPEGs, sequential or progressive: each scan is a slow pass of the arithmetic
+// decoder over all the blocks, and ordinary encoders write Huffman.
+TEST(PictureDecoder, ArithmeticCodedJpegsAreRefused) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"sequential of 3000 x 3000 and 100 scans (SOF9)", jpegOutline(0xC9, 3000, 3000, 1, 100)},
+      {"progressive of 3000 x 3000 and 100 scans (SOF10)", jpegOutline(0xCA, 3000, 3000, 1, 100)},
+      {"lossless (SOF11)", jpegOutline(0xCB, 16, 16, 1, 1)},
+      {"hierarchical sequential (SOF13)", jpegOutline(0xCD, 16, 16, 1, 1)},
+      {"hierarchical progressive (SOF14)", jpegOutline(0xCE, 16, 16, 1, 1)},
+      {"hierarchical lossless (SOF15)", jpegOutline(0xCF, 16, 16, 1, 1)},
+      {"sequential of an encoder", fixture("picture_jpeg_sequential_arithmetic.jpg")},
+      {"progressive of an encoder", fixture("picture_jpeg_progressive_arithmetic.jpg")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(readPictureHeader(bytesOf(c.bytes), c.bytes.size()));
+    foundation::log::Capture log;
+    EXPECT_EQ(decodePicture(c.bytes.data(), c.bytes.size(), "the test picture"), nullptr);
+    EXPECT_TRUE(log.contains("the test picture is refused: an arithmetic-coded JPEG"));
+    EXPECT_FALSE(log.contains("cut short"));
   }
 }
 
