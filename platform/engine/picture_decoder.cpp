@@ -54,13 +54,15 @@ std::optional<PictureHeader> pngHeader(const unsigned char* d, size_t n) {
 // picture whatever its data holds, so a picture of thousands of empty scans costs minutes.
 constexpr int kMostJpegScans = 100;
 
-// Whether a frame marker is of the progressive arithmetic-coded kind (SOF10, and SOF14 of the
-// hierarchical kind). It is the slowest kind to decode: each of its scans is a pass of the
-// arithmetic decoder over every block, and a large one of many scans kept a worker for seconds.
-// Ordinary encoders write Huffman; such a picture is refused.
-bool progressiveArithmetic(unsigned char marker) { return marker == 0xCA || marker == 0xCE; }
+// Whether a frame marker is of an arithmetic-coded kind (SOF9 to SOF11, and SOF13 to SOF15 of the
+// hierarchical kind). Arithmetic decoding is the slowest: each scan is a pass of the arithmetic
+// decoder over every block, and a large picture of many scans kept a worker for seconds, sequential
+// as well as progressive. Ordinary encoders write Huffman; such a picture is refused.
+// Of the frame markers (no JPG or DAC among them), those are the ones of the fourth bit.
+bool arithmeticCoded(unsigned char frameMarker) { return (frameMarker & 0x08) != 0; }
 
-std::optional<PictureHeader> jpegHeader(const unsigned char* d, size_t n) {
+// `refused` is set when the walk stops at a kind of picture that is refused whatever its blocks.
+std::optional<PictureHeader> jpegHeader(const unsigned char* d, size_t n, bool& refused) {
   // Segments and scans to EOI. The frame header (SOF0-SOF15 but DHT, JPG and DAC) gives the size
   // and the components; a picture read in several scans (progressive, or one component a scan)
   // keeps every component's coefficients (two bytes a sample, in whole 8 x 8 blocks) meanwhile.
@@ -92,12 +94,15 @@ std::optional<PictureHeader> jpegHeader(const unsigned char* d, size_t n) {
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       if (h || length < 8) return std::nullopt;  // a second frame header is refused by the decoder too
-      if (progressiveArithmetic(marker)) return std::nullopt;
+      if (arithmeticCoded(marker)) {
+        refused = true;
+        return std::nullopt;
+      }
       const unsigned components = s[5];
       if (components == 0 || length < 8 + 3 * components) return std::nullopt;
       h = PictureHeader{"JPG", be16(s + 3), be16(s + 1)};
       h->decodeBytes = pixelBytes(h->width, h->height);
-      progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+      progressive = marker == 0xC2 || marker == 0xC6;
       unsigned maxH = 1, maxV = 1;
       for (unsigned c = 0; c < components; ++c) {
         const unsigned sampling = s[6 + 3 * c + 1];
@@ -293,6 +298,17 @@ Signature signatureOf(const unsigned char* d, size_t n) {
   return Signature::None;
 }
 
+std::optional<PictureHeader> readHeader(const unsigned char* data, size_t size, bool& refused) {
+  switch (signatureOf(data, size)) {
+    case Signature::Png: return pngHeader(data, size);
+    case Signature::Jpeg: return jpegHeader(data, size, refused);
+    case Signature::Gif: return gifHeader(data, size);
+    case Signature::Bmp: return bmpHeader(data, size);
+    case Signature::None: break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void preparePictureDecoding() {
@@ -307,22 +323,19 @@ void preparePictureDecoding() {
 }
 
 std::optional<PictureHeader> readPictureHeader(const unsigned char* data, size_t size) {
-  switch (signatureOf(data, size)) {
-    case Signature::Png: return pngHeader(data, size);
-    case Signature::Jpeg: return jpegHeader(data, size);
-    case Signature::Gif: return gifHeader(data, size);
-    case Signature::Bmp: return bmpHeader(data, size);
-    case Signature::None: break;
-  }
-  return std::nullopt;
+  bool refused = false;
+  return readHeader(data, size, refused);
 }
 
 SDL_Surface* decodePicture(const void* data, size_t size, const char* what) {
   const auto* bytes = static_cast<const unsigned char*>(data);
-  auto header = readPictureHeader(bytes, size);
+  bool refused = false;
+  auto header = readHeader(bytes, size, refused);
   if (!header) {
     if (signatureOf(bytes, size) == Signature::None)
       FLOG("%s is not a PNG, JPEG, GIF or BMP picture", what);
+    else if (refused)
+      FLOG("%s is refused: an arithmetic-coded JPEG", what);
     else
       FLOG("%s is cut short or its blocks do not add up", what);
     return nullptr;

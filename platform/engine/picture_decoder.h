@@ -30,7 +30,8 @@ inline constexpr uint64_t kMaxPictureBytes = uint64_t(72) << 20;
 // IEND, for JPEG every segment and scan to EOI, for GIF every block to the trailer, for BMP the
 // headers and the pixel offset. Nullopt when the bytes are none of those types, a walk is cut
 // short, a block is unknown, a GIF frame has a side of 0 or LZW codes the decoder cannot follow,
-// or a JPEG has more scans than encoders write (100).
+// or a JPEG has more scans than encoders write (100) or is arithmetic-coded (refused whatever its
+// blocks: slow to decode, and ordinary encoders write Huffman).
 std::optional<PictureHeader> readPictureHeader(const unsigned char* data, size_t size);
 
 // Decodes a PNG, JPEG, GIF or BMP picture after checking its structure: null (with a log line

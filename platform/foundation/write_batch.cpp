@@ -101,6 +101,7 @@ void WriteBatch::run() {
     writing_[path] = Entry{entry.bytes, entry.mode, {}};
     lock.unlock();
     const auto temporary = files::writeTemporary(path, entry.bytes, entry.mode, /*sync=*/true);
+    if (beforeRename_) beforeRename_(path);
     bool dropped = false, written = false;
     {
       // A put in place of the file (putInPlace) and this rename come one after the other: bytes put

@@ -56,6 +56,10 @@ class WriteBatch {
   // false when they could not be written, and the writer tries in its turn.
   bool putInPlace(const std::filesystem::path& path);
 
+  // For tests: called on the writer thread with each file's path between the write of its bytes and
+  // their rename over the file, so that a test can hold a write there. Set before anything is queued.
+  void setBeforeRename(std::function<void(const std::string& path)> hook) { beforeRename_ = std::move(hook); }
+
  private:
   struct Entry {
     std::string bytes;
@@ -81,6 +85,7 @@ class WriteBatch {
   mutable std::thread writer_;
   mutable pid_t writerProcess_ = 0;  // the process the writer runs in, 0 while none runs
   uint64_t source_ = 0;  // the main run loop's source that tells outcomes
+  std::function<void(const std::string& path)> beforeRename_;
 };
 
 }  // namespace foundation

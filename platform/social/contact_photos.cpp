@@ -15,13 +15,13 @@ class FakeContactsService::Fetch : public ContactPhotoFetcher, public std::enabl
   void stopFetching() override { running_ = false; }
   const foundation::URLRequest& request() const override { return request_; }
 
-  void finish(const foundation::Data* data, int failureCode) {
+  void finish(std::string* data, int failureCode) {
     if (!running_) return;
     running_ = false;
     auto delegate = delegate_.lock();
     if (!delegate) return;
     if (data) {
-      delegate->imageFetcher_finishedWithData(*this, *data);
+      delegate->imageFetcher_finishedWithData(*this, std::move(*data));
     } else {
       foundation::URLError error;
       error.code = failureCode;
@@ -56,8 +56,8 @@ std::shared_ptr<ContactPhotoFetcher> FakeContactsService::fetchPhoto(const found
 
 void FakeContactsService::schedule(const std::shared_ptr<Fetch>& fetch) {
   auto photo = photos_.find(fetch->request().url);
-  std::shared_ptr<foundation::Data> data =
-      photo == photos_.end() ? nullptr : std::make_shared<foundation::Data>(photo->second);
+  std::shared_ptr<std::string> data =
+      photo == photos_.end() ? nullptr : std::make_shared<std::string>(photo->second.begin(), photo->second.end());
   int code = failureCode_;
   // A running fetch lives until it ends, like a connection; only its delegate is held weakly.
   foundation::RunLoop::main().post([fetch, data, code] { fetch->finish(data.get(), code); });

@@ -30,7 +30,8 @@ class ContactPhotoFetcher;
 class ContactPhotoFetchDelegate {
  public:
   virtual ~ContactPhotoFetchDelegate() = default;
-  virtual void imageFetcher_finishedWithData(ContactPhotoFetcher& fetcher, const foundation::Data& data) {}
+  // `data` is the reply's body, the delegate's to keep (moved, not copied, from the connection).
+  virtual void imageFetcher_finishedWithData(ContactPhotoFetcher& fetcher, std::string data) {}
   virtual void imageFetcher_failedWithError(ContactPhotoFetcher& fetcher, const foundation::URLError& error) {}
 };
 

@@ -247,8 +247,7 @@ class HTTPContactsClient::PhotoFetch : public foundation::URLReplyCollector,
     auto d = delegate_.lock();
     if (!d) return;
     if (replyStatus() == 200) {
-      std::string body = takeReplyBody();
-      d->imageFetcher_finishedWithData(*this, foundation::Data(body.begin(), body.end()));
+      d->imageFetcher_finishedWithData(*this, takeReplyBody());
     } else {
       d->imageFetcher_failedWithError(*this, error(foundation::URLError::BadServerResponse,
                                                    "The contact's photo could not be fetched."));

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/picture_decoder.h"
 #include "platform/foundation/files.h"
@@ -74,6 +75,23 @@ std::string gifOfCodes(std::initializer_list<std::pair<unsigned, unsigned>> code
   return gif + char(data.size()) + data + std::string("\x00;", 2);
 }
 
+struct NamedPicture {
+  const char* name;
+  std::string bytes;
+};
+
+// Each picture is refused by the walk, and by decoding with only `logged` said of it.
+void expectRefused(const char* logged, const std::vector<NamedPicture>& pictures) {
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.name);
+    EXPECT_FALSE(readPictureHeader(bytesOf(p.bytes), p.bytes.size()));
+    foundation::log::Capture log;
+    EXPECT_EQ(decodePicture(p.bytes.data(), p.bytes.size(), "the test picture"), nullptr);
+    EXPECT_TRUE(log.contains(logged));
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+}
+
 // Pixel (x, y) of the 80 x 80 GIFs of noise: the first row one colour, the others scattered, so
 // that their codes repeat the entry being added and fill the table.
 int noiseAt(int x, int y) { return y == 0 ? 0 : (x * x * 31 + y * 17 + x * y * 7 + (x ^ y) * 3) & 0xFF; }
@@ -111,10 +129,7 @@ TEST(PictureDecoder, WalksThatDoNotReachTheEndAreRefused) {
   std::string bmpPixelsOutside = bmp;
   bmpPixelsOutside[10] = char(0xFF);
   bmpPixelsOutside[11] = char(0xFF);
-  struct Case {
-    const char* name;
-    std::string bytes;
-  } cases[] = {
+  expectRefused("cut short or its blocks do not add up", {
       {"png cut inside the header", png.substr(0, 20)},
       {"png without IEND", png.substr(0, png.size() - 12)},
       {"png with a chunk longer than the file", png.substr(0, png.size() - 20)},
@@ -123,10 +138,6 @@ TEST(PictureDecoder, WalksThatDoNotReachTheEndAreRefused) {
       {"jpeg with no scan", jpegOutline(0xC0, 8, 8, 1, 0)},
       // every scan costs a pass over all the picture's blocks, however little data it holds
       {"progressive jpeg of 1000 scans", jpegOutline(0xC2, 2800, 2800, 1, 1000)},
-      // arithmetic-coded progressive: each scan a slower pass over all the blocks; ordinary
-      // encoders write Huffman
-      {"arithmetic-coded progressive jpeg of 3000 x 3000 and 100 scans", jpegOutline(0xCA, 3000, 3000, 1, 100)},
-      {"arithmetic-coded progressive jpeg of an encoder", fixture("picture_jpeg_progressive_arithmetic.jpg")},
       {"gif without trailer", gif.substr(0, gif.size() - 1)},
       {"gif with a block the walk does not know", gifUnknownBlock},
       // a frame of 0 x 0 whose data holds a frame of 65535 x 65535 the decoder would reach
@@ -135,14 +146,22 @@ TEST(PictureDecoder, WalksThatDoNotReachTheEndAreRefused) {
       // into a loop, which the decoder followed past the end of its memory
       {"gif whose codes loop the table", fixture("picture_gif_code_loop.gif")},
       {"bmp whose pixels start past its end", bmpPixelsOutside},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(readPictureHeader(bytesOf(c.bytes), c.bytes.size()));
-    foundation::log::Capture log;
-    EXPECT_EQ(decodePicture(c.bytes.data(), c.bytes.size(), "the test picture"), nullptr);
-    EXPECT_TRUE(log.contains("cut short or its blocks do not add up"));
-  }
+  });
+}
+
+// Arithmetic-coded JPEGs, sequential or progressive: each scan is a slow pass of the arithmetic
+// decoder over all the blocks, and ordinary encoders write Huffman.
+TEST(PictureDecoder, ArithmeticCodedJpegsAreRefused) {
+  expectRefused("the test picture is refused: an arithmetic-coded JPEG", {
+      {"sequential of 3000 x 3000 and 100 scans (SOF9)", jpegOutline(0xC9, 3000, 3000, 1, 100)},
+      {"progressive of 3000 x 3000 and 100 scans (SOF10)", jpegOutline(0xCA, 3000, 3000, 1, 100)},
+      {"lossless (SOF11)", jpegOutline(0xCB, 16, 16, 1, 1)},
+      {"hierarchical sequential (SOF13)", jpegOutline(0xCD, 16, 16, 1, 1)},
+      {"hierarchical progressive (SOF14)", jpegOutline(0xCE, 16, 16, 1, 1)},
+      {"hierarchical lossless (SOF15)", jpegOutline(0xCF, 16, 16, 1, 1)},
+      {"sequential of an encoder", fixture("picture_jpeg_sequential_arithmetic.jpg")},
+      {"progressive of an encoder", fixture("picture_jpeg_progressive_arithmetic.jpg")},
+  });
 }
 
 TEST(PictureDecoder, JpegsReadInSeveralScansCountTheirCoefficients) {

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,18 +71,49 @@ TEST(WriteBatch, TheMainLoopTellsTheOutcome) {
   EXPECT_FALSE(batch.busy());
 }
 
+// Holds the writer before each rename until the test lets it on, one write at a time.
+class RenameGate {
+ public:
+  void pass() {
+    std::unique_lock lock(mutex_);
+    ++reached_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return allowed_ >= reached_; });
+  }
+  // Waits until the writer is held before its `n`th rename.
+  void waitHeld(int n) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return reached_ >= n; });
+  }
+  void allow(int n) {
+    {
+      std::lock_guard lock(mutex_);
+      allowed_ = n;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int reached_ = 0, allowed_ = 0;
+};
+
 // A file put in place is there, whole and with its latest bytes, when the call returns, whatever
 // the writer is busy with, and stays so: a write of it under way (its older bytes) never lands over
 // it. The writer still writes it and tells it on the main loop with the others.
 TEST(WriteBatch, AFilePutInPlaceIsThereAtOnceAndKeepsItsBytes) {
   testing_support::TempDataDir data;
   const auto dir = data.path(), conf = dir / "app.conf";
+  RenameGate gate;
   WriteBatch batch;
+  batch.setBeforeRename([&gate](const std::string&) { gate.pass(); });
   std::vector<std::string> told;
   auto tell = [&](const std::string& what) { return [&told, what](bool written) { told.push_back(what + (written ? " written" : " failed")); }; };
 
-  batch.write(conf, std::string(8 << 20, 'o'), tell("old"));  // likely under way by the next line
-  batch.write(dir / "records.bin", std::string(16 << 20, 'r'), tell("records"));
+  batch.write(conf, "old", tell("old"));
+  gate.waitHeld(1);  // the old bytes are written beside the file, not yet renamed over it
+  batch.write(dir / "records.bin", "records", tell("records"));
   batch.write(conf, "new", tell("new"));
   batch.write(dir / "missing" / "c.plist", "sea", tell("c"));
   EXPECT_TRUE(batch.putInPlace(conf));
@@ -90,11 +124,14 @@ TEST(WriteBatch, AFilePutInPlaceIsThereAtOnceAndKeepsItsBytes) {
   {
     log::Capture quiet;
     EXPECT_FALSE(batch.putInPlace(dir / "missing" / "c.plist"));
-    while (batch.pending(conf)) ASSERT_EQ(files::read(conf).value_or(""), "new");
+    gate.allow(1);
+    gate.waitHeld(2);  // the old write is over; the next one waits before its rename
+    EXPECT_EQ(files::read(conf).value_or(""), "new") << "the older bytes under way landed over the ones put in place";
+    gate.allow(INT_MAX);
     batch.flush();
   }
   EXPECT_EQ(files::read(conf).value_or(""), "new");
-  EXPECT_EQ(files::read(dir / "records.bin").value_or("").size(), size_t(16 << 20));
+  EXPECT_EQ(files::read(dir / "records.bin").value_or(""), "records");
   std::sort(told.begin(), told.end());
   EXPECT_EQ(told, (std::vector<std::string>{"c failed", "new written", "old written", "records written"}));
   for (const auto& e : std::filesystem::directory_iterator(dir))

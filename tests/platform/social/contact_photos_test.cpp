@@ -10,7 +10,9 @@ namespace {
 struct Row : social::ContactPhotoFetchDelegate {
   std::vector<foundation::Data> photos;
   std::vector<int> failures;
-  void imageFetcher_finishedWithData(social::ContactPhotoFetcher&, const foundation::Data& d) override { photos.push_back(d); }
+  void imageFetcher_finishedWithData(social::ContactPhotoFetcher&, std::string d) override {
+    photos.emplace_back(d.begin(), d.end());
+  }
   void imageFetcher_failedWithError(social::ContactPhotoFetcher&, const foundation::URLError& e) override {
     failures.push_back(e.code);
   }

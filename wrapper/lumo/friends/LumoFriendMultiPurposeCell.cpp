@@ -628,12 +628,12 @@ void LumoFriendMultiPurposeCell::cancelLoadImageForGoogleContact() {
 }
 
 void LumoFriendMultiPurposeCell::imageFetcher_finishedWithData(social::ContactPhotoFetcher& fetcher,
-                                                               const foundation::Data& data) {
+                                                               std::string data) {
   if (&fetcher != fetcher_.get()) return;
   auto keep = fetcher_;
   fetcher_.reset();
   contactImageETag_.reset();
-  showBitmap(std::string(data.begin(), data.end()));
+  showBitmap(std::move(data));
 }
 
 void LumoFriendMultiPurposeCell::imageFetcher_failedWithError(social::ContactPhotoFetcher& fetcher,

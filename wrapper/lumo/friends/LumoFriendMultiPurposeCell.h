@@ -127,7 +127,7 @@ class LumoFriendMultiPurposeCell : public ui::TableViewCell,
   void connectionDidFinishLoading(foundation::URLConnection& connection) override;
   void connection_didFailWithError(foundation::URLConnection& connection, const foundation::URLError& error) override;
   // contact photo
-  void imageFetcher_finishedWithData(social::ContactPhotoFetcher& fetcher, const foundation::Data& data) override;
+  void imageFetcher_finishedWithData(social::ContactPhotoFetcher& fetcher, std::string data) override;
   void imageFetcher_failedWithError(social::ContactPhotoFetcher& fetcher, const foundation::URLError& error) override;
 
   const std::string& cellType() const { return cellType_; }

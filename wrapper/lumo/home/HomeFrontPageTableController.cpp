@@ -557,13 +557,15 @@ void HomeFrontPageTableController::resultHandlerForLumoNews(const std::shared_pt
 void HomeFrontPageTableController::responseComplete_error(LumoConnection& connection,
                                                           const std::optional<LumoError>& error) {
   if (&connection != newsimageConnector_.get()) return;
-  const auto& bytes = connection.data();
-  const bool decode = !error && bytes && !bytes->empty();
+  std::optional<std::string> bytes;
+  if (!error) bytes = connection.takeData(*newsimageListener_);
+  const bool decode = bytes && !bytes->empty();
   if (decode) {
-    // Decoded on a worker at the size it is drawn; the cell says "Receiving data..." until then.
+    // Moved to a worker and decoded there at the size it is drawn; the cell says "Receiving
+    // data..." until then.
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     ui::Image::imageWithDataInBackground(
-        foundation::Data(bytes->begin(), bytes->end()), kNewsImageSide,
+        std::move(*bytes), kNewsImageSide,
         [weak, serial = newsimageSerial_](std::shared_ptr<ui::Image> picture) {
           auto p = weak.lock();
           if (!p) return;
