@@ -66,8 +66,8 @@ class Overlay {
   virtual bool handleKey(int keyCode, bool down) { return false; }
   // Typed text (UTF-8) while the overlay asks for text input.
   virtual bool handleText(const std::string& text) { return false; }
-  // The mouse wheel turned by `notches` (positive y: away from the player) with the pointer at a
-  // view point.
+  // The mouse wheel turned by `notches` (positive y: away from the player, positive x: to the
+  // right) with the pointer at a view point.
   virtual bool handleWheel(engine::Point viewPoint, engine::Point notches) { return false; }
   virtual void draw(engine::Renderer& renderer) {}
 

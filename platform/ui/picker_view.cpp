@@ -259,6 +259,9 @@ namespace {
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 
+// The last row of the year column: far past any date a player picks.
+constexpr int kLastYear = 9999;
+
 int daysInMonth(int year, int month) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -394,8 +397,9 @@ void DatePicker::drawRect(const DrawContext& c, const Rect& rect) const {
                    [](int row) { return std::to_string(row + 1); });
         break;
       default:
-        // Years around the shown one (rows are years from 1).
-        drawColumn(c, column, f.year - 1, f.year + 3, wheels_.shift(2), false,
+        // Rows are years from 1; a column turning under the finger shows every year it passes,
+        // however far (the date is kept within its range when the finger lifts).
+        drawColumn(c, column, f.year - 1, kLastYear, wheels_.shift(2), false,
                    [](int row) { return std::to_string(row + 1); });
     }
   }

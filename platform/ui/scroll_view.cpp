@@ -81,18 +81,20 @@ bool ScrollView::wheelScrolled(Point, Point notches) {
   const Size b = bounds().size;
   const bool tall = contentSize_.height + inset_.top + inset_.bottom > b.height;
   const bool wide = contentSize_.width + inset_.left + inset_.right > b.width;
-  // A notch moves a row's height, or a page when the content goes by pages; content that moves
-  // only sideways takes the wheel's rolls sideways.
+  // A notch moves a row's height, or a page when the content goes by pages. Each roll moves only
+  // its own axis: an upright roll over a strip that moves only sideways belongs to the list around it.
   const Size step = paging_ ? b : Size(kWheelStep, kWheelStep);
-  const float across = wide && !tall ? notches.x + notches.y : notches.x;
   const Point before = contentOffset();
   Point o = before;
   if (tall) o.y -= notches.y * step.height;
-  if (wide) o.x -= across * step.width;
+  if (wide) o.x += notches.x * step.width;  // a roll to the right shows what lies to the right
   o = clamp(o);
   if (o == before) return false;  // at its end: an outer list may still move
   stopCoasting();
   setContentOffset(o);
+  // A page turned by the wheel has come to rest on it, as a lifted finger's settles.
+  if (paging_)
+    if (auto d = delegate_.lock()) d->scrollViewDidEndDecelerating(*this);
   return true;
 }
 

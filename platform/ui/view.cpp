@@ -23,10 +23,62 @@ bool isIdentity(const AffineTransform& t) { return t == AffineTransform::identit
 
 // ---------------------------------------------------------------- drawing helpers
 
+namespace {
+// Device pixels of an upright drawing. The renderer makes a fractional rectangle into pixels by
+// cutting its left edge and its width down to whole pixels, apart: two rectangles that meet could
+// leave a pixel column between them, or one short of the frame's edge. Here each edge goes to the
+// nearest pixel edge instead, so that whatever meets on a point meets on a pixel, and clipping to a
+// view's bounds (rounded the same way) keeps what lies beside it out.
+class PixelGrid {
+ public:
+  explicit PixelGrid(const DrawContext& c)
+      : m_(c.transform), s_(c.renderer.scale()), h_(c.renderer.pointSize().height) {}
+  static bool isUpright(const AffineTransform& m) { return m.b == 0 && m.c == 0 && m.a != 0 && m.d != 0; }
+  float pixelX(float x) const { return std::round(rawX(x)); }
+  float pixelY(float y) const { return std::round(rawY(y)); }
+  float rawX(float x) const { return (m_.a * x + m_.tx) * s_; }
+  float rawY(float y) const { return (h_ - (m_.d * y + m_.ty)) * s_; }
+  // The view points to hand over for the device pixels [x0, x1) x [y0, y1): a quarter pixel right
+  // of (below) the first pixel and half a pixel wider (higher) than the pixels, so that rounding on
+  // the way back through the transform cannot move it by a pixel.
+  Rect pointsOf(float x0, float x1, float y0, float y1) const {
+    const float ax = pointX(std::min(x0, x1) + 0.25f), bx = pointX(std::max(x0, x1) + 0.75f);
+    const float ay = pointY(std::min(y0, y1) + 0.25f), by = pointY(std::max(y0, y1) + 0.75f);
+    return Rect(std::min(ax, bx), std::min(ay, by), std::abs(bx - ax), std::abs(by - ay));
+  }
+
+ private:
+  float pointX(float px) const { return (px / s_ - m_.tx) / m_.a; }
+  float pointY(float py) const { return (h_ - py / s_ - m_.ty) / m_.d; }
+  const AffineTransform& m_;
+  float s_, h_;
+};
+}  // namespace
+
 void DrawContext::fillRect(const Rect& rect, Color color) const {
   color.a = uint8_t(std::lround(color.a * std::clamp(alpha, 0.0f, 1.0f)));
   if (color.a == 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
-  renderer.fillRect(rect, transform, color);
+  if (!PixelGrid::isUpright(transform)) {
+    renderer.fillRect(rect, transform, color);
+    return;
+  }
+  const PixelGrid grid(*this);
+  float x0 = grid.pixelX(rect.minX()), x1 = grid.pixelX(rect.maxX());
+  float y0 = grid.pixelY(rect.minY()), y1 = grid.pixelY(rect.maxY());
+  if (x0 == grid.rawX(rect.minX()) && x1 == grid.rawX(rect.maxX()) && y0 == grid.rawY(rect.minY()) &&
+      y1 == grid.rawY(rect.maxY())) {
+    renderer.fillRect(rect, transform, color);  // on whole pixels already
+    return;
+  }
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  // A line thinner than a pixel keeps one.
+  if (x0 == x1) x1 = x0 + 1;
+  if (y0 == y1) y1 = y0 + 1;
+  // The part before the frame's first pixel shows nothing (and a negative edge would be cut towards 0).
+  x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
+  if (x1 <= x0 || y1 <= y0) return;
+  renderer.fillRect(grid.pointsOf(x0, x1, y0, y1), transform, color);
 }
 
 void DrawContext::strokeRect(const Rect& r, Color color, float w) const {
@@ -56,11 +108,9 @@ void DrawContext::drawImage(const Image& image, const Rect& rect, Color tint) co
   if (tint.a == 0) return;
   float tw = float(texture->pixelsWide()), th = float(texture->pixelsHigh());
   int left = image.leftCapWidth(), top = image.topCapHeight();
-  if (left <= 0 && top <= 0) {
-    drawPiece(*this, *texture, Rect(0, 0, tw, th), rect, tint);
-    return;
-  }
   // A stretchable image: the caps keep their size, the one-pixel middle row and column stretch.
+  // A plain one is its middle piece alone (the caps are empty and drawn as nothing), so that it
+  // meets the pictures beside it on whole pixels as the pieces of a stretched one meet.
   float l = float(std::min(left, int(tw))), t = float(std::min(top, int(th)));
   float rcap = left > 0 ? std::max(0.0f, tw - l - 1) : 0, bcap = top > 0 ? std::max(0.0f, th - t - 1) : 0;
   float midW = left > 0 ? 1 : tw, midH = top > 0 ? 1 : th;
@@ -70,8 +120,7 @@ void DrawContext::drawImage(const Image& image, const Rect& rect, Color tint) co
   float sy[4] = {0, t, t + midH, th};
   float dx[4] = {rect.minX(), rect.minX() + l, rect.maxX() - rcap, rect.maxX()};
   float dy[4] = {rect.minY(), rect.minY() + t, rect.maxY() - bcap, rect.maxY()};
-  const AffineTransform& m = transform;
-  if (m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0) {
+  if (!PixelGrid::isUpright(transform)) {
     // Turned: the pieces go as they are.
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
@@ -80,32 +129,16 @@ void DrawContext::drawImage(const Image& image, const Rect& rect, Color tint) co
     return;
   }
   // Upright: each edge between pieces falls on a whole device pixel, shared by the pieces on both
-  // sides, so that they meet without a gap or an overlap. The renderer makes a fractional rectangle
-  // into pixels by cutting its left edge and its width down to whole pixels; each piece is handed
-  // over a quarter pixel right of (below) its first pixel and half a pixel wider (higher) than its
-  // pixels, so that rounding on the way back through the transform cannot move it by a pixel.
-  const float s = renderer.scale(), h = renderer.pointSize().height;
-  auto pixelX = [&](float x) { return std::round((m.a * x + m.tx) * s); };
-  auto pixelY = [&](float y) { return std::round((h - (m.d * y + m.ty)) * s); };
-  auto pointX = [&](float px) { return (px / s - m.tx) / m.a; };
-  auto pointY = [&](float py) { return (h - py / s - m.ty) / m.d; };
-  // One piece's span of device pixels [p0, p1) -> its span of view points.
-  auto span = [](float p0, float p1, auto toPoint, float& from, float& size) {
-    const float a = toPoint(std::min(p0, p1) + 0.25f), b = toPoint(std::max(p0, p1) + 0.75f);
-    from = std::min(a, b);
-    size = std::abs(b - a);
-  };
+  // sides, so that they meet without a gap or an overlap.
+  const PixelGrid grid(*this);
   for (int i = 0; i < 3; ++i) {
-    const float px0 = pixelX(dx[i]), px1 = pixelX(dx[i + 1]);
+    const float px0 = grid.pixelX(dx[i]), px1 = grid.pixelX(dx[i + 1]);
     if (!(dx[i + 1] > dx[i]) || px0 == px1) continue;
-    float x, w;
-    span(px0, px1, pointX, x, w);
     for (int j = 0; j < 3; ++j) {
-      const float py0 = pixelY(dy[j]), py1 = pixelY(dy[j + 1]);
+      const float py0 = grid.pixelY(dy[j]), py1 = grid.pixelY(dy[j + 1]);
       if (!(dy[j + 1] > dy[j]) || py0 == py1) continue;
-      float y, ht;
-      span(py0, py1, pointY, y, ht);
-      drawPiece(*this, *texture, Rect(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]), Rect(x, y, w, ht), tint);
+      drawPiece(*this, *texture, Rect(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]),
+                grid.pointsOf(px0, px1, py0, py1), tint);
     }
   }
 }
@@ -402,14 +435,15 @@ void View::drawTree(const DrawContext& superContext) const {
   SDL_Rect savedClip{};
   bool hadClip = false;
   if (clips_ && sdl) {
-    // Clipping is to the box around the bounds on the frame, in pixels.
+    // Clipping is to the box around the bounds on the frame, its edges on the nearest pixel edges
+    // as the view's own drawing is: what lies just beside the view stays out.
     hadClip = SDL_RenderIsClipEnabled(sdl);
     SDL_RenderGetClipRect(sdl, &savedClip);
     Rect r = context.transform.apply(b);
     float s = context.renderer.scale(), h = context.renderer.pointSize().height;
-    SDL_Rect clip{int(std::floor(r.minX() * s)), int(std::floor((h - r.maxY()) * s)), 0, 0};
-    clip.w = int(std::ceil(r.maxX() * s)) - clip.x;
-    clip.h = int(std::ceil((h - r.minY()) * s)) - clip.y;
+    SDL_Rect clip{int(std::round(r.minX() * s)), int(std::round((h - r.maxY()) * s)), 0, 0};
+    clip.w = int(std::round(r.maxX() * s)) - clip.x;
+    clip.h = int(std::round((h - r.minY()) * s)) - clip.y;
     if (hadClip) {
       SDL_Rect both{};
       if (!SDL_IntersectRect(&clip, &savedClip, &both)) both = SDL_Rect{0, 0, 0, 0};

@@ -126,10 +126,10 @@ class Window {
   bool touchMoved(int id, Point viewPoint);
   bool touchEnded(int id, Point viewPoint);
   bool touchCancelled(int id);
-  // The mouse wheel turned by `notches` (positive y: away from the player) with the pointer at a
-  // frame point: the list, page or picker under the pointer (the innermost that can still move
-  // that way) scrolls. While an alert or sheet shows, only what is in it. Answers whether a view
-  // took it.
+  // The mouse wheel turned by `notches` (positive y: away from the player, positive x: to the
+  // right) with the pointer at a frame point: the list, page or picker under the pointer (the
+  // innermost that can still move that way) scrolls. While an alert or sheet shows, only what is
+  // in it. Answers whether a view took it.
   bool scrollWheel(Point viewPoint, Point notches);
   // The view that follows a touch the toolkit took (null: swallowed or unknown).
   View* trackedView(int id) const;

@@ -409,6 +409,15 @@ std::vector<int16_t> decode(const fs::path& p) {
   return s;
 }
 
+// A sheet's atlas as RGBA bytes (the caller frees it), or null.
+SDL_Surface* rgbaAtlas(const std::string& file) {
+  SDL_Surface* loadedAtlas = IMG_Load((bundle() / file).string().c_str());
+  if (!loadedAtlas) return nullptr;
+  SDL_Surface* atlas = SDL_ConvertSurfaceFormat(loadedAtlas, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loadedAtlas);
+  return atlas;
+}
+
 // ---- Names resolve ---------------------------------------------------------------------------
 
 TEST_F(BundleTest, EveryFrameIsInASheetItsScreenLoads) {
@@ -473,10 +482,7 @@ TEST_F(BundleTest, SizesTheGameDependsOn) {
 // off at the frame's right edge.
 TEST_F(BundleTest, EachDifficultyFrameShowsItsNumberOfWholeSkulls) {
   const Loaded& l = loaded();
-  SDL_Surface* loadedAtlas = IMG_Load((bundle() / "select_scene.png").string().c_str());
-  ASSERT_TRUE(loadedAtlas);
-  SDL_Surface* atlas = SDL_ConvertSurfaceFormat(loadedAtlas, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loadedAtlas);
+  SDL_Surface* atlas = rgbaAtlas("select_scene.png");
   ASSERT_TRUE(atlas);
   auto opaque = [&](int x, int y) { return static_cast<const uint8_t*>(atlas->pixels)[y * atlas->pitch + x * 4 + 3] > 0; };
   for (int n = 1; n <= 9; ++n) {
@@ -491,6 +497,37 @@ TEST_F(BundleTest, EachDifficultyFrameShowsItsNumberOfWholeSkulls) {
     EXPECT_TRUE(edgeClear) << name << ": a skull runs over the right edge";
   }
   SDL_FreeSurface(atlas);
+}
+
+// The panels and bands that screens put their buttons and texts on carry no name of their own to
+// show between them: each row of the frame is one colour.
+TEST_F(BundleTest, PanelsUnderButtonsAndTextsArePlain) {
+  const Loaded& l = loaded();
+  const std::pair<const char*, const char*> frames[] = {{"select_scene", "console_song.png"},
+                                                        {"select_scene", "stone_image.png"},
+                                                        {"Pause", "stone_image.png"},
+                                                        {"Pause", "stone_image_1.png"}};
+  for (const auto& [sheet, frame] : frames) {
+    SCOPED_TRACE(std::string(sheet) + " " + frame);
+    ASSERT_TRUE(l.sheets.count(std::string(sheet) + ".plist") && l.sheets.at(std::string(sheet) + ".plist").count(frame));
+    const Rect r = l.sheets.at(std::string(sheet) + ".plist").at(frame);
+    SDL_Surface* atlas = rgbaAtlas(std::string(sheet) + ".png");
+    ASSERT_TRUE(atlas);
+    auto pixel = [&](int x, int y) {
+      uint32_t v;
+      std::memcpy(&v, static_cast<const uint8_t*>(atlas->pixels) + y * atlas->pitch + x * 4, 4);
+      return v;
+    };
+    int mixedRows = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x + 1; x < r.x + r.w; ++x)
+        if (pixel(x, y) != pixel(r.x, y)) {
+          ++mixedRows;
+          break;
+        }
+    EXPECT_EQ(mixedRows, 0);
+    SDL_FreeSurface(atlas);
+  }
 }
 
 TEST_F(BundleTest, EverySoundDecodes) {

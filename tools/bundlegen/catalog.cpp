@@ -23,6 +23,10 @@ std::string fmt(const char* f, int a, int b) {
   return buf;
 }
 
+// The stone panel that the pause and interruption menus and song select put their buttons and
+// texts on: a plain band, as the song console is, so that no name shows between them.
+Art stonePanel(const char* name, int h) { return {name, 280, h, S::Band}; }
+
 // Frames "<pattern>" for %d = from..to.
 void series(std::vector<Art>& out, const char* pattern, int from, int to, int w, int h, Shape s) {
   for (int i = from; i <= to; ++i) out.push_back({fmt(pattern, i), w, h, s});
@@ -73,7 +77,7 @@ Sheet gamePercu() {
 
 Sheet pause() {
   Sheet s{"Pause.plist", {}};
-  s.frames = {{"stone_image_1.png", 280, 230, S::Round}, {"stone_image.png", 280, 160, S::Round}};
+  s.frames = {stonePanel("stone_image_1.png", 230), stonePanel("stone_image.png", 160)};
   for (const char* b : {"resume", "restart", "back"})
     series(s.frames, (std::string(b) + "_button_ani_%d.png").c_str(), 1, 2, 170, 44, S::Round);
   return s;
@@ -81,7 +85,7 @@ Sheet pause() {
 
 Sheet selectScene() {
   Sheet s{"select_scene.plist",
-          {{"stone_image.png", 280, 160, S::Round},
+          {stonePanel("stone_image.png", 160),
            {"console_song.png", 480, 69, S::Band},  // the artist and the skulls are written over it
            {"tombstone_button_single_survival.png", 90, 110, S::Round},
            {"tombstone_button_multi_hostgame.png", 90, 110, S::Round},

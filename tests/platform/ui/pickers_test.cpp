@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/engine/renderer.h"
 #include "platform/foundation/date_formatter.h"
 #include "platform/ui/navigation_bar.h"
 #include "platform/ui/picker_view.h"
@@ -232,6 +233,34 @@ TEST_F(PickersTest, DatePickerColumnsFollowADrag) {
   window().presentationLayer()->addSubview(picker);
   ASSERT_TRUE(testkit::tapAt(testkit::framePointOf(*picker, Point(290, 108 + 40))));
   EXPECT_EQ(picker->fields().year, 1981);
+}
+
+// While a finger turns the year column five rows towards later years, the year then in the band
+// is drawn there (before the finger lifts), past the latest date as well.
+TEST_F(PickersTest, ATurningYearColumnDrawsTheYearInTheBand) {
+  auto picker = DatePicker::create(Rect(0, 44, 320, 216));
+  picker->setDatePickerMode(DatePickerMode::Date);
+  picker->setMaximumDate(foundation::dateFromCalendarFields({1982, 6, 1, 0, 0, 0}));
+  picker->setDate(*foundation::dateFromCalendarFields({1980, 2, 10, 0, 0, 0}));
+  window().presentationLayer()->addSubview(picker);
+  const Point start = testkit::framePointOf(*picker, Point(290, 108));
+  ASSERT_TRUE(window().touchBegan(77, start));
+  for (int i = 1; i <= 10; ++i) window().touchMoved(77, start - Point(0, PickerView::kRowHeight * 0.5f * float(i)));
+  EXPECT_EQ(picker->columnShift(2), -5 * PickerView::kRowHeight);
+  auto renderer = engine::Renderer::createSoftware();
+  renderer->clear();
+  window().draw(*renderer);
+  // Dark text pixels in the year column's part of the band.
+  int ink = 0;
+  for (float x = 240; x < 310; x += 1)
+    for (float y = 99; y < 117; y += 1) {
+      const Point p = testkit::framePointOf(*picker, Point(x, y));
+      if (renderer->pixelAtPoint(Point(p.x, 320 - p.y)).r < 60) ++ink;
+    }
+  EXPECT_GT(ink, 20);
+  window().touchEnded(77, start - Point(0, 5 * PickerView::kRowHeight));
+  advance(3);
+  EXPECT_EQ(picker->fields().year, 1982);  // the latest date's year
 }
 
 TEST_F(PickersTest, NavigationBarShowsTheTopItemAndPopsWithItsBackButton) {

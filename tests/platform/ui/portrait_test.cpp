@@ -3,6 +3,7 @@
 // ui_portrait.png (working folder, or $GRULK_SCREENSHOTS) for people to look at.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "platform/engine/renderer.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/testing.h"
@@ -104,6 +106,42 @@ TEST_F(PortraitTest, PictureOfAPortraitWindowOverTheDimmedGame) {
   EXPECT_TRUE(renderer->saveScreenshot(folder / "ui_portrait.png"));
 }
 
+// At the upright window's 2/3 scale (in memory, and in a window of two pixels a point), pictures
+// that meet on a point meet on a pixel (a panel of three pictures shows no seam), and what lies just
+// past the screen's edge (a closed banner: a fill and a picture) shows nothing of itself beside it.
+TEST_F(PortraitTest, UprightNeighboursMeetOnPixelsAndNothingPastTheEdgeShows) {
+  PortraitWindow w;
+  window().rootView()->addSubview(w.host);
+  const auto white = solidPicture(16, 196, {255, 255, 255, 255});
+  for (const Rect& r : {Rect(0, 70, 16, 196), Rect(16, 70, 288, 196), Rect(304, 70, 16, 196)})
+    w.main->addSubview(ImageView::create(r, white));
+  auto pastFill = View::create(Rect(320, 0, 100, 240));
+  pastFill->setBackgroundColor(Color{255, 0, 255, 255});
+  window().rootView()->addSubview(pastFill);
+  window().rootView()->addSubview(ImageView::create(Rect(320, 240, 100, 240), solidPicture(8, 8, {255, 0, 255, 255})));
+  window().setStatusBarOrientation(InterfaceOrientation::Portrait);
+  const Rect screen = window().screenRectInFrame();
+  for (float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    auto renderer = engine::Renderer::createSoftware(Size(480, 320), scale);
+    ASSERT_TRUE(renderer);
+    renderer->clear(engine::Color4B{0, 0, 0, 255});
+    window().draw(*renderer);
+    int past = 0, seam = 0;
+    for (int y = 0; y < renderer->pixelsHigh(); ++y)
+      for (int x = 0; x < renderer->pixelsWide(); ++x) {
+        const engine::Color4B c = renderer->pixelAt(x, y);
+        past += c.r > 100 && c.b > 100 && c.g < 60;
+      }
+    // The panel's middle row, over every pixel wholly inside the window.
+    const int row = int(168 * 2.0f / 3 * scale);
+    for (int x = int(std::ceil(screen.minX() * scale)); x < int(std::floor(screen.maxX() * scale)); ++x)
+      seam += renderer->pixelAt(x, row) != engine::Color4B{255, 255, 255, 255};
+    EXPECT_EQ(past, 0);
+    EXPECT_EQ(seam, 0);
+  }
+}
+
 TEST_F(PortraitTest, TabletShowsTheWindowInAPopoverOnTheLandscapeScreen) {
   const device::DeviceProfile saved = testkit::useTabletProfile();
   window().reset();
@@ -134,13 +172,15 @@ TEST_F(PortraitTest, TabletShowsTheWindowInAPopoverOnTheLandscapeScreen) {
 // on to the strips).
 TEST_F(PortraitTest, TabletBackdropsAndPresentedScreensCoverTheGameBesideTheScreen) {
   const device::DeviceProfile saved = testkit::useTabletProfile();
-  auto renderer = engine::Renderer::createSoftware();
-  ASSERT_TRUE(renderer);
   const engine::Color4B sky{70, 130, 200, 255};
   const engine::Color4B panel{30, 34, 46, 255};
   const engine::Color4B band{120, 20, 40, 255};
+  // In memory, and in a window of two pixels a point: the frame's last pixel column too.
+  for (float scale : {1.0f, 2.0f})
   for (bool presents : {false, true}) {
-    SCOPED_TRACE(presents ? "presented screen" : "sheet");
+    SCOPED_TRACE(std::string(presents ? "presented screen" : "sheet") + " at " + std::to_string(scale));
+    auto renderer = engine::Renderer::createSoftware(Size(480, 320), scale);
+    ASSERT_TRUE(renderer);
     window().reset();
     const Rect screen = window().screenRectInFrame();
     ASSERT_GT(screen.minX(), 20);  // strips beside the screen
@@ -169,7 +209,7 @@ TEST_F(PortraitTest, TabletBackdropsAndPresentedScreensCoverTheGameBesideTheScre
     // backdrop, and beside it.
     const engine::Color4B middle = renderer->pixelAtPoint(Point(240, 280));
     EXPECT_NE(middle, sky);
-    for (float x : {5.0f, screen.minX() - 1, screen.maxX() + 1, 475.0f}) {
+    for (float x : {0.25f, 5.0f, screen.minX() - 1, screen.maxX() + 1, 479.75f}) {
       const engine::Color4B beside = renderer->pixelAtPoint(Point(x, 280));
       EXPECT_EQ(beside, presents ? panel : middle) << x;
       EXPECT_NE(beside, sky) << x;

@@ -532,6 +532,23 @@ TEST_F(TextFieldTest, ClearButtonShowsExactlyWhileThereIsText) {
   EXPECT_TRUE(clear->isHidden());
 }
 
+// A field's clear button gives that field the keyboard: what is typed next goes into it, not into
+// the field that had the keyboard before.
+TEST_F(TextFieldTest, ClearButtonGivesItsFieldTheKeyboard) {
+  auto account = makeField({});
+  auto password = utilities::RoundedRectTextField::create(Rect(20, 60, 200, 32), {}, 6, 0xFF111111u, 0xFF999999u,
+                                                          0xFF444444u, 0xFFFFFFFFu, 0xFFFFEEDDu);
+  stage().addSubview(password);
+  account->setText("wrong@example.org");
+  ASSERT_TRUE(ui::testkit::typeInto(password.get(), "secret"));
+  ASSERT_TRUE(ui::testkit::tap(account->clearButton().get()));
+  EXPECT_EQ(account->text(), "");
+  EXPECT_EQ(ui::Window::shared().firstResponder(), account.get());
+  EXPECT_TRUE(ui::Window::shared().handleText("me"));
+  EXPECT_EQ(account->text(), "me");
+  EXPECT_EQ(password->text(), "secret");
+}
+
 TEST_F(TextFieldTest, DelegateGetsEveryCallAndTheFieldIsSelectedWhileEditing) {
   auto delegate = std::make_shared<FieldDelegate>();
   auto field = makeField(delegate);

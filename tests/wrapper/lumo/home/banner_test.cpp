@@ -188,6 +188,41 @@ TEST_F(BannerTest, RememberedPage) {
   EXPECT_EQ(fewer->getCurrentPage(), 0);
 }
 
+// A strip in a list: the wheel's upright roll scrolls the list and leaves the page; a sideways
+// roll turns the page, and the indicator and the defaults follow as after a swipe.
+TEST_F(BannerTest, TheWheelOverAStripInAList) {
+  auto list = ui::ScrollView::create(ui::Rect(0, 0, 320, 300));
+  list->setContentSize(ui::Size(320, 900));
+  window().presentationLayer()->addSubview(list);
+  auto viewer = IGUIScrollViewImage::create();
+  viewer->setContentArray(pages(3));
+  viewer->setWidth_andHeight(320, 160);
+  viewer->enablePageControlOnBottom();
+  viewer->enablePositionMemoryWithIdentifier("Wheel");
+  list->addSubview(viewer->get());
+  const ui::Point over = ui::testkit::frameCenterOf(*viewer->scrollView());
+
+  EXPECT_TRUE(window().scrollWheel(over, ui::Point(0, -2)));
+  EXPECT_EQ(list->contentOffset().y, 2 * ui::ScrollView::kWheelStep);
+  EXPECT_EQ(viewer->getCurrentPage(), 0);
+
+  struct Step {
+    float x;
+    int page;
+  } steps[] = {{1, 1}, {1, 2}, {1, 2}, {-2, 0}};  // past the last page the roll is the list's
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.x);
+    // Over the strip's part still in sight (the list scrolled the top of it away).
+    const auto& strip = *viewer->scrollView();
+    window().scrollWheel(ui::testkit::framePointOf(strip, strip.contentOffset() + ui::Point(160, 110)),
+                         ui::Point(step.x, 0));
+    EXPECT_EQ(viewer->getCurrentPage(), step.page);
+    EXPECT_EQ(viewer->pageControl()->currentPage(), step.page);
+    EXPECT_EQ(stored("Wheel"), std::to_string(step.page));
+  }
+  EXPECT_EQ(list->contentOffset().y, 2 * ui::ScrollView::kWheelStep);
+}
+
 TEST_F(BannerTest, RandomStartPageLeavesTheSharedGeneratorAlone) {
   std::srand(7);
   const int first = std::rand(), second = std::rand();
