@@ -6,7 +6,7 @@
 namespace lumo {
 
 // Every failure stops the spinner and shows the error panel with its refresh button, so that a
-// page that failed is never left blank with its spinner turning. Two leave the screen as it is,
+// page that failed is never left blank with its spinner turning. Two leave the page as it is,
 // being no failure of the page: a cancelled load (a newer load or the player's leaving took its
 // place), and the load of a link the screen handed to the system browser, where the player has
 // gone to read it.

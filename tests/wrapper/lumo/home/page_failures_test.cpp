@@ -139,6 +139,8 @@ class PageFailuresTest : public lumo_testing::ServiceModulesTest {
 };
 
 const char* const kScreens[] = {"terms page", "sign-up terms", "web page screen", "Game tab"};
+const char* const kPictures[] = {"page-failed-terms.png", "page-failed-signup-terms.png", "page-failed-web-page.png",
+                                 "page-failed-game-tab.png"};
 
 TEST_F(PageFailuresTest, EveryFailedLoadStopsTheSpinnerAndShowsThePanel) {
   const struct {
@@ -159,17 +161,17 @@ TEST_F(PageFailuresTest, EveryFailedLoadStopsTheSpinnerAndShowsThePanel) {
   for (const auto& c : cases) {
     foundation::Reachability::setOverrideForTests(c.offline ? foundation::Reachability::Status::NotReachable
                                                             : foundation::Reachability::Status::ReachableViaGateway);
-    for (const char* which : kScreens) {
-      SCOPED_TRACE(std::string(c.name) + ", " + which);
-      const Screen s = open(which, c.base.empty() ? server_.url(std::string("/") + c.kind) : c.base);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(std::string(c.name) + ", " + kScreens[i]);
+      const Screen s = open(kScreens[i], c.base.empty() ? server_.url(std::string("/") + c.kind) : c.base);
       ASSERT_TRUE(waitFor([&] { return panelShows(s); }));
       EXPECT_FALSE(s.spinning());
       EXPECT_FALSE(s.page->isLoading());
+      if (c.kind == std::string("bad-line")) lumo_test::savePortraitPicture(*s.view, kPictures[i]);
     }
     server_.release();
   }
   foundation::Reachability::setOverrideForTests(foundation::Reachability::Status::ReachableViaGateway);
-  lumo_test::savePortraitPicture(*shown_.front(), "terms-page-bad-reply.png");
 
   // (A page that does not come in time is the terms pages' own tests'.)
   // The refresh button loads the page again: with the page there, it shows.
