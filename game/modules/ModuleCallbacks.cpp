@@ -15,7 +15,6 @@ namespace game {
 SnsHost* snsHost = nullptr;
 SnsTweetHost* snsTweetHost = nullptr;
 SnsConnectHost* snsConnectHost = nullptr;
-FailureHost* failureHost = nullptr;
 _SnsProperty snsProperty{};
 int32_t snsOrientation = 0;
 int32_t snsPendingAction = 0;
@@ -31,10 +30,6 @@ const char* likePictureUrl() {
 // whoever reads the log finds them by their own text.
 
 namespace {
-
-// What the host's alert (titled "Like") says when the login that a like waits for fails.
-constexpr const char* kLikeLoginFailed =
-    "Cannot log in to Facebook, so the page was not liked. Please try again later.";
 
 void resetPendingAction() { SetSnsState(kSnsActionNone); }
 
@@ -170,21 +165,8 @@ void snsCallback(int32_t event, int32_t error, const char* message) {
       if (snsHost) snsHost->alertPopup_char_message("Like", "You already like this. Enjoy.");
       resetPendingAction();
       break;
-    case POST_SNS_FACEBOOK_FAIL:
-    case POST_SNS_TWITTER_FAIL:
-      if (event == POST_SNS_FACEBOOK_FAIL && snsPendingAction == kSnsActionLikeFanPage && snsHost) {
-        // A like waiting for its login is told as its outcomes are: the player pressed for it and
-        // would otherwise see nothing happen (a login the player closes is no failure).
-        snsHost->alertPopup_char_message("Like", kLikeLoginFailed);
-      } else if (failureHost) {
-        // The module's text says why (a connection that failed, the service's refusal).
-        failureHost->alertPopup_char_message(event == POST_SNS_TWITTER_FAIL ? "Twitter" : "Facebook",
-                                             message && *message ? message : "The request failed.");
-      }
-      resetPendingAction();
-      break;
-    default:  // -3 (not one the module sends, but it ends the wait all the same), the finished
-              // dialogs and requests, and the cancelled logins
+    default:  // the failures (-3 is not one the module sends, but ends the wait all the same),
+              // the finished dialogs and requests, and the cancelled logins
       resetPendingAction();
       break;
   }
@@ -247,20 +229,9 @@ void MailSmsCallback(int32_t result) {
                 {-2, "Sms send fail"}, {-3, "Mail send fail"},   {-4, "HTTP Error"},
                 {-5, "Connect Error"}, {-6, "BackOffice Error"}, {-9, "Sms cancelled"},
                 {-10, "Mail cancelled"}, {-11, "Mail draft saved"}};
-  // What the player is told of a failed invitation.
-  static constexpr struct {
-    int32_t code;
-    const char* text;
-  } kFailures[] = {{-2, "The message could not be sent."},
-                   {-3, "The mail could not be sent."},
-                   {-4, "The invitation server answered with an error."},
-                   {-5, "Could not connect to the invitation server."},
-                   {-6, "The invitation server sent no invitation text."}};
   for (const auto& l : kLines) {
     if (l.code == result) {
       foundation::log::logf("%s", l.text);
-      for (const auto& f : kFailures)
-        if (f.code == result && failureHost) failureHost->alertPopup_char_message("Invitation", f.text);
       return;
     }
   }

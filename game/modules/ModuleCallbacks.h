@@ -31,14 +31,6 @@ class SnsConnectHost {
   virtual void updateTWConnect() = 0;
 };
 
-// The screen object that tells the player why a network's login or request, or an invitation,
-// failed: the module samples have one; the game only logs these failures.
-class FailureHost {
- public:
-  virtual ~FailureHost() = default;
-  virtual void alertPopup_char_message(const char* title, const char* message) = 0;
-};
-
 // Not owned; empty at start. The lobby sets it to itself when it is made and empties it when it
 // goes while it still refers to it. With no host the callbacks' messages do nothing.
 extern SnsHost* snsHost;
@@ -46,8 +38,6 @@ extern SnsHost* snsHost;
 // while still registered.
 extern SnsTweetHost* snsTweetHost;
 extern SnsConnectHost* snsConnectHost;
-// Not owned; empty at start (the game's). The sample screens set it for as long as they run.
-extern FailureHost* failureHost;
 // The game's social-network record; the game writes only its orientation.
 extern _SnsProperty snsProperty;
 // Orientation code for the social-network dialogs (the shell sets 2 after a provider starts).

@@ -34,27 +34,6 @@ void logInFor(int32_t provider, int32_t action) {
   OV_snsLogin(provider);
 }
 
-// Tells the player why a network or an invitation failed, one alert at a time: a failure that
-// follows another while its alert is up (an error status, then the reply that came with it) adds
-// nothing.
-class SampleFailures : public FailureHost {
- public:
-  void alertPopup_char_message(const char* title, const char* message) override {
-    if (auto shown = alert_.lock(); shown && shown->isVisible()) return;
-    auto alert = ui::AlertView::create(title ? title : "", message ? message : "", {}, "OK");
-    alert_ = alert;
-    alert->show();
-  }
-
- private:
-  std::weak_ptr<ui::AlertView> alert_;
-};
-
-SampleFailures& sampleFailures() {
-  static SampleFailures failures;
-  return failures;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------------------- shared pattern
@@ -109,7 +88,6 @@ void SampleView::replaceWith(const std::shared_ptr<SampleView>& next) {
 // ------------------------------------------------------------------------------- InitView
 
 InitView::~InitView() {
-  if (failureHost == &sampleFailures()) failureHost = nullptr;
   foundation::RunLoop::main().invalidate(toTitle_);
   foundation::RunLoop::main().invalidate(pushRegistration_);
   OV_snsUninitialize(SNS_PROVIDER_FACEBOOK);
@@ -117,8 +95,6 @@ InitView::~InitView() {
 }
 
 void InitView::start() {
-  // Unlike the game, the samples tell the player why a network or an invitation failed.
-  failureHost = &sampleFailures();
   appInitSubFunction();
   std::weak_ptr<View> weak = weak_from_this();
   toTitle_ = foundation::RunLoop::main().performAfter(kTitleDelay, [this, weak] {
@@ -364,21 +340,17 @@ void InviteView::createScreen() {
 void InviteView::goToMenu() { goTo<MenuView>(); }
 
 void InviteView::callEmail() {
-  if (OV_utilInviteFriendSpportsEMAIL() != 0) {
+  if (OV_utilInviteFriendSpportsEMAIL() != 0)
     OV_utilInviteFriendSendEMAIL();
-  } else {
+  else
     FLOG("Mail not supported");
-    sampleFailures().alertPopup_char_message("Invitation", "This device cannot send mail.");
-  }
 }
 
 void InviteView::callSms() {
-  if (OV_utilInviteFriendSpportsSMS() != 0) {
+  if (OV_utilInviteFriendSpportsSMS() != 0)
     OV_utilInviteFriendSendSMS();
-  } else {
+  else
     FLOG("Sms not supported");
-    sampleFailures().alertPopup_char_message("Invitation", "This device cannot send text messages.");
-  }
 }
 
 void InviteView::requstFBFriends() {

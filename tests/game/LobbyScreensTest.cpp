@@ -27,8 +27,6 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
-#include "platform/ui/alert_view.h"
-#include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "support/social_servers.h"
 #include "wrapper/lumo/core/LumoManager.h"
@@ -340,8 +338,8 @@ TEST_F(ScreensTest, ServiceIconOpensTheMainWindow) {
 }  // namespace
 
 // The like button logs in first. When that login fails (here its page cannot be fetched), the
-// lobby says so in an alert, as it tells the like's outcomes, and nothing stays pending.
-TEST_F(ScreensTest, LikeButtonTellsTheLobbyWhenItsLoginFails) {
+// failure is logged and the like is dropped; the lobby shows nothing.
+TEST_F(ScreensTest, LikeWhoseLoginFailsIsDroppedWithoutAnAlert) {
   testing_support::LoopbackFacebook facebook;
   testing_support::ScriptedReply refused;
   refused.closeWithoutReply = true;
@@ -352,20 +350,18 @@ TEST_F(ScreensTest, LikeButtonTellsTheLobbyWhenItsLoginFails) {
                                   {"TwitterConsumerSecret", "TwitterConsumerSecretTwitterConsumerSec40"},
                                   {"LikePictureURL", "https://127.0.0.1/like.png"}});
   facebook.pointSettingsHere();
+  foundation::log::Capture log;
   host.runScene(makeScene(ScreenId::Lobby));
   host.step();
   ASSERT_TRUE(running<LobyScene>(host));
 
   host.tap(Point(240, 300));  // the like button, in the middle of the lobby near its top
   EXPECT_EQ(snsPendingAction, kSnsActionLikeFanPage);
-  auto alert = [] { return dynamic_cast<ui::AlertView*>(ui::Window::shared().frontModalView()); };
-  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return alert() != nullptr; }, 10));
-  EXPECT_EQ(alert()->title(), "Like");
-  EXPECT_EQ(alert()->message(), "Cannot log in to Facebook, so the page was not liked. Please try again later.");
-  EXPECT_EQ(snsPendingAction, kSnsActionNone);
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil([] { return snsPendingAction == kSnsActionNone; }, 10));
+  EXPECT_TRUE(log.contains("snsCallback:-1, "));
   EXPECT_GE(facebook.pages.requestCount(), 1u);
-  EXPECT_TRUE(ui::testkit::answerAlert("OK"));
-  EXPECT_EQ(alert(), nullptr);
+  foundation::RunLoop::main().runFor(0.5);
+  EXPECT_FALSE(ui::Window::shared().hasModalView());
   host.runScene(nullptr);
   foundation::Settings::reload();
 }

@@ -393,74 +393,43 @@ TEST_F(SampleScreensTest, FriendListsAndOwnRecordsGoToTheLog) {
   EXPECT_EQ(linesAfter(from), std::vector<std::string>{"snsCallback:3, 0, "});
 }
 
-TEST_F(SampleScreensTest, VideoWithoutItsModuleOnlyLogsAndInvitationsWithoutAComposerSaySo) {
+TEST_F(SampleScreensTest, VideoAndInvitationsWithoutTheirModulesOnlyLog) {
   screen<PlayView>();  // the video module was never started
   EXPECT_TRUE(log_.contains("OV_adCpcvFlurryShow FALSE"));
   auto& invite = screen<InviteView>();
-  const struct {
-    const char* button;
-    const char* line;
-    const char* message;
-  } cases[] = {{"E-mail", "] Mail not supported", "This device cannot send mail."},
-               {"SMS", "] Sms not supported", "This device cannot send text messages."}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.button);
-    ASSERT_TRUE(ui::testkit::tap(ui::testkit::findViewWithText(c.button, &invite)));
-    EXPECT_TRUE(logged(c.line));
-    ui::AlertView* alert = frontAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), "Invitation");
-    EXPECT_EQ(alert->message(), c.message);
-    EXPECT_TRUE(ui::testkit::answerAlert("OK"));
-  }
+  ASSERT_TRUE(ui::testkit::tap(ui::testkit::findViewWithText("E-mail", &invite)));
+  ASSERT_TRUE(ui::testkit::tap(ui::testkit::findViewWithText("SMS", &invite)));
+  EXPECT_TRUE(logged("] Mail not supported"));
+  EXPECT_TRUE(logged("] Sms not supported"));
+  EXPECT_FALSE(ui::Window::shared().hasModalView());
 }
 
-// The player is told why a network or an invitation failed, in an alert as the game's own failures
-// are; the game itself only logs them (no host is set there).
-TEST_F(SampleScreensTest, FailedLoginsAndInvitationsTellThePlayerWhy) {
+// A network's failed login or request, and an invitation that fails, are written to the log and
+// end the pending action; the player is shown nothing.
+TEST_F(SampleScreensTest, FailedLoginsRequestsAndInvitationsOnlyLog) {
   foundation::Dictionary settings = foundation::Settings::shared().all();
   settings["MailComposerPresent"] = 1;
   settings["MailAvailable"] = 1;
   foundation::Settings::overrideForTests(settings);
-  ui::installOverlay();
-  launch();  // the start-up screen makes the samples tell failures
+  launch();
   RunLoop::main().runFor(3.1);
   ASSERT_EQ(shown()->_name(), "[Title]");
-  auto& settingsScreen = screen<SettingsView>();
 
-  // The Twitter sign-in panel cannot reach the service: the module reports why, then the end of
-  // the login. One alert says why; the Return key answers it.
-  press(settingsScreen._buttonTWConnect);
-  ASSERT_EQ(gSnsCalls.back(), "twitter login");
-  auto twitter = twitter_.lock();
-  twitter->sendEvent(POST_SNS_TWITTER_FAIL, 0, "Could not connect to the server.");
-  twitter->sendEvent(POST_SNS_TWITTER_CANCEL, 0, "");
-  ASSERT_TRUE(frontAlert());
-  EXPECT_EQ(frontAlert()->title(), "Twitter");
-  EXPECT_EQ(frontAlert()->message(), "Could not connect to the server.");
-  EXPECT_EQ(ui::Window::shared().modalViews().size(), 1u);
-  EXPECT_TRUE(host::overlay()->handleKey(SDLK_RETURN, true));
-  host::overlay()->handleKey(SDLK_RETURN, false);
-  EXPECT_FALSE(ui::Window::shared().hasModalView());
-  // A failure without a text still says that it failed; a cancelled login says nothing.
+  auto& invite = screen<InviteView>();
+  invite.requstTWFriends();  // not connected: logs in first
+  EXPECT_EQ(snsPendingAction, kSnsActionTwitterFollowers);
+  twitter_.lock()->sendEvent(POST_SNS_TWITTER_FAIL, 0, "Could not connect to the server.");
+  EXPECT_TRUE(logged("snsCallback:-2, 0, Could not connect to the server."));
+  EXPECT_EQ(snsPendingAction, kSnsActionNone);
   facebook_.lock()->sendEvent(POST_SNS_FACEBOOK_FAIL, 0, nullptr);
-  ASSERT_TRUE(frontAlert());
-  EXPECT_EQ(frontAlert()->title(), "Facebook");
-  EXPECT_EQ(frontAlert()->message(), "The request failed.");
-  EXPECT_TRUE(ui::testkit::answerAlert("OK"));
-  facebook_.lock()->sendEvent(POST_SNS_FACEBOOK_CANCEL, 0, nullptr);
+  EXPECT_TRUE(logged("snsCallback:-1, 0, "));
+  EXPECT_EQ(snsPendingAction, kSnsActionNone);
   EXPECT_FALSE(ui::Window::shared().hasModalView());
 
   // The e-mail invitation asks the back office for its texts, which cannot be reached.
-  auto& invite = screen<InviteView>();
   ASSERT_TRUE(ui::testkit::tap(ui::testkit::findViewWithText("E-mail", &invite)));
-  ASSERT_TRUE(RunLoop::main().runUntil([] { return ui::Window::shared().hasModalView(); }, 20));
-  EXPECT_TRUE(log_.contains("Connect Error"));
-  ASSERT_TRUE(frontAlert());
-  EXPECT_EQ(frontAlert()->title(), "Invitation");
-  EXPECT_EQ(frontAlert()->message(), "Could not connect to the invitation server.");
-  EXPECT_TRUE(ui::testkit::answerAlert("OK"));
-  host::setOverlay(nullptr);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return logged("Connect Error"); }, 20));
+  EXPECT_FALSE(ui::Window::shared().hasModalView());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/device/profile.h"
 #include "platform/foundation/settings.h"
 #include "wrapper/lumo/account/LumoUIDText.h"
+#include "wrapper/lumo/core/LumoPageFailures.h"
 #include "wrapper/utilities/country_information.h"
 
 namespace lumo {
@@ -108,8 +109,7 @@ void LumoUIDAgreementWebView::webViewDidFinishLoad(ui::WebView& webView) {
 }
 
 void LumoUIDAgreementWebView::webView_didFailLoadWithError(ui::WebView&, const foundation::URLError& error) {
-  if (error.code != kHostNotFound && error.code != kNotConnected && error.code != kTimedOut && error.code != kTooLong)
-    return;
+  if (!showsErrorPanel(error)) return;
   if (progressView()) progressView()->hide();
   webView_->setHidden(true);
   errorMsg_->setHidden(false);

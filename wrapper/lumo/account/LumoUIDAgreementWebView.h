@@ -2,8 +2,7 @@
 // The terms page that the account window lays over the sign-up page when the terms link is
 // tapped: the member site's terms in the device language, sized to the page, with a title bar and
 // a "Close" bar, both of which ask the parent view (the account window) to close it. When the page
-// cannot be reached because the host is unknown or the device is offline it shows an error panel
-// with a refresh button instead; other load errors leave the page as it is.
+// cannot be loaded it shows an error panel with a refresh button instead.
 #include <memory>
 #include <string>
 
@@ -25,10 +24,6 @@ class LumoUIDAgreementWebViewParent {
 class LumoUIDAgreementWebView : public LumoUIDJoinBaseView, public ui::WebViewDelegate {
  public:
   static constexpr int kTag = 2011;
-  // The load errors that show the error panel: host not found, not connected, and a page that did
-  // not come in time or was refused as too long (which would otherwise leave the page blank, with
-  // nothing said).
-  static constexpr int kHostNotFound = -1003, kNotConnected = -1009, kTimedOut = -1001, kTooLong = -1103;
   static constexpr const char* kErrorText = "Sorry, cannot load page...\nPlease refresh.";
 
   // `initWithFrame:title:parentView:` (the window makes it with 0, 0, 320, 480, the text of

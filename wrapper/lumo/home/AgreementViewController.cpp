@@ -3,6 +3,7 @@
 #include "platform/foundation/settings.h"
 #include "platform/ui/label.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/core/LumoPageFailures.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
 #include "wrapper/lumo/home/HomeTexts.h"
 #include "wrapper/utilities/country_information.h"
@@ -120,8 +121,7 @@ void AgreementViewController::webViewDidFinishLoad(ui::WebView& webView) {
 }
 
 void AgreementViewController::webView_didFailLoadWithError(ui::WebView&, const foundation::URLError& error) {
-  if (error.code != kHostNotFound && error.code != kNotConnected && error.code != kTimedOut && error.code != kTooLong)
-    return;
+  if (!showsErrorPanel(error)) return;
   if (progressView_) progressView_->hide();
   agreementWebView_->setHidden(true);
   if (errorMsg_) errorMsg_->setHidden(false);

@@ -1,7 +1,6 @@
 #pragma once
 // The terms and privacy page of the member web site, in the current language, with a spinner
-// while it loads and an error panel with a refresh button when the host cannot be found or there
-// is no network.
+// while it loads and an error panel with a refresh button when it cannot be loaded.
 #include <memory>
 #include <string>
 
@@ -20,10 +19,6 @@ class LumoProgressView;
 class AgreementViewController : public ui::ViewController, public ui::WebViewDelegate, public LumoScreen {
  public:
   static constexpr float kWebHeight = 367;
-  // The load errors that show the error panel: host not found, not connected, and a page that did
-  // not come in time or was refused as too long (which would otherwise leave the page blank, with
-  // nothing said).
-  static constexpr int kHostNotFound = -1003, kNotConnected = -1009, kTimedOut = -1001, kTooLong = -1103;
 
   // `init`: the page starts loading here.
   static std::shared_ptr<AgreementViewController> create();

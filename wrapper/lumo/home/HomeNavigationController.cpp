@@ -4,7 +4,6 @@
 #include "platform/ui/navigation_bar.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
-#include "wrapper/lumo/home/AccountSettingTableController.h"
 #include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/home/HomeFrontPageTableController.h"
 #include "wrapper/lumo/main/LumoMain.h"
@@ -141,10 +140,6 @@ void HomeNavigationController::navigationController_willShowViewController_anima
     front.setComment(me ? me->comment() : std::nullopt);
   } else if (typeid(screen) == typeid(GamerInfoTableController)) {
     static_cast<GamerInfoTableController&>(screen).reloadTable();
-    if (lumoMain_) lumoMain_->unblockTabChange();
-  } else if (typeid(screen) == typeid(AccountSettingTableController)) {
-    // The e-mail, phone and password screens hold the tabs while the player types; back on the
-    // table that opened them (saved or not), the tabs answer again.
     if (lumoMain_) lumoMain_->unblockTabChange();
   }
 }

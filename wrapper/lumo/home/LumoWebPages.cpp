@@ -9,10 +9,6 @@
 namespace lumo {
 
 namespace {
-constexpr int kHostNotFound = -1003;
-constexpr int kNotConnected = -1009;
-constexpr int kTimedOut = -1001;
-constexpr int kTooLong = -1103;
 constexpr uint32_t kAllBits = 0xFFFFFFFFu;
 }  // namespace
 
@@ -43,10 +39,6 @@ LinkDecision decideLink(const foundation::URLRequest& request, ui::WebViewNaviga
   d.load = device::isWebAddress(request.url);
   if (!d.load) foundation::log::write("Web page: an address that is not http or https was not loaded");
   return d;
-}
-
-bool showsErrorPanel(int errorCode) {
-  return errorCode == kHostNotFound || errorCode == kNotConnected || errorCode == kTimedOut || errorCode == kTooLong;
 }
 
 std::shared_ptr<ui::View> makeErrorPanel(const std::string& text, utilities::ActionTarget target,

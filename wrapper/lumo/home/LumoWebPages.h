@@ -1,8 +1,7 @@
 #pragma once
 // What the service's web page screens share: the outside-link rule (links to the maker's redirects,
 // an affiliate network, a link shortener and the store open in the system browser), the one kind of
-// address loaded inside a page (http and https), the failures that show the error panel, the
-// panel itself, and the script that lays a page out for the tablet's popover width.
+// address loaded inside a page (http and https), the error panel, and the script that lays a page out for the tablet's popover width.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "platform/foundation/url_connection.h"
 #include "platform/ui/view.h"
 #include "platform/ui/web_view.h"
+#include "wrapper/lumo/core/LumoPageFailures.h"
 #include "wrapper/utilities/widgets.h"
 
 namespace ui {
@@ -33,11 +33,6 @@ struct LinkDecision {
   bool load = true;            // the web view may load it
 };
 LinkDecision decideLink(const foundation::URLRequest& request, ui::WebViewNavigationType type);
-
-// The failures that show the error panel: host not found (-1003) and not connected (-1009), and
-// the two that would otherwise leave the page blank with nothing said: a page that did not come in
-// time (-1001) and one refused as too long (-1103).
-bool showsErrorPanel(int errorCode);
 
 // Where the error panels show their two lines: centred, and wide enough for "Sorry, cannot load
 // page..." whole.

@@ -407,13 +407,13 @@ TEST_F(SignUpViewTest, TermsPageAddressCarriesLanguageAndHeight) {
   EXPECT_EQ(terms->webView()->requestedURLs().front(), terms->urlString());
 }
 
-TEST_F(SignUpViewTest, TermsPageErrorPanelForUnknownHostNoNetworkTimeOutAndTooLong) {
+TEST_F(SignUpViewTest, TermsPageErrorPanelForEveryFailureButACancel) {
   auto terms = LumoUIDAgreementWebView::create(ui::Rect(0, 0, 320, 480), "Terms", window_);
   ASSERT_TRUE(terms);
   const struct {
     int code;
     bool panel;
-  } cases[] = {{-1003, true}, {-1009, true}, {-1001, true}, {-1103, true}, {-1004, false}, {-1, false}};
+  } cases[] = {{-1003, true}, {-1009, true}, {-1001, true}, {-1103, true}, {-1004, true}, {-1, true}, {-999, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     terms->onRefreshPressed();

@@ -20,6 +20,7 @@
 #include "wrapper/lumo/home/AccountSettingTableController.h"
 #include "wrapper/lumo/home/ChangeChoiceScreens.h"
 #include "wrapper/lumo/home/ChangeTextScreens.h"
+#include "wrapper/lumo/home/GamerInfoTableController.h"
 #include "wrapper/lumo/home/HomeScreens.h"
 #include "wrapper/lumo/main/LumoMainView.h"
 #include "wrapper/lumo/model/LumoUserMe.h"
@@ -475,29 +476,37 @@ TEST_F(ChangeScreensTest, ReturnKeysWalkTheFieldsAndTheLastSaves) {
   picture("change_email.png");
 }
 
-TEST_F(ChangeScreensTest, TheTabBarAnswersAgainAfterATypingScreenIsSavedOrLeft) {
+// The e-mail, phone and password screens hold the tabs while the player types, and still once the
+// player is back on the settings table, saved or not: the tab bar answers again when My page shows
+// again, or after the main window's reset.
+TEST_F(ChangeScreensTest, ATypingScreensTabBlockHoldsUntilMyPageShowsOrTheWindowResets) {
   const struct {
     const char* name;
     int row;
     const char* typed;
-    bool save;  // Return saves; otherwise the bar's back button leaves
+    bool save;   // Return saves; otherwise the bar's back button leaves
+    bool reset;  // the window is closed and opened again instead of going back to My page
   } cases[] = {
-      {"phone saved", AccountSettingTableController::kPhone, "0109876543", true},
-      {"phone left", AccountSettingTableController::kPhone, "0109", false},
-      {"password left", AccountSettingTableController::kPassword, "sec", false},
-      {"e-mail left", AccountSettingTableController::kEmail, "x@grulk.com", false},
+      {"phone saved", AccountSettingTableController::kPhone, "0109876543", true, false},
+      {"password left", AccountSettingTableController::kPassword, "sec", false, false},
+      {"e-mail left", AccountSettingTableController::kEmail, "x@grulk.com", false, false},
+      {"phone left, window reset", AccountSettingTableController::kPhone, "0108", false, true},
   };
   ui::Window& glass = ui::Window::shared();
   auto shows = [](const std::shared_ptr<lumo::LumoTabNavigationController>& tab) { return !tab->view()->isHidden(); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto screen = open(c.row);
-    ASSERT_TRUE(screen);
+    // My page under the settings table, as the player reaches it.
+    home()->popToRootViewControllerAnimated(false);
+    auto myPage = lumo::GamerInfoTableController::create(mainModule());
+    home()->pushViewController_animated(myPage, false);
+    home()->pushViewController_animated(settings_, false);
+    run(0.6);
+    ASSERT_TRUE(window().isTabChangeAllowed());
+
+    ASSERT_TRUE(open(c.row));
     run(0.5);  // the first field takes the keyboard shortly after the slide
     ASSERT_TRUE(glass.keyboard().isVisible());
-    // Held while typing: a tab press leaves the Home tab up.
-    ASSERT_TRUE(ui::testkit::tap(window().friendButton()));
-    EXPECT_TRUE(shows(home()));
     glass.handleText(c.typed);
     if (c.save) {
       glass.handleKey(SDLK_RETURN, true);
@@ -509,6 +518,24 @@ TEST_F(ChangeScreensTest, TheTabBarAnswersAgainAfterATypingScreenIsSavedOrLeft) 
     run(0.6);
     ASSERT_EQ(home()->topViewController(), settings_);
     EXPECT_FALSE(glass.keyboard().isVisible());
+    // Back on the table, the tab presses leave it in place.
+    ASSERT_TRUE(ui::testkit::tap(window().friendButton()));
+    ASSERT_TRUE(ui::testkit::tap(window().gameButton()));
+    EXPECT_TRUE(shows(home()));
+    EXPECT_FALSE(shows(window().friendController()));
+    EXPECT_FALSE(shows(window().gameController()));
+    EXPECT_EQ(home()->topViewController(), settings_);
+
+    if (c.reset) {
+      ASSERT_TRUE(ui::testkit::tap(window().closeButton()));
+      run(0.6);
+      ASSERT_EQ(manager().showMain(true), 0);
+      run(0.6);
+    } else {
+      ASSERT_TRUE(ui::testkit::tap(home()->navigationBar()->leftButton()));
+      run(0.6);
+      ASSERT_EQ(home()->topViewController(), myPage);
+    }
     ASSERT_TRUE(ui::testkit::tap(window().friendButton()));
     EXPECT_TRUE(shows(window().friendController()));
     EXPECT_FALSE(shows(home()));
@@ -516,7 +543,6 @@ TEST_F(ChangeScreensTest, TheTabBarAnswersAgainAfterATypingScreenIsSavedOrLeft) 
     EXPECT_TRUE(shows(window().gameController()));
     ASSERT_TRUE(ui::testkit::tap(window().homeButton()));
     EXPECT_TRUE(shows(home()));
-    EXPECT_EQ(home()->topViewController(), settings_);
   }
   // The saved number reached the settings row.
   EXPECT_EQ(settings_->getPhoneContent()->text(), "0109876543");

@@ -1,7 +1,7 @@
 // The Game tab and the service's web page screens against the fake service: the catalogue page's
 // address, the arrows following the page's history, the outside links handed to the browser (and
-// still loaded in the page), the error panel for the failures that would leave a page blank, loads
-// of web addresses only, and a game's description page.
+// still loaded in the page), the error panel's look, loads of web addresses only, and a game's
+// description page.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -219,39 +219,16 @@ TEST_F(GameTabTest, AfterAnOutsideLinkTheTabShowsNoIndicatorUntilTheNextClick) {
   EXPECT_FALSE(screen.loadIndicator()->isAnimating());
 }
 
-// Host not found and not connected, and a page that does not come in time or is refused as too
-// long, show the error panel; other failures (a cancelled load among them) change nothing.
-TEST_F(GameTabTest, FailuresThatLeaveThePageBlankShowTheErrorPanel) {
+// Which failures show the panel is the page failures test's; here, the panel itself.
+TEST_F(GameTabTest, TheErrorPanelsTextAndRefreshButton) {
   auto nav = gameTab();
   auto& tab = *nav->rootViewController();
-  const struct {
-    int code;
-    bool panel;
-  } cases[] = {{-1003, true},  {-1009, true}, {-1001, true}, {-1103, true}, {-1004, false},
-               {-1005, false}, {-1002, false}, {-999, false}, {-1, false},   {0, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    // The Game tab: its panel is always in the view, under the page until a failure.
-    tab.onRefreshButton();
-    tab.loadIndicator()->startAnimating();
-    foundation::URLError error;
-    error.code = c.code;
-    tab.webView_didFailLoadWithError(*tab.mainWebView(), error);
-    EXPECT_EQ(tab.mainWebView()->isHidden(), c.panel);
-    EXPECT_EQ(tab.errorMsgView()->isHidden(), !c.panel);
-    EXPECT_EQ(tab.loadIndicator()->isAnimating(), !c.panel);
-
-    // The web page screen: its panel starts hidden.
-    auto web = LumoWebViewController::create(fake_.url("/news/index.html"), std::nullopt);
-    web->view();
-    EXPECT_TRUE(web->errorMsg()->isHidden());
-    web->activityIndicator()->startAnimating();
-    web->webView_didFailLoadWithError(*web->webView(), error);
-    EXPECT_EQ(web->webView()->isHidden(), c.panel);
-    EXPECT_EQ(web->errorMsg()->isHidden(), !c.panel);
-    EXPECT_EQ(web->activityIndicator()->isAnimating(), !c.panel);
-    settle(*web->webView());
-  }
+  // The web page screen's panel starts hidden; the Game tab's is always in the view, under the
+  // page until a failure.
+  auto web = LumoWebViewController::create(fake_.url("/news/index.html"), std::nullopt);
+  web->view();
+  EXPECT_TRUE(web->errorMsg()->isHidden());
+  settle(*web->webView());
   // The panel's text and its refresh button, which loads the page again.
   ASSERT_TRUE(tab.errorMsgText());
   EXPECT_EQ(tab.errorMsgText()->text(), "Sorry, cannot load page...\nPlease refresh.");
