@@ -447,18 +447,30 @@ struct URLConnection::Impl {
       case CURLE_BAD_CONTENT_ENCODING:
       case CURLE_HTTP2:
       case CURLE_HTTP2_STREAM: return makeError(URLError::BadServerResponse, detail);
+#if LIBCURL_VERSION_NUM >= 0x080600
+      case CURLE_TOO_LARGE:
+        // a status or header line past the library's line limit, or a header block past its total:
+        // once the request is out, what was too large is the server's reply
+        if (requestSent()) return makeError(URLError::BadServerResponse, detail);
+        return makeError(URLError::Unknown, detail);
+#endif
       case CURLE_OUT_OF_MEMORY:
-        // the library refuses a status or header line of more than 100 KB as out of memory: once
-        // the request is sent and before the body, that is what it means
+        // Libraries without a code of its own for it refuse a status or header line of more than
+        // 100 KB as out of memory, and tell it from a real shortage by their message alone. Once
+        // the request is sent and before the body, the few lines read there need little memory:
+        // the long line is what this code means (and the reply could not be taken either way).
         if (requestSent() && !responseQueued)
           return makeError(URLError::BadServerResponse, "a header line of more than 100 KB");
         return makeError(URLError::Unknown, detail);
-      case CURLE_RECV_ERROR:
-        // the library reports a broken chunked framing and a header block past its limit as
-        // receive errors
-        if (detail.find("chunk") != std::string::npos || detail.find("Too large response headers") != std::string::npos)
-          return makeError(URLError::BadServerResponse, detail);
+      case CURLE_RECV_ERROR: {
+        // A socket that failed leaves its error number; a receive error without one is the
+        // library refusing what the server sent (a broken chunked framing, and in libraries
+        // without a code of its own for it a header block past the library's total).
+        long osError = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
+        if (osError == 0 && requestSent()) return makeError(URLError::BadServerResponse, detail);
         return makeError(URLError::NetworkConnectionLost, detail);
+      }
       case CURLE_GOT_NOTHING:
       case CURLE_PARTIAL_FILE:
       case CURLE_SEND_ERROR: return makeError(URLError::NetworkConnectionLost, detail);
