@@ -377,9 +377,13 @@ struct URLConnection::Impl {
     } else if (line.find_first_not_of(" \t") == std::string::npos) {
       // a line of blanks holds no header and continues none
     } else if (line[0] == ' ' || line[0] == '\t') {
-      // a folded line continues the header before it; before any header it continues nothing
-      if (!self->blockHeaders.empty())
-        self->blockHeaders.back().second += " " + line.substr(line.find_first_not_of(" \t"));
+      // a folded line continues the header before it; before any header it continues nothing, and
+      // the reply is malformed (some transfer libraries refuse it themselves, newer ones pass it on)
+      if (self->blockHeaders.empty()) {
+        self->abortError = makeError(URLError::BadServerResponse, "a continued line before any header");
+        return 0;
+      }
+      self->blockHeaders.back().second += " " + line.substr(line.find_first_not_of(" \t"));
     } else if (size_t colon = line.find(':'); colon != std::string::npos) {
       std::string value = line.substr(colon + 1);
       size_t start = value.find_first_not_of(" \t");

@@ -221,7 +221,7 @@ TEST_F(URLConnectionTest, BadRepliesFailOnceWithAClearCode) {
       {"closed in the body",
        [] { ScriptedReply r = ScriptedReply::text(std::string(100, 'a')); r.closeAfter = 80; return r; },
        URLError::NetworkConnectionLost, true},
-      // the transfer library refuses a continued line before any header
+      // a continued line before any header continues nothing
       {"a line of blanks before any header",
        [] { ScriptedReply r; r.raw = "HTTP/1.1 200 OK\r\n \t \r\nContent-Length: 0\r\n\r\n"; return r; },
        URLError::BadServerResponse, false},
