@@ -92,8 +92,9 @@ size_t bodyBytesLeftThisTurn = kBodyBytesPerTurn;
 uint64_t dealingTurn = 0;
 // The most body bytes the transfer library hands an asynchronous transfer at once (its receive
 // buffer): a turn's share is 64 pieces, so that up to 128 transfers held back with a piece each are
-// all served within two turns. Smaller pieces cost more calls: a quarter more time for each MiB
-// than pieces of 16 KiB in the transfers' bench.
+// all served within two turns. Smaller pieces cost more calls to the library and the socket; in
+// the transfers' bench the difference from pieces of 16 KiB stayed within what a busy machine
+// varies from run to run.
 constexpr long kBodyPiece = long(kBodyBytesPerTurn / 64);
 
 }  // namespace

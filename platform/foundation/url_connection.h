@@ -39,9 +39,10 @@ inline constexpr size_t kReplySizeLimit = size_t(4) << 20;
 inline constexpr size_t kPictureSizeLimit = size_t(16) << 20;
 // Body bytes the asynchronous connections take from the network on one turn of the run loop, all
 // together (the last piece the transfer library hands over, 4 KiB here, may go past it). Measured
-// in the transfers' bench (bench/network/url_connection_bench.cpp), the turns cost 1.4 to 4 ms of
-// the processor for each MiB they take, the most where it is gathered into fresh memory: a quarter
-// MiB keeps a turn's share near a millisecond, and 60 turns a second still take 15 MiB a second.
+// in the transfers' bench (bench/network/url_connection_bench.cpp), the turns cost 1.4 to 6 ms of
+// the processor for each MiB they take, the most where it is gathered into fresh memory (a megabyte
+// was 5 ms of a 16 ms frame): a quarter MiB keeps a turn's share near a millisecond, and 60 turns a
+// second still take 15 MiB a second.
 inline constexpr size_t kBodyBytesPerTurn = size_t(256) << 10;
 
 struct URLRequest {
