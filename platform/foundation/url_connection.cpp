@@ -13,6 +13,7 @@
 #include <set>
 #include <strings.h>
 
+#include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/runloop.h"
 
@@ -84,9 +85,17 @@ int parseStatusLine(const std::string& line) {
   return status;
 }
 
-// Body bytes the asynchronous transfers may still take on this turn of the run loop; a transfer
-// that finds none left pauses until a later turn.
+// Body bytes the asynchronous transfers may still take on this turn of the run loop, all together;
+// a transfer that finds none left, or has taken its own part of them, pauses until it is dealt more.
 size_t bodyBytesLeftThisTurn = kBodyBytesPerTurn;
+// The turns that dealt body bytes so far.
+uint64_t dealingTurn = 0;
+// The most body bytes the transfer library hands an asynchronous transfer at once (its receive
+// buffer): a turn's share is 64 pieces, so that up to 128 transfers held back with a piece each are
+// all served within two turns. Smaller pieces cost more calls to the library and the socket; in
+// the transfers' bench the difference from pieces of 16 KiB stayed within what a busy machine
+// varies from run to run.
+constexpr long kBodyPiece = long(kBodyBytesPerTurn / 64);
 
 }  // namespace
 
@@ -157,10 +166,28 @@ struct URLConnection::Impl {
   // end instead of queued in pieces.
   bool gathers = false;
   std::string gathered;
-  // An asynchronous transfer takes its share of each turn's body bytes; one that has run out waits,
-  // paused, for a later turn.
+  // An asynchronous transfer takes its part of each turn's body bytes (`allowance`, dealt by the
+  // driver); one that has run out waits, paused, for more. The time it waits so is not the
+  // server's: it is kept (run loop clock) and not counted against the time-out.
   bool metered = false;
   bool paused = false;
+  size_t allowance = 0;
+  uint64_t servedOnTurn = 0;  // the last turn the transfer took body bytes on
+  double heldSince = 0;
+  double heldBefore = 0;   // seconds held back in earlier pauses
+  double heldCredited = 0;  // of those, the seconds the time-out was already put off by
+
+  void holdBack() {
+    paused = true;
+    heldSince = Clocks::monotonic().now();
+  }
+  void goOn() {
+    paused = false;
+    heldBefore += Clocks::monotonic().now() - heldSince;
+    curl_easy_pause(easy, CURLPAUSE_CONT);  // hands the kept piece over at once
+  }
+  // Seconds held back by the bound so far, the pause going on included.
+  double heldBack() const { return heldBefore + (paused ? Clocks::monotonic().now() - heldSince : 0); }
 
   // delivery (asynchronous connections only)
   std::weak_ptr<URLConnectionDelegate> weakDelegate;
@@ -269,6 +296,7 @@ struct URLConnection::Impl {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    if (metered) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBodyPiece);
 
     blockStatus = 0;
     blockHeaders.clear();
@@ -350,9 +378,13 @@ struct URLConnection::Impl {
     } else if (line.find_first_not_of(" \t") == std::string::npos) {
       // a line of blanks holds no header and continues none
     } else if (line[0] == ' ' || line[0] == '\t') {
-      // a folded line continues the header before it; before any header it continues nothing
-      if (!self->blockHeaders.empty())
-        self->blockHeaders.back().second += " " + line.substr(line.find_first_not_of(" \t"));
+      // a folded line continues the header before it; before any header it continues nothing, and
+      // the reply is malformed (some transfer libraries refuse it themselves, newer ones pass it on)
+      if (self->blockHeaders.empty()) {
+        self->abortError = makeError(URLError::BadServerResponse, "a continued line before any header");
+        return 0;
+      }
+      self->blockHeaders.back().second += " " + line.substr(line.find_first_not_of(" \t"));
     } else if (size_t colon = line.find(':'); colon != std::string::npos) {
       std::string value = line.substr(colon + 1);
       size_t start = value.find_first_not_of(" \t");
@@ -397,11 +429,13 @@ struct URLConnection::Impl {
     size_t n = size * count;
     if (self->metered && n > 0) {
       // The transfer library keeps this piece and hands it in again when the transfer goes on.
-      if (bodyBytesLeftThisTurn == 0) {
-        self->paused = true;
+      if (bodyBytesLeftThisTurn == 0 || self->allowance == 0) {
+        self->holdBack();
         return CURL_WRITEFUNC_PAUSE;
       }
       bodyBytesLeftThisTurn -= std::min(bodyBytesLeftThisTurn, n);
+      self->allowance -= std::min(self->allowance, n);
+      self->servedOnTurn = dealingTurn;
     }
     self->lastProgress = std::chrono::steady_clock::now();
     self->received += n;
@@ -447,18 +481,30 @@ struct URLConnection::Impl {
       case CURLE_BAD_CONTENT_ENCODING:
       case CURLE_HTTP2:
       case CURLE_HTTP2_STREAM: return makeError(URLError::BadServerResponse, detail);
+#if LIBCURL_VERSION_NUM >= 0x080600
+      case CURLE_TOO_LARGE:
+        // a status or header line past the library's line limit, or a header block past its total:
+        // once the request is out, what was too large is the server's reply
+        if (requestSent()) return makeError(URLError::BadServerResponse, detail);
+        return makeError(URLError::Unknown, detail);
+#endif
       case CURLE_OUT_OF_MEMORY:
-        // the library refuses a status or header line of more than 100 KB as out of memory: once
-        // the request is sent and before the body, that is what it means
+        // Libraries without a code of its own for it refuse a status or header line of more than
+        // 100 KB as out of memory, and tell it from a real shortage by their message alone. Once
+        // the request is sent and before the body, the few lines read there need little memory:
+        // the long line is what this code means (and the reply could not be taken either way).
         if (requestSent() && !responseQueued)
           return makeError(URLError::BadServerResponse, "a header line of more than 100 KB");
         return makeError(URLError::Unknown, detail);
-      case CURLE_RECV_ERROR:
-        // the library reports a broken chunked framing and a header block past its limit as
-        // receive errors
-        if (detail.find("chunk") != std::string::npos || detail.find("Too large response headers") != std::string::npos)
-          return makeError(URLError::BadServerResponse, detail);
+      case CURLE_RECV_ERROR: {
+        // A socket that failed leaves its error number; a receive error without one is the
+        // library refusing what the server sent (a broken chunked framing, and in libraries
+        // without a code of its own for it a header block past the library's total).
+        long osError = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
+        if (osError == 0 && requestSent()) return makeError(URLError::BadServerResponse, detail);
         return makeError(URLError::NetworkConnectionLost, detail);
+      }
       case CURLE_GOT_NOTHING:
       case CURLE_PARTIAL_FILE:
       case CURLE_SEND_ERROR: return makeError(URLError::NetworkConnectionLost, detail);
@@ -587,21 +633,48 @@ class NetEngine {
     return waiting > keptBack.count(0);
   }
 
-  void poll() {
-    if (multi_) {
-      // A new turn's share of body bytes, to the transfers that waited for it first, oldest first
-      // (going on hands the transfer its kept piece at once); the transfer library then reads on
-      // in the order the transfers were started.
-      bodyBytesLeftThisTurn = kBodyBytesPerTurn;
-      for (auto& [seq, c] : active_) {
-        auto& impl = *c->impl_;
-        if (!impl.paused || !impl.inMulti) continue;
-        if (bodyBytesLeftThisTurn == 0) break;
-        impl.paused = false;
-        curl_easy_pause(impl.easy, CURLPAUSE_CONT);
+  // Deals a new turn's share of body bytes in equal parts to the transfers in flight and lets them
+  // read; each takes at least the piece the transfer library holds for it. What the first deal
+  // leaves (a server slower than its part) is dealt again among those still held back, a few
+  // times. The held-back transfers go on in the order of the turns they were last served on, and
+  // the parts of the transfers not held back (a reply just started) are kept for them: when the
+  // share runs out in kept pieces (more transfers than it has pieces), the ones left out are the
+  // first to go on at the next turn, and a reply that starts behind many large ones is served on
+  // its first turn.
+  void dealTurnShare() {
+    constexpr int kDealRounds = 3;
+    bodyBytesLeftThisTurn = kBodyBytesPerTurn;
+    ++dealingTurn;
+    // the transfers that waited longest first (the map keeps them in the order they started)
+    std::vector<URLConnection::Impl*> inTurn;
+    for (auto& [seq, c] : active_)
+      if (c->impl_->inMulti) inTurn.push_back(c->impl_.get());
+    std::stable_sort(inTurn.begin(), inTurn.end(),
+                     [](const auto* a, const auto* b) { return a->servedOnTurn < b->servedOnTurn; });
+    for (int round = 0; round < kDealRounds; ++round) {
+      std::vector<URLConnection::Impl*> takers;
+      for (auto* impl : inTurn)
+        if (round == 0 || impl->paused) takers.push_back(impl);
+      if (round > 0 && (takers.empty() || bodyBytesLeftThisTurn == 0)) break;
+      const size_t part = std::max<size_t>(bodyBytesLeftThisTurn / std::max<size_t>(takers.size(), 1), 1);
+      size_t reading = 0;  // transfers not held back: their parts are kept for them
+      for (auto* impl : takers) {
+        impl->allowance = part;
+        if (!impl->paused) ++reading;
+      }
+      for (auto* impl : takers) {
+        if (!impl->paused) continue;
+        if (bodyBytesLeftThisTurn <= part * reading) break;
+        impl->goOn();
       }
       int running = 0;
       curl_multi_perform(multi_, &running);
+    }
+  }
+
+  void poll() {
+    if (multi_) {
+      dealTurnShare();
       int left = 0;
       while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
@@ -625,6 +698,7 @@ class NetEngine {
 
   void deliver(const std::shared_ptr<URLConnection>& c);
   void armTimer(const std::shared_ptr<URLConnection>& c);
+  void armTimer(const std::shared_ptr<URLConnection>& c, double seconds);
   void end(URLConnection& c);
 
  private:
@@ -635,14 +709,26 @@ class NetEngine {
 };
 
 void NetEngine::armTimer(const std::shared_ptr<URLConnection>& c) {
+  const double interval = c->request_.timeoutInterval > 0 ? c->request_.timeoutInterval : 60;
+  armTimer(c, interval);
+}
+
+// The deadline is put off by the time the transfer was held back by the turns' share of body
+// bytes: that time is this side's, not the server's.
+void NetEngine::armTimer(const std::shared_ptr<URLConnection>& c, double seconds) {
   auto& impl = *c->impl_;
   RunLoop::main().invalidate(impl.timer);
-  double interval = c->request_.timeoutInterval > 0 ? c->request_.timeoutInterval : 60;
   std::weak_ptr<URLConnection> weak = c;
-  impl.timer = RunLoop::main().performAfter(interval, [this, weak] {
+  impl.timer = RunLoop::main().performAfter(seconds, [this, weak] {
     auto c = weak.lock();
     if (!c || !c->isRunning()) return;
-    auto d = c->impl_->strongDelegate ? c->impl_->strongDelegate : c->impl_->weakDelegate.lock();
+    auto& impl = *c->impl_;
+    if (const double owed = impl.heldBack() - impl.heldCredited; owed > 0) {
+      impl.heldCredited += owed;
+      armTimer(c, owed);
+      return;
+    }
+    auto d = impl.strongDelegate ? impl.strongDelegate : impl.weakDelegate.lock();
     end(*c);
     if (d) d->connection_didFailWithError(*c, makeError(URLError::TimedOut));
   });

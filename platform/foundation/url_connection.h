@@ -4,10 +4,12 @@
 // A connection starts when it is made and reports to its delegate on later turns of
 // RunLoop::main(), in this order: one response (status and headers), the body in chunks (or whole,
 // for a delegate that reads it only at the end), then exactly one end: finished or failed. A turn
-// takes at most kBodyBytesPerTurn of body bytes from the network over all connections (the oldest
-// connections first): the rest waits in the transfer's socket for the next turns, so a large reply
-// costs many short turns instead of one long one. Nothing is ever reported inside the call that started the
-// connection, and nothing after cancel(). Only http and https addresses are fetched; TLS
+// takes at most kBodyBytesPerTurn of body bytes from the network over all connections, dealt round
+// them in equal parts: the rest waits in the transfer's socket for the next turns, so a large reply
+// costs many short turns instead of one long one, and a reply started behind many large ones is
+// still served within a turn or two. The time a transfer waits so does not count against its
+// time-out. Nothing is ever reported inside the call that started the connection, and nothing
+// after cancel(). Only http and https addresses are fetched; TLS
 // certificate and host checks are always on. Exactly the request's own headers are sent (plus the
 // Host and Content-Length framing the protocol needs): no Accept, Expect, User-Agent or
 // Content-Type defaults are added (so replies are not compressed either). HTTP/1.1 is spoken.
@@ -36,10 +38,12 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 inline constexpr size_t kReplySizeLimit = size_t(4) << 20;
 inline constexpr size_t kPictureSizeLimit = size_t(16) << 20;
 // Body bytes the asynchronous connections take from the network on one turn of the run loop, all
-// together (one piece of the transfer library's, at most 16 KiB, may go past it): a copy and the
-// fresh memory it lands in cost about a millisecond a megabyte, and 60 turns a second still read
-// faster than any network a player has.
-inline constexpr size_t kBodyBytesPerTurn = size_t(1) << 20;
+// together (the last piece the transfer library hands over, 4 KiB here, may go past it). Measured
+// in the transfers' bench (bench/network/url_connection_bench.cpp), the turns cost 1.4 to 6 ms of
+// the processor for each MiB they take, the most where it is gathered into fresh memory (a megabyte
+// was 5 ms of a 16 ms frame): a quarter MiB keeps a turn's share near a millisecond, and 60 turns a
+// second still take 15 MiB a second.
+inline constexpr size_t kBodyBytesPerTurn = size_t(256) << 10;
 
 struct URLRequest {
   std::string url;
@@ -48,7 +52,8 @@ struct URLRequest {
   std::string body;    // bytes; sent for every method but GET and HEAD
   // Seconds from the start after which a connection that has not ended fails with
   // URLError::TimedOut: a deadline for the whole exchange, so a server that trickles its reply
-  // cannot hold a connection open past it. Measured on the run loop's clock. 0 or less: 60 seconds.
+  // cannot hold a connection open past it. Measured on the run loop's clock, less the time the
+  // turns' share of body bytes held the reply back. 0 or less: 60 seconds.
   double timeoutInterval = 60;
   bool followRedirects = false;
   // The most body bytes the reply may have: a longer one (by its Content-Length, or as it

@@ -221,7 +221,7 @@ TEST_F(URLConnectionTest, BadRepliesFailOnceWithAClearCode) {
       {"closed in the body",
        [] { ScriptedReply r = ScriptedReply::text(std::string(100, 'a')); r.closeAfter = 80; return r; },
        URLError::NetworkConnectionLost, true},
-      // the transfer library refuses a continued line before any header
+      // a continued line before any header continues nothing
       {"a line of blanks before any header",
        [] { ScriptedReply r; r.raw = "HTTP/1.1 200 OK\r\n \t \r\nContent-Length: 0\r\n\r\n"; return r; },
        URLError::BadServerResponse, false},
@@ -590,6 +590,79 @@ TEST_F(URLConnectionTest, BodiesOfMegabytesArriveWholeOverTurnsThatEachTakeAMeas
   // The share of all the transfers together, and at most one piece of the transfer library past it.
   EXPECT_LE(most, kBodyBytesPerTurn + (16 << 10));
   EXPECT_GE(turnsWithBytes, int((first.size() + second.size()) / (kBodyBytesPerTurn + (16 << 10))));
+}
+
+// The turns' share of body bytes goes round the transfers: a small reply started behind many large
+// downloads comes on its first turn or the next, every download keeps getting bytes while its body
+// waits, and the turns they wait for their part are not counted against their time-outs (the share
+// lets all of them through only in far more turns than their time-outs last). The turns are
+// stepped by hand on the run loop's manual clock, with a moment of real time between them for the
+// server to fill the sockets; a hundred downloads wait with more pieces than a turn's share takes.
+TEST_F(URLConnectionTest, ASmallReplyStartedBehindManyLargeOnesComesAtOnceAndNoneTimesOut) {
+  constexpr int kLarge = 100;
+  const std::string large = patterned(256 << 10, 4), small = patterned(2 << 10, 5);
+  constexpr double kLargeTimeout = 0.5;
+  for (const double turnsASecond : {60.0, 6.0}) {
+    SCOPED_TRACE(std::to_string(turnsASecond) + " turns a second");
+    auto clocks = Clocks::useManual();
+    LoopbackServer server;
+    ScriptedReply held = ScriptedReply::text(large, 200, "image/png");
+    held.hold = true;  // until every download has asked, so that they all start together
+    server.route("/large", held);
+    server.route("/small", ScriptedReply::text(small));
+    std::vector<std::shared_ptr<Recorder>> downloads;
+    std::vector<std::shared_ptr<URLConnection>> connections;
+    for (int i = 0; i < kLarge; ++i) {
+      downloads.push_back(std::make_shared<Recorder>());
+      connections.push_back(URLConnection::create(URLRequest(server.url("/large"), kLargeTimeout), downloads.back()));
+    }
+    // For each download, the turn it last got bytes on, and the most turns it went without.
+    std::vector<int> lastBytes(kLarge, 0), longestWait(kLarge, 0);
+    std::vector<size_t> had(kLarge, 0);
+    int turns = 0;
+    auto turn = [&](bool clockRuns = true) {
+      RunLoop::main().runOnce();
+      ++turns;
+      for (int i = 0; i < kLarge; ++i) {
+        if (downloads[i]->body.size() > had[i]) lastBytes[i] = turns;
+        else if (downloads[i]->ends == 0 && had[i] > 0) longestWait[i] = std::max(longestWait[i], turns - lastBytes[i]);
+        had[i] = downloads[i]->body.size();
+      }
+      if (clockRuns) clocks.advance(1 / turnsASecond);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    // The clock stands while the server, busy on a loaded machine, starts all its replies.
+    while (server.requestCount() < size_t(kLarge) && turns < 1000) turn(false);
+    server.release();
+    while (std::any_of(downloads.begin(), downloads.end(), [](const auto& d) { return d->body.empty(); }) &&
+           turns < 1000)
+      turn(false);
+    const int clockStarted = turns;
+    auto reply = std::make_shared<Recorder>();
+    auto c = URLConnection::create(URLRequest(server.url("/small"), 1), reply);
+    // a turn sends the request; its reply then waits in the socket
+    for (int i = 0; i < 20 && !server.waitForRequests(kLarge + 1, 0.05); ++i) turn();
+    ASSERT_EQ(server.requestCount(), size_t(kLarge + 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int started = turns;
+    while (reply->ends == 0 && turns < started + 100) turn();
+    EXPECT_LE(turns - started, 2);
+    EXPECT_EQ(reply->outline(), (std::vector<std::string>{"response 200", "data", "finish"}));
+    EXPECT_TRUE(reply->body == small);
+    const auto allEnded = [&] {
+      return std::all_of(downloads.begin(), downloads.end(), [](const auto& d) { return d->ends > 0; });
+    };
+    while (!allEnded() && turns < 5000) turn();
+    for (int i = 0; i < kLarge; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(downloads[i]->outline(), (std::vector<std::string>{"response 200", "data", "finish"}));
+      EXPECT_TRUE(downloads[i]->body == large);
+      EXPECT_LE(longestWait[i], 2);
+    }
+    // far more turns than the downloads' time-outs last
+    EXPECT_GT(turns - clockStarted, int(kLargeTimeout * turnsASecond) + 10);
+    Clocks::reset();
+  }
 }
 
 // Gathers a reply as the senders do, and writes down how it came.
