@@ -197,6 +197,12 @@ size_t WebStyleSheet::read(std::string_view piece, size_t budget) {
 }
 
 void WebStyleSheet::take(char c) {
+  // White space is kept as it reads (one space between words), so that only what a selector or
+  // declaration says counts against its bound.
+  if (isHTMLSpace(c)) {
+    if (token_.empty() || token_.back() == ' ') return;
+    c = ' ';
+  }
   if (token_.size() >= kLongestToken) overlong_ = true;
   else token_ += char(std::tolower(static_cast<unsigned char>(c)));
 }
