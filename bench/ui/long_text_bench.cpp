@@ -109,7 +109,8 @@ std::string bigSheetPage() {
 std::string fontSizesPage() {
   std::string html = "<html><head><title>Games</title><style>";
   for (int q = 16; q <= 384; ++q)
-    html += "p.s" + std::to_string(q) + "{font-size:" + std::to_string(q / 4) + "." + std::to_string(q % 4 * 25) + "px}";
+    html += "p.s" + std::to_string(q) + "{font-size:" + std::to_string(q / 4) + "." + std::to_string(q % 4 * 25) +
+            "px}";
   html += "</style></head><body>";
   for (int round = 0; round < 3; ++round)
     for (int q = 16; q <= 384; ++q) html += "<p class=\"s" + std::to_string(q) + "\">drum beat lane note combo</p>";
@@ -260,9 +261,11 @@ int main(int argc, char** argv) {
     ::close(pipe[0]);
     if (child > 0) ::waitpid(child, nullptr, 0);
     char line[300];
-    std::snprintf(line, sizeof line, "%s: worst frame %7.1f ms (frame %ld of %ld; %ld over 16 ms), in processor time %.1f ms "
+    std::snprintf(line, sizeof line,
+                  "%s: worst frame %7.1f ms (frame %ld of %ld; %ld over 16 ms), in processor time %.1f ms "
                   "(frame %ld; %ld over 16 ms), peak memory +%ld MB, %s\n",
-                  p.what, r.worstMs, r.worstFrame, r.frames, r.framesOver16, r.worstCpuMs, r.worstCpuFrame, r.cpuOver16, r.peakOverKiB / 1024, r.whole ? "laid out to its end" : "NOT laid out");
+                  p.what, r.worstMs, r.worstFrame, r.frames, r.framesOver16, r.worstCpuMs, r.worstCpuFrame,
+                  r.cpuOver16, r.peakOverKiB / 1024, r.whole ? "laid out to its end" : "NOT laid out");
     out << line;
     ok = ok && r.whole;
   }

@@ -245,9 +245,9 @@ class WebView::Reader {
                                           [size](float a, float b) { return std::abs(a - size) < std::abs(b - size); });
       }
     }
-    const auto key = std::make_tuple(look.color ? int64_t(look.color->r) << 24 | look.color->g << 16 | look.color->b << 8 | look.color->a : -1,
-                                     look.underline, look.alignment ? int(*look.alignment) : -1,
-                                     look.fontSize.value_or(-1.0f));
+    const Color c = look.color.value_or(Color{});
+    const auto key = std::make_tuple(look.color ? int64_t(c.r) << 24 | c.g << 16 | c.b << 8 | c.a : -1, look.underline,
+                                     look.alignment ? int(*look.alignment) : -1, look.fontSize.value_or(-1.0f));
     const auto [known, added] = lookIndex_.emplace(key, int(classLooks_.size()));
     if (added) classLooks_.push_back(look);
     return known->second;

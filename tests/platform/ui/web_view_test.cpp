@@ -418,7 +418,8 @@ TEST_F(WebViewTest, ASheetIsReadASliceATurnAndEndsWhereverASliceEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.end);
     const std::string head = "<style>" + c.rules;
-    const std::string html = head + std::string(c.end - head.size() - last.size(), ' ') + last + "</style><p>Drum</p>";
+    const std::string html =
+        head + std::string(c.end - head.size() - last.size(), ' ') + last + "</style><p>Drum</p>";
     ASSERT_EQ(html.find("</style>"), c.end);
     auto web = WebView::create(Rect(0, 0, 300, 400));
     window().presentationLayer()->addSubview(web);
@@ -467,7 +468,8 @@ TEST_F(WebViewTest, APageShowsAFewSizesAndLetsTheirFacesGoWithIt) {
 
   web->loadHTMLString_baseURL("<p>Drum</p>", "");
   advance(0);
-  for (int size = 41; size <= 48; ++size) EXPECT_EQ(engine::LabelTTF::isFontOpen("Helvetica", float(size)), size == 44) << size;
+  for (int size = 41; size <= 48; ++size)
+    EXPECT_EQ(engine::LabelTTF::isFontOpen("Helvetica", float(size)), size == 44) << size;
   // A view that goes lets its page's faces go too.
   web->loadHTMLString_baseURL(html, "");
   for (int turn = 0; turn < 10 && web->isLoading(); ++turn) advance(1.0 / 60);
