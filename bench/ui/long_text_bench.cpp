@@ -2,8 +2,10 @@
 // of words and links, under the 4 MB reply cap) and one of an "a" under 3 MB of combining accents
 // (U+0301, of no width: its line never fills) shown in a web view of the Game tab's size and
 // scrolled from top to bottom while it is laid out, and labels given a one-megabyte name. Reports
-// the worst frame's work (as the headless host's frame log measures it; the goal is under 100 ms)
-// and the process's peak resident memory over what it had before the page (goal: under 150 MB).
+// the worst frame's work (as the headless host's frame log measures it, and in the main thread's
+// processor time, which other processes on a busy machine do not swell; the goal is under 100 ms)
+// and the process's peak resident memory over what it had before the page (goal: under 150 MB),
+// each page in a process of its own.
 //
 // Then hostile style sheets beside a plain page of the same paragraphs: 100,000 rules for one
 // class over 100,000 paragraphs whose class attributes all differ; a sheet of 170,000 class rules
@@ -117,6 +119,12 @@ std::string fontSizesPage() {
   return html + "<p><a href=\"/game/end\">Game end</a></p></body></html>";
 }
 
+double cpuNowMs() {
+  timespec cpu{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  return double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
+}
+
 struct PageApp : host::AppDelegate {
   std::string html;
   std::shared_ptr<ui::WebView> web;
@@ -125,7 +133,7 @@ struct PageApp : host::AppDelegate {
   size_t lines = 0;
   // The main thread's processor time between one frame's scroll and the next: a frame's work, as
   // a loaded machine's other processes leave it.
-  double lastCpuMs = -1, worstCpuMs = 0;
+  double lastCpuMs = 0, worstCpuMs = 0;
   long cpuOver16 = 0, cpuFrame = 0, worstCpuFrame = 0;
 
   void applicationDidFinishLaunching(const foundation::Dictionary&) override {
@@ -136,17 +144,14 @@ struct PageApp : host::AppDelegate {
     before = residentKiB();
     resetPeak();
     web->loadHTMLString_baseURL(html, "http://127.0.0.1/page");
+    lastCpuMs = cpuNowMs();  // the first frame (the page shown) counts from here
     // The finger's work: the page scrolls 200 points a frame as far as it is laid out.
     timer = foundation::RunLoop::main().scheduleTimer(1.0 / 60, true, [this](foundation::TimerId) {
-      timespec cpu{};
-      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-      const double cpuMs = double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
+      const double cpuMs = cpuNowMs();
       ++cpuFrame;
-      if (lastCpuMs >= 0) {
-        if (cpuMs - lastCpuMs > worstCpuMs) worstCpuFrame = cpuFrame - 1;
-        worstCpuMs = std::max(worstCpuMs, cpuMs - lastCpuMs);
-        cpuOver16 += cpuMs - lastCpuMs > 16;
-      }
+      if (cpuMs - lastCpuMs > worstCpuMs) worstCpuFrame = cpuFrame;
+      worstCpuMs = std::max(worstCpuMs, cpuMs - lastCpuMs);
+      cpuOver16 += cpuMs - lastCpuMs > 16;
       lastCpuMs = cpuMs;
       auto scroll = web->scrollView();
       const float end = std::max(0.0f, scroll->contentSize().height - scroll->bounds().size.height);
