@@ -564,6 +564,12 @@ bool WebView::layOutSlice(size_t budget) const {
     if (nl == std::string::npos && reader_) break;  // the last line read so far may go on
     const size_t end = nl == std::string::npos ? text_.size() : nl;
     const Font font = fontOf(lookAt(from));  // a paragraph's lines are of its look
+    // A face opened for the first time costs as much as a long piece of text: a slice opens two at
+    // the most.
+    if (!engine::LabelTTF::isFontOpen(font.name, font.pointSize)) {
+      if (spent > 0 && spent + budget / 2 > budget) break;
+      spent += budget / 2;
+    }
     if (from == end) {  // an empty line
       t.lines.emplace_back();
       t.starts.push_back(from);
