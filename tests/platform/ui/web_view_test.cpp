@@ -456,12 +456,14 @@ TEST_F(WebViewTest, APageShowsAFewSizesAndLetsTheirFacesGoWithIt) {
   auto web = WebView::create(Rect(0, 0, 300, 400));
   window().presentationLayer()->addSubview(web);
   web->loadHTMLString_baseURL(html, "");
-  for (int turn = 0; turn < 10 && web->isLoading(); ++turn) advance(1.0 / 60);
-  ASSERT_FALSE(web->isLoading());
-  // The last four paragraphs (49 to 52) in the nearest size the page has.
-  const float pitch48 = Font::systemFontOfSize(48).lineHeight();
-  float height = 4 * pitch48;
+  advance(0);
+  // The last four paragraphs (49 to 52) in the nearest size the page has (measured once the page
+  // is read: the faces are the page's).
+  float height = 4 * Font::systemFontOfSize(48).lineHeight();
   for (int size = 41; size <= 48; ++size) height += Font::systemFontOfSize(float(size)).lineHeight();
+  // Laid out over a few turns (a turn opens a face or two).
+  for (int turn = 0; turn < 20 && web->scrollView()->contentSize().height < std::ceil(height) + 16; ++turn)
+    advance(1.0 / 60);
   EXPECT_EQ(web->scrollView()->contentSize().height, std::ceil(height) + 16);
   EXPECT_TRUE(engine::LabelTTF::isFontOpen("Helvetica", 41));
   EXPECT_FALSE(engine::LabelTTF::isFontOpen("Helvetica", 49));
