@@ -2,14 +2,23 @@
 // of words and links, under the 4 MB reply cap) and one of an "a" under 3 MB of combining accents
 // (U+0301, of no width: its line never fills) shown in a web view of the Game tab's size and
 // scrolled from top to bottom while it is laid out, and labels given a one-megabyte name. Reports
-// the worst frame's work (as the headless host's frame log measures it; the goal is under 100 ms)
-// and the process's peak resident memory over what it had before the page (goal: under 150 MB).
+// the worst frame's work (as the headless host's frame log measures it, and in the main thread's
+// processor time, which other processes on a busy machine do not swell; the goal is under 100 ms)
+// and the process's peak resident memory over what it had before the page (goal: under 150 MB),
+// each page in a process of its own.
 //
-//   long_text_bench [--report FILE]
+// Then hostile style sheets beside a plain page of the same paragraphs: 100,000 rules for one
+// class over 100,000 paragraphs whose class attributes all differ; a sheet of 170,000 class rules
+// (4 MB); a font size for each of 369 paragraph classes. Goals: no frame over 16 ms, and peak
+// memory within 20 MB of the plain page's.
+//
+//   long_text_bench [--report FILE] [--only TEXT]    (--only: the pages whose name holds TEXT)
 //
 // Build it in a release folder: cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
 // -DGRULK_SANITIZE=OFF && cmake --build build-bench --target long_text_bench.
 // Exits non-zero when a page's text was not laid out to its end.
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,12 +80,61 @@ std::string marksPage(size_t bytes) {
   return html + "</p>\n<p><a href=\"/game/end\">Game end</a></p></body></html>";
 }
 
+// 100,000 paragraphs "<p class="a bN">x</p>", under `sheet`.
+std::string classesPage(const std::string& sheet) {
+  std::string html = "<html><head><title>Games</title>" + sheet + "</head><body>";
+  for (int n = 0; n < 100000; ++n) html += "<p class=\"a b" + std::to_string(n) + "\">x</p>";
+  return html + "<p><a href=\"/game/end\">Game end</a></p></body></html>";
+}
+
+std::string repeatedRulePage() {
+  std::string sheet = "<style>";
+  for (int n = 0; n < 100000; ++n) sheet += "p.a{color:red}";
+  return classesPage(sheet + "</style>");
+}
+
+// 170,000 rules, each for a class of its own (4 MB), before a short page.
+std::string bigSheetPage() {
+  std::string html = "<html><head><title>Games</title><style>";
+  char rule[40];
+  for (int n = 0; n < 170000; ++n) {
+    std::snprintf(rule, sizeof rule, "p.c%06d{color:#%06x}", n, n * 97 % 0xffffff);
+    html += rule;
+  }
+  html += "</style></head><body>";
+  for (int n = 0; n < 200; ++n) html += "<p class=\"c" + std::to_string(n * 850) + "\">drum beat lane note</p>";
+  return html + "<p><a href=\"/game/end\">Game end</a></p></body></html>";
+}
+
+// A paragraph class for each quarter point from 4 to 96 px, each with its own font size, and three
+// paragraphs of each.
+std::string fontSizesPage() {
+  std::string html = "<html><head><title>Games</title><style>";
+  for (int q = 16; q <= 384; ++q)
+    html += "p.s" + std::to_string(q) + "{font-size:" + std::to_string(q / 4) + "." + std::to_string(q % 4 * 25) +
+            "px}";
+  html += "</style></head><body>";
+  for (int round = 0; round < 3; ++round)
+    for (int q = 16; q <= 384; ++q) html += "<p class=\"s" + std::to_string(q) + "\">drum beat lane note combo</p>";
+  return html + "<p><a href=\"/game/end\">Game end</a></p></body></html>";
+}
+
+double cpuNowMs() {
+  timespec cpu{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  return double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
+}
+
 struct PageApp : host::AppDelegate {
   std::string html;
   std::shared_ptr<ui::WebView> web;
   foundation::TimerId timer = 0;
   long before = 0;
   size_t lines = 0;
+  // The main thread's processor time between one frame's scroll and the next: a frame's work, as
+  // a loaded machine's other processes leave it.
+  double lastCpuMs = 0, worstCpuMs = 0;
+  long cpuOver16 = 0, cpuFrame = 0, worstCpuFrame = 0;
 
   void applicationDidFinishLaunching(const foundation::Dictionary&) override {
     engine::Director::shared().runWithScene(engine::Scene::create());
@@ -86,8 +144,15 @@ struct PageApp : host::AppDelegate {
     before = residentKiB();
     resetPeak();
     web->loadHTMLString_baseURL(html, "http://127.0.0.1/page");
+    lastCpuMs = cpuNowMs();  // the first frame (the page shown) counts from here
     // The finger's work: the page scrolls 200 points a frame as far as it is laid out.
     timer = foundation::RunLoop::main().scheduleTimer(1.0 / 60, true, [this](foundation::TimerId) {
+      const double cpuMs = cpuNowMs();
+      ++cpuFrame;
+      if (cpuMs - lastCpuMs > worstCpuMs) worstCpuFrame = cpuFrame;
+      worstCpuMs = std::max(worstCpuMs, cpuMs - lastCpuMs);
+      cpuOver16 += cpuMs - lastCpuMs > 16;
+      lastCpuMs = cpuMs;
       auto scroll = web->scrollView();
       const float end = std::max(0.0f, scroll->contentSize().height - scroll->bounds().size.height);
       scroll->setContentOffset(ui::Point(0, std::min(end, scroll->contentOffset().y + 200)));
@@ -100,6 +165,9 @@ struct Result {
   double worstMs = 0;
   long worstFrame = 0;
   long frames = 0;
+  long framesOver16 = 0;  // frames whose work took over 16 ms
+  double worstCpuMs = 0;  // the same in the main thread's processor time
+  long worstCpuFrame = 0, cpuOver16 = 0;
   long peakOverKiB = 0;
   bool whole = false;
 };
@@ -120,6 +188,9 @@ Result runPage(const std::string& html, const std::filesystem::path& dir) {
     if (headless.run(app) != 0) return result;
   }
   result.peakOverKiB = peakKiB() - app.before;
+  result.worstCpuMs = app.worstCpuMs;
+  result.cpuOver16 = app.cpuOver16;
+  result.worstCpuFrame = app.worstCpuFrame;
   // The page is laid out to its end: the link of its last paragraph has a place.
   result.whole = app.web->pointOfLinkWithText(app.web->links().back().first).has_value();
   std::ifstream log(options.frameLog);
@@ -130,6 +201,7 @@ Result runPage(const std::string& html, const std::filesystem::path& dir) {
     if (std::sscanf(line.c_str(), "%ld %lf", &frame, &ms) == 2) {
       if (ms > result.worstMs) result.worstFrame = frame;
       result.worstMs = std::max(result.worstMs, ms);
+      result.framesOver16 += ms > 16;
       ++result.frames;
     }
   }
@@ -157,9 +229,10 @@ double labelMs(int lines, ui::LineBreakMode mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string report;
+  std::string report, only;
   for (int i = 1; i < argc; ++i)
     if (i + 1 < argc && std::string(argv[i]) == "--report") report = argv[++i];
+    else if (i + 1 < argc && std::string(argv[i]) == "--only") only = argv[++i];
   auto dir = std::filesystem::temp_directory_path() / ("long_text_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ostringstream out;
@@ -169,12 +242,35 @@ int main(int argc, char** argv) {
     std::string html;
   } pages[] = {{"page  850 KB", page(size_t(850) << 10)},
                {"page 3100 KB", page(size_t(3100) << 10)},
-               {"page 3072 KB of combining marks", marksPage(size_t(3072) << 10)}};
+               {"page 3072 KB of combining marks", marksPage(size_t(3072) << 10)},
+               {"plain page of 100,000 paragraphs", classesPage("")},
+               {"100,000 rules for one class, 100,000 class attributes", repeatedRulePage()},
+               {"a sheet of 170,000 class rules", bigSheetPage()},
+               {"369 paragraph classes of their own font sizes", fontSizesPage()}};
   for (const auto& p : pages) {
-    const Result r = runPage(p.html, dir);
-    char line[200];
-    std::snprintf(line, sizeof line, "%s: worst frame %7.1f ms (frame %ld of %ld), peak memory +%ld MB, %s\n", p.what,
-                  r.worstMs, r.worstFrame, r.frames, r.peakOverKiB / 1024, r.whole ? "laid out to its end" : "NOT laid out");
+    if (std::string(p.what).find(only) == std::string::npos) continue;
+    // Each page in a process of its own, so that what one page's heap kept does not hide what the
+    // next one needs.
+    Result r;
+    int pipe[2];
+    if (::pipe(pipe) != 0) return 2;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(pipe[0]);
+      r = runPage(p.html, dir);
+      const bool written = ::write(pipe[1], &r, sizeof r) == ssize_t(sizeof r);
+      ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    if (child < 0 || ::read(pipe[0], &r, sizeof r) != ssize_t(sizeof r)) r = Result();
+    ::close(pipe[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "%s: worst frame %7.1f ms (frame %ld of %ld; %ld over 16 ms), in processor time %.1f ms "
+                  "(frame %ld; %ld over 16 ms), peak memory +%ld MB, %s\n",
+                  p.what, r.worstMs, r.worstFrame, r.frames, r.framesOver16, r.worstCpuMs, r.worstCpuFrame,
+                  r.cpuOver16, r.peakOverKiB / 1024, r.whole ? "laid out to its end" : "NOT laid out");
     out << line;
     ok = ok && r.whole;
   }
@@ -186,6 +282,7 @@ int main(int argc, char** argv) {
                 {"one line, middle truncation", 1, ui::LineBreakMode::MiddleTruncation},
                 {"two lines, word wrap", 2, ui::LineBreakMode::WordWrap}};
   for (const auto& l : labels) {
+    if (std::string("label with a 1 MB name, ").append(l.what).find(only) == std::string::npos) continue;
     char line[160];
     std::snprintf(line, sizeof line, "label with a 1 MB name, %s: %.1f ms\n", l.what, labelMs(l.lines, l.mode));
     out << line;

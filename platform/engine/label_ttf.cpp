@@ -17,7 +17,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <tuple>
 
 #include "platform/engine/texture.h"
 #include "platform/foundation/files.h"
@@ -26,13 +25,6 @@
 
 namespace engine {
 namespace {
-
-// The machine's font folder; GRULKBAND_FONTS names another one (tests stand in a folder without a
-// face to see what is drawn in its place). Read at each call, like the program's other folders.
-std::filesystem::path systemFontsDir() {
-  if (const char* f = std::getenv("GRULKBAND_FONTS"); f && *f) return f;
-  return "/usr/share/fonts";
-}
 
 std::string lowered(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -121,24 +113,40 @@ std::string findFontPath(const std::string& fontName, const std::filesystem::pat
   return dejaVuFace(fonts, Family::Sans, bold, slanted);
 }
 
+// The fonts open, by file and size in quarter points. Never destroyed: views that go at exit (a
+// controller's title cleared in its destructor) still measure text. A font that fails is
+// remembered too, so that it is logged once.
+std::map<std::string, std::map<int, TTF_Font*>, std::less<>>& openFonts() {
+  static auto& fonts = *new std::map<std::string, std::map<int, TTF_Font*>, std::less<>>;
+  return fonts;
+}
+
+// The fonts prepareFont has readied.
+std::set<TTF_Font*>& preparedFonts() {
+  static auto& prepared = *new std::set<TTF_Font*>;
+  return prepared;
+}
+
+// Sizes are kept to a quarter of a point: the screens give a few texts sizes such as 11.5 and are
+// laid out for them.
+int quartersOf(float size) { return std::max(1, int(std::lround(size * 4))); }
+
 }  // namespace
 
 TTF_Font* LabelTTF::openFont(const std::string& fontName, float size) {
-  // Never destroyed: views that go at exit (a controller's title cleared in its destructor) still
-  // measure text. A font that fails is remembered too, so that it is logged once.
-  static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>;
   if (!TTF_WasInit() && TTF_Init() != 0) {
     FLOG("cannot start the font library: %s", TTF_GetError());
     return nullptr;
   }
-  // Sizes are kept to a quarter of a point: the screens give a few texts sizes such as 11.5 and
-  // are laid out for them.
-  const int quarters = std::max(1, int(std::lround(size * 4)));
-  auto key = std::make_pair(fontPath(fontName), quarters);
-  auto it = fonts.find(key);
-  if (it != fonts.end()) return it->second;
+  const int quarters = quartersOf(size);
+  const std::string& path = fontPath(fontName);
+  auto& fonts = openFonts();
+  auto sizes = fonts.find(path);
+  if (sizes == fonts.end()) sizes = fonts.emplace(path, std::map<int, TTF_Font*>()).first;
+  const auto it = sizes->second.find(quarters);
+  if (it != sizes->second.end()) return it->second;
   TTF_Font* font = nullptr;
-  if (const FontFile* file = fontFile(key.first)) {
+  if (const FontFile* file = fontFile(path)) {
     // The mapping outlives every font opened from it. At 18 dots an inch a point is a quarter of
     // a pixel: the size in quarter points is the size in pixels.
     SDL_RWops* in = SDL_RWFromConstMem(file->bytes, int(file->size));
@@ -147,15 +155,33 @@ TTF_Font* LabelTTF::openFont(const std::string& fontName, float size) {
     // the pixel grid and makes a line of small text some 5% wider than the layouts allow for.
     if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
   }
-  if (!font) FLOG("cannot open font %s: %s", key.first.c_str(), TTF_GetError());
-  fonts.emplace(std::move(key), font);
+  if (!font) FLOG("cannot open font %s: %s", path.c_str(), TTF_GetError());
+  sizes->second.emplace(quarters, font);
   return font;
 }
 
+bool LabelTTF::isFontOpen(const std::string& fontName, float size) {
+  const auto& fonts = openFonts();
+  const auto sizes = fonts.find(fontPath(fontName));
+  return sizes != fonts.end() && sizes->second.count(quartersOf(size)) > 0;
+}
+
+void LabelTTF::closeFont(const std::string& fontName, float size) {
+  auto& fonts = openFonts();
+  const auto sizes = fonts.find(fontPath(fontName));
+  if (sizes == fonts.end()) return;
+  const auto it = sizes->second.find(quartersOf(size));
+  if (it == sizes->second.end()) return;
+  if (it->second) {
+    preparedFonts().erase(it->second);
+    TTF_CloseFont(it->second);
+  }
+  sizes->second.erase(it);
+}
+
 bool LabelTTF::prepareFont(const std::string& fontName, float size) {
-  static auto& prepared = *new std::set<TTF_Font*>;
   TTF_Font* font = openFont(fontName, size);
-  if (!font || !prepared.insert(font).second) return false;
+  if (!font || !preparedFonts().insert(font).second) return false;
   static const char kSample[] =
       "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,:;!?'\"-_()/&@#%+*=<>[]";
   int w = 0, h = 0;
@@ -164,18 +190,33 @@ bool LabelTTF::prepareFont(const std::string& fontName, float size) {
   return true;
 }
 
-std::string LabelTTF::fontPath(const std::string& fontName) {
-  // Asked for by every text drawn or measured: the answer is remembered per bundle folder, font
-  // folder and name (neither the bundle nor the system's fonts change while the game runs), so
-  // that a label does not look for its font file on the disk once a frame.
+const std::string& LabelTTF::fontPath(const std::string& fontName) {
+  // Asked for by every text drawn or measured: the folders are found once, and each name's answer
+  // is remembered with them (neither the bundle nor the system's fonts change while the game
+  // runs), so that a text costs a look-up by its name and no file is looked for once a frame.
+  // Folders are found anew only when the environment names others (tests stand in a font folder
+  // without a face to see what is drawn in its place); the answers for the others are kept.
+  struct Folders {
+    std::filesystem::path fonts;
+    std::map<std::string, std::string, std::less<>> paths;  // a name -> its font file
+  };
   static std::mutex lock;
-  static auto& found = *new std::map<std::tuple<std::string, std::string, std::string>, std::string>;
-  const std::filesystem::path fonts = systemFontsDir();
-  std::tuple<std::string, std::string, std::string> key{foundation::paths::bundleDir().string(), fonts.string(),
-                                                        fontName};
+  static auto& known = *new std::map<std::pair<std::string, std::string>, Folders>;
+  static Folders* current = nullptr;
+  static std::string bundleVariable, fontsVariable;  // the environment's values `current` is for
   std::lock_guard<std::mutex> hold(lock);
-  auto it = found.find(key);
-  if (it == found.end()) it = found.emplace(std::move(key), findFontPath(fontName, fonts)).first;
+  const char* bundle = std::getenv("GRULKBAND_BUNDLE");
+  const char* fonts = std::getenv("GRULKBAND_FONTS");
+  if (!current || bundleVariable != (bundle ? bundle : "") || fontsVariable != (fonts ? fonts : "")) {
+    bundleVariable = bundle ? bundle : "";
+    fontsVariable = fonts ? fonts : "";
+    Folders& folders = known[{bundleVariable, fontsVariable}];
+    // The machine's font folder, unless GRULKBAND_FONTS names another one.
+    folders.fonts = fontsVariable.empty() ? std::string("/usr/share/fonts") : fontsVariable;
+    current = &folders;
+  }
+  auto it = current->paths.find(fontName);
+  if (it == current->paths.end()) it = current->paths.emplace(fontName, findFontPath(fontName, current->fonts)).first;
   return it->second;
 }
 

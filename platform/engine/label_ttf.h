@@ -33,10 +33,14 @@ class LabelTTF : public Sprite {
   // The size the text takes in that font (points), without drawing it.
   static Size measure(const std::string& text, const std::string& fontName, float fontSize);
   // The font file a name resolves to.
-  static std::string fontPath(const std::string& fontName);
+  static const std::string& fontPath(const std::string& fontName);
   // The font a name resolves to at a size (points, one pixel each, rounded to a quarter), opened
   // once for the life of the process; null when it cannot be opened.
   static TTF_Font* openFont(const std::string& fontName, float size);
+  // Whether openFont holds the font of a name at a size, and closing it: its memory goes, and the
+  // next text in it opens it anew (for faces only a passing page asked for).
+  static bool isFontOpen(const std::string& fontName, float size);
+  static void closeFont(const std::string& fontName, float size);
   // Opens a font ahead of its first text and lays out and draws a sample of the usual letters,
   // digits and signs in it, so that the face's tables, its shaping plan and those glyphs are ready
   // when a screen first shows text in it (the first text in a face costs far more than the rest).

@@ -8,30 +8,28 @@
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
+#include "platform/engine/label_ttf.h"
 #include "platform/engine/texture.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/reachability.h"
 #include "platform/foundation/strings.h"
 #include "platform/ui/image.h"
+#include "platform/ui/web_style_sheet.h"
 #include "platform/foundation/runloop.h"
 
 namespace ui {
 
 namespace {
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
-
 std::string schemeOf(const std::string& url) {
   size_t colon = url.find(':');
   if (colon == std::string::npos) return "";
   for (size_t i = 0; i < colon; ++i)
     if (!std::isalnum(static_cast<unsigned char>(url[i])) && url[i] != '+' && url[i] != '-' && url[i] != '.') return "";
-  return lower(url.substr(0, colon));
+  return lowerASCII(url.substr(0, colon));
 }
 
 // With `owners` (one entry a byte of `s`), `ownersOut` gets one a byte of the answer: an entity's
@@ -79,24 +77,6 @@ std::string decodeEntities(const std::string& s, const std::vector<int>* owners 
   return out;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-
-// Runs of white space become one space; none at the ends.
-std::string collapse(const std::string& s) {
-  std::string out;
-  bool space = false;
-  for (const char c : s) {
-    if (isBlank(c)) {
-      space = true;
-      continue;
-    }
-    if (space && !out.empty()) out += ' ';
-    space = false;
-    out += c;
-  }
-  return out;
-}
-
 // Where the bytes of `s` from `from` to `end` can be cut so that no character, and no entity that
 // bytes after `end` may finish, is cut in two: `end`, or back before that character or entity's
 // first byte (`from` at the earliest). An entity is a '&' with a ';' among its next ten bytes, as
@@ -115,7 +95,7 @@ size_t cutBefore(std::string_view s, size_t from, size_t end) {
 }
 
 std::string attribute(const std::string& tag, const std::string& name) {
-  std::string low = lower(tag);
+  std::string low = lowerASCII(tag);
   size_t pos = 0;
   while ((pos = low.find(name, pos)) != std::string::npos) {
     bool startOk = pos > 0 && std::isspace(static_cast<unsigned char>(low[pos - 1]));
@@ -139,203 +119,22 @@ std::string attribute(const std::string& tag, const std::string& name) {
   return "";
 }
 
-// What a style sheet says of the page's text: the look of every paragraph (rules for "body" and
-// "p"), the looks of paragraph classes ("p.<class>", for the paragraphs of that class only) and
-// which span classes stand as blocks ("span.<class>" with "display:block"). The more specific rule
-// wins: a class's rule over "p", and "p" over "body"; of rules of one kind the later wins, as does
-// the later of two declarations in one rule. Class names are compared in lower case.
-struct StyleSheet {
-  // A look and whether it said the decoration (its underline is then what it said).
-  struct Said {
-    WebView::TextStyle style;
-    bool decoration = false;
-  };
-  Said body, p;
-  Said page;                                                // p's, then body's where p says nothing
-  std::vector<Said> classRules;                            // in the sheet's order
-  std::map<std::string, std::vector<size_t>> rulesOfClass;  // a class -> its rules' indices
-  std::map<std::string, bool> spanBlocks;                   // a span class -> whether it is a block
-};
-
-// Fills in what `from` says and `into` does not yet.
-void fillIn(StyleSheet::Said& into, const StyleSheet::Said& from) {
-  if (!into.style.color) into.style.color = from.style.color;
-  if (!into.decoration && from.decoration) {
-    into.style.underline = from.style.underline;
-    into.decoration = true;
+// The first "</<name>" (`name` in lower case, the tag in any case) that lies whole in
+// html[from, to), or npos.
+size_t findEndTag(std::string_view html, std::string_view name, size_t from, size_t to) {
+  const std::string_view within = html.substr(0, to);
+  for (size_t at = within.find("</", from); at != std::string_view::npos; at = within.find("</", at + 1)) {
+    if (at + 2 + name.size() > within.size()) break;
+    size_t k = 0;
+    while (k < name.size() && std::tolower(static_cast<unsigned char>(html[at + 2 + k])) == name[k]) ++k;
+    if (k == name.size()) return at;
   }
-  if (!into.style.alignment) into.style.alignment = from.style.alignment;
-  if (!into.style.fontSize) into.style.fontSize = from.style.fontSize;
+  return std::string_view::npos;
 }
 
-// What `from` says replaces what `into` said: `from` is the later rule.
-void overlay(StyleSheet::Said& into, const StyleSheet::Said& from) {
-  StyleSheet::Said later = from;
-  fillIn(later, into);
-  into = later;
-}
-
-// Calls `take(name, value)` for each "name: value" declaration of a rule's body, in order.
-template <typename Take>
-void forEachDeclaration(const std::string& body, Take take) {
-  for (size_t d = 0; d < body.size();) {
-    size_t end = body.find(';', d);
-    if (end == std::string::npos) end = body.size();
-    const std::string declaration = body.substr(d, end - d);
-    d = end + 1;
-    const size_t colon = declaration.find(':');
-    if (colon == std::string::npos) continue;
-    take(collapse(declaration.substr(0, colon)), collapse(declaration.substr(colon + 1)));
-  }
-}
-
-// The colours a sheet may name (in lower case, sorted), as 0xrrggbb.
-constexpr std::pair<std::string_view, uint32_t> kColourNames[] = {
-    {"aliceblue", 0xf0f8ff}, {"antiquewhite", 0xfaebd7}, {"aqua", 0x00ffff}, {"aquamarine", 0x7fffd4},
-    {"azure", 0xf0ffff}, {"beige", 0xf5f5dc}, {"bisque", 0xffe4c4}, {"black", 0x000000}, {"blanchedalmond", 0xffebcd},
-    {"blue", 0x0000ff}, {"blueviolet", 0x8a2be2}, {"brown", 0xa52a2a}, {"burlywood", 0xdeb887},
-    {"cadetblue", 0x5f9ea0}, {"chartreuse", 0x7fff00}, {"chocolate", 0xd2691e}, {"coral", 0xff7f50},
-    {"cornflowerblue", 0x6495ed}, {"cornsilk", 0xfff8dc}, {"crimson", 0xdc143c}, {"cyan", 0x00ffff},
-    {"darkblue", 0x00008b}, {"darkcyan", 0x008b8b}, {"darkgoldenrod", 0xb8860b}, {"darkgray", 0xa9a9a9},
-    {"darkgreen", 0x006400}, {"darkgrey", 0xa9a9a9}, {"darkkhaki", 0xbdb76b}, {"darkmagenta", 0x8b008b},
-    {"darkolivegreen", 0x556b2f}, {"darkorange", 0xff8c00}, {"darkorchid", 0x9932cc}, {"darkred", 0x8b0000},
-    {"darksalmon", 0xe9967a}, {"darkseagreen", 0x8fbc8f}, {"darkslateblue", 0x483d8b}, {"darkslategray", 0x2f4f4f},
-    {"darkslategrey", 0x2f4f4f}, {"darkturquoise", 0x00ced1}, {"darkviolet", 0x9400d3}, {"deeppink", 0xff1493},
-    {"deepskyblue", 0x00bfff}, {"dimgray", 0x696969}, {"dimgrey", 0x696969}, {"dodgerblue", 0x1e90ff},
-    {"firebrick", 0xb22222}, {"floralwhite", 0xfffaf0}, {"forestgreen", 0x228b22}, {"fuchsia", 0xff00ff},
-    {"gainsboro", 0xdcdcdc}, {"ghostwhite", 0xf8f8ff}, {"gold", 0xffd700}, {"goldenrod", 0xdaa520},
-    {"gray", 0x808080}, {"green", 0x008000}, {"greenyellow", 0xadff2f}, {"grey", 0x808080}, {"honeydew", 0xf0fff0},
-    {"hotpink", 0xff69b4}, {"indianred", 0xcd5c5c}, {"indigo", 0x4b0082}, {"ivory", 0xfffff0}, {"khaki", 0xf0e68c},
-    {"lavender", 0xe6e6fa}, {"lavenderblush", 0xfff0f5}, {"lawngreen", 0x7cfc00}, {"lemonchiffon", 0xfffacd},
-    {"lightblue", 0xadd8e6}, {"lightcoral", 0xf08080}, {"lightcyan", 0xe0ffff}, {"lightgoldenrodyellow", 0xfafad2},
-    {"lightgray", 0xd3d3d3}, {"lightgreen", 0x90ee90}, {"lightgrey", 0xd3d3d3}, {"lightpink", 0xffb6c1},
-    {"lightsalmon", 0xffa07a}, {"lightseagreen", 0x20b2aa}, {"lightskyblue", 0x87cefa}, {"lightslategray", 0x778899},
-    {"lightslategrey", 0x778899}, {"lightsteelblue", 0xb0c4de}, {"lightyellow", 0xffffe0}, {"lime", 0x00ff00},
-    {"limegreen", 0x32cd32}, {"linen", 0xfaf0e6}, {"magenta", 0xff00ff}, {"maroon", 0x800000},
-    {"mediumaquamarine", 0x66cdaa}, {"mediumblue", 0x0000cd}, {"mediumorchid", 0xba55d3}, {"mediumpurple", 0x9370db},
-    {"mediumseagreen", 0x3cb371}, {"mediumslateblue", 0x7b68ee}, {"mediumspringgreen", 0x00fa9a},
-    {"mediumturquoise", 0x48d1cc}, {"mediumvioletred", 0xc71585}, {"midnightblue", 0x191970}, {"mintcream", 0xf5fffa},
-    {"mistyrose", 0xffe4e1}, {"moccasin", 0xffe4b5}, {"navajowhite", 0xffdead}, {"navy", 0x000080},
-    {"oldlace", 0xfdf5e6}, {"olive", 0x808000}, {"olivedrab", 0x6b8e23}, {"orange", 0xffa500},
-    {"orangered", 0xff4500}, {"orchid", 0xda70d6}, {"palegoldenrod", 0xeee8aa}, {"palegreen", 0x98fb98},
-    {"paleturquoise", 0xafeeee}, {"palevioletred", 0xdb7093}, {"papayawhip", 0xffefd5}, {"peachpuff", 0xffdab9},
-    {"peru", 0xcd853f}, {"pink", 0xffc0cb}, {"plum", 0xdda0dd}, {"powderblue", 0xb0e0e6}, {"purple", 0x800080},
-    {"rebeccapurple", 0x663399}, {"red", 0xff0000}, {"rosybrown", 0xbc8f8f}, {"royalblue", 0x4169e1},
-    {"saddlebrown", 0x8b4513}, {"salmon", 0xfa8072}, {"sandybrown", 0xf4a460}, {"seagreen", 0x2e8b57},
-    {"seashell", 0xfff5ee}, {"sienna", 0xa0522d}, {"silver", 0xc0c0c0}, {"skyblue", 0x87ceeb},
-    {"slateblue", 0x6a5acd}, {"slategray", 0x708090}, {"slategrey", 0x708090}, {"snow", 0xfffafa},
-    {"springgreen", 0x00ff7f}, {"steelblue", 0x4682b4}, {"tan", 0xd2b48c}, {"teal", 0x008080}, {"thistle", 0xd8bfd8},
-    {"tomato", 0xff6347}, {"turquoise", 0x40e0d0}, {"violet", 0xee82ee}, {"wheat", 0xf5deb3}, {"white", 0xffffff},
-    {"whitesmoke", 0xf5f5f5}, {"yellow", 0xffff00}, {"yellowgreen", 0x9acd32}
-};
-
-// A colour value: "#rrggbb", "#rgb" (each digit twice) or a colour's name, in lower case; none
-// for anything else.
-std::optional<Color> colourOf(const std::string& value) {
-  uint32_t rgb = 0;
-  if (!value.empty() && value[0] == '#') {
-    const std::string digits = value.substr(1);
-    if (digits.size() != 3 && digits.size() != 6) return std::nullopt;
-    for (const char c : digits) {
-      if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-      const int l = std::tolower(static_cast<unsigned char>(c));
-      const uint32_t d = uint32_t(std::isdigit(l) ? l - '0' : l - 'a' + 10);
-      rgb = digits.size() == 3 ? (rgb << 8) | (d << 4) | d : (rgb << 4) | d;
-    }
-  } else {
-    const auto found = std::lower_bound(std::begin(kColourNames), std::end(kColourNames), value,
-                                        [](const auto& entry, const std::string& v) { return entry.first < v; });
-    if (found == std::end(kColourNames) || found->first != value) return std::nullopt;
-    rgb = found->second;
-  }
-  return Color{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
-}
-
-// Reads what `body` (a rule's declarations) says into `said`: a later declaration of a property
-// replaces an earlier one; one whose value is not understood changes nothing.
-void readDeclarations(const std::string& body, StyleSheet::Said& said) {
-  WebView::TextStyle& style = said.style;
-  forEachDeclaration(body, [&](const std::string& name, const std::string& value) {
-    if (name == "color") {
-      if (const auto colour = colourOf(value)) style.color = colour;
-    } else if (name == "text-decoration") {
-      style.underline = value.find("underline") != std::string::npos;
-      said.decoration = true;
-    } else if (name == "text-align") {
-      if (value == "center") style.alignment = TextAlignment::Center;
-      else if (value == "right") style.alignment = TextAlignment::Right;
-      else if (value == "left") style.alignment = TextAlignment::Left;
-    } else if (name == "font-size") {
-      float px = 0;
-      if (std::sscanf(value.c_str(), "%fpx", &px) == 1 && px >= 4 && px <= 96) style.fontSize = px;
-    }
-  });
-}
-
-// The class a simple selector "<element>.<class>" names for that element, or "".
-std::string classOf(const std::string& selector, const std::string& element) {
-  if (selector.size() <= element.size() + 1 || selector.compare(0, element.size(), element) != 0 ||
-      selector[element.size()] != '.')
-    return "";
-  const std::string name = selector.substr(element.size() + 1);
-  for (unsigned char c : name)
-    if (!std::isalnum(c) && c != '-' && c != '_' && c < 0x80) return "";
-  return name;
-}
-
-// The names of a class attribute, in lower case.
-std::vector<std::string> classNames(const std::string& attribute) {
-  std::vector<std::string> names;
-  const std::string low = lower(attribute);
-  const char* blanks = " \t\r\n\f";
-  for (size_t start = low.find_first_not_of(blanks); start != std::string::npos;
-       start = low.find_first_not_of(blanks, start)) {
-    const size_t end = std::min(low.size(), low.find_first_of(blanks, start));
-    names.push_back(low.substr(start, end - start));
-    start = end;
-  }
-  return names;
-}
-
-StyleSheet readStyleSheet(const std::string& sheet) {
-  StyleSheet read;
-  size_t at = 0;
-  while (true) {
-    const size_t open = sheet.find('{', at);
-    if (open == std::string::npos) break;
-    const size_t close = sheet.find('}', open);
-    if (close == std::string::npos) break;
-    const std::string selectors = lower(sheet.substr(at, open - at));
-    const std::string body = lower(sheet.substr(open + 1, close - open - 1));
-    at = close + 1;
-    // The body is read once, however many selectors share it.
-    StyleSheet::Said said;
-    readDeclarations(body, said);
-    std::optional<bool> block;  // the last display the body says
-    forEachDeclaration(body, [&](const std::string& name, const std::string& value) {
-      if (name == "display") block = value == "block";
-    });
-    // "a, b {...}" is a rule for each.
-    for (size_t s = 0; s <= selectors.size();) {
-      size_t comma = selectors.find(',', s);
-      if (comma == std::string::npos) comma = selectors.size();
-      const std::string selector = collapse(selectors.substr(s, comma - s));
-      s = comma + 1;
-      if (selector == "body" || selector == "p") {
-        overlay(selector == "body" ? read.body : read.p, said);
-      } else if (const std::string name = classOf(selector, "p"); !name.empty()) {
-        read.rulesOfClass[name].push_back(read.classRules.size());
-        read.classRules.push_back(said);
-      } else if (const std::string span = classOf(selector, "span"); !span.empty()) {
-        // The last rule that says the display gives it.
-        if (block) read.spanBlocks[span] = *block;
-      }
-    }
-  }
-  read.page = read.p;
-  fillIn(read.page, read.body);
-  return read;
-}
+// Sizes of text a page may show at most: each is a face to open (milliseconds and some hundreds
+// of kilobytes each) and keep while the page shows. A size past these takes the nearest of them.
+constexpr size_t kPageFontSizes = 8;
 
 }  // namespace
 
@@ -349,7 +148,7 @@ class WebView::Reader {
   Reader(std::string html, std::string& text, std::vector<int>& linkAt,
          std::vector<std::pair<std::string, std::string>>& links, std::string& title, TextStyle& style,
          std::vector<TextStyle>& classLooks, std::vector<std::pair<size_t, int>>& lookFrom)
-      : html_(std::move(html)), lowered_(lower(html_)), text_(text), linkAt_(linkAt), links_(links), title_(title),
+      : html_(std::move(html)), text_(text), linkAt_(linkAt), links_(links), title_(title),
         style_(style), classLooks_(classLooks), lookFrom_(lookFrom) {
     // The text is never longer than the page: room for it at once, so that it grows without
     // being copied whole on some turn.
@@ -362,13 +161,13 @@ class WebView::Reader {
     // A slice takes a few characters at least, so that one whole character or entity always fits.
     budget = std::max<size_t>(budget, 16);
     const size_t stop = budget >= html_.size() - i_ ? html_.size() : i_ + budget;
-    while (i_ < stop && step(stop)) {
+    while ((i_ < stop || sheetOpen_) && step(stop)) {
     }
-    if (i_ < html_.size()) return true;
+    if (i_ < html_.size() || sheetOpen_) return true;
     if (!done_) {
       done_ = true;
       finishLine();
-      title_ = collapse(decodeEntities(titleText_));
+      title_ = collapseWhiteSpace(decodeEntities(titleText_));
       // A link left open at the end of the page was never made one.
       for (int& owner : linkAt_)
         if (owner >= int(links_.size())) owner = -1;
@@ -401,7 +200,7 @@ class WebView::Reader {
     line_.erase(0, cut);
     owners_.erase(owners_.begin(), owners_.begin() + std::ptrdiff_t(cut));
     for (size_t k = 0; k < piece.size(); ++k) {
-      if (isBlank(piece[k])) {
+      if (isHTMLSpace(piece[k])) {
         space_ = true;
         continue;
       }
@@ -431,42 +230,54 @@ class WebView::Reader {
     lineShown_ = space_ = false;
     before_ = -1;
   }
-  // The look of a paragraph with these classes (its class attribute): -1 for the
-  // page's, else its index in the class looks. Of the class rules that match, the later in the
-  // sheet says over the earlier; what none of them says comes from the page's look.
-  int lookOfClasses(const std::string& classes) {
-    // Paragraphs of one class attribute share a look: it is worked out once.
-    if (const auto seen = lookOfAttribute_.find(classes); seen != lookOfAttribute_.end()) return seen->second;
-    return lookOfAttribute_[classes] = lookOfRules(classes);
-  }
-  int lookOfRules(const std::string& classes) {
-    std::vector<size_t> rules;
-    for (const std::string& name : classNames(classes)) {
-      const auto found = sheet_.rulesOfClass.find(name);
-      if (found != sheet_.rulesOfClass.end()) rules.insert(rules.end(), found->second.begin(), found->second.end());
+  // The look of a paragraph with these classes (its class attribute): its index in the page's
+  // looks, or -1 before any sheet.
+  int lookOfClasses(const std::string& classes) { return sheetRead_ ? lookIndex(sheet_.paragraphLook(classes)) : -1; }
+  // The index of a look among the page's looks, made when new; its size bounded to the page's
+  // few (kPageFontSizes).
+  int lookIndex(TextStyle look) {
+    if (look.fontSize && std::find(sizes_.begin(), sizes_.end(), *look.fontSize) == sizes_.end()) {
+      if (sizes_.size() < kPageFontSizes) {
+        sizes_.push_back(*look.fontSize);
+      } else {
+        const float size = *look.fontSize;
+        look.fontSize = *std::min_element(sizes_.begin(), sizes_.end(),
+                                          [size](float a, float b) { return std::abs(a - size) < std::abs(b - size); });
+      }
     }
-    if (rules.empty()) return -1;
-    std::sort(rules.begin(), rules.end());
-    rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
-    const auto known = lookOfRules_.find(rules);
-    if (known != lookOfRules_.end()) return known->second;
-    StyleSheet::Said said;
-    for (size_t r : rules) overlay(said, sheet_.classRules[r]);
-    fillIn(said, sheet_.page);
-    classLooks_.push_back(said.style);
-    return lookOfRules_[rules] = int(classLooks_.size()) - 1;
+    const Color c = look.color.value_or(Color{});
+    const auto key = std::make_tuple(look.color ? int64_t(c.r) << 24 | c.g << 16 | c.b << 8 | c.a : -1, look.underline,
+                                     look.alignment ? int(*look.alignment) : -1, look.fontSize.value_or(-1.0f));
+    const auto [known, added] = lookIndex_.emplace(key, int(classLooks_.size()));
+    if (added) classLooks_.push_back(look);
+    return known->second;
   }
-  // Whether a span with these classes stands as a block.
-  bool isBlockSpan(const std::string& classes) const {
-    for (const std::string& name : classNames(classes)) {
-      const auto found = sheet_.spanBlocks.find(name);
-      if (found != sheet_.spanBlocks.end() && found->second) return true;
-    }
-    return false;
+  // The bytes of the <style> element being read go to the sheet, a slice's budget at a time; false
+  // when the slice is spent.
+  bool stepSheet(size_t stop) {
+    const std::string_view html(html_);
+    // Its end tag, when it begins before `stop`.
+    const size_t end = findEndTag(html, "style", i_, std::min(html.size(), stop + 8));
+    const size_t to = end != std::string_view::npos ? end : std::min(stop, html.size());
+    i_ += sheet_.read(html.substr(i_, to - i_), stop > i_ ? stop - i_ : 0);
+    if (i_ < to || sheet_.busy()) return false;
+    if (end == std::string_view::npos && to < html.size()) return false;
+    // The sheet is read: what follows it has its look.
+    sheetOpen_ = false;
+    sheet_.endSheet();
+    sheetRead_ = true;
+    const int before = pageLook_;
+    pageLook_ = lookIndex(sheet_.pageLook());
+    style_ = classLooks_[size_t(pageLook_)];
+    if (look_ == before) look_ = pageLook_;
+    const size_t close = end == std::string_view::npos ? end : html.find('>', end);
+    i_ = close == std::string_view::npos ? html.size() : close + 1;
+    return true;
   }
   // One comment, tag or run of text (up to `stop` at most); false when a run's piece before `stop`
   // would cut its first character or entity in two (the slice ends there).
   bool step(size_t stop) {
+    if (sheetOpen_) return stepSheet(stop);
     const std::string& html = html_;
     size_t& i = i_;
     if (html.compare(i, 4, "<!--") == 0) {
@@ -492,16 +303,16 @@ class WebView::Reader {
     std::string tag = html.substr(i + 1, close - i - 1);
     i = close + 1;
     bool ending = !tag.empty() && tag[0] == '/';
-    std::string name = lower(tag.substr(ending ? 1 : 0));
+    std::string name = lowerASCII(tag.substr(ending ? 1 : 0));
     name = name.substr(0, name.find_first_of(" \t\r\n/"));
-    if (!ending && (name == "script" || name == "style")) {
-      // Script and style contents are not text; a style sheet says how the text looks.
-      size_t end = lowered_.find("</" + name, i);
-      if (name == "style") {
-        sheet_ = readStyleSheet(html.substr(i, end == std::string::npos ? std::string::npos : end - i));
-        style_ = sheet_.page.style;
-        lookOfRules_.clear();
-      }
+    if (!ending && name == "style") {
+      // A style sheet is no text: it says how the text after it looks (stepSheet reads it).
+      sheetOpen_ = true;
+      return true;
+    }
+    if (!ending && name == "script") {
+      // Script contents are not text.
+      const size_t end = findEndTag(html, "script", i, html.size());
       i = end == std::string::npos ? html.size() : html.find('>', end) + 1;
       if (i == 0) i = html.size();
       return true;
@@ -514,16 +325,16 @@ class WebView::Reader {
         linkHref_ = attribute(" " + tag, "href");
       } else if (inLink_) {
         inLink_ = false;
-        links_.emplace_back(collapse(decodeEntities(linkText_)), linkHref_);
+        links_.emplace_back(collapseWhiteSpace(decodeEntities(linkText_)), linkHref_);
       }
     } else if (name == "p") {
       // A paragraph has the look of its classes until it ends.
       finishLine();
-      look_ = ending ? -1 : lookOfClasses(attribute(" " + tag, "class"));
+      look_ = ending ? pageLook_ : lookOfClasses(attribute(" " + tag, "class"));
     } else if (name == "span") {
       // A span the sheet makes a block stands on lines of its own.
       if (!ending) {
-        const bool block = isBlockSpan(attribute(" " + tag, "class"));
+        const bool block = sheet_.isBlockSpan(attribute(" " + tag, "class"));
         openSpans_.push_back(block);
         if (block) finishLine();
       } else if (!openSpans_.empty()) {
@@ -541,7 +352,6 @@ class WebView::Reader {
   }
 
   const std::string html_;
-  const std::string lowered_;  // once: end tags are searched in it, page after page
   size_t i_ = 0;
   bool done_ = false;
   std::string& text_;
@@ -551,9 +361,13 @@ class WebView::Reader {
   TextStyle& style_;
   std::vector<TextStyle>& classLooks_;
   std::vector<std::pair<size_t, int>>& lookFrom_;
-  StyleSheet sheet_;
-  std::map<std::vector<size_t>, int> lookOfRules_;  // class rules that match -> their look
-  std::map<std::string, int> lookOfAttribute_;     // a class attribute -> its look
+  // The page's sheets as far as they are read, whether one is being read and whether one was; the
+  // looks made (by value), their sizes and the look of text in no paragraph of a class.
+  WebStyleSheet sheet_;
+  bool sheetOpen_ = false, sheetRead_ = false;
+  std::map<std::tuple<int64_t, bool, int, float>, int> lookIndex_;
+  std::vector<float> sizes_;
+  int pageLook_ = -1;
   int look_ = -1;                                   // the look of the paragraph being read
   std::vector<bool> openSpans_;                     // whether each span open is a block
   // The line's bytes read and not yet decoded (an entity that may go on), and which link each
@@ -600,7 +414,7 @@ class WebView::Fetch : public foundation::URLReplyCollector {
   void connectionDidFinishLoading(foundation::URLConnection&) override {
     auto v = view_.lock();
     if (!v || v->generation_ != generation_) return;
-    v->show(replyBody());  // finishes when the page is read
+    v->show(takeReplyBody());  // finishes when the page is read
   }
   void connection_didFailWithError(foundation::URLConnection&, const foundation::URLError& error) override {
     auto v = view_.lock();
@@ -656,6 +470,7 @@ WebView::WebView(const Rect& frame)
 
 WebView::~WebView() {
   label_->owner = nullptr;
+  closePageFaces();
   foundation::RunLoop::main().invalidate(sliceCall_);
   if (connection_) connection_->cancel();
 }
@@ -749,6 +564,12 @@ bool WebView::layOutSlice(size_t budget) const {
     if (nl == std::string::npos && reader_) break;  // the last line read so far may go on
     const size_t end = nl == std::string::npos ? text_.size() : nl;
     const Font font = fontOf(lookAt(from));  // a paragraph's lines are of its look
+    // A face opened for the first time costs as much as a long piece of text: a slice opens two at
+    // the most.
+    if (!engine::LabelTTF::isFontOpen(font.name, font.pointSize)) {
+      if (spent > 0 && spent + budget / 2 > budget) break;
+      spent += budget / 2;
+    }
     if (from == end) {  // an empty line
       t.lines.emplace_back();
       t.starts.push_back(from);
@@ -809,7 +630,8 @@ void WebView::layOutToByte(size_t byte) const {
 const WebView::TextStyle& WebView::lookAt(size_t byte) const {
   const auto next = std::upper_bound(lookFrom_.begin(), lookFrom_.end(), byte,
                                      [](size_t b, const std::pair<size_t, int>& from) { return b < from.first; });
-  if (next == lookFrom_.begin() || std::prev(next)->second < 0) return readStyle_;
+  static const TextStyle kDefault;
+  if (next == lookFrom_.begin() || std::prev(next)->second < 0) return kDefault;
   return classLooks_[size_t(std::prev(next)->second)];
 }
 
@@ -1045,11 +867,10 @@ void WebView::start(const Entry& entry) {
   });
   std::string scheme = schemeOf(entry.request.url);
   if (entry.isHTML || scheme == "about") {
-    std::string html = entry.html;
-    loop.post([weak, generation, html] {
+    loop.post([weak, generation, html = entry.html]() mutable {
       auto v = weak.lock();
       if (!v || v->generation_ != generation) return;
-      v->show(html);
+      v->show(std::move(html));
     });
     return;
   }
@@ -1082,7 +903,8 @@ void WebView::start(const Entry& entry) {
   });
 }
 
-void WebView::show(const std::string& html) {
+void WebView::show(std::string html) {
+  closePageFaces();
   title_.clear();
   text_.clear();
   links_.clear();
@@ -1092,7 +914,7 @@ void WebView::show(const std::string& html) {
   style = TextStyle();
   classLooks_.clear();
   lookFrom_.clear();
-  reader_ = std::make_unique<Reader>(html, text_, linkAt_, rawLinks_, title_, style, classLooks_, lookFrom_);
+  reader_ = std::make_unique<Reader>(std::move(html), text_, linkAt_, rawLinks_, title_, style, classLooks_, lookFrom_);
   readOn();  // the first slice now (a page of ordinary size is read whole)
   // Each line is drawn in its own look (drawText), the page's from the style sheet in its head,
   // read with the first slice.
@@ -1106,7 +928,23 @@ void WebView::readOn() {
   const bool more = reader_->read(kReadSliceBytes);
   for (size_t i = links_.size(); i < rawLinks_.size(); ++i)
     links_.emplace_back(rawLinks_[i].first, resolveURL(request_.url, rawLinks_[i].second));
+  // The sizes the new looks open a face for, unless something else has it open already.
+  for (; looksSeen_ < classLooks_.size(); ++looksSeen_) {
+    const TextStyle& look = classLooks_[looksSeen_];
+    if (!look.fontSize || std::find(pageFaces_.begin(), pageFaces_.end(), *look.fontSize) != pageFaces_.end()) continue;
+    if (!engine::LabelTTF::isFontOpen(fontOf(look).name, *look.fontSize)) pageFaces_.push_back(*look.fontSize);
+  }
   if (!more) reader_.reset();
+}
+
+void WebView::closePageFaces() {
+  for (const float size : pageFaces_) {
+    TextStyle look;
+    look.fontSize = size;
+    engine::LabelTTF::closeFont(fontOf(look).name, size);
+  }
+  pageFaces_.clear();
+  looksSeen_ = 0;
 }
 
 void WebView::finish() {

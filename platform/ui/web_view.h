@@ -22,6 +22,7 @@
 #include "platform/foundation/url_connection.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/web_style_sheet.h"
 
 namespace ui {
 
@@ -95,27 +96,22 @@ class WebView : public View {
   std::string visibleText() const override { return text_; }
   void layoutSubviews() override;
 
-  // The look of a page's text, from its style sheet's rules for "body" and "p": colour ("#rrggbb",
-  // "#rgb" or a colour's name), "text-decoration:underline", "text-align" and "font-size" in px.
-  // A paragraph of a class that a "p.<class>" rule names takes what that rule says over it. The
-  // more specific rule wins (a class's over "p", "p" over "body"), and of rules of one kind the
-  // later. A span of a class that a "span.<class>" rule makes "display:block" stands on lines of
-  // its own. Anything else in the sheet is not read.
-  struct TextStyle {
-    std::optional<Color> color;
-    bool underline = false;
-    std::optional<TextAlignment> alignment;
-    std::optional<float> fontSize;
-  };
+  // The look of a page's text, from its style sheets' rules for "body" and "p": colour ("#rrggbb",
+  // "#rgb" or a colour's name), "text-decoration:underline", "text-align" and "font-size" in px
+  // (whole points; a page shows at most a few sizes). A paragraph of a class that a "p.<class>"
+  // rule names takes what that rule says over it. The more specific rule wins (a class's over
+  // "p", "p" over "body"), and of rules of one kind the later. A span of a class that a
+  // "span.<class>" rule makes "display:block" stands on lines of its own. Anything else in a sheet
+  // is not read. A page's sheets add up, each styling what follows it (WebStyleSheet).
+  using TextStyle = WebTextStyle;
   // HTML to its title, its readable text and its links (for the stand-in and its tests).
   struct Page {
     std::string title, text;
     std::vector<std::pair<std::string, std::string>> links;
     std::vector<int> linkAt;  // a byte of `text` -> the index of its link in `links`, or -1
-    TextStyle style;          // the look of paragraphs of no class the sheet names
-    // The looks of paragraphs of the classes the sheet names (each over `style`), and where they
-    // hold: from the byte of `text` an entry names on, the look it names (-1: `style`), until the
-    // next entry.
+    TextStyle style;          // the look of paragraphs of no class the sheets name (the last sheet's)
+    // The looks of the page's paragraphs, and where they hold: from the byte of `text` an entry
+    // names on, the look it names (-1: no sheet's, the default look), until the next entry.
     std::vector<TextStyle> classLooks;
     std::vector<std::pair<size_t, int>> lookFrom;
   };
@@ -175,7 +171,9 @@ class WebView : public View {
   std::optional<std::string> linkAtTextPoint(Point inText) const;
   void navigate(const Entry& entry, WebViewNavigationType type, bool record);
   void start(const Entry& entry);
-  void show(const std::string& html);
+  void show(std::string html);
+  // Lets go of the faces only this page's looks opened.
+  void closePageFaces();
   void finish();
   void fail(const foundation::URLError& error);
 
@@ -209,8 +207,11 @@ class WebView : public View {
     std::vector<Run> runs;
   };
   mutable std::vector<RenderedLine> renderedLines_;
-  // What the page says of its text's look (see Page).
+  // What the page says of its text's look (see Page), and the sizes of text its looks opened a
+  // face for.
   TextStyle readStyle_;
+  std::vector<float> pageFaces_;
+  size_t looksSeen_ = 0;  // classLooks_ whose sizes are in pageFaces_
   std::vector<TextStyle> classLooks_;
   std::vector<std::pair<size_t, int>> lookFrom_;
   std::shared_ptr<Fetch> fetch_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/label_ttf.h"
 #include "platform/engine/renderer.h"
 #include "platform/foundation/reachability.h"
 #include "platform/ui/testing.h"
@@ -342,6 +343,142 @@ TEST_F(WebViewTest, ASpanTheSheetMakesABlockBreaksTheLine) {
     EXPECT_EQ(web->displayedLines().size(), size_t(std::count(c.text.begin(), c.text.end(), '\n') + 1));
     web->removeFromSuperview();
   }
+}
+
+// Each paragraph's look comes from the rules of its own classes, the later rule over the earlier
+// property by property, however many rules the sheet holds; a later sheet adds its rules for what
+// follows it and leaves what came before as it was; sizes are whole points; a rule the sheet's end
+// cuts off says nothing.
+TEST_F(WebViewTest, ParagraphLooksComeFromTheirClassesRulesAndALaterSheetStylesWhatFollowsIt) {
+  const Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  struct Look {
+    std::optional<Color> color;
+    std::optional<float> size;
+  };
+  struct Case {
+    std::string html;
+    std::vector<Look> paragraphs;
+  };
+  std::string manyRules;
+  for (int i = 0; i < 2000; ++i) manyRules += "p.a{color:red}";
+  const Case cases[] = {
+      {"<style>p.a{color:red} p.b{color:blue} p.a{font-size:20px}</style><p class='a b'>x</p><p class='a'>x</p>",
+       {{blue, 20}, {red, 20}}},
+      {"<style>" + manyRules + "p.b{color:blue}</style><p class='b a'>x</p><p class='a c'>x</p><p class='c'>x</p>",
+       {{blue, {}}, {red, {}}, {{}, {}}}},
+      // The second sheet restyles the paragraphs after it, of a class attribute seen before too.
+      {"<style>p.a{color:red}</style><p class='a'>x</p><style>p.a{color:blue}</style><p class='a'>x</p>",
+       {{red, {}}, {blue, {}}}},
+      {"<style>p{color:red}</style><p>x</p><style>p{color:blue}</style><p>x</p>", {{red, {}}, {blue, {}}}},
+      {"<style>p{color:red}</style><p>x</p><style>P.A{font-size:20px}</style><p class='a'>x</p><p>x</p>",
+       {{red, {}}, {red, 20}, {red, {}}}},
+      {"<style>p.a{font-size:20.4px}p.b{font-size:19.5px}</style><p class='a'>x</p><p class='b'>x</p>",
+       {{{}, 20}, {{}, 20}}},
+      {"<style>p{color:red} p{color:blue</style><p>x</p>", {{red, {}}}},
+      {"<style>p{color:red} p.a, p{color:blue", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html.substr(0, 120));
+    const WebView::Page page = WebView::parseHTML(c.html);
+    std::vector<Look> looks;
+    for (size_t at = 0; at < page.text.size(); at = page.text.find('\n', at) + 1) {
+      int look = -1;
+      for (const auto& [from, index] : page.lookFrom)
+        if (from <= at) look = index;
+      const WebView::TextStyle style = look < 0 ? WebView::TextStyle() : page.classLooks[size_t(look)];
+      looks.push_back({style.color, style.fontSize});
+      if (page.text.find('\n', at) == std::string::npos) break;
+    }
+    ASSERT_EQ(looks.size(), c.paragraphs.size());
+    for (size_t i = 0; i < looks.size(); ++i) {
+      EXPECT_EQ(looks[i].color, c.paragraphs[i].color) << i;
+      EXPECT_EQ(looks[i].size, c.paragraphs[i].size) << i;
+    }
+  }
+}
+
+// A sheet is read a slice a turn like the rest of the page, and the text after it waits for it:
+// wherever a slice ends (at the sheet's end tag, in a rule of many selectors), the sheet's last
+// rule gives the paragraph after it its size.
+TEST_F(WebViewTest, ASheetIsReadASliceATurnAndEndsWhereverASliceEnds) {
+  constexpr size_t kRead = 32 * 1024;  // bytes of the page a turn reads
+  // A rule and blanks (each byte of them a byte of a turn's budget); a rule of many selectors.
+  const std::string rules = "p.f{color:red}";
+  std::string selectors;
+  for (int i = 0; selectors.size() < 40000; ++i) selectors += "p.f" + std::to_string(i) + ",\n";
+  selectors += "p.g{color:red}";
+  const std::string last = "p{font-size:30px}";
+  const float pitch = Font::systemFontOfSize(30).lineHeight();
+  struct Case {
+    const std::string& rules;
+    size_t end;  // where "</style>" starts: the second turn's slice ends 9 bytes before it to 3 after
+  };
+  const Case cases[] = {{rules, 2 * kRead - 9}, {rules, 2 * kRead - 4}, {rules, 2 * kRead - 1},
+                        {rules, 2 * kRead},     {rules, 2 * kRead + 3}, {selectors, 2 * kRead}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    const std::string head = "<style>" + c.rules;
+    const std::string html =
+        head + std::string(c.end - head.size() - last.size(), ' ') + last + "</style><p>Drum</p>";
+    ASSERT_EQ(html.find("</style>"), c.end);
+    auto web = WebView::create(Rect(0, 0, 300, 400));
+    window().presentationLayer()->addSubview(web);
+    web->loadHTMLString_baseURL(html, "");
+    advance(0);
+    EXPECT_TRUE(web->isLoading());
+    EXPECT_EQ(web->pageText(), "");  // nothing shows before the sheet says how
+    int turns = 1;
+    for (; turns < 20 && web->isLoading(); ++turns) advance(1.0 / 60);
+    ASSERT_FALSE(web->isLoading());
+    EXPECT_GE(turns, 3);
+    EXPECT_EQ(web->pageText(), "Drum");
+    EXPECT_EQ(web->scrollView()->contentSize().height, std::ceil(pitch) + 16);
+    web->removeFromSuperview();
+  }
+}
+
+// A page shows its text in a few whole sizes at most (each a face to open and keep): a size past
+// those takes the nearest of them. The faces only the page opened go with it; one that was open
+// before it stays.
+TEST_F(WebViewTest, APageShowsAFewSizesAndLetsTheirFacesGoWithIt) {
+  ASSERT_TRUE(engine::LabelTTF::prepareFont("Helvetica", 44));
+  std::string html = "<style>";
+  for (int size = 41; size <= 52; ++size)
+    html += "p.s" + std::to_string(size) + "{font-size:" + std::to_string(size) + ".25px}";
+  html += "</style>";
+  for (int size = 41; size <= 52; ++size) html += "<p class='s" + std::to_string(size) + "'>Drum</p>";
+  std::vector<float> sizes;
+  for (const auto& look : WebView::parseHTML(html).classLooks)
+    if (look.fontSize && std::find(sizes.begin(), sizes.end(), *look.fontSize) == sizes.end())
+      sizes.push_back(*look.fontSize);
+  EXPECT_EQ(sizes, (std::vector<float>{41, 42, 43, 44, 45, 46, 47, 48}));
+
+  auto web = WebView::create(Rect(0, 0, 300, 400));
+  window().presentationLayer()->addSubview(web);
+  web->loadHTMLString_baseURL(html, "");
+  advance(0);
+  // The last four paragraphs (49 to 52) in the nearest size the page has (measured once the page
+  // is read: the faces are the page's).
+  float height = 4 * Font::systemFontOfSize(48).lineHeight();
+  for (int size = 41; size <= 48; ++size) height += Font::systemFontOfSize(float(size)).lineHeight();
+  // Laid out over a few turns (a turn opens a face or two).
+  for (int turn = 0; turn < 20 && web->scrollView()->contentSize().height < std::ceil(height) + 16; ++turn)
+    advance(1.0 / 60);
+  EXPECT_EQ(web->scrollView()->contentSize().height, std::ceil(height) + 16);
+  EXPECT_TRUE(engine::LabelTTF::isFontOpen("Helvetica", 41));
+  EXPECT_FALSE(engine::LabelTTF::isFontOpen("Helvetica", 49));
+
+  web->loadHTMLString_baseURL("<p>Drum</p>", "");
+  advance(0);
+  for (int size = 41; size <= 48; ++size)
+    EXPECT_EQ(engine::LabelTTF::isFontOpen("Helvetica", float(size)), size == 44) << size;
+  // A view that goes lets its page's faces go too.
+  web->loadHTMLString_baseURL(html, "");
+  for (int turn = 0; turn < 10 && web->isLoading(); ++turn) advance(1.0 / 60);
+  EXPECT_TRUE(engine::LabelTTF::isFontOpen("Helvetica", 41));
+  web->removeFromSuperview();
+  web.reset();
+  EXPECT_FALSE(engine::LabelTTF::isFontOpen("Helvetica", 41));
 }
 
 TEST_F(WebViewTest, ATapOnALinksTextFollowsItAndADragScrolls) {
