@@ -1,8 +1,9 @@
 // What the turns of the run loop cost the network layer while its replies' bodies wait in the
 // sockets: on each turn the layer takes its share of body bytes, copies them where the delegates
 // read them and hands them over. Only the turns are timed, on the processor time of the thread
-// that runs them; the loopback server refills the sockets between them. Bodies go either to a delegate that reads them whole (gathered into fresh memory,
-// as pictures and replies are) or to one that reads them in pieces: one of 16 MiB, four of 4 MiB,
+// that runs them; the loopback server refills the sockets between them. Bodies go either to a
+// delegate that reads them whole (gathered into fresh memory, as pictures and replies are) or to
+// one that reads them in pieces: one of 16 MiB, four of 4 MiB,
 // and a hundred of 256 KiB. The counters give the body bytes a turn took (MiB_per_turn) and what
 // the turns cost for each MiB of them (ms_per_MiB): the per-turn share of body bytes in
 // url_connection.h is sized from that figure.

@@ -1,7 +1,8 @@
 #pragma once
 // What the service's web page screens share: the outside-link rule (links to the maker's redirects,
 // an affiliate network, a link shortener and the store open in the system browser), the one kind of
-// address loaded inside a page (http and https), the error panel, and the script that lays a page out for the tablet's popover width.
+// address loaded inside a page (http and https), the error panel, and the script that lays a page
+// out for the tablet's popover width.
 #include <memory>
 #include <string>
 #include <vector>
