@@ -68,11 +68,9 @@ struct DecodeBudget {
 struct LibraryReading {
   std::optional<PictureHeader> header;
   std::string refusal;  // why the library or its limits refused the picture; empty when read
-  bool tooLarge = false;  // refused for its size or the memory its decode would take
 };
 
 void refuseTooLarge(LibraryReading& r) {
-  r.tooLarge = true;
   char line[160];
   if (r.header->width == 0 || r.header->height == 0 || r.header->width > kMaxPictureSide ||
       r.header->height > kMaxPictureSide)
@@ -91,16 +89,10 @@ bool tooLarge(const PictureHeader& h) {
 
 // ---------------------------------------------------------------- PNG, through libpng
 
-// Ancillary chunks kept by libpng at most, and the most bytes it may take for one: nothing drawn
-// needs more than the palette and tRNS, which are critical or small.
+// Ancillary chunks libpng keeps at most, and the most bytes it may take for one: none is kept
+// (below), and these hold should that change.
 constexpr int kMostPngChunksKept = 16;
 constexpr png_alloc_size_t kMostPngChunkBytes = 64 << 10;
-
-// Chunks libpng would read and keep though nothing here draws them, skipped unread as unknown
-// chunks are: text (zTXt and iTXt would be inflated, up to megabytes each, before the pixels), the
-// colour profile (inflated too), suggested palettes and camera data.
-constexpr png_byte kPngChunksSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
-constexpr int kPngChunksSkippedCount = 6;
 
 struct PngJob {
   const unsigned char* data;
@@ -138,8 +130,11 @@ bool pngRun(png_structp png, png_infop info, PngJob& job) {
   png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
   png_set_chunk_cache_max(png, kMostPngChunksKept);
   png_set_chunk_malloc_max(png, kMostPngChunkBytes);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPngChunksSkipped, kPngChunksSkippedCount);
+  // Every chunk but those the pixels need (IHDR, PLTE, tRNS, IDAT, IEND) is skipped unread, as
+  // unknown chunks are: text (zTXt and iTXt would be inflated, up to megabytes each, before the
+  // pixels), colour profiles (inflated too), suggested palettes, camera data. Nothing drawn uses
+  // them: no transformation here reads gamma or colour space.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_read_fn(png, &job, pngRead);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;

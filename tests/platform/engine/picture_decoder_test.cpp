@@ -83,8 +83,10 @@ std::string gifOfCodes(std::initializer_list<std::pair<unsigned, unsigned>> code
 
 // A PNG of `w` x `h` written by libpng: colour type, bit depth and interlacing as given, samples
 // varied across the picture, a palette of 16 colours for palette pictures, and `alphas` as its tRNS
-// (palette alphas, or one sample value for a transparent grey or RGB colour).
-std::string pngOf(int w, int h, int colourType, int depth, bool interlaced, std::vector<png_byte> alphas = {}) {
+// (palette alphas, or one sample value for a transparent grey or RGB colour); with `ancillary`, a
+// gamma, a background colour and a compressed text too.
+std::string pngOf(int w, int h, int colourType, int depth, bool interlaced, std::vector<png_byte> alphas = {},
+                  bool ancillary = false) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -108,6 +110,17 @@ std::string pngOf(int w, int h, int colourType, int depth, bool interlaced, std:
       png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
     else
       png_set_tRNS(png, info, nullptr, 0, &colour);
+  }
+  if (ancillary) {
+    png_set_gAMA(png, info, 1 / 2.2);
+    png_color_16 background{0, 10, 20, 30, 10};
+    png_set_bKGD(png, info, &background);
+    char key[] = "Comment", text[] = "a comment the pixels do not need";
+    png_text comment{};
+    comment.compression = PNG_TEXT_COMPRESSION_zTXt;
+    comment.key = key;
+    comment.text = text;
+    png_set_text(png, info, &comment, 1);
   }
   png_write_info(png, info);
   const int channels = png_get_channels(png, info);
@@ -484,6 +497,8 @@ TEST(PictureDecoder, PicturesDecodeAsSdlImageDecodedThem) {
       {"RGB 16 bits", pngOf(13, 7, PNG_COLOR_TYPE_RGB, 16, false)},
       {"RGB with a transparent colour", pngOf(13, 7, PNG_COLOR_TYPE_RGB, 8, false, {37})},
       {"RGBA", pngOf(13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, false)},
+      {"RGBA with gamma, background and text", pngOf(13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}, true)},
+      {"palette with gamma, background and text", pngOf(13, 7, PNG_COLOR_TYPE_PALETTE, 4, false, {0}, true)},
       {"RGBA 16 bits", pngOf(13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 16, false)},
       {"RGBA interlaced", pngOf(13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, true)},
       {"grey 2 bits interlaced", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 2, true)},
