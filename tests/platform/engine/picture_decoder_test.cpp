@@ -1,14 +1,12 @@
-// Pictures from outside: the walk of their structure, their type and size, the limits checked
-// before decoding, and fitting a picture to the size it is drawn at.
+// Pictures from outside: their reading by their own libraries or the walk of their structure,
+// their type and size, the limits checked before and while decoding, what they decode to, and
+// fitting a picture to the size it is drawn at.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
-
-#include <cstdio>
-
-#include <jpeglib.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -19,6 +17,9 @@
 #include "platform/engine/picture_decoder.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+
+// after <cstdio>: the JPEG library's header needs size_t and FILE declared
+#include <jpeglib.h>
 
 using namespace engine;
 
@@ -189,7 +190,6 @@ void expectSameSurface(SDL_Surface* ours, SDL_Surface* theirs) {
   Uint32 ourKey = 0, theirKey = 0;
   EXPECT_EQ(SDL_GetColorKey(ours, &ourKey), SDL_GetColorKey(theirs, &theirKey));
   EXPECT_EQ(ourKey, theirKey);
-  EXPECT_EQ(SDL_GetSurfaceBlendMode(ours, nullptr), SDL_GetSurfaceBlendMode(theirs, nullptr));
   SDL_BlendMode ourBlend, theirBlend;
   SDL_GetSurfaceBlendMode(ours, &ourBlend);
   SDL_GetSurfaceBlendMode(theirs, &theirBlend);
