@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libplist-dev libexpat1-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
-  libssl-dev zlib1g-dev libpng-dev libmp3lame-dev libicu-dev
+  libssl-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libmp3lame-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation2

@@ -2,12 +2,23 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <climits>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
+
+// after <cstdio>: the JPEG library's header needs size_t and FILE declared
+#include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/foundation/log.h"
 
@@ -22,110 +33,353 @@ uint32_t le32(const unsigned char* p) { return le16(p + 2) << 16 | le16(p); }
 
 uint64_t pixelBytes(uint32_t w, uint32_t h) { return uint64_t(w) * h * 4; }
 
-std::optional<PictureHeader> pngHeader(const unsigned char* d, size_t n) {
-  // Chunks after the signature: length, name, data, check; IHDR first, then to IEND. The decoder
-  // makes the picture at IHDR's size whatever follows, so IHDR gives the size.
-  size_t i = 8;
-  std::optional<PictureHeader> h;
-  bool pixels = false;
-  while (i + 12 <= n) {
-    const uint64_t length = be32(d + i);
-    const unsigned char* name = d + i + 4;
-    if (length > n - i - 12) return std::nullopt;  // cut short
-    if (!h) {
-      if (std::memcmp(name, "IHDR", 4) != 0 || length < 13) return std::nullopt;
-      h = PictureHeader{"PNG", be32(d + i + 8), be32(d + i + 12)};
-      h->decodeBytes = pixelBytes(h->width, h->height);
-    } else if (std::memcmp(name, "IHDR", 4) == 0) {
-      return std::nullopt;
-    } else if (std::memcmp(name, "IDAT", 4) == 0) {
-      pixels = true;
-    } else if (std::memcmp(name, "IEND", 4) == 0) {
-      if (!pixels) return std::nullopt;
-      return h;
-    }
-    i += 12 + size_t(length);
-  }
-  return std::nullopt;  // no IEND
+// While a picture is decoded on a thread, every allocation the decoders make on that thread (through
+// SDL, and libpng's through its own memory functions) is counted against kMaxPictureBytes, and the
+// one that would pass it fails; the JPEG library, which takes its memory from the C library, is
+// held to what is left by its memory manager's limit. Whatever a picture's blocks claim beyond its
+// header, the decode cannot take more.
+thread_local uint64_t* tDecodeBudget = nullptr;
+SDL_malloc_func sMalloc;
+SDL_calloc_func sCalloc;
+SDL_realloc_func sRealloc;
+SDL_free_func sFree;
+
+bool take(size_t bytes) {
+  if (!tDecodeBudget) return true;
+  if (bytes > *tDecodeBudget) return false;
+  *tDecodeBudget -= bytes;
+  return true;
+}
+void* budgetMalloc(size_t size) { return take(size) ? sMalloc(size) : nullptr; }
+void* budgetCalloc(size_t count, size_t size) {
+  if (size && count > SIZE_MAX / size) return nullptr;
+  return take(count * size) ? sCalloc(count, size) : nullptr;
+}
+void* budgetRealloc(void* p, size_t size) { return take(size) ? sRealloc(p, size) : nullptr; }
+void budgetFree(void* p) { sFree(p); }
+
+struct DecodeBudget {
+  uint64_t left = kMaxPictureBytes;
+  DecodeBudget() { tDecodeBudget = &left; }
+  ~DecodeBudget() { tDecodeBudget = nullptr; }
+};
+
+// A picture the libraries read: its header, and the reason it is refused when it is.
+struct LibraryReading {
+  std::optional<PictureHeader> header;
+  std::string refusal;  // why the library or its limits refused the picture; empty when read
+};
+
+void refuseTooLarge(LibraryReading& r) {
+  char line[160];
+  if (r.header->width == 0 || r.header->height == 0 || r.header->width > kMaxPictureSide ||
+      r.header->height > kMaxPictureSide)
+    std::snprintf(line, sizeof line, "%u x %u pixels; pictures up to %u on a side are shown", r.header->width,
+                  r.header->height, kMaxPictureSide);
+  else
+    std::snprintf(line, sizeof line, "it would take %llu MB to decode; pictures up to %llu MB are decoded",
+                  (unsigned long long)(r.header->decodeBytes >> 20), (unsigned long long)(kMaxPictureBytes >> 20));
+  r.refusal = line;
 }
 
-// The most scans a JPEG may have. Encoders write about ten for a progressive picture (one a
-// component for a sequential one), and each scan costs the decoder a pass over every block of the
-// picture whatever its data holds, so a picture of thousands of empty scans costs minutes.
-constexpr int kMostJpegScans = 100;
+bool tooLarge(const PictureHeader& h) {
+  return h.width == 0 || h.height == 0 || h.width > kMaxPictureSide || h.height > kMaxPictureSide ||
+         h.decodeBytes > kMaxPictureBytes;
+}
 
-// Whether a frame marker is of an arithmetic-coded kind (SOF9 to SOF11, and SOF13 to SOF15 of the
-// hierarchical kind). Arithmetic decoding is the slowest: each scan is a pass of the arithmetic
-// decoder over every block, and a large picture of many scans kept a worker for seconds, sequential
-// as well as progressive. Ordinary encoders write Huffman; such a picture is refused.
-// Of the frame markers (no JPG or DAC among them), those are the ones of the fourth bit.
-bool arithmeticCoded(unsigned char frameMarker) { return (frameMarker & 0x08) != 0; }
+// ---------------------------------------------------------------- PNG, through libpng
 
-// `refused` is set when the walk stops at a kind of picture that is refused whatever its blocks.
-std::optional<PictureHeader> jpegHeader(const unsigned char* d, size_t n, bool& refused) {
-  // Segments and scans to EOI. The frame header (SOF0-SOF15 but DHT, JPG and DAC) gives the size
-  // and the components; a picture read in several scans (progressive, or one component a scan)
-  // keeps every component's coefficients (two bytes a sample, in whole 8 x 8 blocks) meanwhile.
-  std::optional<PictureHeader> h;
-  bool progressive = false;
-  int scans = 0;
-  uint64_t coefficients = 0;
-  size_t i = 2;
-  while (i + 2 <= n) {
-    if (d[i] != 0xFF) return std::nullopt;
-    const unsigned char marker = d[i + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++i;
-      continue;
-    }
-    if (marker == 0xD9) {  // EOI
-      if (!h || scans == 0) return std::nullopt;
-      if (progressive || scans > 1) h->decodeBytes += coefficients;
-      return h;
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length
-      i += 2;
-      continue;
-    }
-    if (i + 4 > n) return std::nullopt;
-    const size_t length = be16(d + i + 2);
-    if (length < 2 || length > n - i - 2) return std::nullopt;
-    const unsigned char* s = d + i + 4;  // the segment's data
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (h || length < 8) return std::nullopt;  // a second frame header is refused by the decoder too
-      if (arithmeticCoded(marker)) {
-        refused = true;
-        return std::nullopt;
+// Ancillary chunks libpng keeps at most, and the most bytes it may take for one: none is kept
+// (below), and these hold should that change.
+constexpr int kMostPngChunksKept = 16;
+constexpr png_alloc_size_t kMostPngChunkBytes = 64 << 10;
+
+struct PngJob {
+  const unsigned char* data;
+  size_t size, at = 0;
+  bool decode;  // the pixels too, not the header alone
+  std::string message;  // libpng's error
+  PictureHeader header{"PNG"};
+  SDL_Surface* surface = nullptr;
+  std::vector<png_bytep> rows;
+};
+
+void pngRead(png_structp png, png_bytep out, size_t length) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (length > job->size - job->at) png_error(png, "it is cut short");
+  std::memcpy(out, job->data + job->at, length);
+  job->at += length;
+}
+// Back to pngRun, before libpng would print the message.
+[[noreturn]] void pngError(png_structp png, png_const_charp message) {
+  static_cast<PngJob*>(png_get_error_ptr(png))->message = message;
+  png_longjmp(png, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+png_voidp pngMalloc(png_structp, png_alloc_size_t size) { return take(size) ? std::malloc(size) : nullptr; }
+void pngFree(png_structp, png_voidp p) { std::free(p); }
+
+// The header, and for a decode the pixels, into a surface of the kind SDL_image made of a PNG (so
+// that what the engine draws is the same): 16-bit samples cut to 8, small samples unpacked to a
+// byte, grey expanded to 8 bits, grey with alpha turned RGBA; a palette with exactly one
+// transparent entry (the others opaque) keeps its palette and makes that entry the colour key,
+// other palettes with tRNS become RGBA; the tRNS colour of others is the colour key.
+// Only plain locals between the jump's setting and a jump back; what outlives it is in `job`.
+bool pngRun(png_structp png, png_infop info, PngJob& job) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  png_set_chunk_cache_max(png, kMostPngChunksKept);
+  png_set_chunk_malloc_max(png, kMostPngChunkBytes);
+  // Every chunk but those the pixels need (IHDR, PLTE, tRNS, IDAT, IEND) is skipped unread, as
+  // unknown chunks are: text (zTXt and iTXt would be inflated, up to megabytes each, before the
+  // pixels), colour profiles (inflated too), suggested palettes, camera data. Nothing drawn uses
+  // them: no transformation here reads gamma or colour space.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_read_fn(png, &job, pngRead);
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colourType = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
+  job.header.width = width;
+  job.header.height = height;
+  job.header.decodeBytes = pixelBytes(width, height);
+  if (!job.decode || tooLarge(job.header)) return true;
+
+  png_set_strip_16(png);
+  png_set_interlace_handling(png);
+  png_set_packing(png);
+  if (colourType == PNG_COLOR_TYPE_GRAY) png_set_expand(png);
+  int key = -1;
+  png_color_16p transparent = nullptr;
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+    png_bytep alphas = nullptr;
+    int count = 0;
+    png_get_tRNS(png, info, &alphas, &count, &transparent);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+      int clear = -1, i = 0;
+      for (; i < count; ++i) {
+        if (alphas[i] == 0 && clear < 0) clear = i;
+        else if (alphas[i] != 255) break;
       }
-      const unsigned components = s[5];
-      if (components == 0 || length < 8 + 3 * components) return std::nullopt;
-      h = PictureHeader{"JPG", be16(s + 3), be16(s + 1)};
-      h->decodeBytes = pixelBytes(h->width, h->height);
-      progressive = marker == 0xC2 || marker == 0xC6;
-      unsigned maxH = 1, maxV = 1;
-      for (unsigned c = 0; c < components; ++c) {
-        const unsigned sampling = s[6 + 3 * c + 1];
-        if ((sampling >> 4) == 0 || (sampling & 15) == 0) return std::nullopt;
-        maxH = std::max(maxH, sampling >> 4);
-        maxV = std::max(maxV, sampling & 15u);
-      }
-      for (unsigned c = 0; c < components; ++c) {
-        const unsigned sampling = s[6 + 3 * c + 1];
-        // the component's blocks, over whole MCUs
-        const uint64_t mcusWide = (uint64_t(h->width) + 8 * maxH - 1) / (8 * maxH);
-        const uint64_t mcusHigh = (uint64_t(h->height) + 8 * maxV - 1) / (8 * maxV);
-        coefficients += mcusWide * (sampling >> 4) * mcusHigh * (sampling & 15) * 64 * 2;
-      }
-    }
-    i += 2 + length;
-    if (marker == 0xDA) {  // start of scan: entropy-coded data up to the next marker
-      if (!h || ++scans > kMostJpegScans) return std::nullopt;
-      while (i + 1 < n && !(d[i] == 0xFF && d[i + 1] != 0x00 && !(d[i + 1] >= 0xD0 && d[i + 1] <= 0xD7))) ++i;
-      if (i + 1 >= n) return std::nullopt;
+      if (i == count) key = clear;
+      else png_set_expand(png);
+    } else {
+      key = 0;
     }
   }
-  return std::nullopt;  // no EOI
+  if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
+  png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
+  const int channels = png_get_channels(png, info);
+  Uint32 r = 0, g = 0, b = 0, a = 0;
+  if (channels >= 3) {
+    r = 0x000000FF;
+    g = 0x0000FF00;
+    b = 0x00FF0000;
+    a = channels == 4 ? 0xFF000000 : 0;
+  }
+  job.surface = SDL_CreateRGBSurface(0, int(width), int(height), depth * channels, r, g, b, a);
+  if (!job.surface) png_error(png, "no memory is left for its pixels");
+  if (key != -1) {
+    if (colourType != PNG_COLOR_TYPE_PALETTE && transparent)
+      key = int(SDL_MapRGB(job.surface->format, Uint8(transparent->red), Uint8(transparent->green),
+                           Uint8(transparent->blue)));
+    SDL_SetColorKey(job.surface, SDL_TRUE, Uint32(key));
+  }
+  job.rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y)
+    job.rows[y] = static_cast<png_bytep>(job.surface->pixels) + size_t(y) * size_t(job.surface->pitch);
+  png_read_image(png, job.rows.data());
+  // The chunks after the pixels to IEND, so that a picture cut short is refused as before.
+  png_read_end(png, nullptr);
+  if (SDL_Palette* palette = job.surface->format->palette) {
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    if (colourType == PNG_COLOR_TYPE_GRAY) {
+      palette->ncolors = 256;
+      for (int i = 0; i < 256; ++i) palette->colors[i] = SDL_Color{Uint8(i), Uint8(i), Uint8(i), 255};
+    } else if (count > 0) {
+      palette->ncolors = std::min(count, 256);
+      for (int i = 0; i < palette->ncolors; ++i)
+        palette->colors[i] = SDL_Color{colours[i].red, colours[i].green, colours[i].blue, palette->colors[i].a};
+    }
+  }
+  return true;
+}
+
+// The size IHDR declares, read for the log line of a picture libpng refused for its size.
+std::optional<std::pair<uint32_t, uint32_t>> pngDeclaredSize(const unsigned char* d, size_t n) {
+  if (n < 24 || std::memcmp(d + 12, "IHDR", 4) != 0) return std::nullopt;
+  return std::pair{be32(d + 16), be32(d + 20)};
+}
+
+LibraryReading readPng(const unsigned char* d, size_t n, SDL_Surface** decoded) {
+  LibraryReading r;
+  PngJob job{d, n};
+  job.decode = decoded != nullptr;
+  png_structp png =
+      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning, nullptr, pngMalloc, pngFree);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const bool read = info && pngRun(png, info, job);
+  png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+  if (!read) {
+    if (job.surface) SDL_FreeSurface(job.surface);
+    const auto declared = pngDeclaredSize(d, n);
+    if (declared && (declared->first > kMaxPictureSide || declared->second > kMaxPictureSide || !declared->first ||
+                     !declared->second)) {
+      r.header = PictureHeader{"PNG", declared->first, declared->second, pixelBytes(declared->first, declared->second)};
+      refuseTooLarge(r);
+    } else {
+      r.refusal = job.message.empty() ? "libpng could not start" : job.message;
+    }
+    return r;
+  }
+  r.header = job.header;
+  if (tooLarge(*r.header)) {
+    refuseTooLarge(r);
+    return r;
+  }
+  if (decoded) *decoded = job.surface;
+  return r;
+}
+
+// ---------------------------------------------------------------- JPEG, through the JPEG library
+
+// The most scans a JPEG may have, as the library's own tools bound them. Encoders write about ten
+// for a progressive picture (one a component for a sequential one), and each scan costs the decoder
+// a pass over every block of the picture whatever its data holds, so a picture of thousands of
+// empty scans costs seconds.
+constexpr int kMostJpegScans = 100;
+
+struct JpegJob {
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  jpeg_progress_mgr progress{};
+  jmp_buf jump;
+  const unsigned char* data;
+  size_t size;
+  bool decode;
+  std::string message;  // the library's error, or the limit the picture passed
+  PictureHeader header{"JPG"};
+  SDL_Surface* surface = nullptr;
+};
+
+[[noreturn]] void jpegStop(j_common_ptr cinfo) {
+  auto* job = static_cast<JpegJob*>(cinfo->client_data);
+  if (job->message.empty()) {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    job->message = text;
+  }
+  std::longjmp(job->jump, 1);
+}
+
+// Warnings of corrupt data are let be, as they were: the library fills what is missing. But bytes
+// between markers, which the library skips, may hide a whole other picture behind what a reader of
+// the segments sees, and a file cut short was always refused.
+void jpegMessage(j_common_ptr cinfo, int level) {
+  if (level == -1 && (cinfo->err->msg_code == JWRN_EXTRANEOUS_DATA || cinfo->err->msg_code == JWRN_JPEG_EOF))
+    jpegStop(cinfo);
+}
+
+void jpegProgress(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > kMostJpegScans) {
+    static_cast<JpegJob*>(cinfo->client_data)->message =
+        "a JPEG of more than " + std::to_string(kMostJpegScans) + " scans";
+    std::longjmp(static_cast<JpegJob*>(cinfo->client_data)->jump, 1);
+  }
+}
+
+// What decoding takes at most: the decoded pixels and, for a picture read in several scans
+// (progressive, or one component a scan), every component's coefficients held meanwhile (two
+// bytes a sample, in whole blocks rounded to the component's sampling, as the library keeps them).
+uint64_t jpegDecodeBytes(const jpeg_decompress_struct& c) {
+  uint64_t bytes = pixelBytes(c.image_width, c.image_height);
+  if (c.progressive_mode || c.comps_in_scan < c.num_components) {
+    for (int i = 0; i < c.num_components; ++i) {
+      const jpeg_component_info& k = c.comp_info[i];
+      const uint64_t wide = (uint64_t(k.width_in_blocks) + k.h_samp_factor - 1) / k.h_samp_factor * k.h_samp_factor;
+      const uint64_t high = (uint64_t(k.height_in_blocks) + k.v_samp_factor - 1) / k.v_samp_factor * k.v_samp_factor;
+      bytes += wide * high * DCTSIZE2 * sizeof(JCOEF);
+    }
+  }
+  return bytes;
+}
+
+// The header, and for a decode the pixels, into a surface of the kind SDL_image made of a JPEG:
+// 24-bit RGB (grey expanded), or the four CMYK samples as they stand in a 32-bit pixel.
+// Only plain locals between the jump's setting and a jump back; what outlives it is in `job`.
+bool jpegRun(JpegJob& job) {
+  if (setjmp(job.jump)) return false;
+  jpeg_decompress_struct& c = job.cinfo;
+  jpeg_create_decompress(&c);
+  c.client_data = &job;
+  c.mem->max_memory_to_use = long(tDecodeBudget ? *tDecodeBudget : kMaxPictureBytes);
+  jpeg_mem_src(&c, job.data, static_cast<unsigned long>(job.size));
+  jpeg_read_header(&c, TRUE);
+  if (c.arith_code) {
+    // Arithmetic decoding is the slowest: each scan is a pass of the arithmetic decoder over every
+    // block, and a large picture of many scans kept a worker for seconds. Ordinary encoders write
+    // Huffman.
+    job.message = "an arithmetic-coded JPEG";
+    return false;
+  }
+  job.header.width = c.image_width;
+  job.header.height = c.image_height;
+  job.header.decodeBytes = jpegDecodeBytes(c);
+  if (!job.decode || tooLarge(job.header)) return true;
+
+  c.quantize_colors = FALSE;
+  c.out_color_space = c.num_components == 4 ? JCS_CMYK : JCS_RGB;
+  jpeg_calc_output_dimensions(&c);
+  if (c.num_components == 4)
+    job.surface = SDL_CreateRGBSurface(0, int(c.output_width), int(c.output_height), 32, 0x00FF0000, 0x0000FF00,
+                                       0x000000FF, 0xFF000000);
+  else
+    job.surface =
+        SDL_CreateRGBSurface(0, int(c.output_width), int(c.output_height), 24, 0x0000FF, 0x00FF00, 0xFF0000, 0);
+  if (!job.surface) {
+    job.message = "no memory is left for its pixels";
+    return false;
+  }
+  // What the library allocates is held to what the pixels left of the budget.
+  c.mem->max_memory_to_use = long(tDecodeBudget ? *tDecodeBudget : kMaxPictureBytes);
+  c.progress = &job.progress;
+  jpeg_start_decompress(&c);
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW row = static_cast<JSAMPROW>(job.surface->pixels) + size_t(c.output_scanline) * size_t(job.surface->pitch);
+    jpeg_read_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_decompress(&c);
+  return true;
+}
+
+LibraryReading readJpeg(const unsigned char* d, size_t n, SDL_Surface** decoded) {
+  LibraryReading r;
+  auto job = std::make_unique<JpegJob>();
+  job->data = d;
+  job->size = n;
+  job->decode = decoded != nullptr;
+  job->cinfo.err = jpeg_std_error(&job->errors);
+  job->errors.error_exit = jpegStop;
+  job->errors.emit_message = jpegMessage;
+  job->progress.progress_monitor = jpegProgress;
+  const bool read = jpegRun(*job);
+  jpeg_destroy_decompress(&job->cinfo);
+  if (!read) {
+    if (job->surface) SDL_FreeSurface(job->surface);
+    r.refusal = job->message;
+    return r;
+  }
+  r.header = job->header;
+  if (tooLarge(*r.header)) {
+    refuseTooLarge(r);
+    return r;
+  }
+  if (decoded) *decoded = job->surface;
+  return r;
 }
 
 // Skips GIF data sub-blocks from `i`; the index after the terminator, or 0 when cut short.
@@ -256,36 +510,6 @@ std::optional<PictureHeader> bmpHeader(const unsigned char* d, size_t n) {
   return h;
 }
 
-// While a picture is decoded on a thread, every allocation the decoder makes through SDL on that
-// thread is counted against kMaxPictureBytes, and the one that would pass it fails: whatever a
-// picture's blocks claim beyond what the walk saw, the decode cannot take more.
-thread_local uint64_t* tDecodeBudget = nullptr;
-SDL_malloc_func sMalloc;
-SDL_calloc_func sCalloc;
-SDL_realloc_func sRealloc;
-SDL_free_func sFree;
-
-bool take(size_t bytes) {
-  if (!tDecodeBudget) return true;
-  if (bytes > *tDecodeBudget) return false;
-  *tDecodeBudget -= bytes;
-  return true;
-}
-void* budgetMalloc(size_t size) { return take(size) ? sMalloc(size) : nullptr; }
-void* budgetCalloc(size_t count, size_t size) {
-  if (size && count > SIZE_MAX / size) return nullptr;
-  return take(count * size) ? sCalloc(count, size) : nullptr;
-}
-void* budgetRealloc(void* p, size_t size) { return take(size) ? sRealloc(p, size) : nullptr; }
-void budgetFree(void* p) { sFree(p); }
-
-
-struct DecodeBudget {
-  uint64_t left = kMaxPictureBytes;
-  DecodeBudget() { tDecodeBudget = &left; }
-  ~DecodeBudget() { tDecodeBudget = nullptr; }
-};
-
 enum class Signature { None, Png, Jpeg, Gif, Bmp };
 
 Signature signatureOf(const unsigned char* d, size_t n) {
@@ -298,10 +522,10 @@ Signature signatureOf(const unsigned char* d, size_t n) {
   return Signature::None;
 }
 
-std::optional<PictureHeader> readHeader(const unsigned char* data, size_t size, bool& refused) {
+std::optional<PictureHeader> readHeader(const unsigned char* data, size_t size) {
   switch (signatureOf(data, size)) {
-    case Signature::Png: return pngHeader(data, size);
-    case Signature::Jpeg: return jpegHeader(data, size, refused);
+    case Signature::Png: return readPng(data, size, nullptr).header;
+    case Signature::Jpeg: return readJpeg(data, size, nullptr).header;
     case Signature::Gif: return gifHeader(data, size);
     case Signature::Bmp: return bmpHeader(data, size);
     case Signature::None: break;
@@ -323,36 +547,40 @@ void preparePictureDecoding() {
 }
 
 std::optional<PictureHeader> readPictureHeader(const unsigned char* data, size_t size) {
-  bool refused = false;
-  return readHeader(data, size, refused);
+  return readHeader(data, size);
 }
 
 SDL_Surface* decodePicture(const void* data, size_t size, const char* what) {
   const auto* bytes = static_cast<const unsigned char*>(data);
-  bool refused = false;
-  auto header = readHeader(bytes, size, refused);
+  const Signature kind = signatureOf(bytes, size);
+  if (kind == Signature::None) {
+    FLOG("%s is refused: not a PNG, JPEG, GIF or BMP picture", what);
+    return nullptr;
+  }
+  preparePictureDecoding();
+  if (kind == Signature::Png || kind == Signature::Jpeg) {
+    // One reading by the format's own library, with its own limits.
+    SDL_Surface* surface = nullptr;
+    LibraryReading reading;
+    {
+      DecodeBudget budget;
+      reading = kind == Signature::Png ? readPng(bytes, size, &surface) : readJpeg(bytes, size, &surface);
+    }
+    if (!surface) FLOG("%s is refused: %s", what, reading.refusal.c_str());
+    return surface;
+  }
+  auto header = readHeader(bytes, size);
   if (!header) {
-    if (signatureOf(bytes, size) == Signature::None)
-      FLOG("%s is not a PNG, JPEG, GIF or BMP picture", what);
-    else if (refused)
-      FLOG("%s is refused: an arithmetic-coded JPEG", what);
-    else
-      FLOG("%s is cut short or its blocks do not add up", what);
+    FLOG("%s is refused: it is cut short or its blocks do not add up", what);
     return nullptr;
   }
-  if (header->width == 0 || header->height == 0 || header->width > kMaxPictureSide ||
-      header->height > kMaxPictureSide) {
-    FLOG("%s is %u x %u pixels; pictures up to %u on a side are shown", what, header->width, header->height,
-         kMaxPictureSide);
-    return nullptr;
-  }
-  if (header->decodeBytes > kMaxPictureBytes) {
-    FLOG("%s would take %llu MB to decode; pictures up to %llu MB are decoded", what,
-         (unsigned long long)(header->decodeBytes >> 20), (unsigned long long)(kMaxPictureBytes >> 20));
+  if (tooLarge(*header)) {
+    LibraryReading r{header};
+    refuseTooLarge(r);
+    FLOG("%s is refused: %s", what, r.refusal.c_str());
     return nullptr;
   }
   if (size > size_t(INT_MAX)) return nullptr;
-  preparePictureDecoding();
   SDL_Surface* surface = nullptr;
   {
     DecodeBudget budget;
@@ -361,12 +589,12 @@ SDL_Surface* decodePicture(const void* data, size_t size, const char* what) {
     surface = rw ? IMG_LoadTyped_RW(rw, 1, header->type) : nullptr;
   }
   if (!surface) {
-    FLOG("%s cannot be decoded: %s", what, IMG_GetError());
+    FLOG("%s is refused: it cannot be decoded: %s", what, IMG_GetError());
     return nullptr;
   }
   if (surface->w <= 0 || surface->h <= 0 || uint32_t(surface->w) > header->width ||
       uint32_t(surface->h) > header->height) {
-    FLOG("%s decoded at another size than its blocks give", what);
+    FLOG("%s is refused: it decoded at another size than its blocks give", what);
     SDL_FreeSurface(surface);
     return nullptr;
   }

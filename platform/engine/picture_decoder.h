@@ -1,7 +1,9 @@
 #pragma once
-// Pictures from outside the bundle (downloads, cached downloads, pictures inside data files): the
-// whole structure is walked first, so a picture too large for the screen, or one whose blocks do
-// not add up, is refused before any memory is spent on it.
+// Pictures from outside the bundle (downloads, cached downloads, pictures inside data files). PNGs
+// and JPEGs are read once, by libpng and the JPEG library, under the limits those libraries offer;
+// GIFs and BMPs, whose decoder gives no such hold, have their whole structure walked first. Either
+// way a picture too large for the screen, or one whose blocks do not add up, is refused before
+// its pixels take memory.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,18 +28,20 @@ inline constexpr uint32_t kMaxPictureSide = 4096;
 // decoding, and the decoder's allocations while it runs are held to it.
 inline constexpr uint64_t kMaxPictureBytes = uint64_t(72) << 20;
 
-// The type and size of a picture whose structure was walked to its end: for PNG every chunk to
-// IEND, for JPEG every segment and scan to EOI, for GIF every block to the trailer, for BMP the
-// headers and the pixel offset. Nullopt when the bytes are none of those types, a walk is cut
-// short, a block is unknown, a GIF frame has a side of 0 or LZW codes the decoder cannot follow,
-// or a JPEG has more scans than encoders write (100) or is arithmetic-coded (refused whatever its
-// blocks: slow to decode, and ordinary encoders write Huffman).
+// The type and size of a picture: for PNG and JPEG its header as its library reads it (IHDR; the
+// segments up to the first scan), for GIF every block to the trailer, for BMP the headers and the
+// pixel offset. Nullopt when the bytes are none of those types, the library cannot read the
+// header, a walk is cut short, a block is unknown, a GIF frame has a side of 0 or LZW codes the
+// decoder cannot follow, or a JPEG is arithmetic-coded (refused whatever its blocks: slow to
+// decode, and ordinary encoders write Huffman) or has bytes between its markers (which the library
+// skips, and which may hide another picture).
 std::optional<PictureHeader> readPictureHeader(const unsigned char* data, size_t size);
 
-// Decodes a PNG, JPEG, GIF or BMP picture after checking its structure: null (with a log line
-// naming `what`) for another type, a walk that fails, a side of 0 or larger than kMaxPictureSide,
-// a decode that would take more than kMaxPictureBytes, or bytes the decoder refuses. The caller
-// owns the surface.
+// Decodes a PNG, JPEG, GIF or BMP picture: null, with a log line naming `what` and saying it is
+// refused and why, for another type, a header or walk that fails, a side of 0 or larger than
+// kMaxPictureSide, a decode that would take more than kMaxPictureBytes, a JPEG of more than 100
+// scans, or bytes the decoder refuses. Text and other chunks of a PNG the pixels do not need are
+// skipped unread. The surface is of the kind SDL_image makes of the type; the caller owns it.
 // Safe to call from any thread, once preparePictureDecoding has run.
 SDL_Surface* decodePicture(const void* data, size_t size, const char* what);
 

@@ -1,9 +1,13 @@
-// Pictures from outside: the walk of their structure, their type and size, the limits checked
-// before decoding, and fitting a picture to the size it is drawn at.
+// Pictures from outside: their reading by their own libraries or the walk of their structure,
+// their type and size, the limits checked before and while decoding, what they decode to, and
+// fitting a picture to the size it is drawn at.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -13,6 +17,9 @@
 #include "platform/engine/picture_decoder.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+
+// after <cstdio>: the JPEG library's header needs size_t and FILE declared
+#include <jpeglib.h>
 
 using namespace engine;
 
@@ -75,6 +82,126 @@ std::string gifOfCodes(std::initializer_list<std::pair<unsigned, unsigned>> code
   return gif + char(data.size()) + data + std::string("\x00;", 2);
 }
 
+// A PNG of `w` x `h` written by libpng: colour type, bit depth and interlacing as given, samples
+// varied across the picture, a palette of 16 colours for palette pictures, and `alphas` as its tRNS
+// (palette alphas, or one sample value for a transparent grey or RGB colour); with `ancillary`, a
+// gamma, a background colour and a compressed text too.
+std::string pngOf(int w, int h, int colourType, int depth, bool interlaced, std::vector<png_byte> alphas = {},
+                  bool ancillary = false) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out, [](png_structp p, png_bytep d, size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(d), n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, colourType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+    png_color colours[16];
+    for (int i = 0; i < 16; ++i) colours[i] = {png_byte(i * 16), png_byte(255 - i * 16), png_byte(i * 5)};
+    png_set_PLTE(png, info, colours, std::min(16, 1 << depth));
+  }
+  if (!alphas.empty()) {
+    png_color_16 colour{0, png_uint_16(alphas[0]), png_uint_16(alphas[0]), png_uint_16(alphas[0]),
+                        png_uint_16(alphas[0])};
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+      png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    else
+      png_set_tRNS(png, info, nullptr, 0, &colour);
+  }
+  if (ancillary) {
+    png_set_gAMA(png, info, 1 / 2.2);
+    png_color_16 background{0, 10, 20, 30, 10};
+    png_set_bKGD(png, info, &background);
+    char key[] = "Comment", text[] = "a comment the pixels do not need";
+    png_text comment{};
+    comment.compression = PNG_TEXT_COMPRESSION_zTXt;
+    comment.key = key;
+    comment.text = text;
+    png_set_text(png, info, &comment, 1);
+  }
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const size_t rowBytes = (size_t(w) * channels * depth + 7) / 8;
+  std::vector<png_byte> row(rowBytes);
+  const int most = colourType == PNG_COLOR_TYPE_PALETTE ? std::min(16, 1 << depth) : 1 << depth;
+  for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass)
+    for (int y = 0; y < h; ++y) {
+      // whole bytes of varied values; sub-byte samples are packed from them as they stand
+      for (size_t i = 0; i < rowBytes; ++i) row[i] = png_byte((i * 37 + size_t(y) * 11) % 256);
+      if (colourType == PNG_COLOR_TYPE_PALETTE && depth == 8)
+        for (size_t i = 0; i < rowBytes; ++i) row[i] = png_byte(row[i] % most);
+      png_write_row(png, row.data());
+    }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A JPEG of `w` x `h` written by the JPEG library from varied samples: grey, RGB or CMYK
+// (`components` 1, 3 or 4), progressive or baseline.
+std::string jpegOf(int w, int h, int components, bool progressive) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(size_t(w) * components);
+  while (c.next_scanline < c.image_height) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = JSAMPLE((i * 7 + c.next_scanline * 3) % 256);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  free(buffer);
+  return out;
+}
+
+// Whether two surfaces are the same picture the same way: format, size, pixels, colour key and
+// palette.
+void expectSameSurface(SDL_Surface* ours, SDL_Surface* theirs) {
+  ASSERT_NE(ours, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(SDL_GetPixelFormatName(ours->format->format), std::string(SDL_GetPixelFormatName(theirs->format->format)));
+  ASSERT_EQ(ours->format->format, theirs->format->format);
+  ASSERT_EQ(ours->w, theirs->w);
+  ASSERT_EQ(ours->h, theirs->h);
+  int wrongRows = 0;
+  const size_t rowBytes = size_t(ours->w) * ours->format->BytesPerPixel;
+  for (int y = 0; y < ours->h; ++y)
+    wrongRows += std::memcmp(static_cast<const uint8_t*>(ours->pixels) + size_t(y) * ours->pitch,
+                             static_cast<const uint8_t*>(theirs->pixels) + size_t(y) * theirs->pitch, rowBytes) != 0;
+  EXPECT_EQ(wrongRows, 0);
+  Uint32 ourKey = 0, theirKey = 0;
+  EXPECT_EQ(SDL_GetColorKey(ours, &ourKey), SDL_GetColorKey(theirs, &theirKey));
+  EXPECT_EQ(ourKey, theirKey);
+  SDL_BlendMode ourBlend, theirBlend;
+  SDL_GetSurfaceBlendMode(ours, &ourBlend);
+  SDL_GetSurfaceBlendMode(theirs, &theirBlend);
+  EXPECT_EQ(ourBlend, theirBlend);
+  if (ours->format->palette && theirs->format->palette) {
+    ASSERT_EQ(ours->format->palette->ncolors, theirs->format->palette->ncolors);
+    EXPECT_EQ(std::memcmp(ours->format->palette->colors, theirs->format->palette->colors,
+                          sizeof(SDL_Color) * size_t(ours->format->palette->ncolors)),
+              0);
+  }
+}
+
 struct NamedPicture {
   const char* name;
   std::string bytes;
@@ -87,7 +214,7 @@ void expectRefused(const char* logged, const std::vector<NamedPicture>& pictures
     EXPECT_FALSE(readPictureHeader(bytesOf(p.bytes), p.bytes.size()));
     foundation::log::Capture log;
     EXPECT_EQ(decodePicture(p.bytes.data(), p.bytes.size(), "the test picture"), nullptr);
-    EXPECT_TRUE(log.contains(logged));
+    EXPECT_TRUE(log.contains(logged)) << (log.lines().empty() ? "" : log.lines().front());
     EXPECT_EQ(log.lines().size(), 1u);
   }
 }
@@ -122,22 +249,13 @@ TEST(PictureDecoder, HeadersGiveTheTypeAndSize) {
 }
 
 TEST(PictureDecoder, WalksThatDoNotReachTheEndAreRefused) {
-  const std::string png = encoded(7, 5, Format::PNG), jpeg = encoded(7, 5, Format::JPG),
-                    bmp = encoded(7, 5, Format::BMP), gif = fixture("picture_gif_wide_frame.gif");
+  const std::string gif = fixture("picture_gif_wide_frame.gif"), bmp = encoded(7, 5, Format::BMP);
   std::string gifUnknownBlock = gif;
   gifUnknownBlock.insert(gifUnknownBlock.size() - 1, "X");
   std::string bmpPixelsOutside = bmp;
   bmpPixelsOutside[10] = char(0xFF);
   bmpPixelsOutside[11] = char(0xFF);
-  expectRefused("cut short or its blocks do not add up", {
-      {"png cut inside the header", png.substr(0, 20)},
-      {"png without IEND", png.substr(0, png.size() - 12)},
-      {"png with a chunk longer than the file", png.substr(0, png.size() - 20)},
-      {"jpeg without EOI", jpeg.substr(0, jpeg.size() - 2)},
-      {"jpeg cut inside a segment", jpeg.substr(0, 30)},
-      {"jpeg with no scan", jpegOutline(0xC0, 8, 8, 1, 0)},
-      // every scan costs a pass over all the picture's blocks, however little data it holds
-      {"progressive jpeg of 1000 scans", jpegOutline(0xC2, 2800, 2800, 1, 1000)},
+  expectRefused("is refused: it is cut short or its blocks do not add up", {
       {"gif without trailer", gif.substr(0, gif.size() - 1)},
       {"gif with a block the walk does not know", gifUnknownBlock},
       // a frame of 0 x 0 whose data holds a frame of 65535 x 65535 the decoder would reach
@@ -149,19 +267,112 @@ TEST(PictureDecoder, WalksThatDoNotReachTheEndAreRefused) {
   });
 }
 
+// PNGs and JPEGs are read once, by their own libraries, to their end: what a library cannot read
+// is refused with its reason. The header alone reads for a picture cut after it.
+TEST(PictureDecoder, PicturesTheirLibraryCannotReadAreRefused) {
+  const std::string png = encoded(7, 5, Format::PNG), jpeg = encoded(7, 5, Format::JPG);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool header;
+    const char* logged;
+  } cases[] = {
+      {"png cut inside the header", png.substr(0, 20), false, "is refused: it is cut short"},
+      {"png without IEND", png.substr(0, png.size() - 12), true, "is refused: it is cut short"},
+      {"png with a chunk longer than the file", png.substr(0, png.size() - 20), true, "is refused: it is cut short"},
+      {"jpeg without EOI", jpeg.substr(0, jpeg.size() - 2), true, "is refused: Premature end of JPEG file"},
+      {"jpeg cut inside a segment", jpeg.substr(0, 30), false, "is refused: Premature end of JPEG file"},
+      {"jpeg with no scan", jpegOutline(0xC0, 8, 8, 1, 0), false, "is refused: Invalid JPEG file structure: missing SOS marker"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readPictureHeader(bytesOf(c.bytes), c.bytes.size()).has_value(), c.header);
+    foundation::log::Capture log;
+    EXPECT_EQ(decodePicture(c.bytes.data(), c.bytes.size(), "the test picture"), nullptr);
+    EXPECT_TRUE(log.contains(c.logged)) << (log.lines().empty() ? "" : log.lines().front());
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+}
+
 // Arithmetic-coded JPEGs, sequential or progressive: each scan is a slow pass of the arithmetic
 // decoder over all the blocks, and ordinary encoders write Huffman.
 TEST(PictureDecoder, ArithmeticCodedJpegsAreRefused) {
   expectRefused("the test picture is refused: an arithmetic-coded JPEG", {
       {"sequential of 3000 x 3000 and 100 scans (SOF9)", jpegOutline(0xC9, 3000, 3000, 1, 100)},
       {"progressive of 3000 x 3000 and 100 scans (SOF10)", jpegOutline(0xCA, 3000, 3000, 1, 100)},
+      {"sequential of an encoder", fixture("picture_jpeg_sequential_arithmetic.jpg")},
+      {"progressive of an encoder", fixture("picture_jpeg_progressive_arithmetic.jpg")},
+  });
+  // the arithmetic-coded processes the JPEG library does not decode at all
+  expectRefused("the test picture is refused: Unsupported JPEG process", {
       {"lossless (SOF11)", jpegOutline(0xCB, 16, 16, 1, 1)},
       {"hierarchical sequential (SOF13)", jpegOutline(0xCD, 16, 16, 1, 1)},
       {"hierarchical progressive (SOF14)", jpegOutline(0xCE, 16, 16, 1, 1)},
       {"hierarchical lossless (SOF15)", jpegOutline(0xCF, 16, 16, 1, 1)},
-      {"sequential of an encoder", fixture("picture_jpeg_sequential_arithmetic.jpg")},
-      {"progressive of an encoder", fixture("picture_jpeg_progressive_arithmetic.jpg")},
   });
+}
+
+// A stuffed byte (FF 00) after the start, whose next two bytes a reader of segments took for a
+// length covering an arithmetic-coded picture, then a baseline picture as a decoy: the library
+// skips bytes between markers and would decode the hidden picture. Such bytes refuse the picture.
+TEST(PictureDecoder, PicturesHiddenBetweenMarkersAreRefused) {
+  expectRefused("the test picture is refused: Corrupt JPEG data: 4 extraneous bytes before marker", {
+      {"arithmetic-coded picture of an encoder", fixture("picture_jpeg_hidden_arithmetic.jpg")},
+      {"arithmetic-coded frame of 4096 x 4096 and three components",
+       fixture("picture_jpeg_hidden_arithmetic_4096.jpg")},
+  });
+  // junk between two segments of an ordinary picture
+  std::string between = *foundation::files::read(std::filesystem::path(GRULK_FIXTURES_DIR) / "pictures/seeds/seed.jpg");
+  between.insert(2 + 18, "junk");  // after the 18 bytes of the JFIF segment
+  expectRefused("4 extraneous bytes before marker 0xdb", {{"junk between two segments", between}});
+}
+
+// A progressive grey picture of 1024 x 1024 whose scans hold nothing: each still costs the decoder a
+// pass over every block. The decode stops after the most scans the library's tools let through.
+TEST(PictureDecoder, JpegsOfTooManyScansAreStopped) {
+  const std::string many = fixture("picture_jpeg_1000_scans.jpg");
+  // the same picture cut to its first `scans` scans (its segments take 106 bytes, each scan 12)
+  auto cut = [&](int scans) { return many.substr(0, size_t(106 + 12 * scans)) + "\xFF\xD9"; };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool decoded;
+  } cases[] = {
+      {"1000 scans", many, false},
+      {"101 scans", cut(101), false},
+      {"100 scans", cut(100), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    foundation::log::Capture log;
+    SDL_Surface* s = decodePicture(c.bytes.data(), c.bytes.size(), "the test picture");
+    EXPECT_EQ(s != nullptr, c.decoded);
+    if (s) {
+      EXPECT_EQ(s->w, 1024);
+      SDL_FreeSurface(s);
+    } else {
+      EXPECT_TRUE(log.contains("the test picture is refused: a JPEG of more than 100 scans"));
+    }
+  }
+}
+
+// Text chunks are skipped unread, not inflated: twenty compressed chunks (zTXt and iTXt) of 4 MiB of
+// text each before the pixels of a 16 x 16 picture, more than the decoding limit, whose pixels
+// decode as they stand.
+TEST(PictureDecoder, PngTextChunksAreNotInflated) {
+  const std::string png = fixture("picture_png_text_chunks.png");
+  foundation::log::Capture log;
+  SDL_Surface* s = decodePicture(png.data(), png.size(), "the test picture");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 16);
+  EXPECT_EQ(s->h, 16);
+  EXPECT_EQ(s->format->format, SDL_PIXELFORMAT_RGB24);
+  const auto* p = static_cast<const uint8_t*>(s->pixels) + 15 * s->pitch + 15 * 3;
+  EXPECT_EQ(p[0], 200);
+  EXPECT_EQ(p[1], 40);
+  EXPECT_EQ(p[2], 40);
+  SDL_FreeSurface(s);
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(PictureDecoder, JpegsReadInSeveralScansCountTheirCoefficients) {
@@ -170,7 +381,7 @@ TEST(PictureDecoder, JpegsReadInSeveralScansCountTheirCoefficients) {
     std::string bytes;
     uint64_t decodeBytes;
   } cases[] = {
-      {"baseline, one scan", jpegOutline(0xC0, 4096, 4096, 3, 1), uint64_t(4096) * 4096 * 4},
+      {"baseline, one scan", jpegOutline(0xC0, 4096, 4096, 1, 1), uint64_t(4096) * 4096 * 4},
       {"progressive", jpegOutline(0xC2, 4096, 4096, 3, 2), uint64_t(4096) * 4096 * (4 + 3 * 2)},
       {"baseline, a scan a component", jpegOutline(0xC0, 100, 100, 3, 3), 100 * 100 * 4 + 3 * 104 * 104 * 2},
       {"progressive, the most scans", jpegOutline(0xC2, 64, 64, 1, 100), 64 * 64 * 4 + 64 * 64 * 2},
@@ -263,6 +474,55 @@ TEST(PictureDecoder, PicturesLargerThanTheScreenCanUseAreRefusedBeforeDecoding) 
     if (*c.logged) {
       EXPECT_TRUE(log.contains(c.logged));
     }
+  }
+}
+
+// PNGs and JPEGs decode to the same surfaces as SDL_image made of them, which the engine drew
+// before: every PNG colour type and depth, interlaced or not, with tRNS of every kind; grey, RGB
+// and CMYK JPEGs, baseline and progressive.
+TEST(PictureDecoder, PicturesDecodeAsSdlImageDecodedThem) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"grey 1 bit", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 1, false)},
+      {"grey 2 bits", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 2, false)},
+      {"grey 4 bits", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 4, false)},
+      {"grey 8 bits", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 8, false)},
+      {"grey 16 bits", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 16, false)},
+      {"grey with a transparent value", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 8, false, {37})},
+      {"grey and alpha", pngOf(13, 7, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false)},
+      {"grey and alpha 16 bits", pngOf(13, 7, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false)},
+      {"RGB", pngOf(13, 7, PNG_COLOR_TYPE_RGB, 8, false)},
+      {"RGB 16 bits", pngOf(13, 7, PNG_COLOR_TYPE_RGB, 16, false)},
+      {"RGB with a transparent colour", pngOf(13, 7, PNG_COLOR_TYPE_RGB, 8, false, {37})},
+      {"RGBA", pngOf(13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, false)},
+      {"RGBA with gamma, background and text", pngOf(13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}, true)},
+      {"palette with gamma, background and text", pngOf(13, 7, PNG_COLOR_TYPE_PALETTE, 4, false, {0}, true)},
+      {"RGBA 16 bits", pngOf(13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 16, false)},
+      {"RGBA interlaced", pngOf(13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, true)},
+      {"grey 2 bits interlaced", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 2, true)},
+      {"palette 1 bit", pngOf(13, 7, PNG_COLOR_TYPE_PALETTE, 1, false)},
+      {"palette 4 bits", pngOf(13, 7, PNG_COLOR_TYPE_PALETTE, 4, false)},
+      {"palette 8 bits interlaced", pngOf(13, 7, PNG_COLOR_TYPE_PALETTE, 8, true)},
+      {"palette, one transparent entry", pngOf(13, 7, PNG_COLOR_TYPE_PALETTE, 4, false, {255, 255, 0, 255})},
+      {"palette, two transparent entries", pngOf(13, 7, PNG_COLOR_TYPE_PALETTE, 4, false, {0, 255, 0})},
+      {"palette, a translucent entry", pngOf(13, 7, PNG_COLOR_TYPE_PALETTE, 4, false, {255, 128})},
+      {"jpeg grey", jpegOf(13, 7, 1, false)},
+      {"jpeg RGB", jpegOf(33, 17, 3, false)},
+      {"jpeg RGB progressive", jpegOf(33, 17, 3, true)},
+      {"jpeg CMYK", jpegOf(13, 7, 4, false)},
+      {"jpeg of SDL_image's encoder", encoded(7, 5, Format::JPG)},
+      {"jpeg progressive of an encoder", fixture("picture_jpeg_progressive.jpg")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_Surface* ours = decodePicture(c.bytes.data(), c.bytes.size(), "the test picture");
+    SDL_RWops* rw = SDL_RWFromConstMem(c.bytes.data(), int(c.bytes.size()));
+    SDL_Surface* theirs = IMG_LoadTyped_RW(rw, 1, c.bytes[0] == char(0xFF) ? "JPG" : "PNG");
+    expectSameSurface(ours, theirs);
+    SDL_FreeSurface(ours);
+    SDL_FreeSurface(theirs);
   }
 }
 

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "platform/foundation/log.h"
+#include "platform/ui/image.h"
 #include "platform/ui/table_view.h"
 #include "wrapper/lumo/account/UIDValidation.h"
 #include "wrapper/lumo/core/LumoManager.h"
+#include "wrapper/lumo/friends/LumoFriendMultiPurposeCell.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
 #include "wrapper/lumo/model/LumoUser.h"
 #include "wrapper/lumo/model/LumoUsers.h"
@@ -90,11 +94,31 @@ std::shared_ptr<LumoUser> ScanContactsTableController::personRecord(const servic
   auto addresses = usableAddresses(person);
   if (addresses.size() > kMaxAddressesShown) addresses.resize(kMaxAddressesShown);
   if (!addresses.empty()) record->setComment(joined(addresses, ", "));
-  if (person.hasImageData()) {
-    const std::string& bytes = person.thumbnailImageData();
-    record->setPubAvatar(ui::Image::imageWithData(foundation::Data(bytes.begin(), bytes.end()), ui::kSmallPictureSide));
-  }
   return record;
+}
+
+void ScanContactsTableController::decodePhoto(std::string bytes, const std::shared_ptr<LumoUser>& record) {
+  // On the decoding worker at the size rows draw, as avatars are: a photo may be a large picture,
+  // and a book holds many. The row shows the default icon until its photo arrives.
+  std::weak_ptr<ui::ViewController> self = weak_from_this();
+  std::weak_ptr<LumoUser> person = record;
+  ui::Image::imageWithDataInBackground(std::move(bytes), ui::kSmallPictureSide,
+                                       [self, person](std::shared_ptr<ui::Image> picture) {
+                                         auto user = person.lock();
+                                         if (!picture || !user) return;
+                                         user->setPubAvatar(picture);
+                                         if (auto screen = std::static_pointer_cast<ScanContactsTableController>(self.lock()))
+                                           screen->photoDecoded(*user, picture);
+                                       });
+}
+
+void ScanContactsTableController::photoDecoded(const LumoUser& person, const std::shared_ptr<ui::Image>& picture) {
+  // Rows made from now on show the record's avatar; one showing the person now takes the photo.
+  if (!isViewLoaded()) return;
+  for (const auto& cell : tableView()->visibleCells()) {
+    auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell);
+    if (row && row->user().get() == &person && row->avatarView()) row->avatarView()->setImage(picture);
+  }
 }
 
 std::shared_ptr<LumoUser> ScanContactsTableController::memberRecord(const LumoUser& serviceUser,
@@ -161,8 +185,9 @@ void ScanContactsTableController::readAndSearch() {
   allUsers_->reset();
   std::string keyword;
   std::set<std::string> searched;
-  for (const auto& person : people) {
+  for (auto& person : people) {
     auto record = personRecord(person);
+    if (person.hasImageData()) decodePhoto(std::move(person.imageData), record);
     const auto addresses = usableAddresses(person);
     const std::string key = addresses.empty() ? std::string() : addresses.front();
     // Two people may share a first address; the service is asked for it once.

@@ -48,7 +48,8 @@ class ScanContactsTableController : public UserFinderTableController, public ui:
   // A person's usable addresses in the card's order.
   static std::vector<std::string> usableAddresses(const services::Person& person);
   // The record a person is listed with: unique id "0", the person's name (none without one), the
-  // first usable addresses joined by ", " as comment, the picture as public avatar.
+  // first usable addresses joined by ", " as comment. The person's picture becomes its public
+  // avatar once the screen has it decoded off the main thread.
   static std::shared_ptr<LumoUser> personRecord(const services::Person& person);
   // The record a member found under a person is listed with: "<member> (<person>)", or the
   // member's name alone when the person has no name (or none matched); avatars, comment and
@@ -90,6 +91,9 @@ class ScanContactsTableController : public UserFinderTableController, public ui:
  private:
   void accessAnswered(bool granted);
   void readAndSearch();
+  // Decodes a person's photo on the decoding worker; it becomes the record's public avatar.
+  void decodePhoto(std::string bytes, const std::shared_ptr<LumoUser>& record);
+  void photoDecoded(const LumoUser& person, const std::shared_ptr<ui::Image>& picture);
   // Rewrites the contact-name cache with the members found, in one save.
   static void rewriteContactCache(const std::map<std::string, std::string>& names);
   void uploadContactCache();

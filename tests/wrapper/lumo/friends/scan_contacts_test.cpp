@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/files.h"
 #include "platform/foundation/text.h"
 #include "platform/services/address_book.h"
+#include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/testing.h"
@@ -326,6 +328,36 @@ TEST_F(ScanContactsTest, WithoutAddressesNothingIsSentAndThePeopleAreListed) {
   advance(0.5);
   EXPECT_TRUE(sent("friend_search").empty());
   EXPECT_TRUE(sent("upload_data").empty());
+}
+
+// A person's photo is decoded on the decoding worker, not while the book is read: the record made
+// of the person has none, and the row on the screen shows the photo once it arrives.
+TEST_F(ScanContactsTest, PhotosAreDecodedOffTheMainThreadAndShownInTheirRows) {
+  const auto photo = foundation::files::read(std::filesystem::path(GRULK_FIXTURES_DIR) / "pictures" / "avatar.png");
+  ASSERT_TRUE(photo);
+  const services::Person carl{"Carl", "", {}, {}, *photo};
+  EXPECT_FALSE(ScanContactsTableController::personRecord(carl)->pubAvatar());
+
+  auto book = std::make_shared<services::FakeAddressBook>();
+  book->setPeople({carl, {"Dora", "", {}, {}, "not a picture"}});
+  ScanContactsTableController::setAddressBookMaker([book] { return book; });
+  auto screen = openScreen();
+  ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
+  ASSERT_EQ(names(*screen->allUsers()), (std::vector<std::string>{"Carl", "Dora"}));
+  auto carlRecord = screen->allUsers()->userAtIndex(0);
+  ASSERT_TRUE(waitFor([&] { return carlRecord->pubAvatar() != nullptr; }));
+  EXPECT_EQ(carlRecord->pubAvatar()->size(), engine::Size(6, 4));
+  advance(0.2);
+  EXPECT_FALSE(screen->allUsers()->userAtIndex(1)->pubAvatar());
+
+  // the rows on the screen: Carl's shows the photo, Dora's the default icon
+  std::map<std::string, std::shared_ptr<ui::Image>> shown;
+  for (const auto& cell : screen->tableView()->visibleCells())
+    if (auto row = std::dynamic_pointer_cast<LumoFriendMultiPurposeCell>(cell); row && row->user())
+      shown[row->user()->username().value_or("")] = row->avatarView()->image();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown["Carl"], carlRecord->pubAvatar());
+  EXPECT_EQ(shown["Dora"], screen->defaultAvatarImage());
 }
 
 TEST_F(ScanContactsTest, AFailedSearchLeavesTheCacheAndListsEveryone) {
