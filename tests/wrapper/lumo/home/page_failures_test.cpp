@@ -201,7 +201,14 @@ TEST_F(PageFailuresTest, ACancelledLoadLeavesTheScreenAsItIs) {
     const Screen s = open(which, server_.url("/slow"));
     ASSERT_TRUE(waitFor([&] { return s.spinning(); }));
     const bool panelHidden = s.panel->isHidden();
+    // Stopped, the page reports nothing; the platform tells the screen of the cancel.
     s.page->stopLoading();
+    foundation::URLError cancelled;
+    cancelled.code = foundation::URLError::Cancelled;
+    ASSERT_EQ(cancelled.code, -999);
+    const auto delegate = s.page->delegate();
+    ASSERT_TRUE(delegate);
+    delegate->webView_didFailLoadWithError(*s.page, cancelled);
     server_.release();
     foundation::RunLoop::main().runFor(1);
     expectUnchanged(s, panelHidden);
