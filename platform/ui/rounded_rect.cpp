@@ -52,6 +52,20 @@ void drawTriangles(const DrawContext& c, const std::vector<SDL_Vertex>& vertices
                      int(indices.size()));
 }
 
+// How many pixels a view point spans, along the axis that spans fewer (the transform may scale
+// the two differently).
+float pixelsAPoint(const DrawContext& c) {
+  const Point o = c.transform.apply(Point(0, 0)), x = c.transform.apply(Point(1, 0)), y = c.transform.apply(Point(0, 1));
+  return c.renderer.scale() * std::min(std::hypot(x.x - o.x, x.y - o.y), std::hypot(y.x - o.x, y.y - o.y));
+}
+
+// The band's edges run along pixel edges, whole pixels apart: every pixel it crosses is wholly
+// inside or outside it, so no side can fall between the pixel centres that decide what is filled.
+SDL_Vertex onPixelCorner(SDL_Vertex v) {
+  v.position = {std::round(v.position.x), std::round(v.position.y)};
+  return v;
+}
+
 Color faded(const DrawContext& c, Color color) {
   color.a = uint8_t(std::lround(color.a * std::clamp(c.alpha, 0.0f, 1.0f)));
   return color;
@@ -78,6 +92,12 @@ void DrawContext::strokeRoundedRect(const Rect& rect, float radius, Color color,
   color = faded(*this, color);
   if (color.a == 0 || width <= 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
   radius = std::max(0.0f, std::min({radius, rect.size.width / 2, rect.size.height / 2}));
+  // A band narrower than a pixel (a 1-point border at the phone's upright 2/3) could fall between
+  // the pixel centres that decide what is filled, and show in broken pieces: it is drawn a pixel
+  // wide at least, so that every side shows whole (a hair over, so that rounding its edges to the
+  // pixels never brings them together).
+  const float t = pixelsAPoint(*this);
+  if (t > 0 && width * t < 1) width = 1.001f / t;
   const float half = width / 2;
   Rect outer(rect.minX() - half, rect.minY() - half, rect.size.width + width, rect.size.height + width);
   Rect inner(rect.minX() + half, rect.minY() + half, std::max(0.0f, rect.size.width - width),
@@ -87,12 +107,21 @@ void DrawContext::strokeRoundedRect(const Rect& rect, float radius, Color color,
   auto in = roundedOutline(inner, std::max(0.0f, radius - half));
   std::vector<SDL_Vertex> vertices;
   vertices.reserve(out.size() * 2);
+  const auto same = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y;
+  };
   for (size_t i = 0; i < out.size(); ++i) {
-    vertices.push_back(vertex(*this, out[i], color));
-    vertices.push_back(vertex(*this, in[i], color));
+    const SDL_Vertex o = onPixelCorner(vertex(*this, out[i], color)), n = onPixelCorner(vertex(*this, in[i], color));
+    // A step that moves neither edge (a square corner's points, an arc's within a pixel) would
+    // only make triangles of no area.
+    if (!vertices.empty() && same(o, vertices[vertices.size() - 2]) && same(n, vertices.back())) continue;
+    vertices.push_back(o);
+    vertices.push_back(n);
   }
+  if (vertices.size() > 2 && same(vertices[0], vertices[vertices.size() - 2]) && same(vertices[1], vertices.back()))
+    vertices.resize(vertices.size() - 2);
   std::vector<int> indices;
-  const int n = int(out.size());
+  const int n = int(vertices.size() / 2);
   for (int i = 0; i < n; ++i) {
     int a = 2 * i, b = 2 * i + 1, c = 2 * ((i + 1) % n), d = 2 * ((i + 1) % n) + 1;
     indices.insert(indices.end(), {a, b, c, c, b, d});

@@ -845,12 +845,18 @@ void WebView::navigate(const Entry& entry, WebViewNavigationType type, bool reco
   if (auto d = delegate_.lock()) {
     if (!d->webView_shouldStartLoadWithRequest_navigationType(*this, entry.request, type)) return;
   }
-  if (record) {
-    if (index_ + 1 < int(history_.size())) history_.erase(history_.begin() + index_ + 1, history_.end());
-    history_.push_back(entry);
-    index_ = int(history_.size()) - 1;
-  }
+  // A new page joins the history once it has loaded: a load that fails (or is stopped) leaves the
+  // history, and what can go back and forward, as it was.
+  pending_ = record ? std::optional<Entry>(entry) : std::nullopt;
   start(entry);
+}
+
+void WebView::recordLoadedEntry() {
+  if (!pending_) return;
+  if (index_ + 1 < int(history_.size())) history_.erase(history_.begin() + index_ + 1, history_.end());
+  history_.push_back(std::move(*pending_));
+  pending_.reset();
+  index_ = int(history_.size()) - 1;
 }
 
 void WebView::start(const Entry& entry) {
@@ -948,6 +954,7 @@ void WebView::closePageFaces() {
 }
 
 void WebView::finish() {
+  recordLoadedEntry();
   loading_ = false;
   connection_.reset();
   fetch_.reset();

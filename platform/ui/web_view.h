@@ -170,6 +170,7 @@ class WebView : public View {
   std::optional<size_t> textOffsetAt(Point inText) const;
   std::optional<std::string> linkAtTextPoint(Point inText) const;
   void navigate(const Entry& entry, WebViewNavigationType type, bool record);
+  void recordLoadedEntry();
   void start(const Entry& entry);
   void show(std::string html);
   // Lets go of the faces only this page's looks opened.
@@ -186,6 +187,7 @@ class WebView : public View {
   std::vector<int> linkAt_;
   std::vector<std::string> requested_, followed_, scripts_;
   std::vector<Entry> history_;
+  std::optional<Entry> pending_;  // the page being loaded, for the history once it has loaded
   int index_ = -1;
   bool loading_ = false, scales_ = false;
   unsigned detectors_ = 0;

@@ -421,6 +421,8 @@ TEST_F(SampleScreensTest, FailedLoginsRequestsAndInvitationsOnlyLog) {
   twitter_.lock()->sendEvent(POST_SNS_TWITTER_FAIL, 0, "Could not connect to the server.");
   EXPECT_TRUE(logged("snsCallback:-2, 0, Could not connect to the server."));
   EXPECT_EQ(snsPendingAction, kSnsActionNone);
+  invite.requstFBFriends();  // not connected either: logs in first
+  EXPECT_EQ(snsPendingAction, kSnsActionFacebookFriends);
   facebook_.lock()->sendEvent(POST_SNS_FACEBOOK_FAIL, 0, nullptr);
   EXPECT_TRUE(logged("snsCallback:-1, 0, "));
   EXPECT_EQ(snsPendingAction, kSnsActionNone);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -518,16 +519,50 @@ TEST_F(BundleTest, PanelsUnderButtonsAndTextsArePlain) {
       std::memcpy(&v, static_cast<const uint8_t*>(atlas->pixels) + y * atlas->pitch + x * 4, 4);
       return v;
     };
+    // Where the frame is drawn (a round corner leaves the picture clear).
+    const auto drawn = [&](int x, int y) { return (pixel(x, y) >> 24) != 0; };
     int mixedRows = 0;
-    for (int y = r.y; y < r.y + r.h; ++y)
-      for (int x = r.x + 1; x < r.x + r.w; ++x)
-        if (pixel(x, y) != pixel(r.x, y)) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      std::optional<uint32_t> first;
+      for (int x = r.x; x < r.x + r.w; ++x) {
+        if (!drawn(x, y)) continue;
+        if (!first) first = pixel(x, y);
+        if (pixel(x, y) != *first) {
           ++mixedRows;
           break;
         }
+      }
+    }
     EXPECT_EQ(mixedRows, 0);
     SDL_FreeSurface(atlas);
   }
+}
+
+// Song select's classic and arcade markers lie under the stone's top corners (the classic one at
+// the left, the arcade one at the right) and show past them: the stone's corners are round, as
+// far in as a stone's, and clear outside.
+TEST_F(BundleTest, TheStonesRoundCornersLeaveTheMarkersUnderThemToShow) {
+  const Loaded& l = loaded();
+  ASSERT_TRUE(l.sheets.count("select_scene.plist") && l.sheets.at("select_scene.plist").count("stone_image.png"));
+  const Rect r = l.sheets.at("select_scene.plist").at("stone_image.png");
+  SDL_Surface* atlas = rgbaAtlas("select_scene.png");
+  ASSERT_TRUE(atlas);
+  const auto drawn = [&](int x, int y) { return static_cast<const uint8_t*>(atlas->pixels)[y * atlas->pitch + x * 4 + 3] > 0; };
+  const int radius = r.h * 3 / 10;  // 48 for the 160-pixel stone
+  for (const bool left : {true, false}) {
+    SCOPED_TRACE(left ? "left" : "right");
+    const auto x = [&](int in) { return left ? r.x + in : r.x + r.w - 1 - in; };
+    // Along the corner's diagonal: clear outside the arc, drawn inside it.
+    const int outside = int(radius * (1 - 0.7071)) - 2, inside = int(radius * (1 - 0.7071)) + 2;
+    EXPECT_FALSE(drawn(x(0), r.y));
+    EXPECT_FALSE(drawn(x(outside), r.y + outside));
+    EXPECT_TRUE(drawn(x(inside), r.y + inside));
+    // The straight edges begin where the arc ends.
+    EXPECT_FALSE(drawn(x(radius - 10), r.y));
+    EXPECT_TRUE(drawn(x(radius + 1), r.y));
+    EXPECT_TRUE(drawn(x(0), r.y + radius + 1));
+  }
+  SDL_FreeSurface(atlas);
 }
 
 TEST_F(BundleTest, EverySoundDecodes) {

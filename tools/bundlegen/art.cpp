@@ -236,9 +236,11 @@ SDL_Surface* Painter::drawPlain(const Art& a) {
   const float W = float(a.w), H = float(a.h);
   auto all = [](float, float) { return true; };
   switch (a.shape) {
-    case Shape::Band:
-      shade(s, scaled(c, 1.3f), scaled(c, 0.75f), all);
+    case Shape::Band: {
+      const float r = std::min({float(a.param), W / 2, H / 2});  // 0: square corners
+      shade(s, scaled(c, 1.3f), scaled(c, 0.75f), [&](float x, float y) { return inRounded(x, y, 0, 0, W, H, r); });
       break;
+    }
     case Shape::Fade: {
       Rgba clear{c.r, c.g, c.b, 0}, solid{c.r, c.g, c.b, 170};
       if (a.param == 0) shade(s, clear, solid, all);

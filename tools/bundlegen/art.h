@@ -28,7 +28,7 @@ enum class Shape {
   Burst,     // a firework of size `param` in the picture's lower 256 x 256 region
   Dot,       // a soft white dot: particle texture
   // Plain pieces, drawn without their name:
-  Band,      // a top-to-bottom gradient: header bands, bars, backgrounds
+  Band,      // a top-to-bottom gradient: header bands, bars, backgrounds; param: a corner radius (0 square)
   Fade,      // black fading out: param 0 clear at the top, 1 clear at the bottom
   Button,    // a button face (stretched by its 4-pixel caps): rounded, shaded, bordered
   Tab,       // a tab button: its word on a plain face; names ending "On" show it chosen

@@ -1,5 +1,7 @@
 #include "tools/bundlegen/catalog.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace bundlegen {
@@ -24,8 +26,10 @@ std::string fmt(const char* f, int a, int b) {
 }
 
 // The stone panel that the pause and interruption menus and song select put their buttons and
-// texts on: a plain band, as the song console is, so that no name shows between them.
-Art stonePanel(const char* name, int h) { return {name, 280, h, S::Band}; }
+// texts on: a plain band, as the song console is, so that no name shows between them. Its corners
+// are round, as a stone's are: song select's classic and arcade markers lie under its top corners
+// and show past them.
+Art stonePanel(const char* name, int h) { return {name, 280, h, S::Band, int(std::lround(std::min(280, h) * 0.3))}; }
 
 // Frames "<pattern>" for %d = from..to.
 void series(std::vector<Art>& out, const char* pattern, int from, int to, int w, int h, Shape s) {

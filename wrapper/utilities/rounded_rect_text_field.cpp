@@ -131,8 +131,6 @@ void RoundedRectTextField::setText(const std::string& text) {
 void RoundedRectTextField::onClear(Control& sender) {
   ui::TextField::setText("");
   onTextChanged(sender);
-  // The player who empties a field means to type into it next.
-  becomeFirstResponder();
 }
 
 void RoundedRectTextField::onTextChanged(Control&) { showClearButton(!text().empty()); }

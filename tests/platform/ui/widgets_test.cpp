@@ -316,6 +316,56 @@ TEST_F(WidgetTest, StretchedPiecesMeetWithoutGapsOrOverlapsAtThePhoneAndTabletSc
       }
 }
 
+// A rounded rectangle's 1-point border (the service's fields and rounded buttons) is narrower than
+// a pixel at the phone's upright 2/3 and the tablet's 5/12: it still shows whole along every side,
+// at every place the rectangle can fall on the pixels.
+TEST_F(WidgetTest, ThinBordersShowWholeOnEverySideAtThePhoneAndTabletScales) {
+  struct Screen {
+    const char* what;
+    float scale, left;  // view points -> frame points: scale, then the screen's left margin
+  } screens[] = {{"phone", 2.0f / 3, (480 - 320 * 2.0f / 3) / 2}, {"tablet", 5.0f / 12, (480 - 1024 * 5.0f / 12) / 2}};
+  struct Shape {
+    Rect rect;
+    float radius;
+  } shapes[] = {{Rect(111, 56, 179, 23), 0}, {Rect(111, 84, 179, 23), 0}, {Rect(20, 114, 280, 40), 6},
+                {Rect(13.3f, 7.1f, 97.7f, 31.3f), 4}, {Rect(0.5f, 401.25f, 170.25f, 44.4f), 0},
+                {Rect(24, 60, 120, 36), 0}};  // edges on whole pixels at 5/12
+  for (const auto& screen : screens)
+    for (float pixelsAPoint : {1.0f, 2.0f})
+      for (const Shape& shape : shapes) {
+        const Rect& rect = shape.rect;
+        SCOPED_TRACE(std::string(screen.what) + " at " + std::to_string(pixelsAPoint) + " pixels a point, rect " +
+                     std::to_string(rect.minX()) + "," + std::to_string(rect.minY()) + " " +
+                     std::to_string(rect.size.width) + "x" + std::to_string(rect.size.height));
+        auto renderer = engine::Renderer::createSoftware(Size(480, 320), pixelsAPoint);
+        ASSERT_TRUE(renderer);
+        renderer->clear(Color{0, 0, 0, 255});
+        const AffineTransform toFrame = makeScale(screen.scale, screen.scale)
+                                            .then(makeTranslation(screen.left, 0))
+                                            .then(AffineTransform{1, 0, 0, -1, 0, 320});
+        DrawContext{*renderer, toFrame, 1}.strokeRoundedRect(rect, shape.radius, Color{255, 255, 255, 255}, 1);
+        // The edges in pixels; each side is looked at between its corners, across the band.
+        const float s = pixelsAPoint, k = screen.scale * s;
+        const float x0 = (screen.left + rect.minX() * screen.scale) * s, x1 = x0 + rect.size.width * k;
+        const float y0 = rect.minY() * k, y1 = y0 + rect.size.height * k;
+        const float corner = shape.radius * k + 2;
+        const auto lit = [&](int x, int y) { return renderer->pixelAt(x, y).r > 0; };
+        const auto litAcross = [&](int along, float edge, bool rows) {
+          for (int d = int(std::floor(edge)) - 1; d <= int(std::floor(edge)) + 1; ++d)
+            if (rows ? lit(along, d) : lit(d, along)) return true;
+          return false;
+        };
+        int gaps = 0;
+        for (int x = int(std::ceil(x0 + corner)); x < int(std::floor(x1 - corner)); ++x)
+          gaps += !litAcross(x, y0, true) + !litAcross(x, y1, true);
+        for (int y = int(std::ceil(y0 + corner)); y < int(std::floor(y1 - corner)); ++y)
+          gaps += !litAcross(y, x0, false) + !litAcross(y, x1, false);
+        EXPECT_EQ(gaps, 0);
+        // Nothing far inside is drawn.
+        EXPECT_FALSE(lit(int((x0 + x1) / 2), int((y0 + y1) / 2)));
+      }
+}
+
 // The bundle's pictures are decoded once a run however often views ask for them by name, and let
 // go of on a memory warning (a later view gets them decoded afresh).
 TEST_F(WidgetTest, NamedPicturesAreDecodedOnceUntilAMemoryWarning) {

@@ -532,21 +532,34 @@ TEST_F(TextFieldTest, ClearButtonShowsExactlyWhileThereIsText) {
   EXPECT_TRUE(clear->isHidden());
 }
 
-// A field's clear button gives that field the keyboard: what is typed next goes into it, not into
-// the field that had the keyboard before.
-TEST_F(TextFieldTest, ClearButtonGivesItsFieldTheKeyboard) {
-  auto account = makeField({});
-  auto password = utilities::RoundedRectTextField::create(Rect(20, 60, 200, 32), {}, 6, 0xFF111111u, 0xFF999999u,
-                                                          0xFF444444u, 0xFFFFFFFFu, 0xFFFFEEDDu);
-  stage().addSubview(password);
-  account->setText("wrong@example.org");
-  ASSERT_TRUE(ui::testkit::typeInto(password.get(), "secret"));
-  ASSERT_TRUE(ui::testkit::tap(account->clearButton().get()));
-  EXPECT_EQ(account->text(), "");
-  EXPECT_EQ(ui::Window::shared().firstResponder(), account.get());
-  EXPECT_TRUE(ui::Window::shared().handleText("me"));
-  EXPECT_EQ(account->text(), "me");
-  EXPECT_EQ(password->text(), "secret");
+// A field's clear button empties it and nothing more: the keyboard stays where it was, in another
+// field or with none, and the field begins no editing of its own (no screen's begin-editing work).
+TEST_F(TextFieldTest, ClearButtonLeavesTheKeyboardWhereItWas) {
+  for (const bool keyboardElsewhere : {true, false}) {
+    SCOPED_TRACE(keyboardElsewhere ? "keyboard in another field" : "no keyboard");
+    auto delegate = std::make_shared<FieldDelegate>();
+    auto account = makeField(delegate);
+    auto password = utilities::RoundedRectTextField::create(Rect(20, 60, 200, 32), {}, 6, 0xFF111111u, 0xFF999999u,
+                                                            0xFF444444u, 0xFFFFFFFFu, 0xFFFFEEDDu);
+    stage().addSubview(password);
+    account->setText("wrong@example.org");
+    if (keyboardElsewhere) ASSERT_TRUE(ui::testkit::typeInto(password.get(), "secret"));
+    ui::View* const before = ui::Window::shared().firstResponder();
+    ASSERT_TRUE(ui::testkit::tap(account->clearButton().get()));
+    EXPECT_EQ(account->text(), "");
+    EXPECT_TRUE(account->clearButton()->isHidden());
+    EXPECT_EQ(ui::Window::shared().firstResponder(), before);
+    EXPECT_FALSE(account->isSelected());
+    EXPECT_TRUE(delegate->calls.empty());
+    if (keyboardElsewhere) {
+      EXPECT_TRUE(ui::Window::shared().handleText("!"));
+      EXPECT_EQ(password->text(), "secret!");
+      EXPECT_EQ(account->text(), "");
+    }
+    if (ui::View* r = ui::Window::shared().firstResponder()) r->resignFirstResponder();
+    account->removeFromSuperview();
+    password->removeFromSuperview();
+  }
 }
 
 TEST_F(TextFieldTest, DelegateGetsEveryCallAndTheFieldIsSelectedWhileEditing) {

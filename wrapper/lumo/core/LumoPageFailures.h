@@ -6,12 +6,11 @@
 namespace lumo {
 
 // Every failure stops the spinner and shows the error panel with its refresh button, so that a
-// page that failed is never left blank with its spinner turning. Two leave the page as it is,
-// being no failure of the page: a cancelled load (a newer load or the player's leaving took its
-// place), and the load of a link the screen handed to the system browser, where the player has
-// gone to read it.
-inline bool showsErrorPanel(const foundation::URLError& error, bool linkWentToBrowser = false) {
-  return error.code != foundation::URLError::Cancelled && !linkWentToBrowser;
+// page that failed is never left blank with its spinner turning; the load of a link the screen
+// also handed to the system browser is a load like any other. A cancelled load leaves the page as
+// it is, being no failure of the page: a newer load or the player's leaving took its place.
+inline bool showsErrorPanel(const foundation::URLError& error) {
+  return error.code != foundation::URLError::Cancelled;
 }
 
 }  // namespace lumo

@@ -51,6 +51,10 @@ std::shared_ptr<LumoProgressView> LumoProgressView::create(const ui::Rect&, cons
   const ui::Size own = sizeForStyle(style);
   const ui::Size outer = superView->frame().size;
   spinner->setFrame(ui::Rect((outer.width - own.width) / 2, (outer.height - own.height) / 2, own.width, own.height));
+  // Screens make it before their view takes its size (a controller's view is sized to the screen
+  // first, then to the popover on a tablet): it stays centred as the super view changes size.
+  spinner->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin |
+                               ui::AutoresizingFlexibleTopMargin | ui::AutoresizingFlexibleBottomMargin);
   spinner->setBackgroundColor(ui::kClearColor);
   return spinner;
 }

@@ -189,6 +189,9 @@ void LumoFriendMultiPurposeCell::buildSearchedUser(bool isAlreadyLumoUser) {
     ui::Rect f = progress_->frame();
     f.origin.x = contentView()->frame().size.width - 5 - f.size.width;
     progress_->setFrame(f);
+    // Kept 5 points in from the right edge as the row takes its width.
+    progress_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleTopMargin |
+                                   ui::AutoresizingFlexibleBottomMargin);
     progress_->setUserInteractionEnabled(true);
     progress_->setHidden(true);
     addSubview(progress_);

@@ -207,7 +207,6 @@ bool GameWebTabController::webView_shouldStartLoadWithRequest_navigationType(ui:
     isRedirectLink_ = true;
     if (loadIndicator_) loadIndicator_->stopAnimating();
   }
-  if (d.load) loadWentToBrowser_ = d.openedOutside;
   return d.load;
 }
 
@@ -227,7 +226,7 @@ void GameWebTabController::webViewDidFinishLoad(ui::WebView& webView) {
 }
 
 void GameWebTabController::webView_didFailLoadWithError(ui::WebView&, const foundation::URLError& error) {
-  if (!showsErrorPanel(error, loadWentToBrowser_)) return;
+  if (!showsErrorPanel(error)) return;
   if (loadIndicator_) loadIndicator_->stopAnimating();
   if (mainWebView_) mainWebView_->setHidden(true);
   if (errorMsgView_) errorMsgView_->setHidden(false);

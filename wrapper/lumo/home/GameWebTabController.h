@@ -85,7 +85,6 @@ class GameWebTabController : public ui::ViewController, public ui::WebViewDelega
   ui::Label* errorMsgText_ = nullptr;  // inside the panel
   std::string language_;
   bool isRedirectLink_ = false;
-  bool loadWentToBrowser_ = false;  // the page's load is that of a link handed to the browser
   std::shared_ptr<ui::ActivityIndicatorView> loadIndicator_;
   std::shared_ptr<ui::SegmentedControl> leftSegmentedControl_;
   std::shared_ptr<ui::SegmentedControl> rightSegmentedControl_;

@@ -91,7 +91,6 @@ bool LumoWebViewController::webView_shouldStartLoadWithRequest_navigationType(ui
                                                                               ui::WebViewNavigationType type) {
   const LinkDecision d = decideLink(request, type);
   if (d.openedOutside) activityIndicator_->stopAnimating();
-  if (d.load) loadWentToBrowser_ = d.openedOutside;
   return d.load;
 }
 
@@ -106,10 +105,7 @@ void LumoWebViewController::webViewDidFinishLoad(ui::WebView& webView) {
 }
 
 void LumoWebViewController::webView_didFailLoadWithError(ui::WebView&, const foundation::URLError& error) {
-  if (showsErrorPanel(error, loadWentToBrowser_))
-    showErrorPanel();
-  else if (loadWentToBrowser_)
-    activityIndicator_->stopAnimating();  // the page stays as it was, and stops waiting for the link
+  if (showsErrorPanel(error)) showErrorPanel();
 }
 
 // ---------------------------------------------------------------- LumoDescriptionViewController

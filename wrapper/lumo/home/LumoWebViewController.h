@@ -50,7 +50,6 @@ class LumoWebViewController : public ui::ViewController, public ui::WebViewDeleg
   void showErrorPanel();
 
   bool isNotFirstLoad_ = false;
-  bool loadWentToBrowser_ = false;  // the page's load is that of a link handed to the browser
   std::string url_;
   std::optional<std::string> pageTitle_;
   std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;

@@ -503,6 +503,34 @@ TEST_F(FrontPageTest, TermsPageThatDoesNotComeInTimeSaysSo) {
   terms->view()->removeFromSuperview();
 }
 
+// On the tablet a screen's view is made at the screen's size and then takes the popover's: the
+// terms page's spinner, made with the view, stays centred in it and shows while the page loads.
+TEST_F(FrontPageTest, OnTheTabletTheTermsPagesSpinnerShowsInTheMiddleOfThePage) {
+  const device::DeviceProfile saved = ui::testkit::useTabletProfile();
+  ui::Window::shared().reset();  // the window of the tablet's screen
+  setSetting("LumoMemberSiteURL", fake_.baseURL());
+  fake_.service().setFault("/viewterms.ovn", lumofake::Fault::NoAnswer);
+  front();
+  table().scrollRectToVisible_animated(ui::Rect(0, table().contentSize().height - 1, 1, 1), false);
+  table().layoutSubviews();
+  auto* termsButton = ui::testkit::findViewWithText("Terms & Conditions and Privacy Policy", table().superview());
+  ASSERT_TRUE(termsButton);
+  ASSERT_TRUE(ui::testkit::tap(termsButton));
+  auto terms = std::dynamic_pointer_cast<AgreementViewController>(home().topViewController());
+  ASSERT_TRUE(terms);
+  advance(1);  // the push
+  ASSERT_TRUE(waitFor([&] { return terms->progressView() && terms->progressView()->isAnimating(); }));
+  const ui::View& page = *terms->view();
+  EXPECT_EQ(page.frame().size.width, 320);
+  const ui::Rect spinner = terms->progressView()->frame();
+  EXPECT_EQ(terms->progressView()->superview(), &page);
+  EXPECT_FLOAT_EQ(spinner.midX(), page.bounds().midX());
+  EXPECT_FLOAT_EQ(spinner.midY(), page.bounds().midY());
+  lumo_test::savePortraitPicture(page, "terms-page-loading-tablet.png");
+  fake_.service().clearFaults();
+  device::DeviceProfile::setCurrent(saved);
+}
+
 // A page refused as too long (its length beyond what a page may have) would leave the page screens
 // blank with nothing said: the terms page, a news page and the Game tab page show their error
 // panel, as for a page that does not come in time, and their refresh button loads the page again.

@@ -13,8 +13,11 @@
 #include "platform/device/profile.h"
 #include "platform/device/url_opener.h"
 #include "platform/engine/texture.h"
+#include "platform/foundation/reachability.h"
 #include "platform/foundation/settings.h"
 #include "platform/ui/navigation_bar.h"
+#include "platform/ui/testing.h"
+#include "platform/ui/window.h"
 #include "wrapper/lumo/friends/FriendBaseTableController.h"
 #include "wrapper/lumo/home/GameWebTabController.h"
 #include "wrapper/lumo/home/LumoWebPages.h"
@@ -22,6 +25,7 @@
 #include "wrapper/lumo/model/LumoGame.h"
 #include "wrapper/lumo/main/LumoTabs.h"
 #include "wrapper/lumo/service_modules_kit.h"
+#include "wrapper/utilities/widgets.h"
 
 using lumo::GameNavigationController;
 using lumo::GameWebTabController;
@@ -151,6 +155,45 @@ TEST_F(GameTabTest, TheArrowsFollowThePagesHistory) {
   settle(page);
   EXPECT_EQ(page.pageTitle(), "More Games");
   EXPECT_EQ(arrows(screen), std::make_pair(true, false));
+}
+
+// A load that fails adds nothing to the page's history: after a failed first load and a refresh
+// the player has seen one page, and neither arrow is enabled.
+TEST_F(GameTabTest, AFailedLoadAddsNothingToTheHistory) {
+  foundation::Reachability::setOverrideForTests(foundation::Reachability::Status::NotReachable);
+  auto nav = gameTab();
+  auto& screen = *nav->rootViewController();
+  auto& page = *screen.mainWebView();
+  ASSERT_FALSE(screen.errorMsgView()->isHidden());
+  EXPECT_EQ(arrows(screen), std::make_pair(false, false));
+  foundation::Reachability::setOverrideForTests(std::nullopt);
+  ui::Window::shared().rootView()->addSubview(nav->view());
+  auto* refresh = ui::testkit::findView<utilities::ImageButton>(screen.errorMsgView().get());
+  ASSERT_TRUE(refresh);
+  ASSERT_TRUE(ui::testkit::tap(refresh));
+  settle(page);
+  EXPECT_EQ(page.pageTitle(), "More Games");
+  EXPECT_EQ(arrows(screen), std::make_pair(false, false));
+  // Back has nowhere to go: nothing is asked again.
+  const size_t asked = pagesAsked().size();
+  pressSegment(*screen.leftSegmentedControl(), 0);
+  settle(page);
+  EXPECT_EQ(pagesAsked().size(), asked);
+  EXPECT_EQ(arrows(screen), std::make_pair(false, false));
+
+  // A link whose load fails leaves the history as it was too.
+  ASSERT_TRUE(page.clickLinkWithText("Grulk Pipes"));
+  settle(page);
+  pressSegment(*screen.leftSegmentedControl(), 0);  // back
+  settle(page);
+  ASSERT_EQ(arrows(screen), std::make_pair(false, true));
+  foundation::Reachability::setOverrideForTests(foundation::Reachability::Status::NotReachable);
+  ASSERT_TRUE(page.clickLinkWithText("Grulk Pipes"));
+  settle(page);
+  foundation::Reachability::setOverrideForTests(std::nullopt);
+  EXPECT_FALSE(page.canGoBack());
+  EXPECT_TRUE(page.canGoForward());
+  nav->view()->removeFromSuperview();
 }
 
 TEST_F(GameTabTest, OutsideLinksByPrefixOpenInTheBrowserAndStillLoad) {

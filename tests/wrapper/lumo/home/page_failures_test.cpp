@@ -1,7 +1,7 @@
 // The four page screens (the terms page, the sign-up terms, the web page screen and the Game tab)
 // loading from a server whose pages fail in each way a load can: every failure stops the spinner
-// and shows the error panel, whose refresh button loads the page again; a cancelled load, and the
-// load of a link handed to the browser, leave the screen as it is.
+// and shows the error panel, whose refresh button loads the page again, also when the load is that
+// of a link handed to the browser; a cancelled load leaves the screen as it is.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -201,7 +201,14 @@ TEST_F(PageFailuresTest, ACancelledLoadLeavesTheScreenAsItIs) {
     const Screen s = open(which, server_.url("/slow"));
     ASSERT_TRUE(waitFor([&] { return s.spinning(); }));
     const bool panelHidden = s.panel->isHidden();
+    // Stopped, the page reports nothing; the platform tells the screen of the cancel.
     s.page->stopLoading();
+    foundation::URLError cancelled;
+    cancelled.code = foundation::URLError::Cancelled;
+    ASSERT_EQ(cancelled.code, -999);
+    const auto delegate = s.page->delegate();
+    ASSERT_TRUE(delegate);
+    delegate->webView_didFailLoadWithError(*s.page, cancelled);
     server_.release();
     foundation::RunLoop::main().runFor(1);
     expectUnchanged(s, panelHidden);
@@ -209,32 +216,30 @@ TEST_F(PageFailuresTest, ACancelledLoadLeavesTheScreenAsItIs) {
 }
 
 // Only the web page screen and the Game tab hand links to the browser. The page goes on loading
-// the link as well; when that load fails, the page stays as it was.
-TEST_F(PageFailuresTest, ALinkHandedToTheBrowserLeavesThePageAsItIsWhenItsLoadFails) {
-  for (const char* which : {"web page screen", "Game tab"}) {
-    SCOPED_TRACE(which);
-    device::clearOpenedURLs();
-    const Screen s = open(which, server_.url("/ok"));
-    ASSERT_TRUE(waitFor([&] { return !s.page->isLoading() && s.page->pageText().rfind("Drum on.", 0) == 0; }));
-    s.page->layoutSubviews();
-    const auto tapLink = [&](const char* text) {
-      const auto at = s.page->pointOfLinkWithText(text);
-      return at && ui::testkit::tapAt(ui::testkit::framePointOf(*s.page, *at));
-    };
-    const size_t asked = server_.requestCount();
-    const bool panelHidden = s.panel->isHidden();
-    ASSERT_TRUE(tapLink("Store"));
-    EXPECT_EQ(device::openedURLs(), std::vector<std::string>{server_.url("/gone/r?c=7")});
-    ASSERT_TRUE(waitFor([&] { return server_.requestCount() > asked && !s.page->isLoading(); }));
-    foundation::RunLoop::main().runFor(0.2);
-    expectUnchanged(s, panelHidden);
-    EXPECT_EQ(s.page->pageText().rfind("Drum on.", 0), 0u);
-    EXPECT_FALSE(s.spinning());
-
-    // A plain link's load that fails is the page's own again.
-    ASSERT_TRUE(tapLink("Next"));
-    ASSERT_TRUE(waitFor([&] { return panelShows(s); }));
-  }
+// the link as well, a load like any other: when it fails, the panel shows and the spinner stops.
+TEST_F(PageFailuresTest, ALinkHandedToTheBrowserShowsThePanelWhenItsLoadFails) {
+  const struct {
+    const char* name;
+    bool offline;  // the network goes before the tap
+  } cases[] = {{"connection lost", false}, {"not connected", true}};
+  for (const auto& c : cases)
+    for (const char* which : {"web page screen", "Game tab"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + which);
+      foundation::Reachability::setOverrideForTests(foundation::Reachability::Status::ReachableViaGateway);
+      device::clearOpenedURLs();
+      const Screen s = open(which, server_.url("/ok"));
+      ASSERT_TRUE(waitFor([&] { return !s.page->isLoading() && s.page->pageText().rfind("Drum on.", 0) == 0; }));
+      s.page->layoutSubviews();
+      if (c.offline) foundation::Reachability::setOverrideForTests(foundation::Reachability::Status::NotReachable);
+      const auto at = s.page->pointOfLinkWithText("Store");
+      ASSERT_TRUE(at);
+      ASSERT_TRUE(ui::testkit::tapAt(ui::testkit::framePointOf(*s.page, *at)));
+      EXPECT_EQ(device::openedURLs(), std::vector<std::string>{server_.url("/gone/r?c=7")});
+      ASSERT_TRUE(waitFor([&] { return panelShows(s); }));
+      EXPECT_FALSE(s.spinning());
+      EXPECT_FALSE(s.page->isLoading());
+    }
+  foundation::Reachability::setOverrideForTests(foundation::Reachability::Status::ReachableViaGateway);
 }
 
 }  // namespace
