@@ -42,6 +42,11 @@ void globalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+curl_slist*& testHostAddresses() {
+  static curl_slist* entries = nullptr;
+  return entries;
+}
+
 std::string& trustedPem() {
   static std::string pem;
   return pem;
@@ -248,6 +253,7 @@ struct URLConnection::Impl {
       curl_blob blob{trustedPem().data(), trustedPem().size(), CURL_BLOB_COPY};
       curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
     }
+    if (testHostAddresses()) curl_easy_setopt(easy, CURLOPT_RESOLVE, testHostAddresses());
     // A proxy from the environment must never carry loopback traffic.
     std::string noProxy = "localhost,127.0.0.1,::1";
     for (const char* var : {"no_proxy", "NO_PROXY"})
@@ -874,6 +880,12 @@ size_t URLConnection::activeCount() { return NetEngine::shared().count(); }
 bool URLConnection::settle(double seconds) { return NetEngine::shared().settle(seconds); }
 
 void URLConnection::setTrustedCertificatesForTests(const std::string& pem) { trustedPem() = pem; }
+
+void URLConnection::setHostAddressesForTests(const std::vector<std::string>& entries) {
+  curl_slist_free_all(testHostAddresses());
+  testHostAddresses() = nullptr;
+  for (const auto& entry : entries) testHostAddresses() = curl_slist_append(testHostAddresses(), entry.c_str());
+}
 
 URLConnection::KeptBackAnswer::KeptBackAnswer(int clientPort) : clientPort_(clientPort) {
   std::lock_guard<std::mutex> lock(keptBackMutex);

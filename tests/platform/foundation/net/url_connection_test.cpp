@@ -283,21 +283,24 @@ TEST_F(URLConnectionTest, BadRepliesFailOnceWithAClearCode) {
   }
 }
 
-// "localhost" names ::1 before 127.0.0.1, where the server listens: the refused first attempt
-// leaves its error number with the transfer, and a reply the library then refuses is still a bad
-// reply, not a lost connection.
+// A name for ::1 before 127.0.0.1, where the server listens: the refused first attempt leaves its
+// error number with the transfer, and a reply the library then refuses is still a bad reply, not a
+// lost connection.
 TEST_F(URLConnectionTest, AReceiveErrorAfterARefusedFirstAddressIsTheReplys) {
   LoopbackServer server;
   ScriptedReply reply;
   reply.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nzz\r\n";
   server.reply(reply);
-  const std::string url = "http://localhost:" + std::to_string(server.port()) + "/";
+  const std::string port = std::to_string(server.port());
+  URLConnection::setHostAddressesForTests({"six-then-four.test:" + port + ":[::1],127.0.0.1"});
+  const std::string url = "http://six-then-four.test:" + port + "/";
   auto rec = std::make_shared<Recorder>();
   auto c = URLConnection::create(URLRequest(url, 10), rec);
   ASSERT_TRUE(runUntilEnded(*rec));
   EXPECT_EQ(rec->events.front(), "response 200");
   EXPECT_EQ(rec->events.back(), "fail " + std::to_string(URLError::BadServerResponse)) << rec->error.description;
   EXPECT_EQ(server.requests().size(), 1u);
+  URLConnection::setHostAddressesForTests({});
 }
 
 TEST_F(URLConnectionTest, AddressesThatCannotBeFetchedFailOnALaterTurn) {
