@@ -12,10 +12,10 @@
 
 namespace foundation::json {
 
-// The most values (containers included) one parse builds. A reply at the transfer limit of 4 MiB
-// holds a few hundred thousand at most; a flood of tiny values stops here, before it costs more
-// memory than the text's own size several times over.
-inline constexpr size_t kMaxValues = 1'000'000;
+// The most values (containers included) one parse builds. An ordinary reply at the transfer
+// limit of 4 MiB holds a few hundred thousand; a flood of tiny values (`{},{},...`) stops here,
+// before it costs many times the text's own size in memory.
+inline constexpr size_t kMaxValues = 500'000;
 
 std::optional<Value> parse(std::string_view text);
 // The text as a JSON object, or nothing when it is not one.

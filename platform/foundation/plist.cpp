@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/files.h"
@@ -89,17 +90,6 @@ uint64_t binaryNodeCount(const unsigned char* data, size_t size, uint64_t bound)
   if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || tableAt > end ||
       objects > (end - tableAt) / offsetSize || top >= objects)
     return 0;
-  // Objects at the same offset are one object: counting each once keeps the walk linear in the
-  // file's size however many table entries name the same bytes.
-  std::vector<std::pair<uint64_t, uint64_t>> byOffset(objects);  // (offset, index)
-  for (uint64_t i = 0; i < objects; ++i) byOffset[i] = {bigEndian(data + tableAt + i * offsetSize, offsetSize), i};
-  std::sort(byOffset.begin(), byOffset.end());
-  std::vector<uint64_t> same(objects);  // the index that stands for every object at its offset
-  for (uint64_t i = 0; i < objects; ++i)
-    same[byOffset[i].second] = i > 0 && byOffset[i].first == byOffset[i - 1].first ? same[byOffset[i - 1].second]
-                                                                                     : byOffset[i].second;
-  std::vector<std::pair<uint64_t, uint64_t>>().swap(byOffset);
-
   // The references of a container object (a dictionary's keys and values), or none for any
   // other object or one whose references do not fit in the file. The limits are the loosest the
   // library could read with, so that nothing it expands is missed.
@@ -131,33 +121,40 @@ uint64_t binaryNodeCount(const unsigned char* data, size_t size, uint64_t bound)
     return {start, count};
   };
 
-  constexpr uint64_t kUnknown = UINT64_MAX, kOpen = UINT64_MAX - 1;
-  std::vector<uint64_t> nodes(objects, kUnknown);  // a subtree's count, by the index standing for it
+  // A subtree's count by the offset of its object: table entries naming the same bytes are one
+  // object, so the walk stays linear in the file's size; only objects the walk reaches are kept,
+  // and at most the bound of them.
+  constexpr uint64_t kOpen = UINT64_MAX;
+  std::unordered_map<uint64_t, uint64_t> nodes;
+  auto offsetOf = [&](uint64_t index) { return bigEndian(data + tableAt + index * offsetSize, offsetSize); };
   struct Step {
-    uint64_t index;
+    uint64_t offset;
     Refs refs;
     uint64_t next = 0;
     uint64_t sum = 1;  // the node itself
   };
-  std::vector<Step> path{{same[top], refsOf(same[top])}};
-  nodes[same[top]] = kOpen;
+  std::vector<Step> path{{offsetOf(top), refsOf(top)}};
+  nodes[path.back().offset] = kOpen;
   while (!path.empty()) {
     Step& step = path.back();
     if (step.next < step.refs.count && step.sum <= bound) {
       const uint64_t ref = bigEndian(data + step.refs.at + step.next++ * refSize, refSize);
       if (ref >= objects) continue;  // the library refuses it
-      const uint64_t child = same[ref];
-      if (nodes[child] == kOpen) return bound + 1;
-      if (nodes[child] == kUnknown) {
-        nodes[child] = kOpen;
-        path.push_back({child, refsOf(child)});
+      const uint64_t offset = offsetOf(ref);
+      const auto [known, added] = nodes.try_emplace(offset, kOpen);
+      if (added) {
+        // every object reached is at least one node of its own
+        if (nodes.size() > bound) return bound + 1;
+        path.push_back({offset, refsOf(ref)});
+      } else if (known->second == kOpen) {
+        return bound + 1;  // a loop
       } else {
-        step.sum += nodes[child];
+        step.sum += known->second;
       }
       continue;
     }
     const uint64_t done = std::min(step.sum, bound + 1);
-    nodes[step.index] = done;
+    nodes[step.offset] = done;
     path.pop_back();
     if (path.empty()) return done;
     path.back().sum += done;

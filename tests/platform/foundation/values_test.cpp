@@ -228,6 +228,15 @@ TEST(Plist, BinaryFilesExpandingPastTheBoundAreRefusedBeforeTheyAreBuilt) {
   log::Capture capture;
   EXPECT_FALSE(plist::parse(binaryArrayOfOneObject(plist::kMaxBinaryNodes)));
   EXPECT_TRUE(capture.contains("refused"));
+  // an array that names itself expands without end
+  capture.clear();
+  std::string loop = "bplist00\xA1";
+  loop += '\0';
+  loop += '\x08';  // the table: the array is at offset 8
+  loop += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + '\x01' + std::string(8, '\0') +
+          std::string(7, '\0') + '\x0A';
+  EXPECT_FALSE(plist::parse(loop));
+  EXPECT_TRUE(capture.contains("refused"));
 }
 
 TEST(Plist, DatesTheFormatCannotHoldAreWrittenAsTheNearestItCan) {

@@ -50,7 +50,7 @@ TEST(JSONTest, AFloodOfValuesPastTheBoundReadsAsNothingWithALogLine) {
   EXPECT_TRUE(capture.lines().empty());
 
   EXPECT_FALSE(json::parse(flood(json::kMaxValues + 1, /*inObject=*/true)));
-  EXPECT_TRUE(capture.contains("holds more than 1000000 values"));
+  EXPECT_TRUE(capture.contains("holds more than 500000 values"));
   // plain values count as containers do
   capture.clear();
   std::string numbers = "[0";
