@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include "platform/foundation/log.h"
+
 namespace foundation::json {
 
 namespace {
@@ -16,6 +18,9 @@ constexpr size_t kMaxDepth = 256;
 class Builder : public nlohmann::json_sax<nlohmann::json> {
  public:
   std::optional<Value> result;
+
+  size_t values = 0;  // every value built so far, containers included
+  bool tooMany = false;
 
   bool null() override { return put(Value()); }
   bool boolean(bool v) override { return put(Value(v)); }
@@ -45,7 +50,17 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
   std::vector<Frame> stack_;
   std::string key_;
 
+  // Counts a value about to be built; past the bound the parse stops before building it.
+  bool count() {
+    if (++values <= kMaxValues) return true;
+    tooMany = true;
+    return false;
+  }
   bool put(Value v) {
+    if (!count()) return false;
+    return place(std::move(v));
+  }
+  bool place(Value v) {
     if (stack_.empty()) {
       result = std::move(v);
     } else if (stack_.back().value.isArray()) {
@@ -56,7 +71,7 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool open(Value container) {
-    if (stack_.size() >= kMaxDepth) return false;
+    if (stack_.size() >= kMaxDepth || !count()) return false;
     stack_.push_back({std::move(container), key_});
     return true;
   }
@@ -64,7 +79,7 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     Frame f = std::move(stack_.back());
     stack_.pop_back();
     key_ = std::move(f.key);
-    return put(std::move(f.value));
+    return place(std::move(f.value));  // counted when it was opened
   }
 };
 
@@ -107,6 +122,10 @@ std::optional<Value> parse(std::string_view text) {
   Builder builder;
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
                                       /*strict=*/true, /*ignore_comments=*/false);
+  if (builder.tooMany) {
+    log::logf("JSON text of %zu bytes refused: it holds more than %zu values", text.size(), kMaxValues);
+    return std::nullopt;
+  }
   if (!ok || !builder.result) return std::nullopt;
   return builder.result;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // JSON reading and writing over the value tree. Objects read as dictionaries, arrays as arrays,
 // whole numbers as integers (beyond 64 bits: reals), other numbers as reals, true/false as
-// booleans and null as the null value. Malformed text, or nesting deeper than 256 levels, reads
-// as nothing. Code that wants the JSON library itself includes <nlohmann/json.hpp> directly.
+// booleans and null as the null value. Malformed text, nesting deeper than 256 levels, or text
+// holding more than kMaxValues values (with a log line saying so) reads as nothing. Code that
+// wants the JSON library itself includes <nlohmann/json.hpp> directly.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,11 @@
 #include "platform/foundation/value.h"
 
 namespace foundation::json {
+
+// The most values (containers included) one parse builds. An ordinary reply at the transfer
+// limit of 4 MiB holds a few hundred thousand; a flood of tiny values (`{},{},...`) stops here,
+// before it costs many times the text's own size in memory.
+inline constexpr size_t kMaxValues = 500'000;
 
 std::optional<Value> parse(std::string_view text);
 // The text as a JSON object, or nothing when it is not one.

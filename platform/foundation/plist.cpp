@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/files.h"
@@ -70,6 +71,97 @@ bool binaryHasNulString(const unsigned char* data, size_t size) {
   return false;
 }
 
+// The count of nodes the property-list library builds for a binary property list, or more than
+// `bound` when it would build more. The library parses an object again at every reference to it,
+// so a few hundred bytes whose containers each name the level below twice expand to billions of
+// nodes; the count follows the references the way the library does, with each object's subtree
+// counted once and remembered, and stops at the bound. An object this walk cannot make sense of
+// counts as one node: the library refuses it itself. A loop of references, which the library
+// refuses too, counts as past the bound.
+uint64_t binaryNodeCount(const unsigned char* data, size_t size, uint64_t bound) {
+  constexpr size_t kHeader = 8, kTrailer = 32;
+  if (size < kHeader + kTrailer) return 0;
+  const unsigned char* trailer = data + size - kTrailer;
+  const size_t offsetSize = trailer[6], refSize = trailer[7];
+  const uint64_t objects = bigEndian(trailer + 8, 8);
+  const uint64_t top = bigEndian(trailer + 16, 8);
+  const uint64_t tableAt = bigEndian(trailer + 24, 8);
+  const size_t end = size - kTrailer;
+  if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || tableAt > end ||
+      objects > (end - tableAt) / offsetSize || top >= objects)
+    return 0;
+  // The references of a container object (a dictionary's keys and values), or none for any
+  // other object or one whose references do not fit in the file. The limits are the loosest the
+  // library could read with, so that nothing it expands is missed.
+  struct Refs {
+    uint64_t at = 0, count = 0;
+  };
+  auto refsOf = [&](uint64_t index) -> Refs {
+    const uint64_t at = bigEndian(data + tableAt + index * offsetSize, offsetSize);
+    if (at >= size) return {};
+    const unsigned kind = data[at] >> 4;
+    if (kind != 0xA && kind != 0xC && kind != 0xD) return {};  // arrays, sets, dictionaries
+    uint64_t count = data[at] & 0x0F;
+    uint64_t start = at + 1;
+    if (count == 0x0F) {  // the count follows as an integer object
+      if (start >= size || (data[start] >> 4) != 0x1) return {};
+      const size_t bytes = size_t(1) << (data[start] & 0x0F);
+      if (bytes > 16 || size - start - 1 < bytes) return {};
+      // a 16-byte integer counts by its low 8 bytes, as the library reads it
+      count = bigEndian(data + start + 1 + (bytes > 8 ? 8 : 0), bytes > 8 ? 8 : bytes);
+      start += 1 + bytes;
+    }
+    const uint64_t room = (size - start) / refSize;
+    if (kind == 0xD) {
+      if (count > room / 2) return {};
+      count *= 2;
+    } else if (count > room) {
+      return {};
+    }
+    return {start, count};
+  };
+
+  // A subtree's count by the offset of its object: table entries naming the same bytes are one
+  // object, so the walk stays linear in the file's size; only objects the walk reaches are kept,
+  // and at most the bound of them.
+  constexpr uint64_t kOpen = UINT64_MAX;
+  std::unordered_map<uint64_t, uint64_t> nodes;
+  auto offsetOf = [&](uint64_t index) { return bigEndian(data + tableAt + index * offsetSize, offsetSize); };
+  struct Step {
+    uint64_t offset;
+    Refs refs;
+    uint64_t next = 0;
+    uint64_t sum = 1;  // the node itself
+  };
+  std::vector<Step> path{{offsetOf(top), refsOf(top)}};
+  nodes[path.back().offset] = kOpen;
+  while (!path.empty()) {
+    Step& step = path.back();
+    if (step.next < step.refs.count && step.sum <= bound) {
+      const uint64_t ref = bigEndian(data + step.refs.at + step.next++ * refSize, refSize);
+      if (ref >= objects) continue;  // the library refuses it
+      const uint64_t offset = offsetOf(ref);
+      const auto [known, added] = nodes.try_emplace(offset, kOpen);
+      if (added) {
+        // every object reached is at least one node of its own
+        if (nodes.size() > bound) return bound + 1;
+        path.push_back({offset, refsOf(ref)});
+      } else if (known->second == kOpen) {
+        return bound + 1;  // a loop
+      } else {
+        step.sum += known->second;
+      }
+      continue;
+    }
+    const uint64_t done = std::min(step.sum, bound + 1);
+    nodes[step.offset] = done;
+    path.pop_back();
+    if (path.empty()) return done;
+    path.back().sum += done;
+  }
+  return 0;
+}
+
 // Strings and keys with a NUL inside cannot be told from cut ones: the file is damaged.
 struct Damaged {};
 
@@ -114,10 +206,17 @@ Value fromNode(plist_t node, int depth = 0) {
       return Value(Date{kEpoch2001 + sec + usec / 1e6});
     }
     case PLIST_ARRAY: {
+      // By the library's iterator: its lookup by index walks the list from the start each time.
       Array a;
-      uint32_t n = plist_array_get_size(node);
-      a.reserve(n);
-      for (uint32_t i = 0; i < n; ++i) a.push_back(fromNode(plist_array_get_item(node, i), depth + 1));
+      a.reserve(plist_array_get_size(node));
+      plist_array_iter it = nullptr;
+      plist_array_new_iter(node, &it);
+      for (plist_t item = nullptr; it;) {
+        plist_array_next_item(node, it, &item);
+        if (!item) break;
+        a.push_back(fromNode(item, depth + 1));
+      }
+      free(it);
       return Value(std::move(a));
     }
     case PLIST_DICT: {
@@ -180,7 +279,13 @@ std::optional<Value> parse(const std::string& bytes) {
   if (bytes.size() > UINT32_MAX) return std::nullopt;
   plist_t root = nullptr;
   if (plist_is_binary(bytes.data(), uint32_t(bytes.size()))) {
-    if (binaryHasNulString(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) return std::nullopt;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (binaryHasNulString(data, bytes.size())) return std::nullopt;
+    if (binaryNodeCount(data, bytes.size(), kMaxBinaryNodes) > kMaxBinaryNodes) {
+      log::logf("binary property list of %zu bytes refused: it expands to more than %zu objects", bytes.size(),
+                kMaxBinaryNodes);
+      return std::nullopt;
+    }
     plist_from_bin(bytes.data(), uint32_t(bytes.size()), &root);
   } else {
     // XML has no NUL character (the library refuses "&#0;"), so a NUL byte inside the document is

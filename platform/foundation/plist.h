@@ -8,6 +8,11 @@
 
 namespace foundation::plist {
 
+// The most objects a binary property list may expand to. An object named from several places is
+// built again at each, so the count follows every reference; a stored file holds a few thousand,
+// and one past this reads as malformed (with a log line saying why) before anything is built.
+inline constexpr size_t kMaxBinaryNodes = 250'000;
+
 // Parses XML or binary property-list bytes; nullopt (with a log line) when they are malformed.
 std::optional<Value> parse(const std::string& bytes);
 // Renders a value as an XML property list.

@@ -42,6 +42,11 @@ void globalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+curl_slist*& testHostAddresses() {
+  static curl_slist* entries = nullptr;
+  return entries;
+}
+
 std::string& trustedPem() {
   static std::string pem;
   return pem;
@@ -147,6 +152,9 @@ struct URLConnection::Impl {
   int blockStatus = 0;
   HeaderList blockHeaders;
   bool sawHeaders = false;
+  // The transfer library's error number when the last status line came: what a connect attempt
+  // that failed before another address answered left behind, not an error of this reply.
+  long errnoAtReply = 0;
   std::optional<URLResponse> lastBlock;
   bool responseQueued = false;
   std::optional<URLError> abortError;  // why a callback stopped the transfer
@@ -245,6 +253,7 @@ struct URLConnection::Impl {
       curl_blob blob{trustedPem().data(), trustedPem().size(), CURL_BLOB_COPY};
       curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
     }
+    if (testHostAddresses()) curl_easy_setopt(easy, CURLOPT_RESOLVE, testHostAddresses());
     // A proxy from the environment must never carry loopback traffic.
     std::string noProxy = "localhost,127.0.0.1,::1";
     for (const char* var : {"no_proxy", "NO_PROXY"})
@@ -301,6 +310,7 @@ struct URLConnection::Impl {
     blockStatus = 0;
     blockHeaders.clear();
     sawHeaders = false;
+    errnoAtReply = 0;
     lastBlock.reset();
     responseQueued = false;
     abortError.reset();
@@ -343,9 +353,17 @@ struct URLConnection::Impl {
     size_t n = size * count;
     self->lastProgress = std::chrono::steady_clock::now();
     std::string line(buffer, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\r') != std::string::npos) {
+      // A CR that ends no line hides a line break from some readers and not from others (a
+      // header inside another's value, or inside the status line): the reply is malformed.
+      self->abortError = makeError(URLError::BadServerResponse, "a bare CR inside a header line");
+      return 0;
+    }
     if (line.rfind("HTTP/", 0) == 0) {
       self->sawHeaders = true;
+      curl_easy_getinfo(self->easy, CURLINFO_OS_ERRNO, &self->errnoAtReply);
       self->blockHeaders.clear();
       self->blockStatus = parseStatusLine(line);
       if (self->blockStatus < 100 || self->blockStatus > 599) {
@@ -497,12 +515,15 @@ struct URLConnection::Impl {
           return makeError(URLError::BadServerResponse, "a header line of more than 100 KB");
         return makeError(URLError::Unknown, detail);
       case CURLE_RECV_ERROR: {
-        // A socket that failed leaves its error number; a receive error without one is the
+        // A socket that failed leaves its error number; a receive error without a new one is the
         // library refusing what the server sent (a broken chunked framing, and in libraries
-        // without a code of its own for it a header block past the library's total).
+        // without a code of its own for it a header block past the library's total). The number
+        // stays from a failed connect attempt to an earlier address of the same name (::1 refused,
+        // then 127.0.0.1 answering), so one already there when the reply began is not this one.
         long osError = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
-        if (osError == 0 && requestSent()) return makeError(URLError::BadServerResponse, detail);
+        const bool socketFailed = osError != 0 && !(sawHeaders && osError == errnoAtReply);
+        if (!socketFailed && requestSent()) return makeError(URLError::BadServerResponse, detail);
         return makeError(URLError::NetworkConnectionLost, detail);
       }
       case CURLE_GOT_NOTHING:
@@ -859,6 +880,12 @@ size_t URLConnection::activeCount() { return NetEngine::shared().count(); }
 bool URLConnection::settle(double seconds) { return NetEngine::shared().settle(seconds); }
 
 void URLConnection::setTrustedCertificatesForTests(const std::string& pem) { trustedPem() = pem; }
+
+void URLConnection::setHostAddressesForTests(const std::vector<std::string>& entries) {
+  curl_slist_free_all(testHostAddresses());
+  testHostAddresses() = nullptr;
+  for (const auto& entry : entries) testHostAddresses() = curl_slist_append(testHostAddresses(), entry.c_str());
+}
 
 URLConnection::KeptBackAnswer::KeptBackAnswer(int clientPort) : clientPort_(clientPort) {
   std::lock_guard<std::mutex> lock(keptBackMutex);

@@ -204,6 +204,10 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   // Tests: trust this PEM certificate authority (besides nothing else) for https; empty restores
   // the system's authorities. Checks stay on.
   static void setTrustedCertificatesForTests(const std::string& pem);
+  // Tests: made-up names that resolve to loopback addresses, tried in the order given, for the
+  // transfers started from now on; each entry "name:port:address[,address...]" (an IPv6 address
+  // in brackets). A name once resolved so stays resolved for the process: use names of your own.
+  static void setHostAddressesForTests(const std::vector<std::string>& entries);
   // Held by a server in this process (the test servers) while it keeps an answer back on purpose:
   // a held or delayed reply, the pause before a chunk. With a virtual clock the run loop waits in
   // real time for the answers of transfers in flight, but not for those kept back. The server names

@@ -30,6 +30,17 @@ int64_t parseLeadingInteger(const std::string& text, bool* overflow) {
   return acc > INT64_MAX ? INT64_MAX : int64_t(acc);
 }
 
+// The one empty container of each kind. It is never written to: whoever holds it shares it with
+// this static, so mutableArray and mutableDictionary always copy it first.
+const std::shared_ptr<Array>& emptyArray() {
+  static const auto empty = std::make_shared<Array>();
+  return empty;
+}
+const std::shared_ptr<Dictionary>& emptyDictionary() {
+  static const auto empty = std::make_shared<Dictionary>();
+  return empty;
+}
+
 int32_t saturate32(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
@@ -68,6 +79,9 @@ double doubleValueOf(const std::string& text) {
   if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) return 0;
   return d;
 }
+
+Value::Value(Array a) : v_(a.empty() ? emptyArray() : std::make_shared<Array>(std::move(a))) {}
+Value::Value(Dictionary d) : v_(d.empty() ? emptyDictionary() : std::make_shared<Dictionary>(std::move(d))) {}
 
 int32_t Value::intValue() const {
   switch (type()) {

@@ -43,8 +43,11 @@ class Value {
   Value(std::string s) : v_(std::move(s)) {}
   Value(Data d) : v_(std::make_shared<foundation::Data>(std::move(d))) {}
   Value(Date d) : v_(d) {}
-  Value(Array a) : v_(std::make_shared<foundation::Array>(std::move(a))) {}
-  Value(Dictionary d) : v_(std::make_shared<foundation::Dictionary>(std::move(d))) {}
+  // An empty array or dictionary allocates nothing: every one shares a single empty container
+  // until it is written to (the copy on write below), so a reply of `{},{},...` costs only the
+  // values themselves.
+  Value(Array a);
+  Value(Dictionary d);
 
   Type type() const { return Type(v_.index()); }
   bool isNull() const { return type() == Type::Null; }

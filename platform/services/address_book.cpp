@@ -31,23 +31,39 @@ bool endsWithNoCase(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && upper(s.substr(s.size() - tail.size())) == upper(tail);
 }
 
-// Joins folded lines: a line break followed by a blank or a tab continues the line before.
-std::vector<std::string> unfoldedLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t end = text.find('\n', i);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(i, end - i);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty())
-      lines.back().append(line.substr(1));
-    else
-      lines.emplace_back(line);
-    i = end + 1;
+// The text's lines with folded ones joined: a line break followed by a blank or a tab continues
+// the line before. A line is a view into the text, and a folded one a view into one buffer kept
+// for every folded line, so that a file of millions of short lines costs no string for each.
+class UnfoldedLines {
+ public:
+  explicit UnfoldedLines(std::string_view text) : text_(text) {}
+
+  // The next line, valid until the next call; nothing after the last.
+  std::optional<std::string_view> next() {
+    if (at_ >= text_.size()) return std::nullopt;
+    const std::string_view line = take();
+    if (!continues()) return line;
+    joined_.assign(line);
+    while (continues()) joined_.append(take().substr(1));
+    return std::string_view(joined_);
   }
-  return lines;
-}
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+  std::string joined_;
+
+  // One line as written, without its line break.
+  std::string_view take() {
+    size_t end = text_.find('\n', at_);
+    if (end == std::string_view::npos) end = text_.size();
+    std::string_view line = text_.substr(at_, end - at_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at_ = end + 1;
+    return line;
+  }
+  bool continues() const { return at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t'); }
+};
 
 // A value with its backslash escapes undone ("\n", "\,", "\;", "\\"), cut to whole characters.
 std::string unescaped(std::string_view v) {
@@ -189,8 +205,9 @@ std::vector<Person> parseVCards(std::string_view text) {
   std::optional<Person> card;
   std::string formatted;
   bool structured = false;
-  for (const std::string& line : unfoldedLines(text)) {
-    auto p = property(line);
+  UnfoldedLines lines(text);
+  while (const auto line = lines.next()) {
+    auto p = property(*line);
     if (!p) continue;
     if (p->name == "BEGIN" && upper(p->value) == "VCARD") {
       card.emplace();

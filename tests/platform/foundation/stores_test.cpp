@@ -41,12 +41,16 @@ TEST(UserDefaults, KeepsValuesInAPropertyListInTheDataFolder) {
 }
 
 TEST(UserDefaults, AMalformedFileReadsAsEmptyAndIsNotTouchedByTheRead) {
-  TempDataDir dir;
-  auto path = dir.write("UserDefaults.plist", "<plist><dict><key>a</key>");
-  log::Capture capture;
-  EXPECT_TRUE(UserDefaults::standard().objectForKey("a").isNull());
-  EXPECT_TRUE(capture.contains("malformed"));
-  EXPECT_EQ(*files::read(path), "<plist><dict><key>a</key>");
+  const std::string bomb =
+      *files::read(std::filesystem::path(GRULK_FIXTURES_DIR) / "foundation" / "plist_bomb_dictionaries.plist");
+  for (const std::string& bytes : {std::string("<plist><dict><key>a</key>"), bomb}) {
+    TempDataDir dir;
+    auto path = dir.write("UserDefaults.plist", bytes);
+    log::Capture capture;
+    EXPECT_TRUE(UserDefaults::standard().objectForKey("a").isNull());
+    EXPECT_TRUE(capture.contains("malformed"));
+    EXPECT_EQ(*files::read(path), bytes);
+  }
 }
 
 // A start puts the data folder in order: the temporary files of writes a kill cut short go (and

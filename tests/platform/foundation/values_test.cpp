@@ -70,6 +70,28 @@ TEST(Value, CopiesDoNotShareChanges) {
   EXPECT_EQ(b["k"].intValue(), 2);
 }
 
+// Every empty array and dictionary shares one container, which a write never reaches: the writer
+// gets a container of its own first.
+TEST(Value, EmptyContainersAreSharedUntilWrittenTo) {
+  Value a(Array{}), b(Array{});
+  EXPECT_EQ(a.asArray(), b.asArray());
+  b.mutableArray().push_back(1);
+  EXPECT_NE(a.asArray(), b.asArray());
+  EXPECT_EQ(a.size(), 0u);
+  EXPECT_EQ(Value(Array{}).size(), 0u);
+
+  Value c(Dictionary{}), d(Dictionary{});
+  EXPECT_EQ(c.asDictionary(), d.asDictionary());
+  d.mutableDictionary()["k"] = 1;
+  EXPECT_EQ(c.size(), 0u);
+  EXPECT_EQ(Value(Dictionary{}).size(), 0u);
+  EXPECT_EQ(d["k"].intValue(), 1);
+  // a copy of the written one still copies on its own write
+  Value e = d;
+  e.mutableDictionary()["k"] = 2;
+  EXPECT_EQ(d["k"].intValue(), 1);
+}
+
 TEST(Plist, EveryTypeRoundTripsThroughAFile) {
   testing_support::TempDataDir dir;
   Dictionary root{
@@ -155,6 +177,66 @@ TEST(Plist, NulInsideAStringOrKeyIsADamagedFile) {
   auto padded = plist::parse(plist::toXml(Value(Dictionary{{"a", "b"}})) + std::string(3, '\0'));
   ASSERT_TRUE(padded);
   EXPECT_EQ((*padded)["a"].stringValue(), "b");
+}
+
+// A binary property list whose top array names one integer object `times` times: the library
+// builds the integer again for each reference.
+std::string binaryArrayOfOneObject(size_t times) {
+  std::string out = "bplist00";
+  const size_t integerAt = out.size();
+  out += "\x10\x07";  // the integer 7
+  const size_t arrayAt = out.size();
+  out += '\xAF';  // an array whose count follows as an integer of 4 bytes
+  out += '\x12';
+  for (int shift = 24; shift >= 0; shift -= 8) out += char((times >> shift) & 0xFF);
+  out.append(times, '\0');  // every reference names object 0
+  const size_t tableAt = out.size();
+  for (size_t at : {integerAt, arrayAt})
+    for (int shift = 24; shift >= 0; shift -= 8) out += char((at >> shift) & 0xFF);
+  auto number = [&](uint64_t v) {
+    for (int shift = 56; shift >= 0; shift -= 8) out += char((v >> shift) & 0xFF);
+  };
+  out.append(6, '\0');
+  out += '\x04';  // offsets of 4 bytes
+  out += '\x01';  // references of 1 byte
+  number(2);
+  number(1);  // the top object is the array
+  number(tableAt);
+  return out;
+}
+
+// Shared objects are built again at each reference, so a binary file is refused by the objects it
+// would expand to, counted before anything is built: a hundred bytes doubling at every level, or
+// one object named past the bound. What stays within the bound still reads.
+TEST(Plist, BinaryFilesExpandingPastTheBoundAreRefusedBeforeTheyAreBuilt) {
+  testing_support::TempDataDir dir;
+  for (const char* name : {"plist_bomb_arrays.plist", "plist_bomb_dictionaries.plist"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = fs::path(GRULK_FIXTURES_DIR) / "foundation" / name;
+    const std::string before = *files::read(path);
+    ASSERT_LT(before.size(), 300u);
+    log::Capture capture;
+    EXPECT_FALSE(plist::readFile(path));
+    EXPECT_TRUE(capture.contains("expands to more than 250000 objects"));
+    EXPECT_TRUE(capture.contains("malformed"));
+  }
+
+  auto within = plist::parse(binaryArrayOfOneObject(plist::kMaxBinaryNodes - 1));
+  ASSERT_TRUE(within);
+  ASSERT_EQ(within->size(), plist::kMaxBinaryNodes - 1);
+  EXPECT_EQ(within->at(plist::kMaxBinaryNodes - 2).intValue(), 7);
+  log::Capture capture;
+  EXPECT_FALSE(plist::parse(binaryArrayOfOneObject(plist::kMaxBinaryNodes)));
+  EXPECT_TRUE(capture.contains("refused"));
+  // an array that names itself expands without end
+  capture.clear();
+  std::string loop = "bplist00\xA1";
+  loop += '\0';
+  loop += '\x08';  // the table: the array is at offset 8
+  loop += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + '\x01' + std::string(8, '\0') +
+          std::string(7, '\0') + '\x0A';
+  EXPECT_FALSE(plist::parse(loop));
+  EXPECT_TRUE(capture.contains("refused"));
 }
 
 TEST(Plist, DatesTheFormatCannotHoldAreWrittenAsTheNearestItCan) {

@@ -132,6 +132,10 @@ TEST(VCardTest, DamagedTextGivesWhatCouldBeRead) {
       {"BEGIN:VCARD\nBEGIN:VCARD\nN:Twice;Begun\nEND:VCARD\n", {"Begun|Twice"}},
       {"BEGIN:VCARD\r\nFN:Only Formatted\r\nEND:VCARD\r\n", {"Only Formatted|"}},
       {"BEGIN:VCARD\nPHOTO:data:image/png;base64,iVBORw==\nEND:VCARD\n", {"|"}},
+      // folded lines: several continuations, two folded lines in a row, one at the very start
+      {"BEGIN:VCARD\r\nN:Lo\r\n ng;Fi\r\n\trst\r\nEMAIL:a@\r\n x\r\nEND:VCARD\r\n", {"First|Long"}},
+      {" N:Lead;In\nBEGIN:VCARD\nN:A\n ;B\nEND:VCARD\n\n\n", {"B|A"}},
+      {"BEGIN:VCARD\nFN:Ends\n  Folded", {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(names(services::parseVCards(c.text)), c.names) << c.text;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/json.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/reachability.h"
 
 using namespace foundation;
@@ -29,6 +30,33 @@ TEST(JSONTest, BadTextReadsAsNothing) {
   EXPECT_FALSE(json::parseObject("[1,2]"));
   EXPECT_FALSE(json::parseObject("OK"));
   EXPECT_TRUE(json::parseObject("{}"));
+}
+
+// A text of `count` values: an array of empty objects, or an object whose one key holds them.
+std::string flood(size_t count, bool inObject) {
+  std::string text = inObject ? "{\"list\":[" : "[";
+  const size_t inner = count - (inObject ? 2 : 1);
+  text.reserve(3 * inner + 16);
+  for (size_t i = 0; i < inner; ++i) text += i ? ",{}" : "{}";
+  return text + (inObject ? "]}" : "]");
+}
+
+TEST(JSONTest, AFloodOfValuesPastTheBoundReadsAsNothingWithALogLine) {
+  log::Capture capture;
+  auto within = json::parse(flood(json::kMaxValues, /*inObject=*/false));
+  ASSERT_TRUE(within);
+  EXPECT_EQ(within->size(), json::kMaxValues - 1);
+  EXPECT_TRUE(within->at(0).isDictionary());
+  EXPECT_TRUE(capture.lines().empty());
+
+  EXPECT_FALSE(json::parse(flood(json::kMaxValues + 1, /*inObject=*/true)));
+  EXPECT_TRUE(capture.contains("holds more than 500000 values"));
+  // plain values count as containers do
+  capture.clear();
+  std::string numbers = "[0";
+  for (size_t i = 0; i < json::kMaxValues; ++i) numbers += ",0";
+  EXPECT_FALSE(json::parse(numbers + "]"));
+  EXPECT_TRUE(capture.contains("refused"));
 }
 
 TEST(JSONTest, WritesAndReadsBack) {

@@ -231,6 +231,16 @@ TEST_F(URLConnectionTest, BadRepliesFailOnceWithAClearCode) {
       {"broken chunk",
        [] { ScriptedReply r; r.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nzz\r\n"; return r; },
        URLError::BadServerResponse, true},
+      // a CR that ends no line, where one reader would see a line break and another none
+      {"a bare CR inside a header line",
+       [] { ScriptedReply r; r.raw = "HTTP/1.1 200 OK\r\nX-A: one\rX-B: two\r\nContent-Length: 0\r\n\r\n"; return r; },
+       URLError::BadServerResponse, false},
+      {"a bare CR inside the status line",
+       [] { ScriptedReply r; r.raw = "HTTP/1.1 200 OK\rX-B: two\r\nContent-Length: 0\r\n\r\n"; return r; },
+       URLError::BadServerResponse, false},
+      {"a bare CR before a line's end",
+       [] { ScriptedReply r; r.raw = "HTTP/1.1 200 OK\r\nX-A: one\r\r\nContent-Length: 0\r\n\r\n"; return r; },
+       URLError::BadServerResponse, false},
       // the transfer library refuses lines and header blocks past its limits (as out of memory)
       {"a header line of 100 KB",
        [] {
@@ -271,6 +281,26 @@ TEST_F(URLConnectionTest, BadRepliesFailOnceWithAClearCode) {
     EXPECT_EQ(rec->events.front().rfind("response", 0) == 0, tc.responseFirst);
     EXPECT_EQ(rec->events.back(), "fail " + std::to_string(tc.code));
   }
+}
+
+// A name for ::1 before 127.0.0.1, where the server listens: the refused first attempt leaves its
+// error number with the transfer, and a reply the library then refuses is still a bad reply, not a
+// lost connection.
+TEST_F(URLConnectionTest, AReceiveErrorAfterARefusedFirstAddressIsTheReplys) {
+  LoopbackServer server;
+  ScriptedReply reply;
+  reply.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nzz\r\n";
+  server.reply(reply);
+  const std::string port = std::to_string(server.port());
+  URLConnection::setHostAddressesForTests({"six-then-four.test:" + port + ":[::1],127.0.0.1"});
+  const std::string url = "http://six-then-four.test:" + port + "/";
+  auto rec = std::make_shared<Recorder>();
+  auto c = URLConnection::create(URLRequest(url, 10), rec);
+  ASSERT_TRUE(runUntilEnded(*rec));
+  EXPECT_EQ(rec->events.front(), "response 200");
+  EXPECT_EQ(rec->events.back(), "fail " + std::to_string(URLError::BadServerResponse)) << rec->error.description;
+  EXPECT_EQ(server.requests().size(), 1u);
+  URLConnection::setHostAddressesForTests({});
 }
 
 TEST_F(URLConnectionTest, AddressesThatCannotBeFetchedFailOnALaterTurn) {

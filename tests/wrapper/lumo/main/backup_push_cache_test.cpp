@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
 #include "wrapper/lumo/core/LumoAPI.h"
@@ -254,6 +255,30 @@ TEST_F(GameCacheTest, NewAndOlderRecordsUnreadableAndStrayNamesSkipped) {
   EXPECT_TRUE(lists->games().empty());
   // Without its list file the cache reads as a failure.
   EXPECT_EQ(LumoManager::shared()->loadCachedGames(), -1);
+}
+
+// A record that would expand past the bound (a few hundred bytes naming each level twice) is
+// skipped as an unreadable one is, kept as it lies, and costs the other games nothing.
+TEST_F(GameCacheTest, ARecordExpandingPastTheBoundIsSkippedAndKept) {
+  std::filesystem::create_directories(root() / "9");
+  writeGame("42", "Grulk Band", "0");
+  const std::string bomb =
+      *foundation::files::read(std::filesystem::path(GRULK_FIXTURES_DIR) / "foundation" / "plist_bomb_dictionaries.plist");
+  ASSERT_TRUE(foundation::files::writeAtomically(root() / "9" / "gamedata.inf", bomb));
+  const std::string kept = *foundation::files::read(root() / "42" / "gamedata.inf");
+  writeList(root() / "moregames.inf", {"9", "42"});
+  writeList(root() / "smalllist.inf", {"9"});
+
+  foundation::log::Capture capture;
+  EXPECT_EQ(LumoManager::shared()->loadCachedGames(), 0);
+  EXPECT_TRUE(capture.contains("expands to more than"));
+  auto lists = LumoMoregames::sharedMoregames();
+  ASSERT_EQ(lists->games().size(), 1u);
+  EXPECT_EQ(lists->games()[0]->gameName(), std::optional<std::string>("Grulk Band"));
+  EXPECT_TRUE(lists->promotion().empty());
+  EXPECT_EQ(*foundation::files::read(root() / "9" / "gamedata.inf"), bomb);
+  EXPECT_EQ(*foundation::files::read(root() / "42" / "gamedata.inf"), kept);
+  LumoManager::shared()->unloadCachedGames();
 }
 
 }  // namespace
