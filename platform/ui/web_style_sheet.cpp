@@ -8,30 +8,9 @@
 #include <utility>
 
 #include "platform/foundation/keyed_hash.h"
+#include "platform/ui/web_page_reader.h"
 
 namespace ui {
-
-bool isHTMLSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-
-std::string lowerASCII(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
-
-std::string collapseWhiteSpace(std::string_view s) {
-  std::string out;
-  bool space = false;
-  for (const char c : s) {
-    if (isHTMLSpace(c)) {
-      space = true;
-      continue;
-    }
-    if (space && !out.empty()) out += ' ';
-    space = false;
-    out += c;
-  }
-  return out;
-}
 
 namespace {
 

@@ -29,12 +29,6 @@ struct WebTextStyle {
   bool operator==(const WebTextStyle&) const = default;
 };
 
-// Text helpers the page's reader shares: white space as pages have it; ASCII letters in lower
-// case; runs of white space as one space, none at the ends.
-bool isHTMLSpace(char c);
-std::string lowerASCII(std::string s);
-std::string collapseWhiteSpace(std::string_view s);
-
 class WebStyleSheet {
  public:
   // Reads on through `piece`, the next bytes of a sheet's text, until about `budget` work is
