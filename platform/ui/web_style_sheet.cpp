@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <iterator>
 #include <utility>
 
@@ -236,9 +236,13 @@ void WebStyleSheet::readDeclaration(std::string_view declaration) {
     else if (value == "right") style.alignment = TextAlignment::Right;
     else if (value == "left") style.alignment = TextAlignment::Left;
   } else if (name == "font-size") {
-    // In whole points: each size is a face of its own to open.
+    // In whole points: each size is a face of its own to open. The number is read as a sheet
+    // writes one, in decimal ("0x60px" is no size).
+    const char* const end = value.data() + value.size();
+    const char* const from = value.compare(0, 1, "+") == 0 ? value.data() + 1 : value.data();
     float px = 0;
-    if (std::sscanf(value.c_str(), "%fpx", &px) == 1 && px >= 4 && px <= 96) style.fontSize = std::round(px);
+    const std::from_chars_result read = std::from_chars(from, end, px, std::chars_format::general);
+    if (read.ec == std::errc() && px >= 4 && px <= 96) style.fontSize = std::round(px);
   } else if (name == "display") {
     display_ = value == "block";
   }

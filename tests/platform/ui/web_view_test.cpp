@@ -349,6 +349,13 @@ TEST_F(WebViewTest, ASpanTheSheetMakesABlockBreaksTheLine) {
 // property by property, however many rules the sheet holds; a later sheet adds its rules for what
 // follows it and leaves what came before as it was; sizes are whole points; a rule the sheet's end
 // cuts off says nothing.
+// "n0 n1 ... n<count - 1>".
+std::string classNames(int count) {
+  std::string names;
+  for (int n = 0; n < count; ++n) names += (n ? " n" : "n") + std::to_string(n);
+  return names;
+}
+
 TEST_F(WebViewTest, ParagraphLooksComeFromTheirClassesRulesAndALaterSheetStylesWhatFollowsIt) {
   const Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
   struct Look {
@@ -375,6 +382,12 @@ TEST_F(WebViewTest, ParagraphLooksComeFromTheirClassesRulesAndALaterSheetStylesW
       {"<style>p.a{font-size:20.4px}p.b{font-size:19.5px}</style><p class='a'>x</p><p class='b'>x</p>",
        {{{}, 20}, {{}, 20}}},
       {"<style>p{color:red} p{color:blue</style><p>x</p>", {{red, {}}}},
+      // Sizes are decimal numbers ("0x60" is none); a class attribute's first 32 names count.
+      {"<style>p.a{font-size:0x60px}p.b{font-size:+1.2e1px}</style><p class='a'>x</p><p class='b'>x</p>",
+       {{{}, {}}, {{}, 12}}},
+      {"<style>p.z{color:red}</style><p class='" + classNames(31) + " z'>x</p><p class='" + classNames(32) +
+           " z'>x</p>",
+       {{red, {}}, {{}, {}}}},
       {"<style>p{color:red} p.a, p{color:blue", {}},
   };
   for (const Case& c : cases) {
