@@ -37,7 +37,7 @@ namespace {
 
 // With `owners` (one entry a byte of `s`), `ownersOut` gets one a byte of the answer: an entity's
 // bytes belong to what its '&' belonged to.
-std::string decodeEntities(const std::string& s, const std::vector<int>* owners = nullptr,
+std::string decodeEntities(std::string_view s, const std::vector<int>* owners = nullptr,
                            std::vector<int>* ownersOut = nullptr) {
   std::string out;
   auto own = [&](size_t from) {
@@ -49,13 +49,13 @@ std::string decodeEntities(const std::string& s, const std::vector<int>* owners 
       own(i);
       continue;
     }
-    size_t semi = std::string_view(s).substr(0, std::min(s.size(), i + 11)).find(';', i);
-    if (semi == std::string::npos) {
+    size_t semi = s.substr(0, std::min(s.size(), i + 11)).find(';', i);
+    if (semi == std::string_view::npos) {
       out += '&';
       own(i);
       continue;
     }
-    std::string name = s.substr(i + 1, semi - i - 1);
+    const std::string name(s.substr(i + 1, semi - i - 1));
     std::string rep;
     if (name == "amp") rep = "&";
     else if (name == "lt") rep = "<";
@@ -97,27 +97,43 @@ size_t cutBefore(std::string_view s, size_t from, size_t end) {
   return open == std::string_view::npos ? cut : open;
 }
 
-std::string attribute(const std::string& tag, const std::string& name) {
-  std::string low = lowerASCII(tag);
-  size_t pos = 0;
-  while ((pos = low.find(name, pos)) != std::string::npos) {
-    bool startOk = pos > 0 && std::isspace(static_cast<unsigned char>(low[pos - 1]));
-    size_t eq = pos + name.size();
-    while (eq < low.size() && std::isspace(static_cast<unsigned char>(low[eq]))) ++eq;
-    if (!startOk || eq >= low.size() || low[eq] != '=') {
-      pos += name.size();
+bool isTagSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The value of the attribute `name` (in lower case) of a tag's text (what lies between '<' and
+// '>'), its entities decoded, or "" when the tag has none. The tag is walked once where it lies:
+// its name, then attributes `n`, `n=v`, `n="v"` or `n='v'` apart by white space or '/'; of two
+// of one name the first counts.
+std::string attribute(std::string_view tag, std::string_view name) {
+  size_t at = 0;
+  while (at < tag.size() && !isTagSpace(tag[at]) && tag[at] != '/') ++at;
+  while (at < tag.size()) {
+    if (isTagSpace(tag[at]) || tag[at] == '/') {
+      ++at;
       continue;
     }
-    size_t v = eq + 1;
-    while (v < tag.size() && std::isspace(static_cast<unsigned char>(tag[v]))) ++v;
-    if (v >= tag.size()) return "";
-    if (tag[v] == '"' || tag[v] == '\'') {
-      size_t end = tag.find(tag[v], v + 1);
-      return decodeEntities(tag.substr(v + 1, end == std::string::npos ? std::string::npos : end - v - 1));
+    const size_t from = at;
+    while (at < tag.size() && !isTagSpace(tag[at]) && tag[at] != '=' && tag[at] != '/') ++at;
+    const std::string_view said = tag.substr(from, at - from);
+    while (at < tag.size() && isTagSpace(tag[at])) ++at;
+    std::string_view value;
+    if (at < tag.size() && tag[at] == '=') {
+      ++at;
+      while (at < tag.size() && isTagSpace(tag[at])) ++at;
+      if (at < tag.size() && (tag[at] == '"' || tag[at] == '\'')) {
+        const size_t end = std::min(tag.find(tag[at], at + 1), tag.size());
+        value = tag.substr(at + 1, end - at - 1);
+        at = end + 1;
+      } else {
+        const size_t end = at;
+        while (at < tag.size() && !isTagSpace(tag[at])) ++at;
+        value = tag.substr(end, at - end);
+      }
     }
-    size_t end = v;
-    while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '>') ++end;
-    return decodeEntities(tag.substr(v, end - v));
+    const bool named = said.size() == name.size() &&
+                       std::equal(said.begin(), said.end(), name.begin(), [](char a, char b) {
+                         return std::tolower(static_cast<unsigned char>(a)) == b;
+                       });
+    if (named) return decodeEntities(value);
   }
   return "";
 }
@@ -138,6 +154,9 @@ size_t findEndTag(std::string_view html, std::string_view name, size_t from, siz
 // Sizes of text a page may show at most: each is a face to open (milliseconds and some hundreds
 // of kilobytes each) and keep while the page shows. A size past these takes the nearest of them.
 constexpr size_t kPageFontSizes = 8;
+// A tag longer than this (a real page's longest are some kilobytes) is passed over whole: read as
+// it is, one attribute of megabytes would be one slice's work.
+constexpr size_t kLongestTag = 64 * 1024;
 
 }  // namespace
 
@@ -270,6 +289,7 @@ bool WebPageReader::stepSheet(size_t stop) {
 
 bool WebPageReader::step(size_t stop) {
   if (sheetOpen_) return stepSheet(stop);
+  if (tagFrom_ != std::string_view::npos) return stepTag(stop);
   const std::string& html = html_;
   size_t& i = i_;
   if (html.compare(i, 4, "<!--") == 0) {
@@ -287,34 +307,53 @@ bool WebPageReader::step(size_t stop) {
     i = end;
     return true;
   }
-  size_t close = html.find('>', i);
-  if (close == std::string::npos) {  // an unclosed tag ends the page
-    i = html.size();
+  // A tag is read on through the slices like text: its end is looked for a slice at a time.
+  tagFrom_ = i++;
+  return stepTag(stop);
+}
+
+bool WebPageReader::stepTag(size_t stop) {
+  const std::string_view html(html_);
+  const size_t to = std::min(stop, html.size());
+  const size_t close = i_ < to ? html.substr(0, to).find('>', i_) : std::string_view::npos;
+  if (close == std::string_view::npos) {
+    i_ = std::max(i_, to);
+    if (i_ < html.size()) return false;
+    tagFrom_ = std::string_view::npos;  // an unclosed tag ends the page
     return true;
   }
-  std::string tag = html.substr(i + 1, close - i - 1);
-  i = close + 1;
-  bool ending = !tag.empty() && tag[0] == '/';
-  std::string name = lowerASCII(tag.substr(ending ? 1 : 0));
-  name = name.substr(0, name.find_first_of(" \t\r\n/"));
+  const size_t from = tagFrom_;
+  tagFrom_ = std::string_view::npos;
+  i_ = close + 1;
+  if (close - from - 1 > kLongestTag) return true;
+  readTag(html.substr(from + 1, close - from - 1));
+  return true;
+}
+
+void WebPageReader::readTag(std::string_view tag) {
+  const std::string& html = html_;
+  size_t& i = i_;
+  const bool ending = !tag.empty() && tag[0] == '/';
+  const std::string_view named = tag.substr(ending ? 1 : 0);
+  const std::string name = lowerASCII(std::string(named.substr(0, named.find_first_of(" \t\r\n/"))));
   if (!ending && name == "style") {
     // A style sheet is no text: it says how the text after it looks (stepSheet reads it).
     sheetOpen_ = true;
-    return true;
+    return;
   }
   if (!ending && name == "script") {
     // Script contents are not text.
     const size_t end = findEndTag(html, "script", i, html.size());
     i = end == std::string::npos ? html.size() : html.find('>', end) + 1;
     if (i == 0) i = html.size();
-    return true;
+    return;
   }
   if (name == "title") inTitle_ = !ending;
   else if (name == "a") {
     if (!ending) {
       inLink_ = true;
       linkText_.clear();
-      linkHref_ = attribute(" " + tag, "href");
+      linkHref_ = attribute(tag, "href");
     } else if (inLink_) {
       inLink_ = false;
       links_.emplace_back(collapseWhiteSpace(decodeEntities(linkText_)), linkHref_);
@@ -322,11 +361,11 @@ bool WebPageReader::step(size_t stop) {
   } else if (name == "p") {
     // A paragraph has the look of its classes until it ends.
     finishLine();
-    look_ = ending ? pageLook_ : lookOfClasses(attribute(" " + tag, "class"));
+    look_ = ending ? pageLook_ : lookOfClasses(attribute(tag, "class"));
   } else if (name == "span") {
     // A span the sheet makes a block stands on lines of its own.
     if (!ending) {
-      const bool block = sheet_.isBlockSpan(attribute(" " + tag, "class"));
+      const bool block = sheet_.isBlockSpan(attribute(tag, "class"));
       openSpans_.push_back(block);
       if (block) finishLine();
     } else if (!openSpans_.empty()) {
@@ -340,7 +379,6 @@ bool WebPageReader::step(size_t stop) {
   } else if (name == "td" || name == "th" || name == "img") {
     addToLine(" ", -1);
   }
-  return true;
 }
 
 }  // namespace ui

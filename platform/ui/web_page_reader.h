@@ -51,11 +51,18 @@ class WebPageReader {
   // when the slice is spent.
   bool stepSheet(size_t stop);
   // One comment, tag or run of text (up to `stop` at most); false when a run's piece before `stop`
-  // would cut its first character or entity in two (the slice ends there).
+  // would cut its first character or entity in two, or a tag goes on past `stop` (the slice ends
+  // there).
   bool step(size_t stop);
+  // Reads on through the tag begun at tagFrom_, up to `stop`; false when it goes on past `stop`.
+  // A tag past kLongestTag says nothing: it is passed over whole, and what follows it is read.
+  bool stepTag(size_t stop);
+  // What a whole tag (its text between '<' and '>') says.
+  void readTag(std::string_view tag);
 
   const std::string html_;
   size_t i_ = 0;
+  size_t tagFrom_ = std::string_view::npos;  // the '<' of a tag being read, or npos
   bool done_ = false;
   std::string& text_;
   std::vector<int>& linkAt_;
