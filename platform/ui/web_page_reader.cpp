@@ -290,12 +290,13 @@ bool WebPageReader::stepSheet(size_t stop) {
 bool WebPageReader::step(size_t stop) {
   if (sheetOpen_) return stepSheet(stop);
   if (tagFrom_ != std::string_view::npos) return stepTag(stop);
+  if (!passing_.empty()) return stepPassing(stop);
   const std::string& html = html_;
   size_t& i = i_;
   if (html.compare(i, 4, "<!--") == 0) {
-    size_t end = html.find("-->", i + 4);
-    i = end == std::string::npos ? html.size() : end + 3;
-    return true;
+    i += 4;
+    passing_ = "-->";
+    return stepPassing(stop);
   }
   if (html[i] != '<') {
     // The run up to its tag, or the piece of it before `stop` (never cutting a character or an
@@ -310,6 +311,25 @@ bool WebPageReader::step(size_t stop) {
   // A tag is read on through the slices like text: its end is looked for a slice at a time.
   tagFrom_ = i++;
   return stepTag(stop);
+}
+
+bool WebPageReader::stepPassing(size_t stop) {
+  const std::string_view html(html_);
+  const bool comment = passing_ == "-->";
+  // Its end, if that begins before `stop`.
+  const size_t to = std::min(html.size(), stop + passing_.size() - 1);
+  const size_t end = comment ? html.substr(0, to).find(passing_, i_) : findEndTag(html, "script", i_, to);
+  if (end == std::string_view::npos) {
+    i_ = to < html.size() ? to - (passing_.size() - 1) : html.size();  // a page may end inside it
+    if (i_ < html.size()) return false;
+    passing_ = {};
+    return true;
+  }
+  passing_ = {};
+  i_ = end + (comment ? 3 : 0);
+  // A script's end tag is read as any tag is (it says nothing).
+  if (!comment) tagFrom_ = i_++;
+  return true;
 }
 
 bool WebPageReader::stepTag(size_t stop) {
@@ -331,8 +351,6 @@ bool WebPageReader::stepTag(size_t stop) {
 }
 
 void WebPageReader::readTag(std::string_view tag) {
-  const std::string& html = html_;
-  size_t& i = i_;
   const bool ending = !tag.empty() && tag[0] == '/';
   const std::string_view named = tag.substr(ending ? 1 : 0);
   const std::string name = lowerASCII(std::string(named.substr(0, named.find_first_of(" \t\r\n/"))));
@@ -342,10 +360,8 @@ void WebPageReader::readTag(std::string_view tag) {
     return;
   }
   if (!ending && name == "script") {
-    // Script contents are not text.
-    const size_t end = findEndTag(html, "script", i, html.size());
-    i = end == std::string::npos ? html.size() : html.find('>', end) + 1;
-    if (i == 0) i = html.size();
+    // Script contents are not text: they are passed over up to the script's end tag.
+    passing_ = "</script";
     return;
   }
   if (name == "title") inTitle_ = !ending;

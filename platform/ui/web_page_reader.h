@@ -54,6 +54,9 @@ class WebPageReader {
   // would cut its first character or entity in two, or a tag goes on past `stop` (the slice ends
   // there).
   bool step(size_t stop);
+  // Passes on over a comment or a script (passing_ is what ends it) up to `stop`; false when it
+  // goes on past `stop`.
+  bool stepPassing(size_t stop);
   // Reads on through the tag begun at tagFrom_, up to `stop`; false when it goes on past `stop`.
   // A tag past kLongestTag says nothing: it is passed over whole, and what follows it is read.
   bool stepTag(size_t stop);
@@ -63,6 +66,7 @@ class WebPageReader {
   const std::string html_;
   size_t i_ = 0;
   size_t tagFrom_ = std::string_view::npos;  // the '<' of a tag being read, or npos
+  std::string_view passing_;                  // "-->" or "</script" while one is passed over
   bool done_ = false;
   std::string& text_;
   std::vector<int>& linkAt_;

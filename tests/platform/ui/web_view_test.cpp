@@ -629,26 +629,40 @@ TEST_F(WebViewTest, ALongTextRunIsReadASliceATurn) {
   EXPECT_EQ(web->pageText(), text);
 }
 
-// A tag is read a slice a turn like the text around it, however long: the text before it shows
-// while it is read, and a tag longer than any real page's is passed over whole (it says nothing:
-// no link, no class) while the text after it shows.
-TEST_F(WebViewTest, ALongTagIsReadASliceATurnAndPassedOver) {
+// A tag, a comment or a script is read a slice a turn like the text around it, however long: the
+// text before it shows while it is read, and the text after it at the end. A tag longer than any
+// real page's is passed over whole (it says nothing: no link, no class).
+TEST_F(WebViewTest, ALongTagCommentOrScriptIsReadASliceATurn) {
   const std::string names(2 << 20, 'z');
-  auto web = WebView::create(Rect(0, 0, 300, 400));
-  window().presentationLayer()->addSubview(web);
-  web->loadHTMLString_baseURL("<style>p.z{color:red}</style><p>before</p><p class='z " + names +
-                                  "'>after</p><a href='/" + names + "'>link</a>",
-                              "http://games.test/tag");
-  advance(0);
-  int turns = 1;
-  for (; turns < 400 && web->isLoading(); ++turns) {
-    if (turns == 3) EXPECT_EQ(web->pageText(), "before");
-    advance(1.0 / 60);
+  std::string endTags;
+  while (endTags.size() < names.size()) endTags += "</";
+  struct Case {
+    std::string middle, text;
+  };
+  const Case cases[] = {
+      {"<p class='z " + names + "'>after</p><a href='/" + names + "'>link</a>", "before\nafter\nlink"},
+      {"<!--" + names + std::string(1 << 20, '-') + "--><p>after</p>", "before\nafter"},
+      {"<script>" + endTags + "</Script " + names + "><p>after</p>", "before\nafter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.middle.substr(0, 20));
+    auto web = WebView::create(Rect(0, 0, 300, 400));
+    window().presentationLayer()->addSubview(web);
+    web->loadHTMLString_baseURL("<style>p.z{color:red}</style><p>before</p>" + c.middle, "http://games.test/tag");
+    advance(0);
+    int turns = 1;
+    for (; turns < 400 && web->isLoading(); ++turns) {
+      if (turns == 3) {
+        EXPECT_EQ(web->pageText(), "before");
+      }
+      advance(1.0 / 60);
+    }
+    ASSERT_FALSE(web->isLoading());
+    EXPECT_GT(turns, 64);  // 2 MB at the least, 32 KB a turn
+    EXPECT_EQ(web->pageText(), c.text);
+    EXPECT_TRUE(web->links().empty());
+    web->removeFromSuperview();
   }
-  ASSERT_FALSE(web->isLoading());
-  EXPECT_GT(turns, 64);  // 4 MB of tags, 32 KB a turn
-  EXPECT_EQ(web->pageText(), "before\nafter\nlink");
-  EXPECT_TRUE(web->links().empty());
   auto red = [](const WebView::Page& page) {
     return page.lookFrom.size() > 1 && page.classLooks[size_t(page.lookFrom[1].second)].color;
   };
@@ -656,16 +670,16 @@ TEST_F(WebViewTest, ALongTagIsReadASliceATurnAndPassedOver) {
 
   // Tags within the bound are read whole, each attribute where it stands, its entities decoded.
   const std::string longHref = "/" + std::string(60000, 'x');
-  struct Case {
+  struct Attribute {
     std::string html, href;
   };
-  const Case cases[] = {
+  const Attribute attributes[] = {
       {"<a href='" + longHref + "'>link</a>", "http://games.test" + longHref},
       {"<a title=\"x href=/wrong\" HREF = \"/right?a=1&amp;b=2\">link</a>", "http://games.test/right?a=1&b=2"},
       {"<a/href=/slash data-href=/not>link</a>", "http://games.test/slash"},
       {"<a name href=\"/open>link</a>", "http://games.test/open"},
   };
-  for (const Case& c : cases) {
+  for (const Attribute& c : attributes) {
     SCOPED_TRACE(c.html.substr(0, 60));
     const WebView::Page page = WebView::parseHTML(c.html);
     ASSERT_EQ(page.links.size(), 1u);
