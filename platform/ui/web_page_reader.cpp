@@ -320,7 +320,8 @@ bool WebPageReader::stepPassing(size_t stop) {
   const size_t to = std::min(html.size(), stop + passing_.size() - 1);
   const size_t end = comment ? html.substr(0, to).find(passing_, i_) : findEndTag(html, "script", i_, to);
   if (end == std::string_view::npos) {
-    i_ = to < html.size() ? to - (passing_.size() - 1) : html.size();  // a page may end inside it
+    // On from where its end may yet begin (a page may end inside it).
+    i_ = to < html.size() ? std::max(i_, to - (passing_.size() - 1)) : html.size();
     if (i_ < html.size()) return false;
     passing_ = {};
     return true;
