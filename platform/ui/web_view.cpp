@@ -566,7 +566,8 @@ void WebView::show(std::string html) {
   style = TextStyle();
   classLooks_.clear();
   lookFrom_.clear();
-  reader_ = std::make_unique<WebPageReader>(std::move(html), text_, linkAt_, rawLinks_, title_, style, classLooks_, lookFrom_);
+  reader_ = std::make_unique<WebPageReader>(std::move(html), text_, linkAt_, rawLinks_, title_, style, classLooks_,
+                                            lookFrom_);
   readOn();  // the first slice now (a page of ordinary size is read whole)
   // Each line is drawn in its own look (drawText), the page's from the style sheet in its head,
   // read with the first slice.
