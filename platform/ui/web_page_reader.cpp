@@ -175,8 +175,10 @@ WebPageReader::WebPageReader(std::string html, std::string& text, std::vector<in
 bool WebPageReader::read(size_t budget) {
   // A slice takes a few characters at least, so that one whole character or entity always fits.
   budget = std::max<size_t>(budget, 16);
-  const size_t stop = budget >= html_.size() - i_ ? html_.size() : i_ + budget;
-  while ((i_ < stop || sheetOpen_) && step(stop)) {
+  // `stop` may lie past the page's end: a sheet whose last rule is still being filed there gets
+  // the slice's work all the same.
+  const size_t stop = i_ + budget;
+  while ((i_ < std::min(stop, html_.size()) || sheetOpen_) && step(stop)) {
   }
   if (i_ < html_.size() || sheetOpen_) return true;
   if (!done_) {

@@ -450,6 +450,23 @@ TEST_F(WebViewTest, ASheetIsReadASliceATurnAndEndsWhereverASliceEnds) {
   }
 }
 
+// A page that ends inside a sheet, just after a rule for classes (its end tag never comes), still
+// finishes loading: the rule is filed with the turns' work though no byte of the page is left.
+TEST_F(WebViewTest, APageEndingInASheetsRuleFinishesLoading) {
+  std::string selectors;
+  for (int i = 0; i < 5000; ++i) selectors += "p.f" + std::to_string(i) + ",";
+  for (const std::string& sheet : {std::string("p.a{color:red}"), selectors + "p.g{color:red}"}) {
+    SCOPED_TRACE(sheet.substr(0, 20));
+    auto web = WebView::create(Rect(0, 0, 300, 400));
+    window().presentationLayer()->addSubview(web);
+    web->loadHTMLString_baseURL("<p>Drum</p><style>" + sheet, "");
+    for (int turns = 0; turns < 20 && web->isLoading(); ++turns) advance(1.0 / 60);
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->pageText(), "Drum");
+    web->removeFromSuperview();
+  }
+}
+
 // A page shows its text in a few whole sizes at most (each a face to open and keep): a size past
 // those takes the nearest of them. The faces only the page opened go with it; one that was open
 // before it stays.
