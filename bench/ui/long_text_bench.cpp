@@ -12,6 +12,14 @@
 // (4 MB); a font size for each of 369 paragraph classes. Goals: no frame over 16 ms, and peak
 // memory within 20 MB of the plain page's.
 //
+// Then pages that buy work without a bound, each beside an ordinary page of its shape and size:
+// 16,000 class names whose selectors agree in the low 12 bits of the standard library's unseeded
+// hash (found as the bench runs), then paragraphs of another such class the sheet lacks, 20
+// paragraphs naming every class, or 50 naming 6,000 each; one tag of 3.9 MB (a class attribute
+// of one name or of 1.95 million, an href, a style, 780,000 entities); 4 MB of text without a
+// space beside 4 MB of words; a comment of 3.9 MB, and a script of as many end tags of no
+// script. Same goals.
+//
 //   long_text_bench [--report FILE] [--only TEXT]    (--only: the pages whose name holds TEXT)
 //
 // Build it in a release folder: cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
@@ -26,8 +34,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/director.h"
@@ -117,6 +127,73 @@ std::string fontSizesPage() {
   for (int round = 0; round < 3; ++round)
     for (int q = 16; q <= 384; ++q) html += "<p class=\"s" + std::to_string(q) + "\">drum beat lane note combo</p>";
   return html + "<p><a href=\"/game/end\">Game end</a></p></body></html>";
+}
+
+// `count` class names ("h<n>") whose selectors "p.<name>" hash alike in the low 12 bits under the
+// unseeded std::hash, and one more for a class the sheet lacks; or, not `colliding`, as many
+// names of the same length that do not.
+struct ClassNames {
+  std::vector<std::string> names;
+  std::string absent;
+};
+ClassNames classNames(size_t count, bool colliding) {
+  ClassNames c;
+  for (size_t n = 0; c.absent.empty(); ++n) {
+    // (As long as the colliding names, which are found among the first 70 million.)
+    std::string name = "h" + std::to_string(colliding ? n : 10000000 + n);
+    if (colliding && (std::hash<std::string_view>()("p." + name) & 0xfff) != 0) continue;
+    if (c.names.size() < count) c.names.push_back(std::move(name));
+    else c.absent = std::move(name);
+  }
+  return c;
+}
+
+// A sheet with a rule for each name, then `paragraphs` paragraphs: of the absent class (`naming` 0)
+// or naming the first `naming` classes.
+std::string classTablePage(const ClassNames& c, int paragraphs, size_t naming) {
+  std::string html = "<html><head><title>Games</title><style>";
+  char rule[80];
+  for (size_t n = 0; n < c.names.size(); ++n) {
+    std::snprintf(rule, sizeof rule, "p.%s{color:#%06x}\n", c.names[n].c_str(), unsigned(n * 97 % 0xffffff));
+    html += rule;
+  }
+  html += "</style></head><body>";
+  std::string classes = naming ? "" : c.absent;
+  for (size_t n = 0; n < naming && n < c.names.size(); ++n) classes += (n ? " " : "") + c.names[n];
+  for (int p = 0; p < paragraphs; ++p) html += "<p class=\"" + classes + "\">drum beat lane note</p>";
+  return html + "<p><a href=\"/game/end\">Game end</a></p></body></html>";
+}
+
+// One tag of about `bytes`, between paragraphs: an attribute `name` of `unit` repeated.
+std::string longTagPage(const std::string& tag, const std::string& name, const std::string& unit, size_t bytes) {
+  std::string html =
+      "<html><head><title>Games</title></head><body><p>drum beat lane</p><" + tag + " " + name + "=\"";
+  html.reserve(bytes + 200);
+  while (html.size() < bytes) html += unit;
+  return html + "\">note combo</" + tag + "><p><a href=\"/game/end\">Game end</a></p></body></html>";
+}
+
+// `unit` repeated to `bytes`.
+std::string repeated(const std::string& unit, size_t bytes) {
+  std::string out;
+  out.reserve(bytes + unit.size());
+  while (out.size() < bytes) out += unit;
+  return out;
+}
+
+// Something passed over (a comment, a script), between paragraphs.
+std::string passedOverPage(const std::string& open, const std::string& body, const std::string& close) {
+  return "<html><head><title>Games</title></head><body><p>drum beat lane</p>" + open + body + close +
+         "<p><a href=\"/game/end\">Game end</a></p></body></html>";
+}
+
+// One paragraph of `bytes` of one word, or of words.
+std::string oneParagraphPage(size_t bytes, bool words) {
+  std::string html = "<html><head><title>Games</title></head><body><p>";
+  html.reserve(bytes + 200);
+  const char* unit = words ? "drum beat lane note rhythm combo " : "drumbeatlanenoterhythmcombo";
+  while (html.size() < bytes) html += unit;
+  return html + "</p><p><a href=\"/game/end\">Game end</a></p></body></html>";
 }
 
 double cpuNowMs() {
@@ -237,18 +314,47 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   std::ostringstream out;
   bool ok = true;
+  // Each page is made when it is run; the class names once, when a page first needs them.
+  auto names = [](bool collide) -> const ClassNames& {
+    static const ClassNames colliding = classNames(16000, true), ordinary = classNames(16000, false);
+    return collide ? colliding : ordinary;
+  };
+  const size_t tag = size_t(3900) << 10;
   const struct {
     const char* what;
-    std::string html;
-  } pages[] = {{"page  850 KB", page(size_t(850) << 10)},
-               {"page 3100 KB", page(size_t(3100) << 10)},
-               {"page 3072 KB of combining marks", marksPage(size_t(3072) << 10)},
-               {"plain page of 100,000 paragraphs", classesPage("")},
-               {"100,000 rules for one class, 100,000 class attributes", repeatedRulePage()},
-               {"a sheet of 170,000 class rules", bigSheetPage()},
-               {"369 paragraph classes of their own font sizes", fontSizesPage()}};
+    std::function<std::string()> html;
+  } pages[] = {
+      {"page  850 KB", [] { return page(size_t(850) << 10); }},
+      {"page 3100 KB", [] { return page(size_t(3100) << 10); }},
+      {"page 3072 KB of combining marks", [] { return marksPage(size_t(3072) << 10); }},
+      {"plain page of 100,000 paragraphs", [] { return classesPage(""); }},
+      {"100,000 rules for one class, 100,000 class attributes", [] { return repeatedRulePage(); }},
+      {"a sheet of 170,000 class rules", [] { return bigSheetPage(); }},
+      {"369 paragraph classes of their own font sizes", [] { return fontSizesPage(); }},
+      {"16,000 class names, 20,000 paragraphs of a class not in the sheet",
+       [&] { return classTablePage(names(false), 20000, 0); }},
+      {"16,000 colliding class names, 20,000 paragraphs of a colliding class not in the sheet",
+       [&] { return classTablePage(names(true), 20000, 0); }},
+      {"16,000 class names, 20 paragraphs naming every class", [&] { return classTablePage(names(false), 20, 16000); }},
+      {"16,000 colliding class names, 20 paragraphs naming every class",
+       [&] { return classTablePage(names(true), 20, 16000); }},
+      {"16,000 class names, 50 paragraphs naming 6,000", [&] { return classTablePage(names(false), 50, 6000); }},
+      {"16,000 colliding class names, 50 paragraphs naming 6,000",
+       [&] { return classTablePage(names(true), 50, 6000); }},
+      {"page 3900 KB (beside one tag of 3.9 MB)", [&] { return page(tag); }},
+      {"one tag of 3.9 MB: a class attribute of one name", [&] { return longTagPage("p", "class", "classname", tag); }},
+      {"one tag of 3.9 MB: a class attribute of 1.95 million names",
+       [&] { return longTagPage("p", "class", "c ", tag); }},
+      {"one tag of 3.9 MB: an href", [&] { return longTagPage("a", "href", "/game/", tag); }},
+      {"one tag of 3.9 MB: a style attribute", [&] { return longTagPage("p", "style", "color:red;", tag); }},
+      {"one tag of 3.9 MB: 780,000 entities", [&] { return longTagPage("p", "title", "&amp;", tag); }},
+      {"a comment of 3.9 MB", [&] { return passedOverPage("<!--", std::string(tag, '-'), "-->"); }},
+      {"a script of 3.9 MB of end tags", [&] { return passedOverPage("<script>", repeated("</", tag), "</script>"); }},
+      {"4000 KB of words in one paragraph", [] { return oneParagraphPage(size_t(4000) << 10, true); }},
+      {"4000 KB without a space in one paragraph", [] { return oneParagraphPage(size_t(4000) << 10, false); }}};
   for (const auto& p : pages) {
     if (std::string(p.what).find(only) == std::string::npos) continue;
+    const std::string html = p.html();
     // Each page in a process of its own, so that what one page's heap kept does not hide what the
     // next one needs.
     Result r;
@@ -257,7 +363,7 @@ int main(int argc, char** argv) {
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(pipe[0]);
-      r = runPage(p.html, dir);
+      r = runPage(html, dir);
       const bool written = ::write(pipe[1], &r, sizeof r) == ssize_t(sizeof r);
       ::_exit(written ? 0 : 1);
     }

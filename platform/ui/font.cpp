@@ -119,15 +119,54 @@ void breakParagraph(const std::string& para, const Font& font, float width, Line
     out.push_back(para);
     return;
   }
+  // Breaks `s` into lines of as many characters as fit (one at the least); the last is left in
+  // `line` (empty on the way in). Each line's count is searched for from the last line's (a run of
+  // like characters breaks alike: two measures), by doubling the step away from it and halving
+  // back, so a word costs a few measures a line, not one for each character.
   auto breakByCharacters = [&](const std::string& s, std::string& line) {
-    auto starts = codePointStarts(s);
-    for (size_t i = 0; i + 1 < starts.size(); ++i) {
-      std::string ch = s.substr(starts[i], starts[i + 1] - starts[i]);
-      if (!line.empty() && textWidth(line + ch, font) > width) {
-        out.push_back(line);
-        line.clear();
+    const std::vector<size_t> starts = codePointStarts(s);
+    const size_t count = starts.size() - 1;
+    auto fits = [&](size_t from, size_t n) {
+      return textWidth(s.substr(starts[from], starts[from + n] - starts[from]), font) <= width;
+    };
+    size_t guess = 1;
+    for (size_t from = 0; from < count;) {
+      const size_t left = count - from;
+      // The line holds `fit` characters and not `over` (left + 1: all that are left fit).
+      size_t fit = 1, over = left + 1;
+      const size_t first = std::min(guess, left);
+      if (first <= 1 || fits(from, first)) {
+        fit = std::max<size_t>(first, 1);
+        for (size_t step = 1; fit < left; step *= 2) {
+          const size_t next = std::min(left, fit + step);
+          if (!fits(from, next)) {
+            over = next;
+            break;
+          }
+          fit = next;
+        }
+      } else {
+        over = first;
+        for (size_t step = 1; over - 1 > fit; step *= 2) {
+          const size_t next = over - 1 > step ? over - step : 1;
+          if (next <= 1) break;
+          if (fits(from, next)) {
+            fit = next;
+            break;
+          }
+          over = next;
+        }
       }
-      line += ch;
+      while (over - fit > 1) {
+        const size_t middle = fit + (over - fit) / 2;
+        if (fits(from, middle)) fit = middle;
+        else over = middle;
+      }
+      const std::string piece = s.substr(starts[from], starts[from + fit] - starts[from]);
+      from += fit;
+      if (from < count) out.push_back(piece);
+      else line = piece;
+      guess = fit;
     }
   };
   std::string line;

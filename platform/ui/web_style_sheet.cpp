@@ -3,34 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <functional>
+#include <charconv>
 #include <iterator>
 #include <utility>
 
+#include "platform/foundation/keyed_hash.h"
+#include "platform/ui/web_page_reader.h"
+
 namespace ui {
-
-bool isHTMLSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-
-std::string lowerASCII(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
-
-std::string collapseWhiteSpace(std::string_view s) {
-  std::string out;
-  bool space = false;
-  for (const char c : s) {
-    if (isHTMLSpace(c)) {
-      space = true;
-      continue;
-    }
-    if (space && !out.empty()) out += ' ';
-    space = false;
-    out += c;
-  }
-  return out;
-}
 
 namespace {
 
@@ -39,6 +19,9 @@ namespace {
 constexpr size_t kLongestToken = 1024;
 // Work a rule's selector costs to file, against a read's budget (as bytes read).
 constexpr size_t kFilingCost = 8;
+// Names of a class attribute that are looked up: a real paragraph names a few classes, and each
+// name costs a look-up, so the rest of a longer attribute says nothing.
+constexpr size_t kClassesOfAnAttribute = 32;
 
 // The colours a sheet may name (in lower case, sorted), as 0xrrggbb.
 constexpr std::pair<std::string_view, uint32_t> kColourNames[] = {
@@ -113,11 +96,13 @@ std::string_view classOf(std::string_view selector, std::string_view element) {
   return name;
 }
 
-// Calls `take(key)` with "<prefix><name>" for each name of a class attribute, in lower case.
+// Calls `take(key)` with "<prefix><name>" for each of the first kClassesOfAnAttribute names of a
+// class attribute, in lower case.
 template <typename Take>
 void forEachClass(std::string_view attribute, std::string_view prefix, Take take) {
   std::string key(prefix);
-  for (size_t start = 0; start < attribute.size();) {
+  size_t names = 0;
+  for (size_t start = 0; start < attribute.size() && names < kClassesOfAnAttribute;) {
     if (isHTMLSpace(attribute[start])) {
       ++start;
       continue;
@@ -127,6 +112,7 @@ void forEachClass(std::string_view attribute, std::string_view prefix, Take take
     key.resize(prefix.size());
     for (size_t k = start; k < end; ++k) key += char(std::tolower(static_cast<unsigned char>(attribute[k])));
     take(std::string_view(key));
+    ++names;
     start = end;
   }
 }
@@ -250,9 +236,13 @@ void WebStyleSheet::readDeclaration(std::string_view declaration) {
     else if (value == "right") style.alignment = TextAlignment::Right;
     else if (value == "left") style.alignment = TextAlignment::Left;
   } else if (name == "font-size") {
-    // In whole points: each size is a face of its own to open.
+    // In whole points: each size is a face of its own to open. The number is read as a sheet
+    // writes one, in decimal ("0x60px" is no size).
+    const char* const end = value.data() + value.size();
+    const char* const from = value.compare(0, 1, "+") == 0 ? value.data() + 1 : value.data();
     float px = 0;
-    if (std::sscanf(value.c_str(), "%fpx", &px) == 1 && px >= 4 && px <= 96) style.fontSize = std::round(px);
+    const std::from_chars_result read = std::from_chars(from, end, px, std::chars_format::general);
+    if (read.ec == std::errc() && px >= 4 && px <= 96) style.fontSize = std::round(px);
   } else if (name == "display") {
     display_ = value == "block";
   }
@@ -283,7 +273,7 @@ void WebStyleSheet::file(ClassRules& rules) const {
 const WebStyleSheet::ClassRules* WebStyleSheet::find(std::string_view selector) const {
   if (slots_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
-  for (size_t i = std::hash<std::string_view>()(selector) & mask;; i = (i + 1) & mask) {
+  for (size_t i = foundation::keyedHash(selector) & mask;; i = (i + 1) & mask) {
     if (slots_[i] == 0) return nullptr;
     const ClassRules& rules = rules_[slots_[i] - 1];
     if (std::string_view(keys_).substr(rules.keyAt, rules.keySize) == selector) return &rules;
@@ -293,7 +283,7 @@ const WebStyleSheet::ClassRules* WebStyleSheet::find(std::string_view selector) 
 uint32_t WebStyleSheet::add(std::string_view selector) {
   if ((rules_.size() + 1) * 2 > slots_.size()) grow();
   const size_t mask = slots_.size() - 1;
-  size_t i = std::hash<std::string_view>()(selector) & mask;
+  size_t i = foundation::keyedHash(selector) & mask;
   for (; slots_[i] != 0; i = (i + 1) & mask) {
     const ClassRules& rules = rules_[slots_[i] - 1];
     if (std::string_view(keys_).substr(rules.keyAt, rules.keySize) == selector) return slots_[i] - 1;
@@ -311,7 +301,7 @@ void WebStyleSheet::grow() {
   slots_.assign(std::max<size_t>(64, slots_.size() * 2), 0);
   const size_t mask = slots_.size() - 1;
   for (size_t r = 0; r < rules_.size(); ++r) {
-    size_t i = std::hash<std::string_view>()(std::string_view(keys_).substr(rules_[r].keyAt, rules_[r].keySize)) & mask;
+    size_t i = foundation::keyedHash(std::string_view(keys_).substr(rules_[r].keyAt, rules_[r].keySize)) & mask;
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = uint32_t(r + 1);
   }

@@ -29,12 +29,6 @@ struct WebTextStyle {
   bool operator==(const WebTextStyle&) const = default;
 };
 
-// Text helpers the page's reader shares: white space as pages have it; ASCII letters in lower
-// case; runs of white space as one space, none at the ends.
-bool isHTMLSpace(char c);
-std::string lowerASCII(std::string s);
-std::string collapseWhiteSpace(std::string_view s);
-
 class WebStyleSheet {
  public:
   // Reads on through `piece`, the next bytes of a sheet's text, until about `budget` work is
@@ -48,9 +42,10 @@ class WebStyleSheet {
 
   // The look of paragraphs of no class a rule names.
   WebTextStyle pageLook() const;
-  // The look of a paragraph with this class attribute.
+  // The look of a paragraph with this class attribute. Of an attribute, the first 32 names are
+  // looked up (a real one names a few): what it names past them says nothing.
   WebTextStyle paragraphLook(std::string_view classAttribute) const;
-  // Whether a span with this class attribute stands on lines of its own.
+  // Whether a span with this class attribute (its first 32 names) stands on lines of its own.
   bool isBlockSpan(std::string_view classAttribute) const;
 
  private:
@@ -83,7 +78,9 @@ class WebStyleSheet {
 
   Said body_, p_;
   // The selectors, end to end; their rules; and an open-addressing table of them (an entry's
-  // index + 1 in each used slot). A sheet of 170,000 classes holds a few megabytes here.
+  // index + 1 in each used slot). A sheet of 170,000 classes holds a few megabytes here. The
+  // table hashes with the process's key (foundation::keyedHash): a sheet's author cannot choose
+  // names that share a run of slots.
   std::string keys_;
   std::deque<ClassRules> rules_;
   std::vector<uint32_t> slots_;

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <cctype>
 #include <iterator>
-#include <map>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "platform/engine/label_ttf.h"
@@ -17,7 +15,7 @@
 #include "platform/foundation/reachability.h"
 #include "platform/foundation/strings.h"
 #include "platform/ui/image.h"
-#include "platform/ui/web_style_sheet.h"
+#include "platform/ui/web_page_reader.h"
 #include "platform/foundation/runloop.h"
 
 namespace ui {
@@ -32,359 +30,13 @@ std::string schemeOf(const std::string& url) {
   return lowerASCII(url.substr(0, colon));
 }
 
-// With `owners` (one entry a byte of `s`), `ownersOut` gets one a byte of the answer: an entity's
-// bytes belong to what its '&' belonged to.
-std::string decodeEntities(const std::string& s, const std::vector<int>* owners = nullptr,
-                           std::vector<int>* ownersOut = nullptr) {
-  std::string out;
-  auto own = [&](size_t from) {
-    if (owners && ownersOut) ownersOut->resize(out.size(), (*owners)[from]);
-  };
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '&') {
-      out += s[i];
-      own(i);
-      continue;
-    }
-    size_t semi = std::string_view(s).substr(0, std::min(s.size(), i + 11)).find(';', i);
-    if (semi == std::string::npos) {
-      out += '&';
-      own(i);
-      continue;
-    }
-    std::string name = s.substr(i + 1, semi - i - 1);
-    std::string rep;
-    if (name == "amp") rep = "&";
-    else if (name == "lt") rep = "<";
-    else if (name == "gt") rep = ">";
-    else if (name == "quot") rep = "\"";
-    else if (name == "apos") rep = "'";
-    else if (name == "nbsp") rep = " ";
-    else if (!name.empty() && name[0] == '#') {
-      bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-      unsigned long cp = std::strtoul(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10);
-      // a number past the last code point (or NUL) reads as the replacement character
-      foundation::appendUtf8(rep, cp == 0 || cp > 0x10FFFF ? 0xFFFD : uint32_t(cp));
-    } else {
-      out += '&';
-      own(i);
-      continue;
-    }
-    out += rep;
-    own(i);
-    i = semi;
-  }
-  return out;
-}
-
-// Where the bytes of `s` from `from` to `end` can be cut so that no character, and no entity that
-// bytes after `end` may finish, is cut in two: `end`, or back before that character or entity's
-// first byte (`from` at the earliest). An entity is a '&' with a ';' among its next ten bytes, as
-// decodeEntities reads them.
-size_t cutBefore(std::string_view s, size_t from, size_t end) {
-  size_t cut = end;
-  // A character has at most three bytes after its first: bytes that follow no first byte are cut
-  // where they stand, or a run of them would never be read.
-  while (cut > from && cut + 3 > end && cut < s.size() && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-  size_t open = std::string_view::npos;  // the first '&' that may yet begin an entity
-  for (size_t a = cut > from + 10 ? cut - 10 : from; a < cut; ++a) {
-    if (s[a] == ';') open = std::string_view::npos;
-    else if (s[a] == '&' && open == std::string_view::npos) open = a;
-  }
-  return open == std::string_view::npos ? cut : open;
-}
-
-std::string attribute(const std::string& tag, const std::string& name) {
-  std::string low = lowerASCII(tag);
-  size_t pos = 0;
-  while ((pos = low.find(name, pos)) != std::string::npos) {
-    bool startOk = pos > 0 && std::isspace(static_cast<unsigned char>(low[pos - 1]));
-    size_t eq = pos + name.size();
-    while (eq < low.size() && std::isspace(static_cast<unsigned char>(low[eq]))) ++eq;
-    if (!startOk || eq >= low.size() || low[eq] != '=') {
-      pos += name.size();
-      continue;
-    }
-    size_t v = eq + 1;
-    while (v < tag.size() && std::isspace(static_cast<unsigned char>(tag[v]))) ++v;
-    if (v >= tag.size()) return "";
-    if (tag[v] == '"' || tag[v] == '\'') {
-      size_t end = tag.find(tag[v], v + 1);
-      return decodeEntities(tag.substr(v + 1, end == std::string::npos ? std::string::npos : end - v - 1));
-    }
-    size_t end = v;
-    while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '>') ++end;
-    return decodeEntities(tag.substr(v, end - v));
-  }
-  return "";
-}
-
-// The first "</<name>" (`name` in lower case, the tag in any case) that lies whole in
-// html[from, to), or npos.
-size_t findEndTag(std::string_view html, std::string_view name, size_t from, size_t to) {
-  const std::string_view within = html.substr(0, to);
-  for (size_t at = within.find("</", from); at != std::string_view::npos; at = within.find("</", at + 1)) {
-    if (at + 2 + name.size() > within.size()) break;
-    size_t k = 0;
-    while (k < name.size() && std::tolower(static_cast<unsigned char>(html[at + 2 + k])) == name[k]) ++k;
-    if (k == name.size()) return at;
-  }
-  return std::string_view::npos;
-}
-
-// Sizes of text a page may show at most: each is a face to open (milliseconds and some hundreds
-// of kilobytes each) and keep while the page shows. A size past these takes the nearest of them.
-constexpr size_t kPageFontSizes = 8;
-
 }  // namespace
 
 // ---------------------------------------------------------------- page text
 
-// Reads a page a slice at a time into its text, links and title, as parseHTML describes: the
-// page's text grows as it is read, so what was read shows while the rest is read. A slice ends at
-// its budget even inside a run of text, so that no run, however long, takes one turn whole.
-class WebView::Reader {
- public:
-  Reader(std::string html, std::string& text, std::vector<int>& linkAt,
-         std::vector<std::pair<std::string, std::string>>& links, std::string& title, TextStyle& style,
-         std::vector<TextStyle>& classLooks, std::vector<std::pair<size_t, int>>& lookFrom)
-      : html_(std::move(html)), text_(text), linkAt_(linkAt), links_(links), title_(title),
-        style_(style), classLooks_(classLooks), lookFrom_(lookFrom) {
-    // The text is never longer than the page: room for it at once, so that it grows without
-    // being copied whole on some turn.
-    text_.reserve(html_.size());
-    linkAt_.reserve(html_.size());
-  }
-
-  // Reads on through about `budget` more bytes of the page; false once the whole page is read.
-  bool read(size_t budget) {
-    // A slice takes a few characters at least, so that one whole character or entity always fits.
-    budget = std::max<size_t>(budget, 16);
-    const size_t stop = budget >= html_.size() - i_ ? html_.size() : i_ + budget;
-    while ((i_ < stop || sheetOpen_) && step(stop)) {
-    }
-    if (i_ < html_.size() || sheetOpen_) return true;
-    if (!done_) {
-      done_ = true;
-      finishLine();
-      title_ = collapseWhiteSpace(decodeEntities(titleText_));
-      // A link left open at the end of the page was never made one.
-      for (int& owner : linkAt_)
-        if (owner >= int(links_.size())) owner = -1;
-    }
-    return false;
-  }
-
- private:
-  void addText(const std::string& t) {
-    if (inTitle_) {
-      titleText_ += t;
-      return;
-    }
-    if (inLink_) linkText_ += t;
-    addToLine(t, inLink_ ? int(links_.size()) : -1);
-  }
-  void addToLine(const std::string& t, int owner) {
-    line_ += t;
-    owners_.insert(owners_.end(), t.size(), owner);
-    decodeLine(false);
-  }
-  // Decodes the line read so far into the text, a piece at a time as it is read: as the whole
-  // line's entities decoded and its white space collapsed would be, but with no work on more than
-  // a piece. Unless `whole`, an entity that bytes still to come may finish waits for them.
-  void decodeLine(bool whole) {
-    const size_t cut = whole ? line_.size() : cutBefore(line_, 0, line_.size());
-    if (cut == 0) return;
-    std::vector<int> owners;
-    const std::string piece = decodeEntities(line_.substr(0, cut), &owners_, &owners);
-    line_.erase(0, cut);
-    owners_.erase(owners_.begin(), owners_.begin() + std::ptrdiff_t(cut));
-    for (size_t k = 0; k < piece.size(); ++k) {
-      if (isHTMLSpace(piece[k])) {
-        space_ = true;
-        continue;
-      }
-      const int owner = owners[k];
-      if (!lineShown_) {
-        // The line's first byte: the line joins the text (an empty line leaves no trace).
-        lineShown_ = true;
-        if (!text_.empty()) {
-          text_ += '\n';
-          linkAt_.push_back(-1);
-        }
-        if ((lookFrom_.empty() ? -1 : lookFrom_.back().second) != look_) lookFrom_.emplace_back(text_.size(), look_);
-      } else if (space_) {
-        // A space between two bytes of the same link belongs to it, any other to no link.
-        text_ += ' ';
-        linkAt_.push_back(owner == before_ ? owner : -1);
-      }
-      space_ = false;
-      text_ += piece[k];
-      linkAt_.push_back(owner);
-      before_ = owner;
-    }
-  }
-  // The line read so far is done: its white space at the end is dropped.
-  void finishLine() {
-    decodeLine(true);
-    lineShown_ = space_ = false;
-    before_ = -1;
-  }
-  // The look of a paragraph with these classes (its class attribute): its index in the page's
-  // looks, or -1 before any sheet.
-  int lookOfClasses(const std::string& classes) { return sheetRead_ ? lookIndex(sheet_.paragraphLook(classes)) : -1; }
-  // The index of a look among the page's looks, made when new; its size bounded to the page's
-  // few (kPageFontSizes).
-  int lookIndex(TextStyle look) {
-    if (look.fontSize && std::find(sizes_.begin(), sizes_.end(), *look.fontSize) == sizes_.end()) {
-      if (sizes_.size() < kPageFontSizes) {
-        sizes_.push_back(*look.fontSize);
-      } else {
-        const float size = *look.fontSize;
-        look.fontSize = *std::min_element(sizes_.begin(), sizes_.end(),
-                                          [size](float a, float b) { return std::abs(a - size) < std::abs(b - size); });
-      }
-    }
-    const Color c = look.color.value_or(Color{});
-    const auto key = std::make_tuple(look.color ? int64_t(c.r) << 24 | c.g << 16 | c.b << 8 | c.a : -1, look.underline,
-                                     look.alignment ? int(*look.alignment) : -1, look.fontSize.value_or(-1.0f));
-    const auto [known, added] = lookIndex_.emplace(key, int(classLooks_.size()));
-    if (added) classLooks_.push_back(look);
-    return known->second;
-  }
-  // The bytes of the <style> element being read go to the sheet, a slice's budget at a time; false
-  // when the slice is spent.
-  bool stepSheet(size_t stop) {
-    const std::string_view html(html_);
-    // Its end tag, when it begins before `stop`.
-    const size_t end = findEndTag(html, "style", i_, std::min(html.size(), stop + 8));
-    const size_t to = end != std::string_view::npos ? end : std::min(stop, html.size());
-    i_ += sheet_.read(html.substr(i_, to - i_), stop > i_ ? stop - i_ : 0);
-    if (i_ < to || sheet_.busy()) return false;
-    if (end == std::string_view::npos && to < html.size()) return false;
-    // The sheet is read: what follows it has its look.
-    sheetOpen_ = false;
-    sheet_.endSheet();
-    sheetRead_ = true;
-    const int before = pageLook_;
-    pageLook_ = lookIndex(sheet_.pageLook());
-    style_ = classLooks_[size_t(pageLook_)];
-    if (look_ == before) look_ = pageLook_;
-    const size_t close = end == std::string_view::npos ? end : html.find('>', end);
-    i_ = close == std::string_view::npos ? html.size() : close + 1;
-    return true;
-  }
-  // One comment, tag or run of text (up to `stop` at most); false when a run's piece before `stop`
-  // would cut its first character or entity in two (the slice ends there).
-  bool step(size_t stop) {
-    if (sheetOpen_) return stepSheet(stop);
-    const std::string& html = html_;
-    size_t& i = i_;
-    if (html.compare(i, 4, "<!--") == 0) {
-      size_t end = html.find("-->", i + 4);
-      i = end == std::string::npos ? html.size() : end + 3;
-      return true;
-    }
-    if (html[i] != '<') {
-      // The run up to its tag, or the piece of it before `stop` (never cutting a character or an
-      // entity in two: the rest of the run comes on the next turn).
-      size_t end = std::string_view(html).substr(0, stop).find('<', i);
-      if (end == std::string::npos) end = stop < html.size() ? cutBefore(html, i, stop) : html.size();
-      if (end == i) return false;
-      addText(html.substr(i, end - i));
-      i = end;
-      return true;
-    }
-    size_t close = html.find('>', i);
-    if (close == std::string::npos) {  // an unclosed tag ends the page
-      i = html.size();
-      return true;
-    }
-    std::string tag = html.substr(i + 1, close - i - 1);
-    i = close + 1;
-    bool ending = !tag.empty() && tag[0] == '/';
-    std::string name = lowerASCII(tag.substr(ending ? 1 : 0));
-    name = name.substr(0, name.find_first_of(" \t\r\n/"));
-    if (!ending && name == "style") {
-      // A style sheet is no text: it says how the text after it looks (stepSheet reads it).
-      sheetOpen_ = true;
-      return true;
-    }
-    if (!ending && name == "script") {
-      // Script contents are not text.
-      const size_t end = findEndTag(html, "script", i, html.size());
-      i = end == std::string::npos ? html.size() : html.find('>', end) + 1;
-      if (i == 0) i = html.size();
-      return true;
-    }
-    if (name == "title") inTitle_ = !ending;
-    else if (name == "a") {
-      if (!ending) {
-        inLink_ = true;
-        linkText_.clear();
-        linkHref_ = attribute(" " + tag, "href");
-      } else if (inLink_) {
-        inLink_ = false;
-        links_.emplace_back(collapseWhiteSpace(decodeEntities(linkText_)), linkHref_);
-      }
-    } else if (name == "p") {
-      // A paragraph has the look of its classes until it ends.
-      finishLine();
-      look_ = ending ? pageLook_ : lookOfClasses(attribute(" " + tag, "class"));
-    } else if (name == "span") {
-      // A span the sheet makes a block stands on lines of its own.
-      if (!ending) {
-        const bool block = sheet_.isBlockSpan(attribute(" " + tag, "class"));
-        openSpans_.push_back(block);
-        if (block) finishLine();
-      } else if (!openSpans_.empty()) {
-        const bool block = openSpans_.back();
-        openSpans_.pop_back();
-        if (block) finishLine();
-      }
-    } else if (name == "br" || name == "div" || name == "li" || name == "tr" || name == "table" ||
-               name == "ul" || name == "ol" || (name.size() == 2 && name[0] == 'h' && std::isdigit(static_cast<unsigned char>(name[1])))) {
-      finishLine();
-    } else if (name == "td" || name == "th" || name == "img") {
-      addToLine(" ", -1);
-    }
-    return true;
-  }
-
-  const std::string html_;
-  size_t i_ = 0;
-  bool done_ = false;
-  std::string& text_;
-  std::vector<int>& linkAt_;
-  std::vector<std::pair<std::string, std::string>>& links_;
-  std::string& title_;
-  TextStyle& style_;
-  std::vector<TextStyle>& classLooks_;
-  std::vector<std::pair<size_t, int>>& lookFrom_;
-  // The page's sheets as far as they are read, whether one is being read and whether one was; the
-  // looks made (by value), their sizes and the look of text in no paragraph of a class.
-  WebStyleSheet sheet_;
-  bool sheetOpen_ = false, sheetRead_ = false;
-  std::map<std::tuple<int64_t, bool, int, float>, int> lookIndex_;
-  std::vector<float> sizes_;
-  int pageLook_ = -1;
-  int look_ = -1;                                   // the look of the paragraph being read
-  std::vector<bool> openSpans_;                     // whether each span open is a block
-  // The line's bytes read and not yet decoded (an entity that may go on), and which link each
-  // belongs to (the index it gets when its end tag comes), or -1.
-  std::string line_;
-  std::vector<int> owners_;
-  // The line's decoding so far: whether it has joined the text, whether white space waits to
-  // show as one space, and the link of the line's last byte shown.
-  bool lineShown_ = false, space_ = false;
-  int before_ = -1;
-  std::string linkText_, linkHref_, titleText_;
-  bool inLink_ = false, inTitle_ = false;
-};
-
 WebView::Page WebView::parseHTML(const std::string& html) {
   Page page;
-  Reader reader(html, page.text, page.linkAt, page.links, page.title, page.style, page.classLooks, page.lookFrom);
+  WebPageReader reader(html, page.text, page.linkAt, page.links, page.title, page.style, page.classLooks, page.lookFrom);
   while (reader.read(html.size())) {
   }
   return page;
@@ -920,7 +572,8 @@ void WebView::show(std::string html) {
   style = TextStyle();
   classLooks_.clear();
   lookFrom_.clear();
-  reader_ = std::make_unique<Reader>(std::move(html), text_, linkAt_, rawLinks_, title_, style, classLooks_, lookFrom_);
+  reader_ = std::make_unique<WebPageReader>(std::move(html), text_, linkAt_, rawLinks_, title_, style, classLooks_,
+                                            lookFrom_);
   readOn();  // the first slice now (a page of ordinary size is read whole)
   // Each line is drawn in its own look (drawText), the page's from the style sheet in its head,
   // read with the first slice.

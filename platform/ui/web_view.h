@@ -26,6 +26,7 @@
 
 namespace ui {
 
+class WebPageReader;
 class WebView;
 
 enum class WebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
@@ -129,7 +130,6 @@ class WebView : public View {
   };
   class Fetch;
   class PageText;
-  class Reader;
   // The page's text in lines for the text's width, with the byte of the text each line starts at.
   // A page is laid out a slice at a time: the first slice at once, the rest one slice a turn of
   // the run loop, so a long page neither holds up a frame nor keeps more than its lines; what a
@@ -194,7 +194,7 @@ class WebView : public View {
   uint64_t generation_ = 0;  // a load that was stopped or replaced reports nothing
   mutable TextLines textLines_;
   // The page being read (none once it is read), and its links as they stand in the page.
-  std::unique_ptr<Reader> reader_;
+  std::unique_ptr<WebPageReader> reader_;
   std::vector<std::pair<std::string, std::string>> rawLinks_;
   foundation::TimerId sliceCall_ = 0;
   // Rendered lines that are on screen, by line index, each in runs of one look.

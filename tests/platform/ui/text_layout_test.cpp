@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/font.h"
 #include "platform/ui/label.h"
@@ -79,5 +80,48 @@ TEST(TextLayout, TheSystemFontMeasuresWithHelveticasWidths) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.font.name + " " + std::to_string(row.font.pointSize));
     EXPECT_NEAR(textWidth(row.text, row.font), row.thousandths * row.font.pointSize / 1000, 1.5);
+  }
+}
+
+// A word wider than the line is broken where adding one character at a time would break it: each
+// line holds as many characters as fit (one at the least), however the widths of its characters
+// vary from line to line.
+TEST(TextLayout, ALongWordBreaksWhereEachLineIsFull) {
+  const Font font{"Helvetica", 14};
+  auto oneAtATime = [&](const std::string& word, float width) {
+    std::vector<std::string> lines(1);
+    for (size_t at = 0; at < word.size();) {
+      size_t end = at + 1;
+      while (end < word.size() && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80) ++end;
+      const std::string character = word.substr(at, end - at);
+      if (!lines.back().empty() && textWidth(lines.back() + character, font) > width) lines.emplace_back();
+      lines.back() += character;
+      at = end;
+    }
+    return lines;
+  };
+  const char* const characters[] = {"i", "W", "m", ".", "\xC3\xA9", "\xE2\x82\xAC", "l", "0"};
+  std::string mixed, runs;
+  for (size_t i = 0; i < 1500; ++i) mixed += characters[(i * i * 7 + i / 3) % 8];
+  for (size_t i = 0; i < 1500; ++i) runs += characters[(i / 90) % 8];  // lines of one width, then another
+  const struct Row {
+    const char* what;
+    const std::string& word;
+    float width;
+  } rows[] = {{"mixed widths", mixed, 200}, {"runs of one width", runs, 200}, {"a few to a line", mixed, 30},
+              {"wide lines", runs, 1000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::vector<std::string> expected = oneAtATime(row.word, row.width);
+    ASSERT_GT(expected.size(), 5u);
+    EXPECT_EQ(layoutText(row.word, font, row.width, 0, LineBreakMode::CharacterWrap).lines, expected);
+    EXPECT_EQ(layoutText(row.word, font, row.width, 0, LineBreakMode::WordWrap).lines, expected);
+    // Among words it starts a line of its own, and the word after it joins its last line.
+    if (row.width < textWidth("drum", font)) continue;
+    std::vector<std::string> among = expected;
+    among.insert(among.begin(), "drum");
+    if (textWidth(among.back() + " a", font) <= row.width) among.back() += " a";
+    else among.emplace_back("a");
+    EXPECT_EQ(layoutText("drum " + row.word + " a", font, row.width, 0, LineBreakMode::WordWrap).lines, among);
   }
 }

@@ -349,6 +349,13 @@ TEST_F(WebViewTest, ASpanTheSheetMakesABlockBreaksTheLine) {
 // property by property, however many rules the sheet holds; a later sheet adds its rules for what
 // follows it and leaves what came before as it was; sizes are whole points; a rule the sheet's end
 // cuts off says nothing.
+// "n0 n1 ... n<count - 1>".
+std::string classNames(int count) {
+  std::string names;
+  for (int n = 0; n < count; ++n) names += (n ? " n" : "n") + std::to_string(n);
+  return names;
+}
+
 TEST_F(WebViewTest, ParagraphLooksComeFromTheirClassesRulesAndALaterSheetStylesWhatFollowsIt) {
   const Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
   struct Look {
@@ -375,6 +382,12 @@ TEST_F(WebViewTest, ParagraphLooksComeFromTheirClassesRulesAndALaterSheetStylesW
       {"<style>p.a{font-size:20.4px}p.b{font-size:19.5px}</style><p class='a'>x</p><p class='b'>x</p>",
        {{{}, 20}, {{}, 20}}},
       {"<style>p{color:red} p{color:blue</style><p>x</p>", {{red, {}}}},
+      // Sizes are decimal numbers ("0x60" is none); a class attribute's first 32 names count.
+      {"<style>p.a{font-size:0x60px}p.b{font-size:+1.2e1px}</style><p class='a'>x</p><p class='b'>x</p>",
+       {{{}, {}}, {{}, 12}}},
+      {"<style>p.z{color:red}</style><p class='" + classNames(31) + " z'>x</p><p class='" + classNames(32) +
+           " z'>x</p>",
+       {{red, {}}, {{}, {}}}},
       {"<style>p{color:red} p.a, p{color:blue", {}},
   };
   for (const Case& c : cases) {
@@ -433,6 +446,23 @@ TEST_F(WebViewTest, ASheetIsReadASliceATurnAndEndsWhereverASliceEnds) {
     EXPECT_GE(turns, 3);
     EXPECT_EQ(web->pageText(), "Drum");
     EXPECT_EQ(web->scrollView()->contentSize().height, std::ceil(pitch) + 16);
+    web->removeFromSuperview();
+  }
+}
+
+// A page that ends inside a sheet, just after a rule for classes (its end tag never comes), still
+// finishes loading: the rule is filed with the turns' work though no byte of the page is left.
+TEST_F(WebViewTest, APageEndingInASheetsRuleFinishesLoading) {
+  std::string selectors;
+  for (int i = 0; i < 5000; ++i) selectors += "p.f" + std::to_string(i) + ",";
+  for (const std::string& sheet : {std::string("p.a{color:red}"), selectors + "p.g{color:red}"}) {
+    SCOPED_TRACE(sheet.substr(0, 20));
+    auto web = WebView::create(Rect(0, 0, 300, 400));
+    window().presentationLayer()->addSubview(web);
+    web->loadHTMLString_baseURL("<p>Drum</p><style>" + sheet, "");
+    for (int turns = 0; turns < 20 && web->isLoading(); ++turns) advance(1.0 / 60);
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->pageText(), "Drum");
     web->removeFromSuperview();
   }
 }
@@ -614,6 +644,65 @@ TEST_F(WebViewTest, ALongTextRunIsReadASliceATurn) {
   ASSERT_FALSE(web->isLoading());
   EXPECT_GT(turns, 6);  // the run of 200 KB took a slice a turn
   EXPECT_EQ(web->pageText(), text);
+}
+
+// A tag, a comment or a script is read a slice a turn like the text around it, however long: the
+// text before it shows while it is read, and the text after it at the end. A tag longer than any
+// real page's is passed over whole (it says nothing: no link, no class).
+TEST_F(WebViewTest, ALongTagCommentOrScriptIsReadASliceATurn) {
+  const std::string names(2 << 20, 'z');
+  std::string endTags;
+  while (endTags.size() < names.size()) endTags += "</";
+  struct Case {
+    std::string middle, text;
+  };
+  const Case cases[] = {
+      {"<p class='z " + names + "'>after</p><a href='/" + names + "'>link</a>", "before\nafter\nlink"},
+      {"<!--" + names + std::string(1 << 20, '-') + "--><p>after</p>", "before\nafter"},
+      {"<script>" + endTags + "</Script " + names + "><p>after</p>", "before\nafter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.middle.substr(0, 20));
+    auto web = WebView::create(Rect(0, 0, 300, 400));
+    window().presentationLayer()->addSubview(web);
+    web->loadHTMLString_baseURL("<style>p.z{color:red}</style><p>before</p>" + c.middle, "http://games.test/tag");
+    advance(0);
+    int turns = 1;
+    for (; turns < 400 && web->isLoading(); ++turns) {
+      if (turns == 3) {
+        EXPECT_EQ(web->pageText(), "before");
+      }
+      advance(1.0 / 60);
+    }
+    ASSERT_FALSE(web->isLoading());
+    EXPECT_GT(turns, 64);  // 2 MB at the least, 32 KB a turn
+    EXPECT_EQ(web->pageText(), c.text);
+    EXPECT_TRUE(web->links().empty());
+    web->removeFromSuperview();
+  }
+  auto red = [](const WebView::Page& page) {
+    return page.lookFrom.size() > 1 && page.classLooks[size_t(page.lookFrom[1].second)].color;
+  };
+  EXPECT_FALSE(red(WebView::parseHTML("<style>p.z{color:red}</style><p>a</p><p class='z " + names + "'>b</p>")));
+
+  // Tags within the bound are read whole, each attribute where it stands, its entities decoded.
+  const std::string longHref = "/" + std::string(60000, 'x');
+  struct Attribute {
+    std::string html, href;
+  };
+  const Attribute attributes[] = {
+      {"<a href='" + longHref + "'>link</a>", "http://games.test" + longHref},
+      {"<a title=\"x href=/wrong\" HREF = \"/right?a=1&amp;b=2\">link</a>", "http://games.test/right?a=1&b=2"},
+      {"<a/href=/slash data-href=/not>link</a>", "http://games.test/slash"},
+      {"<a name href=\"/open>link</a>", "http://games.test/open"},
+  };
+  for (const Attribute& c : attributes) {
+    SCOPED_TRACE(c.html.substr(0, 60));
+    const WebView::Page page = WebView::parseHTML(c.html);
+    ASSERT_EQ(page.links.size(), 1u);
+    EXPECT_EQ(WebView::resolveURL("http://games.test/page", page.links[0].second), c.href);
+  }
+  EXPECT_TRUE(red(WebView::parseHTML("<style>p.z{color:red}</style><p>a</p><p id=1 class = \"q Z\">b</p>")));
 }
 
 // Bytes that follow no first byte of a character are read where the turn's slice ends: a page

@@ -4,20 +4,23 @@
 // entry (the id and the value, allocated apart). A look-up reads a few neighbouring slots and
 // reaches an entry only where the hash is equal, where a node-based table walks a chain of
 // entries, each a likely cache miss once a reply has registered thousands of users (the slots of
-// ten thousand ids take a few hundred KiB).
+// ten thousand ids take a few hundred KiB). The ids come from the service's replies, so the slots
+// are chosen by the process's keyed hash (foundation::KeyedHash): no reply can name ids that pile
+// up in one run of slots.
 //
 // An entry stays where it is while it is in the table: a pointer from find() or emplace() is good
 // until its key is erased or the table cleared.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/keyed_hash.h"
+
 namespace lumo {
 
-template <class Key, class Value, class Hash = std::hash<Key>>
+template <class Key, class Value, class Hash = foundation::KeyedHash>
 class LumoIdTable {
  public:
   LumoIdTable() = default;

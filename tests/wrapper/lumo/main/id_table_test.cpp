@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "wrapper/lumo/model/LumoIdTable.h"
 
@@ -54,6 +58,32 @@ TEST(IdTableTest, AgreesWithAMapThroughInsertionsAndErasures) {
   EXPECT_EQ(table.size(), 0u);
   EXPECT_FALSE(table.find("1"));
   EXPECT_TRUE(table.emplace("1").second);
+}
+
+// Ids whose standard hashes agree in their low 12 bits, as a reply could name them: under the
+// table's own hash every one is found, and erased, beside plain ids.
+TEST(IdTableTest, IdsOfOneUnkeyedSlotAreKeptApart) {
+  std::vector<std::string> ids;
+  for (size_t n = 0; ids.size() < 300; ++n) {
+    std::string id = std::to_string(n);
+    if ((std::hash<std::string_view>()(id) & 0xfff) == 0) ids.push_back(std::move(id));
+  }
+  LumoIdTable<std::optional<std::string>, size_t> table;
+  for (size_t k = 0; k < ids.size(); ++k) *table.emplace(ids[k]).first = k;
+  EXPECT_TRUE(table.emplace(std::nullopt).second);
+  ASSERT_EQ(table.size(), ids.size() + 1);
+  for (size_t k = 0; k < ids.size(); k += 2) ASSERT_TRUE(table.erase(ids[k]));
+  for (size_t k = 0; k < ids.size(); ++k) {
+    const size_t* found = table.find(ids[k]);
+    if (k % 2 == 0) {
+      EXPECT_FALSE(found) << ids[k];
+    } else {
+      ASSERT_TRUE(found) << ids[k];
+      EXPECT_EQ(*found, k);
+    }
+  }
+  EXPECT_TRUE(table.find(std::nullopt));
+  EXPECT_FALSE(table.find(std::string()));
 }
 
 }  // namespace
