@@ -269,20 +269,21 @@ TEST_F(WidgetTest, ImagesByFileAndStretchedWithTheirCaps) {
   EXPECT_EQ(at(109.5f, 49.5f).r, 255);
 }
 
-// A stretched picture is drawn in nine pieces. At the scales the service's windows are drawn at
-// (the phone's upright screen at 2/3, the tablet's screen fitted at 5/12, in memory and in a window
-// of two pixels a point) the pieces meet on whole pixels: no pixel between them shows the
-// background, and none is drawn twice (a translucent picture would show it darker or lighter).
-TEST_F(WidgetTest, StretchedPiecesMeetWithoutGapsOrOverlapsAtThePhoneAndTabletScales) {
-  const auto face = solidPicture(20, 20, {255, 255, 255, 255})->stretchableImageWithLeftCapWidth_topCapHeight(9, 9);
-  ASSERT_TRUE(face);
-  struct Screen {
-    const char* what;
-    float scale, left;  // view points -> frame points: scale, then the screen's left margin
-  } screens[] = {{"phone", 2.0f / 3, (480 - 320 * 2.0f / 3) / 2}, {"tablet", 5.0f / 12, (480 - 1024 * 5.0f / 12) / 2}};
-  const Rect rects[] = {Rect(20, 114, 280, 40), Rect(13.3f, 7.1f, 97.7f, 31.3f), Rect(231, 300.5f, 69, 29),
-                        Rect(0.5f, 401.25f, 170.25f, 44.4f), Rect(101, 61, 21, 20.5f)};
-  for (const auto& screen : screens)
+// The service's upright screens as the game frame shows them: view points to frame points are a
+// scale, then the screen's left margin.
+struct UprightScreen {
+  const char* what;
+  float scale, left;
+};
+constexpr UprightScreen kUprightScreens[] = {{"phone", 2.0f / 3, (480 - 320 * 2.0f / 3) / 2},
+                                             {"tablet", 5.0f / 12, (480 - 1024 * 5.0f / 12) / 2}};
+
+// Calls draw(screen, pixelsAPoint, rect, renderer, toFrame) for each rectangle on each upright
+// screen, in memory and in a window of two pixels a point, each time on a renderer of the game
+// frame cleared to black, with the transform from the screen's points to the frame's.
+template <typename Draw>
+void forEachUprightPlacement(const std::vector<Rect>& rects, Draw draw) {
+  for (const UprightScreen& screen : kUprightScreens)
     for (float pixelsAPoint : {1.0f, 2.0f})
       for (const Rect& rect : rects) {
         SCOPED_TRACE(std::string(screen.what) + " at " + std::to_string(pixelsAPoint) + " pixels a point, rect " +
@@ -294,76 +295,76 @@ TEST_F(WidgetTest, StretchedPiecesMeetWithoutGapsOrOverlapsAtThePhoneAndTabletSc
         const AffineTransform toFrame = makeScale(screen.scale, screen.scale)
                                             .then(makeTranslation(screen.left, 0))
                                             .then(AffineTransform{1, 0, 0, -1, 0, 320});
-        DrawContext{*renderer, toFrame, 1}.drawImage(*face, rect, Color{255, 255, 255, 128});
-        // The pixels wholly inside the rectangle.
-        const float s = pixelsAPoint;
-        const int x0 = int(std::ceil((screen.left + rect.minX() * screen.scale) * s));
-        const int x1 = int(std::floor((screen.left + rect.maxX() * screen.scale) * s));
-        const int y0 = int(std::ceil(rect.minY() * screen.scale * s));
-        const int y1 = int(std::floor(rect.maxY() * screen.scale * s));
-        ASSERT_LT(x0, x1);
-        ASSERT_LT(y0, y1);
-        const Color once = renderer->pixelAt((x0 + x1) / 2, (y0 + y1) / 2);
-        ASSERT_GT(once.r, 100);
-        ASSERT_LT(once.r, 160);
-        int wrong = 0;
-        for (int y = y0; y < y1; ++y)
-          for (int x = x0; x < x1; ++x)
-            if (renderer->pixelAt(x, y).r != once.r && wrong++ < 3)
-              ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(renderer->pixelAt(x, y).r) << ", not "
-                            << int(once.r);
-        EXPECT_EQ(wrong, 0);
+        draw(screen, pixelsAPoint, rect, renderer.get(), toFrame);
       }
+}
+
+// A stretched picture is drawn in nine pieces. At the scales the service's windows are drawn at
+// (the phone's upright screen at 2/3, the tablet's screen fitted at 5/12, in memory and in a window
+// of two pixels a point) the pieces meet on whole pixels: no pixel between them shows the
+// background, and none is drawn twice (a translucent picture would show it darker or lighter).
+TEST_F(WidgetTest, StretchedPiecesMeetWithoutGapsOrOverlapsAtThePhoneAndTabletScales) {
+  const auto face = solidPicture(20, 20, {255, 255, 255, 255})->stretchableImageWithLeftCapWidth_topCapHeight(9, 9);
+  ASSERT_TRUE(face);
+  const std::vector<Rect> rects = {Rect(20, 114, 280, 40), Rect(13.3f, 7.1f, 97.7f, 31.3f), Rect(231, 300.5f, 69, 29),
+                                   Rect(0.5f, 401.25f, 170.25f, 44.4f), Rect(101, 61, 21, 20.5f)};
+  forEachUprightPlacement(rects, [&](const UprightScreen& screen, float pixelsAPoint, const Rect& rect,
+                                 engine::Renderer* renderer, const AffineTransform& toFrame) {
+    DrawContext{*renderer, toFrame, 1}.drawImage(*face, rect, Color{255, 255, 255, 128});
+    // The pixels wholly inside the rectangle.
+    const float s = pixelsAPoint;
+    const int x0 = int(std::ceil((screen.left + rect.minX() * screen.scale) * s));
+    const int x1 = int(std::floor((screen.left + rect.maxX() * screen.scale) * s));
+    const int y0 = int(std::ceil(rect.minY() * screen.scale * s));
+    const int y1 = int(std::floor(rect.maxY() * screen.scale * s));
+    ASSERT_LT(x0, x1);
+    ASSERT_LT(y0, y1);
+    const Color once = renderer->pixelAt((x0 + x1) / 2, (y0 + y1) / 2);
+    ASSERT_GT(once.r, 100);
+    ASSERT_LT(once.r, 160);
+    int wrong = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (renderer->pixelAt(x, y).r != once.r && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(renderer->pixelAt(x, y).r) << ", not "
+                        << int(once.r);
+    EXPECT_EQ(wrong, 0);
+  });
 }
 
 // A rounded rectangle's 1-point border (the service's fields and rounded buttons) is narrower than
 // a pixel at the phone's upright 2/3 and the tablet's 5/12: it still shows whole along every side,
 // at every place the rectangle can fall on the pixels.
 TEST_F(WidgetTest, ThinBordersShowWholeOnEverySideAtThePhoneAndTabletScales) {
-  struct Screen {
-    const char* what;
-    float scale, left;  // view points -> frame points: scale, then the screen's left margin
-  } screens[] = {{"phone", 2.0f / 3, (480 - 320 * 2.0f / 3) / 2}, {"tablet", 5.0f / 12, (480 - 1024 * 5.0f / 12) / 2}};
-  struct Shape {
-    Rect rect;
-    float radius;
-  } shapes[] = {{Rect(111, 56, 179, 23), 0}, {Rect(111, 84, 179, 23), 0}, {Rect(20, 114, 280, 40), 6},
-                {Rect(13.3f, 7.1f, 97.7f, 31.3f), 4}, {Rect(0.5f, 401.25f, 170.25f, 44.4f), 0},
-                {Rect(24, 60, 120, 36), 0}};  // edges on whole pixels at 5/12
-  for (const auto& screen : screens)
-    for (float pixelsAPoint : {1.0f, 2.0f})
-      for (const Shape& shape : shapes) {
-        const Rect& rect = shape.rect;
-        SCOPED_TRACE(std::string(screen.what) + " at " + std::to_string(pixelsAPoint) + " pixels a point, rect " +
-                     std::to_string(rect.minX()) + "," + std::to_string(rect.minY()) + " " +
-                     std::to_string(rect.size.width) + "x" + std::to_string(rect.size.height));
-        auto renderer = engine::Renderer::createSoftware(Size(480, 320), pixelsAPoint);
-        ASSERT_TRUE(renderer);
-        renderer->clear(Color{0, 0, 0, 255});
-        const AffineTransform toFrame = makeScale(screen.scale, screen.scale)
-                                            .then(makeTranslation(screen.left, 0))
-                                            .then(AffineTransform{1, 0, 0, -1, 0, 320});
-        DrawContext{*renderer, toFrame, 1}.strokeRoundedRect(rect, shape.radius, Color{255, 255, 255, 255}, 1);
-        // The edges in pixels; each side is looked at between its corners, across the band.
-        const float s = pixelsAPoint, k = screen.scale * s;
-        const float x0 = (screen.left + rect.minX() * screen.scale) * s, x1 = x0 + rect.size.width * k;
-        const float y0 = rect.minY() * k, y1 = y0 + rect.size.height * k;
-        const float corner = shape.radius * k + 2;
-        const auto lit = [&](int x, int y) { return renderer->pixelAt(x, y).r > 0; };
-        const auto litAcross = [&](int along, float edge, bool rows) {
-          for (int d = int(std::floor(edge)) - 1; d <= int(std::floor(edge)) + 1; ++d)
-            if (rows ? lit(along, d) : lit(d, along)) return true;
-          return false;
-        };
-        int gaps = 0;
-        for (int x = int(std::ceil(x0 + corner)); x < int(std::floor(x1 - corner)); ++x)
-          gaps += !litAcross(x, y0, true) + !litAcross(x, y1, true);
-        for (int y = int(std::ceil(y0 + corner)); y < int(std::floor(y1 - corner)); ++y)
-          gaps += !litAcross(y, x0, false) + !litAcross(y, x1, false);
-        EXPECT_EQ(gaps, 0);
-        // Nothing far inside is drawn.
-        EXPECT_FALSE(lit(int((x0 + x1) / 2), int((y0 + y1) / 2)));
-      }
+  // Each rectangle with its corner radius; the last has its edges on whole pixels at 5/12.
+  const std::vector<Rect> rects = {Rect(111, 56, 179, 23), Rect(111, 84, 179, 23), Rect(20, 114, 280, 40),
+                                   Rect(13.3f, 7.1f, 97.7f, 31.3f), Rect(0.5f, 401.25f, 170.25f, 44.4f),
+                                   Rect(24, 60, 120, 36)};
+  const std::vector<float> radii = {0, 0, 6, 4, 0, 0};
+  forEachUprightPlacement(rects, [&](const UprightScreen& screen, float pixelsAPoint, const Rect& rect,
+                                 engine::Renderer* renderer, const AffineTransform& toFrame) {
+    const float radius = radii[size_t(&rect - rects.data())];
+    DrawContext{*renderer, toFrame, 1}.strokeRoundedRect(rect, radius, Color{255, 255, 255, 255}, 1);
+    // The edges in pixels; each side is looked at between its corners, across the band.
+    const float s = pixelsAPoint, k = screen.scale * s;
+    const float x0 = (screen.left + rect.minX() * screen.scale) * s, x1 = x0 + rect.size.width * k;
+    const float y0 = rect.minY() * k, y1 = y0 + rect.size.height * k;
+    const float corner = radius * k + 2;
+    const auto lit = [&](int x, int y) { return renderer->pixelAt(x, y).r > 0; };
+    const auto litAcross = [&](int along, float edge, bool rows) {
+      for (int d = int(std::floor(edge)) - 1; d <= int(std::floor(edge)) + 1; ++d)
+        if (rows ? lit(along, d) : lit(d, along)) return true;
+      return false;
+    };
+    int gaps = 0;
+    for (int x = int(std::ceil(x0 + corner)); x < int(std::floor(x1 - corner)); ++x)
+      gaps += !litAcross(x, y0, true) + !litAcross(x, y1, true);
+    for (int y = int(std::ceil(y0 + corner)); y < int(std::floor(y1 - corner)); ++y)
+      gaps += !litAcross(y, x0, false) + !litAcross(y, x1, false);
+    EXPECT_EQ(gaps, 0);
+    // Nothing far inside is drawn.
+    EXPECT_FALSE(lit(int((x0 + x1) / 2), int((y0 + y1) / 2)));
+  });
 }
 
 // The bundle's pictures are decoded once a run however often views ask for them by name, and let
