@@ -91,7 +91,8 @@ Id add(std::function<Apply()> read) {
       if (!entry) return;
       entry->apply = apply ? std::move(apply) : Apply([](Deadline) { return true; });
       entry->ready = true;
-      pump();
+      // A reply already going on at the next turn has had this turn's share.
+      if (!queue().nextTurn || !RunLoop::main().isValid(queue().nextTurn)) pump();
     };
   });
   return entry->id;
