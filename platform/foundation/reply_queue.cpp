@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "platform/foundation/background_work.h"
-#include "platform/foundation/runloop.h"
 
 namespace foundation::replies {
 
@@ -13,6 +12,7 @@ namespace {
 struct Entry {
   Id id = 0;
   Apply apply;
+  std::shared_ptr<void> keep;
   bool ready = false;  // read; waiting for its turn or being applied
 };
 
@@ -20,7 +20,6 @@ struct Entry {
 struct Queue {
   std::deque<std::shared_ptr<Entry>> entries;
   Id nextId = 1;
-  TimerId nextTurn = 0;
   bool applying = false;
   double slice = kSliceSeconds;
 };
@@ -39,62 +38,50 @@ void erase(const std::shared_ptr<Entry>& entry) {
     }
 }
 
-void pump();
+}  // namespace
 
-void goOnNextTurn() {
+size_t applyTurn() {
   Queue& q = queue();
-  if (q.nextTurn && RunLoop::main().isValid(q.nextTurn)) return;
-  q.nextTurn = RunLoop::main().post([] {
-    queue().nextTurn = 0;
-    pump();
-  });
-}
-
-void pump() {
-  Queue& q = queue();
-  if (q.applying) return;  // an application that lets the loop run a turn: the outer call goes on
+  if (q.applying) return 0;  // an application that lets the loop run a turn: the outer call goes on
   q.applying = true;
+  size_t ran = 0;
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(q.slice));
   while (!q.entries.empty()) {
     std::shared_ptr<Entry> entry = q.entries.front();  // kept while it runs, even if it drops itself
-    if (!entry->ready) break;  // its reading's delivery pumps again
+    if (!entry->ready) break;  // still being read: a later turn applies it
     const bool done = entry->apply(deadline);
-    if (!done && !q.entries.empty() && q.entries.front() == entry) {
-      goOnNextTurn();
-      break;
-    }
+    ++ran;
+    if (!done && !q.entries.empty() && q.entries.front() == entry) break;  // goes on next turn
     erase(entry);
-    if (std::chrono::steady_clock::now() >= deadline) {
-      if (!q.entries.empty() && q.entries.front()->ready) goOnNextTurn();
-      break;
-    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
   }
   q.applying = false;
+  return ran;
 }
 
-}  // namespace
-
-Id add(std::function<Apply()> read) {
+Id add(std::function<Apply()> read, std::shared_ptr<void> keep) {
   Queue& q = queue();
   auto entry = std::make_shared<Entry>();
   entry->id = q.nextId++;
+  entry->keep = std::move(keep);
   q.entries.push_back(entry);
   // The worker holds no entry (which the main thread owns): the delivery finds it again, unless it
   // was dropped meanwhile.
   std::weak_ptr<Entry> weak = entry;
-  background::run([read = std::move(read), weak]() -> background::Delivery {
-    Apply apply = read ? read() : Apply{};
-    return [weak, apply = std::move(apply)]() mutable {
-      auto entry = weak.lock();
-      if (!entry) return;
-      entry->apply = apply ? std::move(apply) : Apply([](Deadline) { return true; });
-      entry->ready = true;
-      // A reply already going on at the next turn has had this turn's share.
-      if (!queue().nextTurn || !RunLoop::main().isValid(queue().nextTurn)) pump();
-    };
-  });
+  background::run(
+      [read = std::move(read), weak]() -> background::Delivery {
+        Apply apply = read ? read() : Apply{};
+        // the turn's share of the replies follows the deliveries (RunLoop::runOnce)
+        return [weak, apply = std::move(apply)]() mutable {
+          auto entry = weak.lock();
+          if (!entry) return;
+          entry->apply = apply ? std::move(apply) : Apply([](Deadline) { return true; });
+          entry->ready = true;
+        };
+      },
+      background::Lane::Replies);
   return entry->id;
 }
 
@@ -103,9 +90,6 @@ void drop(Id id) {
   for (const auto& entry : queue().entries)
     if (entry->id == id) {
       erase(std::shared_ptr<Entry>(entry));
-      // the replies behind it may have been waiting for it alone
-      Queue& q = queue();
-      if (!q.applying && !q.entries.empty() && q.entries.front()->ready) goOnNextTurn();
       return;
     }
 }
