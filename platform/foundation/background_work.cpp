@@ -12,9 +12,10 @@ namespace foundation::background {
 namespace {
 
 // Two workers: the work is short and comes in bursts (a list of avatars), and the main thread
-// keeps a core of its own. Replies have one more: they come one at a time.
+// keeps a core of its own. Replies have two of their own, so that a short reply is not read only
+// after a long one (their results still come back in order).
 constexpr int kWorkers = 2;
-constexpr int kReplyWorkers = 1;
+constexpr int kReplyWorkers = 2;
 
 struct Job {
   std::function<Delivery()> work;
