@@ -2,8 +2,10 @@
 
 #include <stdlib.h>
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/reply_queue.h"
 #include "platform/foundation/url_connection.h"
 
 namespace fuzz {
@@ -44,6 +46,16 @@ void deliverReply(const std::shared_ptr<foundation::URLConnectionDelegate>& dele
   delegate->connection_didReceiveData(*connection, foundation::Data(body.begin(), body.end()));
   delegate->connectionDidFinishLoading(*connection);
   connection->cancel();
+}
+
+void finishReplies() {
+  // a turn's share long enough for any reply: one delivery hands a reply over whole
+  foundation::replies::setSliceSeconds(3600);
+  for (int i = 0; i < 1000 && foundation::replies::pending() > 0; ++i) {
+    foundation::background::waitFinished();
+    foundation::background::deliverFinished();
+    foundation::replies::applyTurn();
+  }
 }
 
 }  // namespace fuzz

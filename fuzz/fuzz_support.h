@@ -31,4 +31,8 @@ std::string bundleFile(const std::string& name, std::string_view bytes);
 void deliverReply(const std::shared_ptr<foundation::URLConnectionDelegate>& delegate, int status,
                   std::string_view body);
 
+// Reads and hands over every reply handed to the workers (foundation/reply_queue.h), whole, without
+// turning the run loop (whose transfers the targets stand in for).
+void finishReplies();
+
 }  // namespace fuzz

@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto target = std::make_shared<int>(0);
   reader->requestRSS_selector(target, [&target](const auto&, const auto&) { ++*target; });
   fuzz::deliverReply(reader, 200, fuzz::text(data, size));
+  fuzz::finishReplies();
   reader->cancel();
   if (*target != 1) __builtin_trap();  // the target hears exactly once
   return 0;

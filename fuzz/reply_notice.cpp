@@ -6,5 +6,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();
   fuzz::deliverReply(notice::NoticeNetModule::create(), 200, fuzz::text(data, size));
+  fuzz::finishReplies();
   return 0;
 }

@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view body = fuzz::text(data, size);
   c->connection_didReceiveData(*carrier, foundation::Data(body.begin(), body.end()));
   c->connectionDidFinishLoading(*carrier);
+  fuzz::finishReplies();
   carrier->cancel();
   c->cancel();
   if (listener->ends != 1) __builtin_trap();  // every exchange ends exactly once

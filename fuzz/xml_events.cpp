@@ -32,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   foundation::XMLParser parser{std::string(fuzz::text(data, size))};
   Collector collector;
   parser.setDelegate(&collector);
-  parser.parse();
+  const bool read = parser.parse();
+  // the same document read on a worker and handed over from its record: the same events
+  foundation::XMLParser background{std::string(fuzz::text(data, size))};
+  Collector again;
+  background.setDelegate(&again);
+  bool done = false, readAgain = false;
+  background.parseInBackground([&](bool r) {
+    done = true;
+    readAgain = r;
+  });
+  fuzz::finishReplies();
+  if (!done || readAgain != read || again.text != collector.text) __builtin_trap();
   return 0;
 }

@@ -2,9 +2,14 @@
 // handlers on the same bytes:
 // - ReplyParserFriendList: the records registered (merged into the registered ones after the first
 //   run), as a client does; goal at most 1.5 times expat;
-// - ReplyParserLoggedInFriendList (1,000 and 10,000 friends): the logged-in user's own list, which
-//   also fills the user's friend lists; goal at most 2 times expat at 10,000 friends, and at most
-//   12 times the 1,000-friend figure (the cost grows with the friends, not with their square).
+// - ReplyParserLoggedInFriendList (1,000 and 10,000 friends, and as many as make a 4 MiB reply,
+//   argument -1): the logged-in user's own list, which also fills the user's friend lists, in one
+//   call on the main thread; goal at most 2 times expat at 10,000 friends, and at most 12 times the
+//   1,000-friend figure (the cost grows with the friends, not with their square);
+// - ReplyParserLoggedInFriendListInTurns (10,000 friends, and 4 MiB): the same reply as a connection
+//   reads it, on a worker and handed to the reader at turns of the main loop; the counters give the
+//   main thread's worst turn ("worst_turn_ms", the goal: no frame over 16 ms), its whole share
+//   ("main_ms") and the turns it took. The time is the whole wall time, the worker's included.
 //
 // Fairness. The logged-in run starts from empty lists and an empty registry each time (the first
 // friend list after a login), so it frees its thousands of records between runs, with the timing
@@ -22,12 +27,16 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "bench/bench_main.h"
+#include "platform/foundation/background_work.h"
+#include "platform/foundation/runloop.h"
 #include "platform/foundation/xml_parser.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
@@ -40,7 +49,19 @@ namespace {
 
 constexpr const char* kLoggedInUid = "900001";
 
+const std::string& friendListReply(int friends);
+
+// The friends of a reply at the size limit of a reply (4 MiB).
+int friendsOf4MiB() {
+  static const int friends = [] {
+    const size_t perFriend = (friendListReply(2000).size() - friendListReply(1000).size()) / 1000;
+    return int(((size_t(4) << 20) - friendListReply(0).size()) / perFriend);
+  }();
+  return friends;
+}
+
 const std::string& friendListReply(int friends) {
+  if (friends < 0) friends = friendsOf4MiB();
   static std::map<int, std::string> texts;
   std::string& s = texts[friends];
   if (!s.empty()) return s;
@@ -115,7 +136,7 @@ void ReplyParserLoggedInFriendList(benchmark::State& state) {
   auto me = lumo::LumoUserMe::me();
   auto users = lumo::LumoUsers::sharedUsers();
   me->setUniqueId(std::string(kLoggedInUid));
-  const int friends = int(state.range(0));
+  const int friends = state.range(0) < 0 ? friendsOf4MiB() : int(state.range(0));
   const std::string& text = friendListReply(friends);
   FaultCounter faults{state};
   for (auto _ : state) {
@@ -127,6 +148,54 @@ void ReplyParserLoggedInFriendList(benchmark::State& state) {
     if (!parseReply(text)) state.SkipWithError("parse failed");
   }
   if (me->numberOfFriends() != size_t(friends)) state.SkipWithError("the friends did not reach the lists");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  me->removeAllFriends();
+  users->removeAll();
+  lumo::LumoManager::setShared(nullptr);
+}
+
+// The logged-in user's own friend list as a connection reads it: on a worker, then handed to the
+// reader at turns of the main loop, each given the share of a turn replies have.
+void ReplyParserLoggedInFriendListInTurns(benchmark::State& state) {
+  LumoInitialize(1024, 1);
+  lumo::registerMainReplyTypes();
+  auto me = lumo::LumoUserMe::me();
+  auto users = lumo::LumoUsers::sharedUsers();
+  me->setUniqueId(std::string(kLoggedInUid));
+  const int friends = state.range(0) < 0 ? friendsOf4MiB() : int(state.range(0));
+  const std::string& text = friendListReply(friends);
+  using Clock = std::chrono::steady_clock;
+  double worst = 0, mainSeconds = 0;
+  int64_t turns = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    me->removeAllFriends();
+    users->removeAll();
+    users->add(me);
+    state.ResumeTiming();
+    lumo::LumoReplyParser reader;
+    foundation::XMLParser parser(text);
+    parser.setDelegate(&reader);
+    bool done = false;
+    parser.parseInBackground([&](bool read) {
+      done = true;
+      if (!read || !reader.response()) state.SkipWithError("parse failed");
+    });
+    while (!done) {
+      foundation::background::waitFinished();  // the worker's time is no frame's
+      const auto start = Clock::now();
+      foundation::RunLoop::main().runOnce();
+      const double took = std::chrono::duration<double>(Clock::now() - start).count();
+      worst = std::max(worst, took);
+      mainSeconds += took;
+      ++turns;
+    }
+  }
+  if (me->numberOfFriends() != size_t(friends)) state.SkipWithError("the friends did not reach the lists");
+  state.counters["worst_turn_ms"] = worst * 1000;
+  state.counters["main_ms"] = benchmark::Counter(mainSeconds * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);
+  state.counters["reply_kib"] = double(text.size()) / 1024;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
   me->removeAllFriends();
   users->removeAll();
@@ -166,7 +235,8 @@ BENCHMARK(ExpatEmptyHandlers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 BENCHMARK(XMLParserEmptyDelegate)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplyParserFriendListWithoutRegistries)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplyParserFriendList)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReplyParserLoggedInFriendList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplyParserLoggedInFriendList)->Arg(1000)->Arg(10000)->Arg(-1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplyParserLoggedInFriendListInTurns)->Arg(10000)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (const char* v = std::getenv("GRULK_BENCH_NO_TRIM"); v && *v == '1') {

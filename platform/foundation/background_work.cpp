@@ -12,8 +12,10 @@ namespace foundation::background {
 namespace {
 
 // Two workers: the work is short and comes in bursts (a list of avatars), and the main thread
-// keeps a core of its own.
+// keeps a core of its own. Replies have two of their own, so that a short reply is not read only
+// after a long one (their results still come back in order).
 constexpr int kWorkers = 2;
+constexpr int kReplyWorkers = 2;
 
 struct Job {
   std::function<Delivery()> work;
@@ -23,11 +25,13 @@ struct Job {
 
 class Pool {
  public:
+  explicit Pool(int workers) : workers_(workers) {}
+
   void run(std::function<Delivery()> work) {
     {
       std::lock_guard<std::mutex> hold(mutex_);
       if (threads_.empty())
-        for (int i = 0; i < kWorkers; ++i) threads_.emplace_back([this] { workLoop(); });
+        for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { workLoop(); });
       auto job = std::make_shared<Job>();
       job->work = std::move(work);
       order_.push_back(job);
@@ -88,6 +92,7 @@ class Pool {
     }
   }
 
+  const int workers_;
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
   std::deque<std::shared_ptr<Job>> queue_;  // waiting for a worker
@@ -95,23 +100,27 @@ class Pool {
   std::vector<std::thread> threads_;
 };
 
-Pool& pool() {
+Pool& pool(Lane lane) {
   // Never taken down: the workers wait for work until the process ends, and a process forked from
   // this one (which has none of the workers) never waits for them at its exit.
-  static Pool* p = new Pool;
-  return *p;
+  static Pool* general = new Pool(kWorkers);
+  static Pool* replies = new Pool(kReplyWorkers);
+  return lane == Lane::Replies ? *replies : *general;
 }
 
 }  // namespace
 
-void run(std::function<Delivery()> job) {
-  if (job) pool().run(std::move(job));
+void run(std::function<Delivery()> job, Lane lane) {
+  if (job) pool(lane).run(std::move(job));
 }
 
-size_t pending() { return pool().pending(); }
+size_t pending() { return pool(Lane::General).pending() + pool(Lane::Replies).pending(); }
 
-void waitFinished() { pool().waitFinished(); }
+void waitFinished() {
+  pool(Lane::General).waitFinished();
+  pool(Lane::Replies).waitFinished();
+}
 
-size_t deliverFinished() { return pool().deliverFinished(); }
+size_t deliverFinished() { return pool(Lane::General).deliverFinished() + pool(Lane::Replies).deliverFinished(); }
 
 }  // namespace foundation::background

@@ -11,8 +11,12 @@ namespace foundation::background {
 // What a job hands back: the call the main thread makes with its result (may be empty).
 using Delivery = std::function<void()>;
 
-// Hands a job to the workers (started on first use).
-void run(std::function<Delivery()> job);
+// The workers a job goes to. Replies read for the main thread (reply_queue.h) have a worker of
+// their own, so that a reply never waits behind pictures; each lane delivers in its own order.
+enum class Lane { General, Replies };
+
+// Hands a job to the workers of its lane (started on first use).
+void run(std::function<Delivery()> job, Lane lane = Lane::General);
 
 // Jobs handed in whose delivery has not run yet.
 size_t pending();
@@ -22,7 +26,7 @@ size_t pending();
 void waitFinished();
 
 // Runs the deliveries of finished jobs, in the order the jobs were handed in, up to the first job
-// still running. Main thread only. Returns how many ran.
+// still running (in each lane). Main thread only. Returns how many ran.
 size_t deliverFinished();
 
 }  // namespace foundation::background

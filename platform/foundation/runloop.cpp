@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/foundation/background_work.h"
+#include "platform/foundation/reply_queue.h"
 #include "platform/foundation/clock.h"
 
 namespace foundation {
@@ -41,7 +42,8 @@ RunLoop::SourceId RunLoop::addSource(std::function<void()> poll, std::function<b
 }
 
 bool RunLoop::awaiting() const {
-  if (background::pending() > 0) return true;
+  // a reply being read or applied over several turns is on its way too
+  if (background::pending() > 0 || replies::pending() > 0) return true;
   for (const auto& [id, source] : sources_)
     if (source.awaiting && source.awaiting()) return true;
   return false;
@@ -102,6 +104,8 @@ size_t RunLoop::runOnce() {
     ++ran;
   }
   ran += background::deliverFinished();
+  // then the share of a turn that replies read on a worker have (reply_queue.h)
+  ran += replies::applyTurn();
   return ran;
 }
 

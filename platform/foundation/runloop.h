@@ -1,7 +1,8 @@
 #pragma once
 // The single-threaded run loop of the main thread. Each turn: due timers and delayed calls (in
 // order of their fire times, then of scheduling), then the polled sources (network transfers),
-// then the results of background work that has finished (background_work.h).
+// then the results of background work that has finished (background_work.h), then a share of the
+// replies read on a worker that are being applied (reply_queue.h).
 // Timers measure time on Clocks::monotonic().
 #include <cstdint>
 #include <functional>
@@ -53,7 +54,7 @@ class RunLoop {
   // Runs turns until `done()` holds or `seconds` of monotonic time have passed. With a manual
   // monotonic clock, time is advanced by the loop itself (to the next fire time, at most `step`
   // seconds at a time); with the system clock, it sleeps briefly between turns. With the manual
-  // clock, virtual time stands still while a source is awaiting (or background work is
+  // clock, virtual time stands still while a source is awaiting (or background work or a reply is
   // pending): on a busy machine the real time a
   // reply needs is unrelated to the virtual time the loop would move on meanwhile, and a time-out
   // must not fire before a reply that is already on its way. (Sources bound how long they await.)

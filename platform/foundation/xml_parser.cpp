@@ -3,6 +3,13 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/reply_queue.h"
 
 namespace foundation {
 
@@ -18,12 +25,54 @@ std::optional<std::string_view> XMLAttributes::find(std::string_view name) const
   return std::nullopt;
 }
 
+namespace {
+
+// The compact record of a document's events that a background parse makes: each event a kind byte,
+// then its texts, each a 32-bit length, the bytes and a NUL (so that names and values can be
+// handed over in place). A start: the name, the number of attributes, then name and value of each.
+// Consecutive pieces of text are one event.
+enum Event : char { kStart = 'S', kEnd = 'E', kText = 'T', kCDATA = 'C' };
+
+void putLength(std::string& out, size_t n) {
+  const uint32_t v = uint32_t(n);
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void putText(std::string& out, std::string_view text) {
+  putLength(out, text.size());
+  out.append(text);
+  out.push_back('\0');
+}
+
+uint32_t getLength(const char*& at) {
+  uint32_t v;
+  std::memcpy(&v, at, sizeof v);
+  at += sizeof v;
+  return v;
+}
+
+std::string_view getText(const char*& at) {
+  const uint32_t n = getLength(at);
+  std::string_view text(at, n);
+  at += n + 1;
+  return text;
+}
+
+}  // namespace
+
+// One reading of a document by expat, within the bounds: its events go to the parser's delegate
+// as they come (parse()) or into a record (on a worker, for parseInBackground()).
 struct XMLParser::Impl {
   XML_Parser expat = nullptr;
-  XMLParser* owner = nullptr;
+  XMLParser* owner = nullptr;  // live: the events go to its delegate
+  std::string* record = nullptr;  // recording: the events go here
   bool inCDATA = false;
   bool aborted = false;
   bool ended = false;  // the end or the error has been reported: too late to abort
+  size_t depth = 0, attributes = 0, textRun = 0;
+  std::string refusal;  // why the document was refused; empty while it is not
+  size_t openText = std::string::npos;  // recording: where the length of the text being read is
+  bool openTextIsCDATA = false;
   const std::string empty;
   std::string name;  // reused for every element, so that names cost no allocation
 
@@ -33,10 +82,43 @@ struct XMLParser::Impl {
 
   static Impl& of(void* user) { return *static_cast<Impl*>(user); }
 
+  bool stopped() const { return aborted || !refusal.empty(); }
+  XMLParserDelegate* delegate() const { return owner ? owner->delegate_ : nullptr; }
+
+  void refuse(std::string why) {
+    if (stopped()) return;
+    refusal = std::move(why);
+    XML_StopParser(expat, XML_FALSE);
+  }
+
   static void onStart(void* user, const XML_Char* name, const XML_Char** atts) {
     Impl& self = of(user);
-    if (self.aborted) return;
-    auto* d = self.owner->delegate_;
+    if (self.stopped()) return;
+    size_t count = 0;
+    for (const XML_Char** a = atts; *a; a += 2) ++count;
+    self.attributes += count;
+    self.textRun = 0;
+    if (++self.depth > XMLLimits::kMaxDepth) {
+      self.refuse("nested deeper than " + std::to_string(XMLLimits::kMaxDepth));
+      return;
+    }
+    if (self.attributes > XMLLimits::kMaxAttributes) {
+      self.refuse("more than " + std::to_string(XMLLimits::kMaxAttributes) + " attributes");
+      return;
+    }
+    if (self.record) {
+      std::string& out = *self.record;
+      self.openText = std::string::npos;
+      out.push_back(kStart);
+      putText(out, name);
+      putLength(out, count);
+      for (const XML_Char** a = atts; *a; a += 2) {
+        putText(out, a[0]);
+        putText(out, a[1] ? a[1] : "");
+      }
+      return;
+    }
+    auto* d = self.delegate();
     if (!d) return;
     self.name.assign(name);
     d->parser_didStartElement_namespaceURI_qualifiedName_attributes(*self.owner, self.name, self.empty, self.name,
@@ -44,78 +126,282 @@ struct XMLParser::Impl {
   }
   static void onEnd(void* user, const XML_Char* name) {
     Impl& self = of(user);
-    if (self.aborted) return;
-    if (auto* d = self.owner->delegate_) {
+    if (self.stopped()) return;
+    if (self.depth > 0) --self.depth;
+    self.textRun = 0;
+    if (self.record) {
+      self.openText = std::string::npos;
+      self.record->push_back(kEnd);
+      putText(*self.record, name);
+      return;
+    }
+    if (auto* d = self.delegate()) {
       self.name.assign(name);
       d->parser_didEndElement_namespaceURI_qualifiedName(*self.owner, self.name, self.empty, self.name);
     }
   }
   static void onCharacters(void* user, const XML_Char* s, int len) {
     Impl& self = of(user);
-    auto* d = self.owner->delegate_;
-    if (!d || len <= 0 || self.aborted) return;
+    if (len <= 0 || self.stopped()) return;
+    self.textRun += size_t(len);
+    if (self.textRun > XMLLimits::kMaxTextRun) {
+      self.refuse("a text longer than " + std::to_string(XMLLimits::kMaxTextRun) + " bytes");
+      return;
+    }
     std::string_view text(s, size_t(len));
+    if (self.record) {
+      std::string& out = *self.record;
+      if (self.openText != std::string::npos && self.openTextIsCDATA == self.inCDATA) {
+        // one more piece of the same text: it joins the event being written, before its NUL
+        uint32_t n;
+        std::memcpy(&n, out.data() + self.openText, sizeof n);
+        n += uint32_t(text.size());
+        std::memcpy(out.data() + self.openText, &n, sizeof n);
+        out.pop_back();
+        out.append(text);
+        out.push_back('\0');
+        return;
+      }
+      out.push_back(self.inCDATA ? kCDATA : kText);
+      self.openText = out.size();
+      self.openTextIsCDATA = self.inCDATA;
+      putText(out, text);
+      return;
+    }
+    auto* d = self.delegate();
+    if (!d) return;
     if (self.inCDATA) d->parser_foundCDATA(*self.owner, text);
     else d->parser_foundCharacters(*self.owner, text);
   }
   static void onStartCDATA(void* user) { of(user).inCDATA = true; }
   static void onEndCDATA(void* user) { of(user).inCDATA = false; }
+
+  // No reply, feed or settings file needs a document type of its own: its entities and default
+  // attributes are how a few hundred bytes become gigabytes, so a document that declares any is
+  // refused before they are read. (A document type that only names an outside definition, which is
+  // never loaded, is read as before.)
+  static void onDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int hasInternalSubset) {
+    if (hasInternalSubset) of(user).refuse("a document type with declarations of its own");
+  }
+  static void onEntityDeclaration(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                  const XML_Char*, const XML_Char*, const XML_Char*) {
+    of(user).refuse("a document type with declarations of its own");
+  }
+  static void onAttributeListDeclaration(void* user, const XML_Char*, const XML_Char*, const XML_Char*,
+                                         const XML_Char*, int) {
+    of(user).refuse("a document type with declarations of its own");
+  }
+
+  // Reads the whole document; false with `error` set when it is not well formed or is refused
+  // (not when aborted: the caller knows).
+  bool read(std::string_view data, XMLParseError& error) {
+    XML_Parser p = expat = XML_ParserCreate("UTF-8");
+    if (!p) {
+      error = {XML_ERROR_NO_MEMORY, "out of memory", 0, 0};
+      return false;
+    }
+    XML_SetUserData(p, this);
+    XML_SetElementHandler(p, &Impl::onStart, &Impl::onEnd);
+    XML_SetCharacterDataHandler(p, &Impl::onCharacters);
+    XML_SetCdataSectionHandler(p, &Impl::onStartCDATA, &Impl::onEndCDATA);
+    XML_SetStartDoctypeDeclHandler(p, &Impl::onDoctype);
+    XML_SetEntityDeclHandler(p, &Impl::onEntityDeclaration);
+    XML_SetAttlistDeclHandler(p, &Impl::onAttributeListDeclaration);
+    XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
+    // fed in slices: the parser takes an int length
+    constexpr size_t kSlice = 1 << 24;
+    size_t offset = 0;
+    XML_Status status = XML_STATUS_OK;
+    do {
+      size_t n = std::min(kSlice, data.size() - offset);
+      bool last = offset + n == data.size();
+      status = XML_Parse(p, data.data() + offset, int(n), last ? XML_TRUE : XML_FALSE);
+      offset += n;
+    } while (status == XML_STATUS_OK && offset < data.size());
+    if (aborted) return false;
+    const int line = int(XML_GetCurrentLineNumber(p)), column = int(XML_GetCurrentColumnNumber(p)) + 1;
+    if (!refusal.empty()) {
+      error = {kRefused, refusal, line, column};
+      return false;
+    }
+    if (status != XML_STATUS_OK) {
+      XML_Error code = XML_GetErrorCode(p);
+      error = {int(code), XML_ErrorString(code), line, column};
+      return false;
+    }
+    return true;
+  }
 };
+
+// A background parse. The worker holds only its bytes and record (nothing of the main thread's):
+// it reads the bytes into the record; the main thread then hands the record to the delegate.
+struct XMLParser::Replay {
+  struct Work {
+    std::string bytes;
+    std::string record;
+    bool read = false;
+    XMLParseError error;
+  };
+  std::shared_ptr<Work> work = std::make_shared<Work>();
+  size_t at = 0;  // the next event
+  bool started = false;
+  std::function<void(bool)> done;
+};
+
+namespace {
+
+void reportError(XMLParser& parser, XMLParserDelegate* delegate, const XMLParseError& error) {
+  if (error.code == XMLParser::kRefused) FLOG("XML document refused: %s", error.description.c_str());
+  if (delegate) delegate->parser_parseErrorOccurred(parser, error);
+}
+
+}  // namespace
 
 XMLParser::XMLParser(std::string data) : owned_(std::move(data)), data_(owned_) {}
 
 XMLParser::XMLParser(Unowned data) : data_(data.bytes) {}
 
-XMLParser::~XMLParser() = default;
+XMLParser::~XMLParser() { replies::drop(queued_); }
 
 bool XMLParser::parse() {
   impl_ = std::make_unique<Impl>();
   impl_->owner = this;
   error_ = XMLParseError{};
-  XML_Parser p = impl_->expat = XML_ParserCreate("UTF-8");
-  if (!p) {
-    error_ = {XML_ERROR_NO_MEMORY, "out of memory", 0, 0};
-    if (delegate_) delegate_->parser_parseErrorOccurred(*this, error_);
-    return false;
-  }
-  XML_SetUserData(p, impl_.get());
-  XML_SetElementHandler(p, &Impl::onStart, &Impl::onEnd);
-  XML_SetCharacterDataHandler(p, &Impl::onCharacters);
-  XML_SetCdataSectionHandler(p, &Impl::onStartCDATA, &Impl::onEndCDATA);
-  XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
-
   if (delegate_) delegate_->parserDidStartDocument(*this);
   if (impl_->aborted) return false;
-  // fed in slices: the parser takes an int length
-  constexpr size_t kSlice = 1 << 24;
-  size_t offset = 0;
-  XML_Status status = XML_STATUS_OK;
-  do {
-    size_t n = std::min(kSlice, data_.size() - offset);
-    bool last = offset + n == data_.size();
-    status = XML_Parse(p, data_.data() + offset, int(n), last ? XML_TRUE : XML_FALSE);
-    offset += n;
-  } while (status == XML_STATUS_OK && offset < data_.size());
-
+  XMLParseError error;
+  const bool read = impl_->read(data_, error);
   if (impl_->aborted) return false;
-  if (status != XML_STATUS_OK) {
-    XML_Error code = XML_GetErrorCode(p);
-    error_ = {int(code), XML_ErrorString(code), int(XML_GetCurrentLineNumber(p)),
-              int(XML_GetCurrentColumnNumber(p)) + 1};
-    impl_->ended = true;
-    if (delegate_) delegate_->parser_parseErrorOccurred(*this, error_);
+  impl_->ended = true;
+  if (!read) {
+    error_ = error;
+    reportError(*this, delegate_, error_);
     return false;
   }
-  impl_->ended = true;
   if (delegate_) delegate_->parserDidEndDocument(*this);
   return true;
 }
 
+void XMLParser::parseInBackground(std::function<void(bool read)> done) {
+  replies::drop(std::exchange(queued_, 0));
+  impl_.reset();
+  error_ = XMLParseError{};
+  replay_ = std::make_shared<Replay>();
+  std::shared_ptr<Replay::Work> work = replay_->work;
+  work->bytes = owned_.empty() ? std::string(data_) : std::move(owned_);
+  owned_.clear();
+  data_ = {};
+  replay_->done = std::move(done);
+  // The parser drops its place in the queue when it goes, so the application never runs for a
+  // parser that has gone.
+  queued_ = replies::add([work, parser = this]() -> replies::Apply {
+    Impl reader;
+    reader.record = &work->record;
+    work->read = reader.read(work->bytes, work->error);
+    return [parser](replies::Deadline deadline) { return parser->replaySlice(deadline); };
+  });
+}
+
+std::string XMLParser::takeBytes() {
+  data_ = {};
+  return std::move(owned_);
+}
+
+bool XMLParser::replaySlice(replies::Deadline deadline) {
+  std::shared_ptr<Replay> replay = replay_;
+  Replay::Work& work = *replay->work;
+  if (!impl_) {
+    // The events go out from here: abortParsing() and ended need the live state.
+    impl_ = std::make_unique<Impl>();
+    impl_->owner = this;
+  }
+  Impl& live = *impl_;
+  if (!replay->started) {
+    replay->started = true;
+    if (delegate_ && !live.aborted) delegate_->parserDidStartDocument(*this);
+  }
+  const char* const begin = work.record.data();
+  const char* const end = begin + work.record.size();
+  const char* at = begin + replay->at;
+  std::vector<const char*> pairs;
+  size_t sinceClock = 0;
+  while (at < end && !live.aborted) {
+    // the clock is read every few dozen events: reading it costs more than most events
+    if (++sinceClock == 64) {
+      sinceClock = 0;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        replay->at = size_t(at - begin);
+        return false;
+      }
+    }
+    const char kind = *at++;
+    XMLParserDelegate* d = delegate_;
+    switch (kind) {
+      case kStart: {
+        live.name.assign(getText(at));
+        pairs.clear();
+        for (uint32_t n = getLength(at); n > 0; --n) {
+          pairs.push_back(getText(at).data());
+          pairs.push_back(getText(at).data());
+        }
+        pairs.push_back(nullptr);
+        if (d)
+          d->parser_didStartElement_namespaceURI_qualifiedName_attributes(*this, live.name, live.empty, live.name,
+                                                                          XMLAttributes(pairs.data()));
+        break;
+      }
+      case kEnd:
+        live.name.assign(getText(at));
+        if (d) d->parser_didEndElement_namespaceURI_qualifiedName(*this, live.name, live.empty, live.name);
+        break;
+      case kText: {
+        std::string_view text = getText(at);
+        if (d) d->parser_foundCharacters(*this, text);
+        break;
+      }
+      case kCDATA: {
+        std::string_view text = getText(at);
+        if (d) d->parser_foundCDATA(*this, text);
+        break;
+      }
+      default: at = end; break;  // never written
+    }
+  }
+  replay->at = size_t(at - begin);
+  // The whole reply has been handed over: its record goes, the bytes come back to the parser.
+  work.record = std::string();
+  queued_ = 0;
+  bool read = false;
+  if (!live.aborted) {
+    live.ended = true;
+    if (work.read) {
+      if (delegate_) delegate_->parserDidEndDocument(*this);
+      read = true;
+    } else {
+      error_ = work.error;
+      reportError(*this, delegate_, error_);
+    }
+  }
+  read = read && !live.aborted;
+  owned_ = std::move(work.bytes);
+  data_ = owned_;
+  // `done` may drop the parser: nothing of it is touched afterwards.
+  std::function<void(bool)> done = std::move(replay->done);
+  replay_.reset();
+  if (done) done(read);
+  return true;
+}
+
 void XMLParser::abortParsing() {
+  if (queued_ && !impl_) {
+    // a background parse whose events have not begun: none will come
+    impl_ = std::make_unique<Impl>();
+    impl_->owner = this;
+  }
   if (!impl_ || impl_->aborted || impl_->ended) return;
   impl_->aborted = true;
   error_ = {kAborted, "parsing was aborted", lineNumber(), columnNumber()};
-  XML_StopParser(impl_->expat, XML_FALSE);
+  if (impl_->expat) XML_StopParser(impl_->expat, XML_FALSE);
 }
 
 int XMLParser::lineNumber() const { return impl_ && impl_->expat ? int(XML_GetCurrentLineNumber(impl_->expat)) : 0; }

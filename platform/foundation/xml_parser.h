@@ -7,7 +7,20 @@
 // parser_foundCDATA, which ignores it unless the delegate overrides it. Namespaces are not
 // processed: names arrive as written ("a:b"), the namespace address is empty.
 // No document type definitions are loaded and no external entities are read.
+//
+// Every document is read within the same bounds (XMLLimits): one with a document type of its own
+// (entity or default-attribute declarations, which would make a few hundred bytes expand to
+// gigabytes), nested too deep, with too many attributes or too long a run of text is refused as
+// it is read, as a parse error with code kRefused whose description says why ("nested deeper than
+// 32"); the log says so too.
+//
+// A parse may also run on a background worker (parseInBackground): the worker reads the document
+// into a compact record of its events, and the main thread hands them to the delegate over later
+// run-loop turns, a few milliseconds of a turn at a time, so that no frame carries a whole reply.
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +29,15 @@
 namespace foundation {
 
 class XMLParser;
+
+// The bounds of every document read. The largest the service sends, a friend list of 10,000, has
+// a depth of 4 and about 10,000 attributes; no reply, feed or settings file needs a run of text
+// longer than the largest reply.
+struct XMLLimits {
+  static constexpr size_t kMaxDepth = 32;
+  static constexpr size_t kMaxAttributes = 40000;     // in the whole document
+  static constexpr size_t kMaxTextRun = size_t(4) << 20;  // bytes of text between two tags
+};
 
 struct XMLParseError {
   int code = 0;  // the parser's error number; 0 for none
@@ -86,6 +108,7 @@ class XMLParser {
  public:
   // Error codes besides the underlying parser's own (which are positive).
   static constexpr int kAborted = 512;  // abortParsing() was called
+  static constexpr int kRefused = 513;  // past the bounds (XMLLimits); the description says which
 
   explicit XMLParser(std::string data);
   // Bytes the parser reads where they are, without a copy of its own (a big reply its connection
@@ -110,18 +133,36 @@ class XMLParser {
   // Once the end of the document or an error has been reported, it changes nothing.
   void abortParsing();
 
+  // Parses on a background worker, then hands the events to the delegate on the main thread at
+  // later run-loop turns, a slice of a few milliseconds a turn (reply_queue.h), and calls `done` (main thread) with
+  // what parse() would have returned. Parses started this way reach their delegates in the order
+  // they were started, each one whole before the next begins. abortParsing() works as in parse():
+  // no further events, `done(false)`. Dropping the parser drops the parse: neither its events nor
+  // `done` come. The parser owns its bytes for this (bytes it does not own are copied first);
+  // takeBytes() has them back once `done` runs.
+  void parseInBackground(std::function<void(bool read)> done);
+  // The bytes the parser owns, moved out (the parser is done with them).
+  std::string takeBytes();
+
   const XMLParseError& parserError() const { return error_; }
   int lineNumber() const;
   int columnNumber() const;
 
   struct Impl;
+  struct Replay;
 
  private:
   std::string owned_;
   std::string_view data_;
   XMLParserDelegate* delegate_ = nullptr;
   XMLParseError error_;
+  // Hands the next events of a background parse to the delegate, up to the deadline; true once
+  // the parse is over (and `done` has run).
+  bool replaySlice(std::chrono::steady_clock::time_point deadline);
+
   std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Replay> replay_;
+  uint64_t queued_ = 0;  // the place of a background parse in the queue of replies
 };
 
 }  // namespace foundation

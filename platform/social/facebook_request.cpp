@@ -4,10 +4,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/reply_queue.h"
 #include "platform/social/facebook_session.h"
 
 namespace social {
@@ -100,6 +102,7 @@ void FacebookRequest::call_params(const std::string& method, const FacebookParam
     connection_->cancel();
     connection_ = nullptr;
   }
+  foundation::replies::drop(std::exchange(reading_, 0));
   method_ = method;
   params_ = params;
   resetReply();
@@ -113,10 +116,11 @@ void FacebookRequest::call_params(const std::string& method, const FacebookParam
 }
 
 void FacebookRequest::cancel() {
-  if (!connection_) return;
+  if (!isLoading()) return;
   auto keep = shared_from_this();
-  connection_->cancel();
+  if (connection_) connection_->cancel();
   connection_ = nullptr;
+  foundation::replies::drop(std::exchange(reading_, 0));
   if (auto d = delegate_.lock()) d->requestWasCancelled(*this);
 }
 
@@ -154,11 +158,29 @@ bool FacebookRequest::parseReply(int status, const std::string& body, foundation
 
 void FacebookRequest::connectionDidFinishLoading(foundation::URLConnection& connection) {
   if (!end(connection)) return;
+  // The reply is read on a worker (a long one would hold up a frame); the delegate hears it on the
+  // main thread at a later turn, in the order the replies came. The request stays alive meanwhile.
+  struct Read {
+    foundation::Value result;
+    FacebookError error;
+    bool loaded = false;
+  };
+  std::weak_ptr<FacebookRequest> weak = shared_from_this();
+  reading_ = foundation::replies::add(
+      [status = replyStatus(), body = takeReplyBody(), weak]() -> foundation::replies::Apply {
+        auto read = std::make_shared<Read>();
+        read->loaded = parseReply(status, body, read->result, read->error);
+        return [read, weak](foundation::replies::Deadline) {
+          if (auto self = weak.lock()) self->loaded(read->loaded, read->result, read->error);
+          return true;
+        };
+      },
+      shared_from_this());
+}
+
+void FacebookRequest::loaded(bool loaded, const foundation::Value& result, const FacebookError& error) {
+  reading_ = 0;
   auto keep = shared_from_this();
-  foundation::Value result;
-  FacebookError error;
-  const std::string body = takeReplyBody();
-  bool loaded = parseReply(replyStatus(), body, result, error);
   auto d = delegate_.lock();
   if (!loaded) FLOG("facebook: %s failed: %d %s", method_.c_str(), error.code, error.description.c_str());
   if (!d) return;

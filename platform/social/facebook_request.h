@@ -56,7 +56,7 @@ class FacebookRequest : public foundation::URLReplyCollector,
 
   const std::string& method() const { return method_; }
   const FacebookParams& params() const { return params_; }
-  bool isLoading() const { return connection_ != nullptr; }
+  bool isLoading() const { return connection_ != nullptr || reading_ != 0; }
 
   // The parameters of a call as sent, "sig" included.
   static FacebookParams signedParams(const FacebookSession& session, const std::string& method, FacebookParams params,
@@ -82,12 +82,15 @@ class FacebookRequest : public foundation::URLReplyCollector,
   bool collectsFrom(const foundation::URLConnection& connection) const override;
   // Ends the running call (the connection is let go) and answers whether `connection` was it.
   bool end(foundation::URLConnection& connection);
+  // The end of a call whose reply has been read (on a worker).
+  void loaded(bool loaded, const foundation::Value& result, const FacebookError& error);
 
   std::weak_ptr<FacebookRequestDelegate> delegate_;
   std::shared_ptr<FacebookSession> session_;
   std::string method_;
   FacebookParams params_;
   std::shared_ptr<foundation::URLConnection> connection_;
+  uint64_t reading_ = 0;  // the reply being read (foundation/reply_queue.h); 0 for none
 };
 
 }  // namespace social

@@ -6,6 +6,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/reply_queue.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
 
@@ -245,19 +246,34 @@ void TwitterEngine::finishRest(Call& call, const foundation::URLError* error) {
     if (delegate_) delegate_->requestFailed_withError(call.identifier, failure);
     return;
   }
-  auto reply = foundation::json::parse(call.replyBody());
-  std::optional<std::vector<TwitterUser>> users;
-  if (reply && call.kind == Kind::Users) users = usersFrom(*reply);
-  bool readable = reply && (call.kind != Kind::Users || users) && (call.kind != Kind::Status || reply->isDictionary());
+  // The reply is read on a worker (a long one would hold up a frame); the delegate hears it on the
+  // main thread at a later turn, in the order the replies came.
+  std::weak_ptr<TwitterEngine> weak = weak_from_this();
+  foundation::replies::add(
+      [body = call.replyBody(), kind = call.kind, identifier = call.identifier, weak]() -> foundation::replies::Apply {
+        auto reply = foundation::json::parse(body);
+        auto users = std::make_shared<std::optional<std::vector<TwitterUser>>>();
+        if (reply && kind == Kind::Users) *users = usersFrom(*reply);
+        const bool readable = reply && (kind != Kind::Users || *users) && (kind != Kind::Status || reply->isDictionary());
+        return [weak, identifier, readable, users](foundation::replies::Deadline) {
+          if (auto self = weak.lock()) self->finishRead(identifier, readable, *users);
+          return true;
+        };
+      },
+      shared_from_this());
+}
+
+void TwitterEngine::finishRead(const std::string& identifier, bool readable,
+                               const std::optional<std::vector<TwitterUser>>& users) {
   if (!readable) {
-    FLOG("twitter: call %s: the reply could not be read", call.identifier.c_str());
+    FLOG("twitter: call %s: the reply could not be read", identifier.c_str());
     if (delegate_)
-      delegate_->requestFailed_withError(call.identifier,
+      delegate_->requestFailed_withError(identifier,
                                          {TwitterError::CannotParseResponse, "The server's reply could not be read"});
     return;
   }
-  if (delegate_) delegate_->requestSucceeded(call.identifier);
-  if (users && delegate_) delegate_->userInfoReceived_forRequest(*users, call.identifier);
+  if (delegate_) delegate_->requestSucceeded(identifier);
+  if (users && delegate_) delegate_->userInfoReceived_forRequest(*users, identifier);
 }
 
 void TwitterEngine::failLater(const std::string& identifier, TwitterError error) {

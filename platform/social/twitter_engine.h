@@ -107,6 +107,8 @@ class TwitterEngine : public std::enable_shared_from_this<TwitterEngine> {
   void finished(const std::string& identifier, const foundation::URLError* error);
   void finishOAuth(Call& call, const foundation::URLError* error);
   void finishRest(Call& call, const foundation::URLError* error);
+  // The end of a call whose reply has been read (on a worker).
+  void finishRead(const std::string& identifier, bool readable, const std::optional<std::vector<TwitterUser>>& users);
   void failLater(const std::string& identifier, TwitterError error);
   bool takeAccessData(const std::string& data);
 

@@ -3,6 +3,7 @@
 #include "platform/device/url_opener.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/reply_queue.h"
 #include "platform/foundation/url_connection.h"
 #include "wrapper/notice/BannerObject.h"
 #include "wrapper/notice/NoticeModule.h"
@@ -137,11 +138,9 @@ void takeBanners(const std::vector<std::shared_ptr<BannerObject>>& made) {
   announceListTaken();
 }
 
-}  // namespace
-
-void NoticeNetModule::handleBannerList(const std::string& text) {
+// Takes a banner list as read (none: it could not be read).
+void takeBannerList(const std::optional<foundation::Dictionary>& list) {
   auto& m = NoticeModule::shared();
-  const auto list = foundation::json::parseObject(text);
   const uint64_t generation = ++latestBannerList;
   if (!list) {
     FLOG("Error parsing backoffice data");
@@ -161,7 +160,7 @@ void NoticeNetModule::handleBannerList(const std::string& text) {
   if (found != list->end())
     if (const auto* array = found->second.asArray())
       for (const auto& entry : *array) {
-        if (entries.size() == kMaxBanners) break;
+        if (entries.size() == NoticeNetModule::kMaxBanners) break;
         entries.push_back(entry.asDictionary());
       }
   if (entries.empty()) {
@@ -185,6 +184,20 @@ void NoticeNetModule::handleBannerList(const std::string& text) {
                                        takeBanners(pending->made);
                                      });
   }
+}
+
+}  // namespace
+
+void NoticeNetModule::handleBannerList(const std::string& text) {
+  // The list is read on a worker (a long one would hold up a frame) and taken on the main thread
+  // at a later turn, in the order the replies came.
+  foundation::replies::add([text] {
+    auto list = foundation::json::parseObject(text);
+    return foundation::replies::Apply([list = std::move(list)](foundation::replies::Deadline) {
+      takeBannerList(list);
+      return true;
+    });
+  });
 }
 
 void NoticeNetModule::didFail(const foundation::URLError& error) {

@@ -1,7 +1,5 @@
 #include "wrapper/utilities/application_setting.h"
 
-#include <expat.h>
-
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/text.h"
 #include "platform/foundation/write_batch.h"
+#include "platform/foundation/xml_parser.h"
 #include "wrapper/utilities/aes_container.h"
 #include "wrapper/utilities/digests.h"
 #include "wrapper/utilities/plain_helpers.h"
@@ -78,51 +77,44 @@ bool isXmlText(const std::string& text) {
   return true;
 }
 
-// The event-driven reading of the store's XML.
-struct XmlReader {
+// The event-driven reading of the store's XML, within the bounds every XML the game reads has (a
+// file with a document type of its own, too deep or with too long a text is a damaged file).
+struct XmlReader : foundation::XMLParserDelegate {
   std::map<std::string, std::string> conf;
   std::string current;
   bool storing = false;
   size_t elements = 0;
 
-  static void start(void* self, const XML_Char* name, const XML_Char**) {
-    auto* r = static_cast<XmlReader*>(self);
-    if (std::strcmp(name, ApplicationSetting::kRootElement) == 0) {
-      r->conf.clear();
+  void parser_didStartElement_namespaceURI_qualifiedName_attributes(foundation::XMLParser&, const std::string& name,
+                                                                   const std::string&, const std::string&,
+                                                                   const foundation::XMLAttributes&) override {
+    if (name == ApplicationSetting::kRootElement) {
+      conf.clear();
     } else {
-      r->current.clear();
-      r->storing = true;
+      current.clear();
+      storing = true;
     }
   }
-  static void characters(void* self, const XML_Char* s, int length) {
-    auto* r = static_cast<XmlReader*>(self);
-    if (r->storing) r->current.append(s, size_t(length));
+  void parser_foundCharacters(foundation::XMLParser&, std::string_view characters) override {
+    if (storing) current.append(characters);
   }
-  static void end(void* self, const XML_Char* name) {
-    auto* r = static_cast<XmlReader*>(self);
-    if (std::strcmp(name, ApplicationSetting::kRootElement) != 0) {
-      r->conf[name] = r->current;
-      ++r->elements;
+  // a CDATA section is text like any other here
+  void parser_foundCDATA(foundation::XMLParser& parser, std::string_view data) override {
+    parser_foundCharacters(parser, data);
+  }
+  void parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser&, const std::string& name,
+                                                       const std::string&, const std::string&) override {
+    if (name != ApplicationSetting::kRootElement) {
+      conf[name] = current;
+      ++elements;
     }
-    r->storing = false;
+    storing = false;
   }
 
   bool read(std::string_view text) {
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    if (!parser) return false;
-    XML_SetUserData(parser, this);
-    XML_SetElementHandler(parser, &XmlReader::start, &XmlReader::end);
-    XML_SetCharacterDataHandler(parser, &XmlReader::characters);
-    bool ok = true;
-    // Fed in pieces so that the length always fits expat's int.
-    constexpr size_t kPiece = 1 << 20;
-    do {
-      const size_t n = std::min(kPiece, text.size());
-      ok = XML_Parse(parser, text.data(), int(n), n == text.size()) == XML_STATUS_OK;
-      text.remove_prefix(n);
-    } while (ok && !text.empty());
-    XML_ParserFree(parser);
-    return ok;
+    foundation::XMLParser parser(foundation::XMLParser::Unowned{text});
+    parser.setDelegate(this);
+    return parser.parse();
   }
 };
 

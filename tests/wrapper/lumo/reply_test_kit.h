@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/foundation/background_work.h"
+#include "platform/foundation/reply_queue.h"
+#include "platform/foundation/runloop.h"
 #include "platform/foundation/xml_parser.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
 
@@ -41,6 +44,32 @@ inline ParsedReply parseReply(const std::string& bytes) {
   xml.setDelegate(&parser);
   ParsedReply parsed;
   parsed.wellFormed = xml.parse();
+  parsed.response = parser.response();
+  parsed.refusal = parser.refusal();
+  return parsed;
+}
+
+// Parses a document as a connection does, on a worker and handed over at turns of the main loop,
+// each turn the least a turn may take; `afterFirstTurn` runs once the first turn has handed over
+// its part. `turns` tells how many turns it took.
+inline ParsedReply parseReplyInTurns(const std::string& bytes, int& turns,
+                                     const std::function<void()>& afterFirstTurn = {}) {
+  foundation::replies::setSliceSeconds(0);
+  lumo::LumoReplyParser parser;
+  foundation::XMLParser xml(bytes);
+  xml.setDelegate(&parser);
+  ParsedReply parsed;
+  bool done = false;
+  xml.parseInBackground([&](bool read) {
+    done = true;
+    parsed.wellFormed = read;
+  });
+  for (turns = 0; !done && turns < 100000;) {
+    foundation::background::waitFinished();
+    foundation::RunLoop::main().runOnce();
+    if (++turns == 1 && !done && afterFirstTurn) afterFirstTurn();
+  }
+  foundation::replies::setSliceSeconds(foundation::replies::kSliceSeconds);
   parsed.response = parser.response();
   parsed.refusal = parser.refusal();
   return parsed;

@@ -143,13 +143,29 @@ TEST_F(ApplicationSettingTest, UnopenableFilesAreKeptAsideUnderNamesOfTheirOwn) 
   foundation::Clocks::useManual(1765703700);
   const std::string brokenXml =
       *utilities::AESEncryptWithPassphrase("<?xml version=\"1.0\" ?>\r\n<vizerozer><a>1</a><b>", devicePassPhrase());
+  // entities that would expand a few hundred bytes to gigabytes, and a file nested past any reader's
+  // depth: damaged files like the others
+  std::string bomb = "<!DOCTYPE vizerozer [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+  for (char n = 'b', prev = 'a'; n <= 'i'; ++n, ++prev)
+    bomb += std::string("<!ENTITY ") + n + " \"" + [&] {
+      std::string refs;
+      for (int k = 0; k < 10; ++k) refs += std::string("&") + prev + ";";
+      return refs;
+    }() + "\">";
+  bomb += "]><vizerozer><k>&i;</k></vizerozer>";
+  std::string deep = "<vizerozer>";
+  for (int i = 0; i < 100000; ++i) deep += "<k>";
   const std::string cases[] = {
       std::string("\x00\x01garbage that is no container at all....", 41),
       *utilities::AESEncryptWithPassphrase("<vizerozer><k>v</k></vizerozer>", utilities::getMD5("someone else")),
       brokenXml,
+      *utilities::AESEncryptWithPassphrase(bomb, devicePassPhrase()),
+      *utilities::AESEncryptWithPassphrase(deep, devicePassPhrase()),
   };
   const char* names[] = {"app.conf.unreadable-20251214-091500", "app.conf.unreadable-20251214-091500-2",
-                         "app.conf.unreadable-20251214-091500-3"};
+                         "app.conf.unreadable-20251214-091500-3", "app.conf.unreadable-20251214-091500-4",
+                         "app.conf.unreadable-20251214-091500-5"};
+  foundation::log::Capture capture;
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(names[i]);
     foundation::WriteBatch::shared().flush();  // the last case's save lands before the file is replaced
@@ -161,6 +177,8 @@ TEST_F(ApplicationSettingTest, UnopenableFilesAreKeptAsideUnderNamesOfTheirOwn) 
     EXPECT_EQ(fileBytes(dirs.documents() / names[i]), cases[i]);
     EXPECT_TRUE(store->setAttribute_value("k", "new"));
   }
+  EXPECT_TRUE(capture.contains("XML document refused: a document type with declarations of its own"));
+  EXPECT_TRUE(capture.contains("XML document refused: nested deeper than 32"));
 }
 
 // The settings store holds the service's session key, and its key comes from the device

@@ -247,11 +247,21 @@ std::optional<foundation::URLCredential> LumoConnection::connection_didReceiveAu
 }
 
 void LumoConnection::parseReply() {
-  // The reply stays in data_ (and unchanged) while it is parsed: the parser reads it there.
-  parser_ = std::make_unique<foundation::XMLParser>(foundation::XMLParser::Unowned{*data_});
+  // The reply is read on a background worker and handed to the reader over later turns, so that no
+  // frame carries a whole reply; replies reach their readers, and the exchanges end, in the order
+  // they arrived. The parser holds the bytes meanwhile and gives them back before the end.
+  parser_ = std::make_unique<foundation::XMLParser>(std::move(*data_));
+  data_ = std::string();
   reader_ = LumoReplyReader::make(*this);
   parser_->setDelegate(static_cast<foundation::XMLParserDelegate*>(this));
-  const bool read = parser_->parse();
+  // The connection stays alive until its reply is read, as it did while the parse was one call;
+  // the parser drops the call when it goes with a connection that is sent again.
+  parser_->parseInBackground([this, keep = shared_from_this()](bool read) { parsed(read); });
+}
+
+void LumoConnection::parsed(bool read) {
+  auto keep = shared_from_this();
+  data_ = parser_->takeBytes();
   if (read) {
     finish(std::nullopt);
     return;
@@ -292,6 +302,10 @@ void LumoConnection::parser_foundCharacters(foundation::XMLParser& p, std::strin
 
 void LumoConnection::parser_foundCDATA(foundation::XMLParser& p, std::string_view data) {
   if (reader_) reader_->parser_foundCDATA(p, data);
+}
+
+void LumoConnection::parser_parseErrorOccurred(foundation::XMLParser& p, const foundation::XMLParseError& error) {
+  if (reader_) reader_->parser_parseErrorOccurred(p, error);
 }
 
 // ---- LumoConnections

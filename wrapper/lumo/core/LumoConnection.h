@@ -171,6 +171,7 @@ class LumoConnection : public std::enable_shared_from_this<LumoConnection>,
   void errorCallback(int number);
   void timeoutCallback();
   void parseReply();
+  void parsed(bool read);
 
   // the parser's events, passed to the reply reader
   void parserDidStartDocument(foundation::XMLParser& p) override;
@@ -183,6 +184,7 @@ class LumoConnection : public std::enable_shared_from_this<LumoConnection>,
                                                        const std::string& ns, const std::string& qname) override;
   void parser_foundCharacters(foundation::XMLParser& p, std::string_view characters) override;
   void parser_foundCDATA(foundation::XMLParser& p, std::string_view data) override;
+  void parser_parseErrorOccurred(foundation::XMLParser& p, const foundation::XMLParseError& error) override;
 
   std::vector<std::shared_ptr<LumoConnectionDelegate>> delegates_;
   std::shared_ptr<foundation::URLConnection> transfer_;

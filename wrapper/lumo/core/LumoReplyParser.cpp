@@ -251,6 +251,10 @@ void LumoReplyParser::parser_didEndElement_namespaceURI_qualifiedName(foundation
   storingCharacters_ = false;
 }
 
+void LumoReplyParser::parser_parseErrorOccurred(foundation::XMLParser&, const foundation::XMLParseError& error) {
+  if (error.code == foundation::XMLParser::kRefused && !refusal_) refusal_ = "reply refused: " + error.description;
+}
+
 void LumoReplyParser::parser_foundCharacters(foundation::XMLParser&, std::string_view characters) {
   if (storingCharacters_) text_.append(characters);
 }

@@ -27,7 +27,9 @@
 //
 // A reply whose shape goes far past the largest the service sends (too deep, too many elements or
 // attributes) is refused as it is read: the parser stops the parse (the reply fails as an
-// unreadable one does, with refusal() as its description) before its records cost more.
+// unreadable one does, with refusal() as its description) before its records cost more. The XML
+// reading itself refuses what is past the bounds every document has (depth and attributes as
+// here, a document type of its own, too long a text): that too is the reply's refusal.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -131,6 +133,7 @@ class LumoReplyParser : public LumoReplyReader {
   void parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser& parser, const std::string& name,
                                                        const std::string& ns, const std::string& qname) override;
   void parser_foundCharacters(foundation::XMLParser& parser, std::string_view characters) override;
+  void parser_parseErrorOccurred(foundation::XMLParser& parser, const foundation::XMLParseError& error) override;
 
  private:
   void startRoot(const foundation::XMLAttributes& attributes);

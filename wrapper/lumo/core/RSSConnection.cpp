@@ -86,15 +86,21 @@ void RSSConnection::connectionDidFinishLoading(foundation::URLConnection&) {
     errorCallback();
     return;
   }
+  // Read on a background worker and handed to the reader over later turns (no frame carries a
+  // whole feed). A cancel meanwhile stops it: the target hears nothing more.
   parser_ = std::make_unique<foundation::XMLParser>(reply.substr(start));
   parser_->setDelegate(static_cast<foundation::XMLParserDelegate*>(this));
-  if (parser_->parse()) {
-    responseComplete(false);
-  } else {
-    // One report of the failure.
-    cancel();
-    responseComplete(true);
-  }
+  parser_->parseInBackground([this](bool read) {
+    auto keep = shared_from_this();
+    if (parser_->parserError().code == foundation::XMLParser::kAborted) return;
+    if (read) {
+      responseComplete(false);
+    } else {
+      // One report of the failure.
+      cancel();
+      responseComplete(true);
+    }
+  });
 }
 
 void RSSConnection::connection_didFailWithError(foundation::URLConnection&, const foundation::URLError&) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "platform/foundation/background_work.h"
+#include "platform/foundation/reply_queue.h"
+#include "platform/foundation/runloop.h"
+
 using namespace foundation;
 
 namespace {
@@ -155,6 +161,180 @@ TEST(XMLParserTest, EntityExpansionAndExternalEntitiesAreRefused) {
   external.setDelegate(&e2);
   external.parse();
   for (const auto& line : e2.log) EXPECT_EQ(line.find("text"), std::string::npos) << line;
+}
+
+// `count` elements nested in one another.
+std::string nested(size_t count) {
+  std::string s;
+  for (size_t i = 0; i < count; ++i) s += "<a>";
+  for (size_t i = 0; i < count; ++i) s += "</a>";
+  return s;
+}
+
+// One element with `count` attributes.
+std::string attributes(size_t count) {
+  std::string s = "<a";
+  for (size_t i = 0; i < count; ++i) s += " a" + std::to_string(i) + "=\"\"";
+  return s + "/>";
+}
+
+// A document type of its own is refused before anything it declares is used (a few hundred bytes
+// of entities or default attributes otherwise cost seconds and gigabytes), as is a document past
+// the bounds every reader has; a document type that only names an outside definition is read.
+TEST(XMLParserTest, DocumentsPastTheBoundsAreRefused) {
+  const std::string ownType = "a document type with declarations of its own";
+  const std::string deep = "nested deeper than " + std::to_string(XMLLimits::kMaxDepth);
+  const std::string named = "more than " + std::to_string(XMLLimits::kMaxAttributes) + " attributes";
+  const std::string longText = "a text longer than " + std::to_string(XMLLimits::kMaxTextRun) + " bytes";
+  const struct Row {
+    const char* what;
+    std::string document;
+    std::optional<std::string> refusal;  // none: read
+  } rows[] = {
+      {"an entity", "<!DOCTYPE x [<!ENTITY e \"eeee\">]><x>&e;&e;</x>", ownType},
+      {"a default attribute", "<!DOCTYPE x [<!ATTLIST y a CDATA \"aaaa\">]><x><y/><y/></x>", ownType},
+      {"an element declaration alone", "<!DOCTYPE x [<!ELEMENT x ANY>]><x/>", ownType},
+      {"an outside definition", "<!DOCTYPE rss PUBLIC \"-//x//y\" \"http://127.0.0.1:9/rss.dtd\"><rss/>", std::nullopt},
+      {"as deep as allowed", nested(XMLLimits::kMaxDepth), std::nullopt},
+      {"one deeper", nested(XMLLimits::kMaxDepth + 1), deep},
+      {"as many attributes as allowed", attributes(XMLLimits::kMaxAttributes), std::nullopt},
+      {"one attribute more", attributes(XMLLimits::kMaxAttributes + 1), named},
+      {"as long a text as allowed", "<a>" + std::string(XMLLimits::kMaxTextRun - 1, 'x') + "&amp;" + "</a>",
+       std::nullopt},
+      {"a text one byte longer", "<a>" + std::string(XMLLimits::kMaxTextRun, 'x') + "&amp;" + "</a>", longText},
+      {"a long text in pieces", "<a>" + std::string(XMLLimits::kMaxTextRun / 2, 'x') + "<![CDATA[" +
+                                    std::string(XMLLimits::kMaxTextRun / 2 + 1, 'y') + "]]></a>",
+       longText},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    XMLParser parser(row.document);
+    Events e;
+    parser.setDelegate(&e);
+    EXPECT_EQ(parser.parse(), !row.refusal);
+    if (!row.refusal) continue;
+    EXPECT_EQ(parser.parserError().code, XMLParser::kRefused);
+    EXPECT_EQ(parser.parserError().description, *row.refusal);
+    EXPECT_EQ(e.log.back(), "error");
+    // nothing declared in the document type reached the delegate
+    for (const auto& line : e.log) EXPECT_EQ(line.find("eeee"), std::string::npos) << line;
+    for (const auto& line : e.log) EXPECT_EQ(line.find("aaaa"), std::string::npos) << line;
+  }
+}
+
+// Runs turns of the main loop until `done`, waiting for the workers between them; the turns it
+// took.
+int runTurnsUntil(const bool& done) {
+  int turns = 0;
+  while (!done && turns < 100000) {
+    background::waitFinished();
+    RunLoop::main().runOnce();
+    ++turns;
+  }
+  return turns;
+}
+
+// A parse on a worker hands the delegate the same events as one in a call, over as many turns as
+// the slices need, on the main thread; the bytes come back to the parser.
+TEST(XMLParserTest, ABackgroundParseGivesTheSameEventsOverSeveralTurns) {
+  std::string document = "<?xml version=\"1.0\"?><list n=\"1\">";
+  for (int i = 0; i < 500; ++i)
+    document += "<user uid=\"" + std::to_string(i) + "\">a &amp; b<![CDATA[c]]>d&#246;</user>";
+  document += "</list>";
+  XMLParser inOneCall(document);
+  Events expected;
+  inOneCall.setDelegate(&expected);
+  ASSERT_TRUE(inOneCall.parse());
+
+  replies::setSliceSeconds(0);
+  for (bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "own bytes" : "bytes read where they are");
+    auto parser = owned ? std::make_unique<XMLParser>(document) : std::make_unique<XMLParser>(XMLParser::Unowned{document});
+    Events e;
+    parser->setDelegate(&e);
+    bool done = false, read = false;
+    const auto mainThread = std::this_thread::get_id();
+    parser->parseInBackground([&](bool r) {
+      EXPECT_EQ(std::this_thread::get_id(), mainThread);
+      done = true;
+      read = r;
+    });
+    EXPECT_TRUE(e.log.empty());  // never inside the call
+    EXPECT_GT(runTurnsUntil(done), 10);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(e.log, expected.log);
+    EXPECT_EQ(e.cdata, expected.cdata);
+    EXPECT_EQ(parser->takeBytes(), document);
+  }
+  replies::setSliceSeconds(replies::kSliceSeconds);
+}
+
+// A refused or malformed document reaches the delegate of a background parse as the same one error;
+// an abort stops the events; a parser that goes takes its parse with it.
+TEST(XMLParserTest, BackgroundParsesFailAbortAndGoAsParsesInOneCallDo) {
+  const struct Row {
+    const char* what;
+    std::string document;
+    int code;
+  } rows[] = {
+      {"an entity", "<!DOCTYPE x [<!ENTITY e \"eeee\">]><x>&e;</x>", XMLParser::kRefused},
+      {"too deep", nested(XMLLimits::kMaxDepth + 1), XMLParser::kRefused},
+      {"malformed", "<a><b></a>", 7},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    XMLParser parser(row.document);
+    Events e;
+    parser.setDelegate(&e);
+    bool done = false, read = true;
+    parser.parseInBackground([&](bool r) {
+      done = true;
+      read = r;
+    });
+    runTurnsUntil(done);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(std::count(e.log.begin(), e.log.end(), "error"), 1);
+    EXPECT_EQ(e.log.back(), "error");
+    EXPECT_EQ(e.error.code, row.code);
+  }
+
+  replies::setSliceSeconds(0);
+  std::string many = "<a>";
+  for (int i = 0; i < 1000; ++i) many += "<b/>";
+  many += "</a>";
+  XMLParser aborted(many);
+  Events e;
+  bool done = false, read = true;
+  e.onStart = [&](XMLParser& p, const std::string&) {
+    if (e.log.size() > 100) p.abortParsing();
+  };
+  aborted.setDelegate(&e);
+  aborted.parseInBackground([&](bool r) {
+    done = true;
+    read = r;
+  });
+  runTurnsUntil(done);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(e.log.size(), 101u);  // begin, <a, then 49 <b and </b, and the <b that aborted
+  EXPECT_EQ(aborted.parserError().code, XMLParser::kAborted);
+
+  {
+    Events gone;
+    auto parser = std::make_unique<XMLParser>(many);
+    parser->setDelegate(&gone);
+    bool heard = false;
+    parser->parseInBackground([&](bool) { heard = true; });
+    background::waitFinished();
+    RunLoop::main().runOnce();
+    EXPECT_FALSE(gone.log.empty());
+    parser.reset();
+    const size_t events = gone.log.size();
+    RunLoop::main().runFor(0.1);
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(gone.log.size(), events);
+    EXPECT_EQ(replies::pending(), 0u);
+  }
+  replies::setSliceSeconds(replies::kSliceSeconds);
 }
 
 TEST(XMLParserTest, AbortStopsWithoutFurtherEvents) {

@@ -215,6 +215,8 @@ TEST_F(ConnectionTest, ARefusedReplyFailsAsAnUnreadableOne) {
   } rows[] = {
       {"unreadable", "<orvanelumo type=\"error\"><result>100</resultmsg></orvanelumo>", "mismatched tag"},
       {"refused", deep, "reply refused: nested deeper than 32"},
+      {"entities", "<!DOCTYPE orvanelumo [<!ENTITY e \"eeeeeeee\">]><orvanelumo type=\"error\">&e;&e;</orvanelumo>",
+       "reply refused: a document type with declarations of its own"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

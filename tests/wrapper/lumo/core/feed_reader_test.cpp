@@ -100,6 +100,14 @@ TEST_F(FeedReaderTest, TitlesAreCutAtACharacterBoundary) {
 TEST_F(FeedReaderTest, FailuresReachTheTargetOnceWithTwoNones) {
   fake_.service().setPage("/feed.xml", kFeed, "text/xml");
   fake_.service().setPage("/nothing.xml", "no markup at all", "text/plain");
+  fake_.service().setPage("/entities.xml",
+                          "<!DOCTYPE rss [<!ENTITY e \"eeeeeeee\">]><rss><channel><title>&e;&e;</title></channel></rss>",
+                          "text/xml");
+  std::string deep = "<rss><channel>";
+  for (int i = 0; i < 40; ++i) deep += "<item>";
+  for (int i = 0; i < 40; ++i) deep += "</item>";
+  deep += "</channel></rss>";
+  fake_.service().setPage("/deep.xml", deep, "text/xml");
   struct Row {
     const char* what;
     std::string path;
@@ -112,6 +120,8 @@ TEST_F(FeedReaderTest, FailuresReachTheTargetOnceWithTwoNones) {
       {"no answer at 30 s", "/feed.xml", Fault::NoAnswer, 30, 30.2},
       {"malformed, reported once", "/feed.xml", Fault::MalformedXML, 0, 1},
       {"no \"<\"", "/nothing.xml", Fault::None, 0, 1},
+      {"a document type with entities, refused", "/entities.xml", Fault::None, 0, 1},
+      {"nested too deep, refused", "/deep.xml", Fault::None, 0, 1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

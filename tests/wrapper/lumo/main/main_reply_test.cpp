@@ -20,6 +20,7 @@
 using namespace lumo;
 using lumo_testing::parseFixture;
 using lumo_testing::parseReply;
+using lumo_testing::ParsedReply;
 
 namespace {
 
@@ -141,6 +142,44 @@ TEST_F(MainReplyTest, FriendListOfTheLoggedInUser) {
   EXPECT_NE(me_->findFriendInOtherGameFriendsFromUniqueId(std::string("2002")), LumoUserMe::kNotFound);
   EXPECT_FALSE(list->friendUser());
   EXPECT_FALSE(list->friendtype());
+}
+
+// A long friend list read on a worker and applied over many turns makes the same lists and records
+// as one read in a single call; the registry fills turn by turn.
+TEST_F(MainReplyTest, AFriendListAppliedOverSeveralTurnsMakesTheSameModel) {
+  std::string reply =
+      "<orvanelumo type=\"friend_list\"><result>100</result><resultmsg>OK|</resultmsg>"
+      "<opponentuid>1001</opponentuid><friends game_friends_count=\"300\" other_friends_count=\"100\">";
+  for (int i = 0; i < 400; ++i)
+    reply += "<friend uid=\"" + std::to_string(5000 + i) + "\"><nickname>N" + std::to_string(i) +
+             "</nickname><country>KR</country><comment>c &amp; " + std::to_string(i) + "</comment><friendtype>" +
+             (i < 300 ? "game_friends" : "other_friends") + "</friendtype></friend>";
+  reply += "</friends></orvanelumo>";
+  auto snapshot = [](const ParsedReply& parsed) {
+    std::vector<std::string> out;
+    auto list = parsed.as<LumoMainResponseFriendList>();
+    if (!list || !list->friends()) return out;
+    out.push_back(std::to_string(list->all_game_friends_count()) + " " + std::to_string(list->all_other_friends_count()));
+    for (const auto& u : *list->friends())
+      out.push_back(u->uniqueId().value_or("?") + " " + u->username().value_or("?") + " " + u->country().value_or("?") +
+                    " " + u->comment().value_or("?") + " " + std::to_string(int(u->relationship())));
+    return out;
+  };
+  int turns = 0;
+  bool partWay = false;
+  const auto inTurns = lumo_testing::parseReplyInTurns(reply, turns, [&] {
+    partWay = LumoUsers::sharedUsers()->findFromUniqueId(std::string("5000")) &&
+              !LumoUsers::sharedUsers()->findFromUniqueId(std::string("5399"));
+  });
+  EXPECT_GT(turns, 10);
+  EXPECT_TRUE(partWay);
+  ASSERT_TRUE(inTurns.wellFormed);
+  const auto friendsInTurns = me_->numberOfFriends();
+  const auto inOneCall = parseReply(reply);
+  EXPECT_EQ(snapshot(inTurns), snapshot(inOneCall));
+  EXPECT_EQ(snapshot(inTurns).size(), 401u);
+  EXPECT_EQ(friendsInTurns, 400u);
+  EXPECT_EQ(me_->numberOfFriends(), 400u);
 }
 
 TEST_F(MainReplyTest, FriendListOfAnotherUserLeavesTheLoggedInUsersFriends) {
