@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "platform/foundation/reachability.h"
 #include "wrapper/lumo/core/LumoManager.h"
@@ -79,6 +80,7 @@ std::shared_ptr<LumoConnection> LumoConnection::connectionWithRequest_param(std:
 LumoConnection::~LumoConnection() {
   foundation::RunLoop::main().invalidate(timer_);
   if (transfer_) transfer_->cancel();
+  foundation::replies::drop(bytesReply_);
 }
 
 size_t LumoConnection::addDelegate(const std::shared_ptr<LumoConnectionDelegate>& delegate) {
@@ -153,6 +155,7 @@ bool LumoConnection::sendRequest(uint32_t seconds) {
   response_.reset();
   reader_.reset();
   parser_.reset();
+  foundation::replies::drop(std::exchange(bytesReply_, 0));
   running_ = true;
   transfer_ = foundation::URLConnection::create(request, keep);
   std::weak_ptr<LumoConnection> weak = keep;
@@ -222,7 +225,18 @@ void LumoConnection::connectionDidFinishLoading(foundation::URLConnection&) {
   foundation::RunLoop::main().invalidate(timer_);
   if (data_) data_ = takeReplyBody();
   if (!xmlData_) {
-    finish(std::nullopt);
+    // A reply of bytes has nothing to read, but it ends behind the documents that arrived before
+    // it, still being read or applied: every exchange ends in the order its reply arrived.
+    std::weak_ptr<LumoConnection> weak = keep;
+    bytesReply_ = foundation::replies::add([weak] {
+      return foundation::replies::Apply([weak](foundation::replies::Deadline) {
+        if (auto c = weak.lock()) {
+          c->bytesReply_ = 0;
+          c->finish(std::nullopt);
+        }
+        return true;
+      });
+    });
     return;
   }
   const size_t start = data_ ? data_->find('<') : std::string::npos;

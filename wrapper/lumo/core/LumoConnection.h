@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/reply_queue.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/url_connection.h"
 #include "platform/foundation/xml_parser.h"
@@ -197,6 +198,7 @@ class LumoConnection : public std::enable_shared_from_this<LumoConnection>,
   void* param_ = nullptr;
   std::unique_ptr<foundation::XMLParser> parser_;
   std::unique_ptr<LumoReplyReader> reader_;
+  foundation::replies::Id bytesReply_ = 0;  // a reply of bytes waiting for the replies before it
   std::optional<std::string> message_;
   foundation::TimerId timer_ = 0;
   bool running_ = false;  // started and not yet ended

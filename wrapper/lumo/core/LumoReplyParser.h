@@ -96,9 +96,9 @@ class LumoReplyParser : public LumoReplyReader {
   // The shape past which a reply is refused. The largest reply the service sends, a friend list
   // of 10,000, has about 70,000 elements (100,000 with every field a friend can carry), 10,000
   // attributes and a depth of 4.
-  static constexpr size_t kMaxDepth = 32;
+  static constexpr size_t kMaxDepth = foundation::XMLLimits::kMaxDepth;
   static constexpr size_t kMaxElements = 250000;
-  static constexpr size_t kMaxAttributes = 40000;
+  static constexpr size_t kMaxAttributes = foundation::XMLLimits::kMaxAttributes;
 
   // The table entry of an element name; none for a name outside the table.
   static std::optional<LumoElement> elementNamed(std::string_view name);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
+#include "platform/foundation/reply_queue.h"
 #include "service_test_kit.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
 
@@ -88,10 +90,12 @@ struct Listener : lumo::LumoConnectionDelegate {
   int sending = 0, completions = 0;
   bool leaves = false;
   std::optional<lumo::LumoError> error;
+  std::function<void()> onEnd;
   void requestSending_error(lumo::LumoConnection&, const std::optional<lumo::LumoError>&) override { ++sending; }
   void responseComplete_error(lumo::LumoConnection& c, const std::optional<lumo::LumoError>& e) override {
     ++completions;
     error = e;
+    if (onEnd) onEnd();
     if (leaves) c.removeDelegate(this);
   }
 };
@@ -360,6 +364,41 @@ TEST_F(ConnectionTest, RedirectsStayOnHttpOrHttpsAndNeverLeaveHttps) {
   EXPECT_EQ(down.result, -14);
   EXPECT_EQ(secure.requestCount(), 1u);
   EXPECT_EQ(fake_.service().requestCount(), before);
+}
+
+// A reply of bytes that arrives while a long document that arrived before it is still being read
+// or applied ends after that document: exchanges end in the order their replies arrived.
+TEST_F(ConnectionTest, AReplyOfBytesEndsBehindTheDocumentThatArrivedBeforeIt) {
+  std::string document = lumofake::replyDocument("ping", 100, "OK|pong");
+  std::string filler;
+  for (int i = 0; i < 50000; ++i) filler += "<x/>";  // many turns' worth of events
+  document.insert(document.rfind("</"), filler);
+  fake_.service().setHandler("ping", [document](lumofake::Service&, const lumofake::Request&) {
+    return Reply::document(document);
+  });
+  fake_.service().setPage("/pic.png", "PNGBYTES", "image/png");
+  foundation::replies::setSliceSeconds(0);  // the least work a turn
+  std::vector<std::string> ended;
+  auto onDocument = std::make_shared<Listener>(), onBytes = std::make_shared<Listener>();
+  onDocument->onEnd = [&] { ended.push_back("document"); };
+  onBytes->onEnd = [&] { ended.push_back("bytes"); };
+  auto module = makeModule();
+  auto c = lumo::LumoConnection::connectionWithRequest_param(ping(), nullptr);
+  c->request()->setHost(module->server());
+  c->request()->setPath(std::string(lumo::kServicePath));
+  c->request()->setCommand(std::string("auth.func"));
+  c->addDelegate(onDocument);
+  ASSERT_TRUE(c->sendRequest(30));
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil([] { return foundation::replies::pending() > 0; }, 20, 0.25));
+  auto download = module->sendDownload(fake_.url("/pic.png"), nullptr, 30);
+  ASSERT_TRUE(download);
+  download->addDelegate(onBytes);
+  const bool both = foundation::RunLoop::main().runUntil([&] { return ended.size() == 2; }, 60, 1.0 / 60);
+  foundation::replies::setSliceSeconds(foundation::replies::kSliceSeconds);
+  ASSERT_TRUE(both);
+  EXPECT_EQ(ended, (std::vector<std::string>{"document", "bytes"}));
+  EXPECT_EQ(download->data(), "PNGBYTES");
+  EXPECT_FALSE(onDocument->error);
 }
 
 TEST_F(ConnectionTest, ADownloadNeverReachesTheGamesCallback) {
