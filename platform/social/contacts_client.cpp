@@ -1,10 +1,12 @@
 #include "platform/social/contacts_client.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/reply_queue.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
 #include "platform/social/oauth.h"
@@ -124,7 +126,10 @@ class HTTPContactsClient::Fetch : public foundation::URLReplyCollector,
                                   public ContactsFetchTicket,
                                   public std::enable_shared_from_this<Fetch> {
  public:
-  using PageReader = std::function<std::optional<std::string>(std::string_view page)>;  // next link
+  // Adds what a page read (on the main thread): the next page's link, or none for a damaged page.
+  using PageMerge = std::function<std::optional<std::string>()>;
+  // Reads a page on a replies' worker, touching nothing the main thread uses; returns its merge.
+  using PageReader = std::function<PageMerge(std::string_view page)>;
   using Ending = std::function<void(Fetch&, const foundation::URLError*)>;
 
   Fetch(std::shared_ptr<Session> session, PageReader read, Ending end)
@@ -157,6 +162,7 @@ class HTTPContactsClient::Fetch : public foundation::URLReplyCollector,
   void cancel() override {
     if (connection_) connection_->cancel();
     connection_.reset();
+    foundation::replies::drop(std::exchange(reading_, 0));
     if (post_) foundation::RunLoop::main().invalidate(post_);
     self_.reset();
   }
@@ -180,10 +186,16 @@ class HTTPContactsClient::Fetch : public foundation::URLReplyCollector,
       return fail(error(kSignInRefused, "The contacts service asked to sign in again."));
     }
     if (status != 200) return fail(error(foundation::URLError::BadServerResponse, "The contacts feed could not be read."));
-    std::optional<std::string> next = read_(body);
-    if (!next) return fail(error(foundation::URLError::BadServerResponse, "The contacts feed is damaged."));
-    if (next->empty() || ++pages_ >= kMaxPages) return finish(nullptr);
-    get(*next);
+    // A page of thousands of contacts is read on a worker, so that no frame carries it; its
+    // entries join the feed on the main thread, in the order the replies arrived.
+    std::weak_ptr<Fetch> weak = shared_from_this();
+    reading_ = foundation::replies::add([read = read_, body = std::move(body), weak] {
+      PageMerge merge = read(body);
+      return foundation::replies::Apply([weak, merge = std::move(merge)](foundation::replies::Deadline) {
+        if (auto self = weak.lock()) self->pageRead(merge());
+        return true;
+      });
+    });
   }
 
   void connection_didFailWithError(foundation::URLConnection&, const foundation::URLError& e) override {
@@ -200,6 +212,13 @@ class HTTPContactsClient::Fetch : public foundation::URLReplyCollector,
     request.setValue_forHTTPHeaderField("Token " + session_->token, "Authorization");
     request.setValue_forHTTPHeaderField("application/json", "Accept");
     connection_ = foundation::URLConnection::create(request, shared_from_this());
+  }
+  void pageRead(const std::optional<std::string>& next) {
+    reading_ = 0;
+    if (!self_) return;  // cancelled meanwhile
+    if (!next) return fail(error(foundation::URLError::BadServerResponse, "The contacts feed is damaged."));
+    if (next->empty() || ++pages_ >= kMaxPages) return finish(nullptr);
+    get(*next);
   }
   void fail(const foundation::URLError& e) { finish(&e); }
   void finish(const foundation::URLError* e) {
@@ -222,6 +241,7 @@ class HTTPContactsClient::Fetch : public foundation::URLReplyCollector,
   bool signingIn_ = false;
   size_t pages_ = 0;
   foundation::TimerId post_ = 0;
+  foundation::replies::Id reading_ = 0;  // a page being read on a worker
 };
 
 class HTTPContactsClient::PhotoFetch : public foundation::URLReplyCollector,
@@ -296,12 +316,15 @@ std::shared_ptr<ContactsFetchTicket> HTTPContactsClient::fetchWholeFeed(const Co
   auto whole = std::make_shared<Feed>();
   auto fetch = std::make_shared<Fetch>(
       session_,
-      [whole, parse](std::string_view page) -> std::optional<std::string> {
-        auto feed = parse(page);
-        if (!feed) return std::nullopt;
-        for (auto& e : feed->entries)
-          if (whole->entries.size() < kMaxEntries) whole->entries.push_back(std::move(e));
-        return whole->entries.size() < kMaxEntries ? feed->nextLink : std::string();
+      [whole, parse](std::string_view page) {
+        // on the worker: the page alone; the feed gathered so far is the main thread's
+        auto feed = std::make_shared<std::optional<Feed>>(parse(page));
+        return [whole, feed]() -> std::optional<std::string> {
+          if (!*feed) return std::nullopt;
+          for (auto& e : (*feed)->entries)
+            if (whole->entries.size() < kMaxEntries) whole->entries.push_back(std::move(e));
+          return whole->entries.size() < kMaxEntries ? (*feed)->nextLink : std::string();
+        };
       },
       [whole, done = std::move(done)](Fetch& f, const foundation::URLError* e) {
         if (done) done(f, e ? nullptr : whole.get(), e);
