@@ -129,39 +129,50 @@ void ReplyParserFriendListWithoutRegistries(benchmark::State& state) {
   parseRepeatedly(state);
 }
 
+// The logged-in user, whose friend list the reply is, for the length of a bench: each run reads
+// the reply into empty lists and an empty registry.
+struct LoggedInUser {
+  std::shared_ptr<lumo::LumoUserMe> me;
+  std::shared_ptr<lumo::LumoUsers> users;
+  LoggedInUser() {
+    LumoInitialize(1024, 1);
+    lumo::registerMainReplyTypes();
+    me = lumo::LumoUserMe::me();
+    users = lumo::LumoUsers::sharedUsers();
+    me->setUniqueId(std::string(kLoggedInUid));
+  }
+  ~LoggedInUser() {
+    me->removeAllFriends();
+    users->removeAll();
+    lumo::LumoManager::setShared(nullptr);
+  }
+  void emptyLists() {
+    me->removeAllFriends();
+    users->removeAll();
+    users->add(me);
+  }
+};
+
 // The logged-in user's own friend list, each run into empty lists and an empty registry.
 void ReplyParserLoggedInFriendList(benchmark::State& state) {
-  LumoInitialize(1024, 1);
-  lumo::registerMainReplyTypes();
-  auto me = lumo::LumoUserMe::me();
-  auto users = lumo::LumoUsers::sharedUsers();
-  me->setUniqueId(std::string(kLoggedInUid));
+  LoggedInUser user;
   const int friends = state.range(0) < 0 ? friendsOf4MiB() : int(state.range(0));
   const std::string& text = friendListReply(friends);
   FaultCounter faults{state};
   for (auto _ : state) {
     state.PauseTiming();
-    me->removeAllFriends();
-    users->removeAll();
-    users->add(me);
+    user.emptyLists();
     state.ResumeTiming();
     if (!parseReply(text)) state.SkipWithError("parse failed");
   }
-  if (me->numberOfFriends() != size_t(friends)) state.SkipWithError("the friends did not reach the lists");
+  if (user.me->numberOfFriends() != size_t(friends)) state.SkipWithError("the friends did not reach the lists");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-  me->removeAllFriends();
-  users->removeAll();
-  lumo::LumoManager::setShared(nullptr);
 }
 
 // The logged-in user's own friend list as a connection reads it: on a worker, then handed to the
 // reader at turns of the main loop, each given the share of a turn replies have.
 void ReplyParserLoggedInFriendListInTurns(benchmark::State& state) {
-  LumoInitialize(1024, 1);
-  lumo::registerMainReplyTypes();
-  auto me = lumo::LumoUserMe::me();
-  auto users = lumo::LumoUsers::sharedUsers();
-  me->setUniqueId(std::string(kLoggedInUid));
+  LoggedInUser user;
   const int friends = state.range(0) < 0 ? friendsOf4MiB() : int(state.range(0));
   const std::string& text = friendListReply(friends);
   using Clock = std::chrono::steady_clock;
@@ -169,9 +180,7 @@ void ReplyParserLoggedInFriendListInTurns(benchmark::State& state) {
   int64_t turns = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    me->removeAllFriends();
-    users->removeAll();
-    users->add(me);
+    user.emptyLists();
     state.ResumeTiming();
     lumo::LumoReplyParser reader;
     foundation::XMLParser parser(text);
@@ -191,15 +200,12 @@ void ReplyParserLoggedInFriendListInTurns(benchmark::State& state) {
       ++turns;
     }
   }
-  if (me->numberOfFriends() != size_t(friends)) state.SkipWithError("the friends did not reach the lists");
+  if (user.me->numberOfFriends() != size_t(friends)) state.SkipWithError("the friends did not reach the lists");
   state.counters["worst_turn_ms"] = worst * 1000;
   state.counters["main_ms"] = benchmark::Counter(mainSeconds * 1000, benchmark::Counter::kAvgIterations);
   state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);
   state.counters["reply_kib"] = double(text.size()) / 1024;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-  me->removeAllFriends();
-  users->removeAll();
-  lumo::LumoManager::setShared(nullptr);
 }
 
 // The share of the platform's event-driven parser: its delegate events with nothing done in them.
