@@ -157,6 +157,8 @@ constexpr size_t kPageFontSizes = 8;
 // A tag longer than this (a real page's longest are some kilobytes) is passed over whole: read as
 // it is, one attribute of megabytes would be one slice's work.
 constexpr size_t kLongestTag = 64 * 1024;
+// The most of a title's or a link's text kept (a name to show or find a link by, never a page).
+constexpr size_t kLongestName = 4 * 1024;
 
 }  // namespace
 
@@ -194,11 +196,19 @@ bool WebPageReader::read(size_t budget) {
 
 void WebPageReader::addText(const std::string& t) {
   if (inTitle_) {
-    titleText_ += t;
+    keepName(titleText_, t);
     return;
   }
-  if (inLink_) linkText_ += t;
+  if (inLink_) keepName(linkText_, t);
   addToLine(t, inLink_ ? int(links_.size()) : -1);
+}
+
+void WebPageReader::keepName(std::string& name, const std::string& t) {
+  // Decoded in one step when it ends, so what is kept is bounded: a title or a link of megabytes
+  // would be one slice's work; no character or entity is cut in two.
+  if (name.size() >= kLongestName) return;
+  name.append(t, 0, kLongestName - name.size());
+  if (name.size() == kLongestName) name.resize(cutBefore(name, 0, name.size()));
 }
 
 void WebPageReader::addToLine(const std::string& t, int owner) {

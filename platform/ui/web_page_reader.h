@@ -34,6 +34,8 @@ class WebPageReader {
 
  private:
   void addText(const std::string& t);
+  // Adds to a title's or a link's text up to the most kept of one.
+  void keepName(std::string& name, const std::string& t);
   void addToLine(const std::string& t, int owner);
   // Decodes the line read so far into the text, a piece at a time as it is read: as the whole
   // line's entities decoded and its white space collapsed would be, but with no work on more than

@@ -703,6 +703,20 @@ TEST_F(WebViewTest, ALongTagCommentOrScriptIsReadASliceATurn) {
     EXPECT_EQ(WebView::resolveURL("http://games.test/page", page.links[0].second), c.href);
   }
   EXPECT_TRUE(red(WebView::parseHTML("<style>p.z{color:red}</style><p>a</p><p id=1 class = \"q Z\">b</p>")));
+
+  // A title or a link of megabytes shows whole as text, but its name (decoded in one step at its
+  // end) keeps only its first 4 KiB, cut before a character or an entity that would be cut in two.
+  std::string words;
+  while (words.size() < (1 << 20)) words += "\xc3\xa9t&eacute; &amp; ";
+  const WebView::Page page = WebView::parseHTML("<title>" + words + "</title><a href=/x>" + words + "</a>");
+  ASSERT_EQ(page.links.size(), 1u);
+  const std::string& name = page.links[0].first;
+  EXPECT_LE(name.size(), 4096u);
+  EXPECT_GT(name.size(), 3000u);  // 4 KiB of the page, decoded
+  EXPECT_EQ(page.text.substr(0, name.size()), name);  // no entity cut ("&am" is no "&")
+  EXPECT_NE(static_cast<unsigned char>(name.back()), 0xc3);  // nor a character
+  EXPECT_EQ(page.title, name);
+  EXPECT_GT(page.text.size(), 800000u);
 }
 
 // Bytes that follow no first byte of a character are read where the turn's slice ends: a page
