@@ -188,13 +188,9 @@ void LumoReplyParser::parser_didStartElement_namespaceURI_qualifiedName_attribut
     foundation::XMLParser& parser, const std::string& name, const std::string&, const std::string&,
     const foundation::XMLAttributes& attributes) {
   // The reply's shape is checked before the element does any work: a reply far past the largest
-  // the service sends stops here, before its records are made.
-  ++elements_;
-  attributes_ += attributes.size();
-  if (open_.size() >= kMaxDepth) refusal_ = "reply refused: nested deeper than " + std::to_string(kMaxDepth);
-  else if (elements_ > kMaxElements) refusal_ = "reply refused: more than " + std::to_string(kMaxElements) + " elements";
-  else if (attributes_ > kMaxAttributes)
-    refusal_ = "reply refused: more than " + std::to_string(kMaxAttributes) + " attributes";
+  // the service sends stops here, before its records are made. (Depth and attributes are the XML
+  // reading's own bounds: it refuses before the element comes here.)
+  if (++elements_ > kMaxElements) refusal_ = "reply refused: more than " + std::to_string(kMaxElements) + " elements";
   if (refusal_) {
     storingCharacters_ = false;
     parser.abortParsing();

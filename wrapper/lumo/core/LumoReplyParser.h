@@ -93,12 +93,11 @@ class LumoReplyParser : public LumoReplyReader {
   // Cuts a shown text to at most `limit` bytes, at a character boundary.
   static void cutShownText(std::string& text, size_t limit);
 
-  // The shape past which a reply is refused. The largest reply the service sends, a friend list
-  // of 10,000, has about 70,000 elements (100,000 with every field a friend can carry), 10,000
-  // attributes and a depth of 4.
-  static constexpr size_t kMaxDepth = foundation::XMLLimits::kMaxDepth;
+  // The elements past which a reply is refused (its depth and attributes are the XML reading's
+  // bounds, foundation::XMLLimits). The largest reply the service sends, a friend list of 10,000,
+  // has about 70,000 elements (100,000 with every field a friend can carry), 10,000 attributes and
+  // a depth of 4.
   static constexpr size_t kMaxElements = 250000;
-  static constexpr size_t kMaxAttributes = foundation::XMLLimits::kMaxAttributes;
 
   // The table entry of an element name; none for a name outside the table.
   static std::optional<LumoElement> elementNamed(std::string_view name);
@@ -150,7 +149,7 @@ class LumoReplyParser : public LumoReplyReader {
   std::string replyType_;
   std::string text_;
   bool storingCharacters_ = false;
-  size_t elements_ = 0, attributes_ = 0;
+  size_t elements_ = 0;
   std::optional<std::string> refusal_;
 };
 

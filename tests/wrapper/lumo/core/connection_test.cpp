@@ -211,7 +211,7 @@ TEST_F(ConnectionTest, ATextReplyIsReadFromItsFirstTag) {
 TEST_F(ConnectionTest, ARefusedReplyFailsAsAnUnreadableOne) {
   lumo::LumoReplyParser::install();
   std::string deep = "<orvanelumo type=\"error\">";
-  for (size_t i = 0; i < lumo::LumoReplyParser::kMaxDepth; ++i) deep += "<a>";
+  for (size_t i = 0; i < foundation::XMLLimits::kMaxDepth; ++i) deep += "<a>";
   const struct {
     const char* what;
     std::string document;

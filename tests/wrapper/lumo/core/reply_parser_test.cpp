@@ -193,11 +193,12 @@ std::string tinyFriends(size_t count) {
 // while it is read, before its records are made (a reply of 190,000 tiny friends once held the
 // screens for seconds); the largest real ones pass with room to spare.
 TEST(ReplyParser, RepliesPastTheLargestShapeAreRefused) {
-  const std::string deep = "reply refused: nested deeper than " + std::to_string(LumoReplyParser::kMaxDepth);
+  using foundation::XMLLimits;
+  const std::string deep = "reply refused: nested deeper than " + std::to_string(XMLLimits::kMaxDepth);
   const std::string many =
       "reply refused: more than " + std::to_string(LumoReplyParser::kMaxElements) + " elements";
   const std::string named =
-      "reply refused: more than " + std::to_string(LumoReplyParser::kMaxAttributes) + " attributes";
+      "reply refused: more than " + std::to_string(XMLLimits::kMaxAttributes) + " attributes";
   const struct Row {
     const char* what;
     std::string document;
@@ -205,13 +206,13 @@ TEST(ReplyParser, RepliesPastTheLargestShapeAreRefused) {
   } rows[] = {
       {"10,000 friends", friendList(10000, false), std::nullopt},
       {"10,000 friends with every field", friendList(10000, true), std::nullopt},
-      {"as deep as allowed", nested(LumoReplyParser::kMaxDepth), std::nullopt},
-      {"one deeper", nested(LumoReplyParser::kMaxDepth + 1), deep},
+      {"as deep as allowed", nested(XMLLimits::kMaxDepth), std::nullopt},
+      {"one deeper", nested(XMLLimits::kMaxDepth + 1), deep},
       {"200,000 deep", nested(200000), deep},
       {"as many elements as allowed", elements(LumoReplyParser::kMaxElements), std::nullopt},
       {"one element more", elements(LumoReplyParser::kMaxElements + 1), many},
-      {"as many attributes as allowed", attributes(LumoReplyParser::kMaxAttributes), std::nullopt},
-      {"one attribute more", attributes(LumoReplyParser::kMaxAttributes + 1), named},
+      {"as many attributes as allowed", attributes(XMLLimits::kMaxAttributes), std::nullopt},
+      {"one attribute more", attributes(XMLLimits::kMaxAttributes + 1), named},
       {"400,000 attributes on one element", attributes(400000), named},
       {"190,000 tiny friends", tinyFriends(190000), named},
   };
