@@ -247,7 +247,9 @@ void TwitterEngine::finishRest(Call& call, const foundation::URLError* error) {
     return;
   }
   // The reply is read on a worker (a long one would hold up a frame); the delegate hears it on the
-  // main thread at a later turn, in the order the replies came.
+  // main thread at a later turn, in the order the replies came. The engine is held weakly, as its
+  // transfers hold it: its owner (the delegate, held by plain pointer) lets go of it to hear
+  // nothing more, and an engine gone hears nothing.
   std::weak_ptr<TwitterEngine> weak = weak_from_this();
   foundation::replies::add(
       [body = call.replyBody(), kind = call.kind, identifier = call.identifier, weak]() -> foundation::replies::Apply {
@@ -259,8 +261,7 @@ void TwitterEngine::finishRest(Call& call, const foundation::URLError* error) {
           if (auto self = weak.lock()) self->finishRead(identifier, readable, *users);
           return true;
         };
-      },
-      shared_from_this());
+      });
 }
 
 void TwitterEngine::finishRead(const std::string& identifier, bool readable,
