@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/files.h"
@@ -32,7 +33,9 @@ uint64_t bigEndian(const unsigned char* p, size_t n) {
 // and where the table starts. The value tree is built here, object by object with a stack of its
 // own, so that a file can neither recurse nor expand past the bounds: every object reached counts
 // as a node (a dictionary's keys too) and its text or data bytes count at each reference, so one
-// long string named from everywhere is refused by its total, not built gigabytes over.
+// long string named from everywhere is refused by its total, not built gigabytes over. An array or
+// dictionary named again is not built again: the value tree shares it (its containers are copied
+// on write), while its nodes, bytes and depth still count at each place, as the tree reads.
 class BinaryReader {
  public:
   explicit BinaryReader(const std::string& bytes)
@@ -53,6 +56,14 @@ class BinaryReader {
     Array array;
     Dictionary dict;
     std::string key;  // a dictionary's key whose value is being read
+    uint64_t nodes = 0, bytes = 0;  // the counts when it was opened, itself included
+    size_t height = 1;              // its levels of containers so far
+  };
+  // A container built whole, shared by every later reference, with what it counts for.
+  struct Built {
+    Value value;
+    uint64_t nodes = 0, bytes = 0;
+    size_t height = 0;
   };
   // An object's marker, its count (elements, bytes or characters) and where its contents start.
   struct Object {
@@ -82,6 +93,7 @@ class BinaryReader {
   uint64_t objects_ = 0, top_ = 0, objectsEnd_ = 0;
   std::vector<uint64_t> offsets_;
   std::vector<bool> open_;  // the containers on the stack, by index: one naming itself is a loop
+  std::unordered_map<uint64_t, Built> built_;  // by index
   uint64_t nodes_ = 0, bytes_ = 0;
   std::string error_;
 };
@@ -273,6 +285,16 @@ bool BinaryReader::readScalar(uint64_t index, const Object& object, Value& out) 
 bool BinaryReader::open(uint64_t index, std::vector<Frame>& stack, Value& out) {
   if (index >= objects_)
     return fail("a reference names object %llu of %llu", (unsigned long long)index, (unsigned long long)objects_);
+  if (const auto known = built_.find(index); known != built_.end()) {
+    const Built& b = known->second;
+    if (b.nodes > kMaxBinaryNodes - nodes_) return fail("it expands to more than %zu objects", kMaxBinaryNodes);
+    if (stack.size() + b.height > kMaxBinaryDepth) return fail("it nests deeper than %zu levels", kMaxBinaryDepth);
+    if (!countBytes(b.bytes)) return false;
+    nodes_ += b.nodes;
+    out = b.value;
+    return true;
+  }
+  const uint64_t nodesBefore = nodes_, bytesBefore = bytes_;
   if (!countNode()) return false;
   Object object;
   if (!header(index, object)) return false;
@@ -292,6 +314,8 @@ bool BinaryReader::open(uint64_t index, std::vector<Frame>& stack, Value& out) {
   frame.dictionary = dictionary;
   frame.refs = object.at;
   frame.count = object.count;
+  frame.nodes = nodesBefore;
+  frame.bytes = bytesBefore;
   if (!dictionary) frame.array.reserve(object.count);
   stack.push_back(std::move(frame));
   open_[index] = true;
@@ -315,8 +339,11 @@ std::optional<Value> BinaryReader::read() {
     if (frame.next == frame.count) {
       Value done = frame.dictionary ? Value(std::move(frame.dict)) : Value(std::move(frame.array));
       open_[frame.index] = false;
+      const size_t height = frame.height;
+      if (stack.size() == 1) return done;
+      built_[frame.index] = Built{done, nodes_ - frame.nodes, bytes_ - frame.bytes, height};
       stack.pop_back();
-      if (stack.empty()) return done;
+      stack.back().height = std::max(stack.back().height, height + 1);
       attach(stack.back(), std::move(done));
       continue;
     }
@@ -328,7 +355,10 @@ std::optional<Value> BinaryReader::read() {
     }
     Value value;
     if (!open(item, stack, value)) return std::nullopt;
-    if (stack.size() == depth) attach(stack.back(), std::move(value));  // else a container, now on the stack
+    if (stack.size() > depth) continue;  // a container, now on the stack
+    if (const auto known = built_.find(item); known != built_.end())
+      stack.back().height = std::max(stack.back().height, known->second.height + 1);
+    attach(stack.back(), std::move(value));
   }
   return top;
 }

@@ -105,6 +105,27 @@ std::string dictionaryNamingOneString(size_t entries, size_t length) {
   return list.bytes();
 }
 
+// Two chains of `levels` arrays under one top array; the second ends in the first, named again.
+std::string chainNamedAgainBelowItself(size_t levels) {
+  BinaryList list;
+  list.refSize = 4;
+  list.objects.push_back(list.array({1, levels + 1}));
+  for (size_t i = 1; i < levels; ++i) list.objects.push_back(list.array({i + 1}));
+  list.objects.push_back(list.array({}));
+  for (size_t i = 1; i < levels; ++i) list.objects.push_back(list.array({levels + i + 1}));
+  list.objects.push_back(list.array({1}));
+  return list.bytes();
+}
+
+// An array naming `times` times one array that holds a string of `length` bytes.
+std::string arrayNamingOneArrayOfAString(size_t times, size_t length) {
+  BinaryList list;
+  list.refSize = 1;
+  list.objects = {list.container(0xA, std::vector<uint64_t>(times, 1), times), list.array({2}),
+                  BinaryList::ascii(std::string(length, 's'))};
+  return list.bytes();
+}
+
 // Writes the value with the property-list library's own binary writer, by way of its XML.
 std::string libraryBinary(const Value& value) {
   const std::string xml = plist::toXml(value);
@@ -239,6 +260,16 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
       {"249,990 references to a 16 KiB string", arrayNamingOneString(249'990, 16384), "more than 33554432 bytes"},
       {"124,990 values naming one 16 KiB string", dictionaryNamingOneString(124'990, 16384),
        "more than 33554432 bytes"},
+      {"an array of a 16 KiB string named 3,000 times", arrayNamingOneArrayOfAString(3000, 16384),
+       "more than 33554432 bytes"},
+      {"arrays doubling at each of 30 levels", list([](BinaryList& l) {
+         l.objects = {"\x10\x01"};
+         for (uint64_t i = 0; i < 30; ++i) l.objects.push_back(l.array({i, i}));
+         l.top = 30;
+       }),
+       "expands to more than 250000 objects"},
+      {"a chain of 300 arrays named again at the end of another", chainNamedAgainBelowItself(300),
+       "nests deeper than 512 levels"},
       {"more references than objects allowed", arrayNamingOneString(plist::kMaxBinaryNodes, 1),
        "expands to more than 250000 objects"},
       {"a key with a NUL inside", list([](BinaryList& l) {
@@ -333,4 +364,13 @@ TEST(BinaryPlist, SharedObjectsWithinTheBoundsRead) {
   }
   EXPECT_EQ(levels, plist::kMaxBinaryDepth);
   EXPECT_FALSE(plist::parse(nestedArrays(plist::kMaxBinaryDepth + 1)));
+
+  // an array named again reads as the same values at each place
+  auto twice = plist::parse(chainNamedAgainBelowItself(200));
+  ASSERT_TRUE(twice);
+  ASSERT_EQ(twice->size(), 2u);
+  const Value* second = &twice->at(1);
+  for (size_t i = 0; i < 200; ++i) second = &second->at(0);
+  EXPECT_EQ(*second, twice->at(0));
+  EXPECT_EQ(plist::parse(plist::toXml(*twice)), twice);
 }
