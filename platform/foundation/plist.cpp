@@ -56,7 +56,7 @@ class BinaryReader {
     Array array;
     Dictionary dict;
     std::string key;  // a dictionary's key whose value is being read
-    uint64_t nodes = 0, bytes = 0;  // the counts when it was opened, itself included
+    uint64_t nodes = 0, bytes = 0;  // the counts before it was opened: at its end, the difference is its own
     size_t height = 1;              // its levels of containers so far
   };
   // A container built whole, shared by every later reference, with what it counts for.
