@@ -1,5 +1,5 @@
 #pragma once
-// Property lists: XML (read and written) and binary (read), through libplist.
+// Property lists: XML (read and written, through libplist) and binary (read by our own reader).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,10 +8,16 @@
 
 namespace foundation::plist {
 
-// The most objects a binary property list may expand to. An object named from several places is
-// built again at each, so the count follows every reference; a stored file holds a few thousand,
-// and one past this reads as malformed (with a log line saying why) before anything is built.
+// The bounds of a binary property list, held as it is read: one past any of them reads as
+// malformed (with a log line saying why). An object named from several places counts at each
+// place, so the counts follow every reference. Stored files hold a few thousand objects and a few
+// kilobytes, nested a few levels.
+// The most objects, a dictionary's keys among them.
 inline constexpr size_t kMaxBinaryNodes = 250'000;
+// The most bytes of strings, keys and data.
+inline constexpr size_t kMaxBinaryBytes = 32u << 20;
+// The deepest nesting of arrays and dictionaries.
+inline constexpr size_t kMaxBinaryDepth = 512;
 
 // Parses XML or binary property-list bytes; nullopt (with a log line) when they are malformed.
 std::optional<Value> parse(const std::string& bytes);

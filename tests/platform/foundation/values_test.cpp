@@ -179,8 +179,8 @@ TEST(Plist, NulInsideAStringOrKeyIsADamagedFile) {
   EXPECT_EQ((*padded)["a"].stringValue(), "b");
 }
 
-// A binary property list whose top array names one integer object `times` times: the library
-// builds the integer again for each reference.
+// A binary property list whose top array names one integer object `times` times: the integer is
+// built again for each reference.
 std::string binaryArrayOfOneObject(size_t times) {
   std::string out = "bplist00";
   const size_t integerAt = out.size();
@@ -206,9 +206,9 @@ std::string binaryArrayOfOneObject(size_t times) {
 }
 
 // Shared objects are built again at each reference, so a binary file is refused by the objects it
-// would expand to, counted before anything is built: a hundred bytes doubling at every level, or
-// one object named past the bound. What stays within the bound still reads.
-TEST(Plist, BinaryFilesExpandingPastTheBoundAreRefusedBeforeTheyAreBuilt) {
+// expands to, counted as they are built and stopping at the bound: a hundred bytes doubling at
+// every level, or one object named past the bound. What stays within the bound still reads.
+TEST(Plist, BinaryFilesExpandingPastTheBoundAreRefused) {
   testing_support::TempDataDir dir;
   for (const char* name : {"plist_bomb_arrays.plist", "plist_bomb_dictionaries.plist"}) {
     SCOPED_TRACE(name);
