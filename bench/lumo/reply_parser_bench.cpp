@@ -10,6 +10,14 @@
 //   reads it, on a worker and handed to the reader at turns of the main loop; the counters give the
 //   main thread's worst turn ("worst_turn_ms", the goal: no frame over 16 ms), its whole share
 //   ("main_ms") and the turns it took. The time is the whole wall time, the worker's included.
+// - ReplyParserLargeEventInTurns: the twins of the last, a reply of about the same size made of
+//   one large event, read the same way: one text node of 4 MiB (argument 0) and one element of
+//   39,990 attributes (argument 1); the goal, on a quiet machine: no turn over 8 ms of processor
+//   ("worst_turn_cpu_ms").
+// - FeedInTurns: the news feed as the front page reads it, 13,500 ordinary items (3.8 MiB,
+//   argument 0) and 240,000 tiny ones ("<item><a/></item>", argument 1): read on a worker, then
+//   handed to the front page at turns of the main loop; the same counters and goal, and the
+//   growth of the process's peak memory over the first run ("peak_growth_mb").
 //
 // Fairness. The logged-in run starts from empty lists and an empty registry each time (the first
 // friend list after a login), so it frees its thousands of records between runs, with the timing
@@ -26,6 +34,7 @@
 #include <expat.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,11 +45,15 @@
 
 #include "bench/bench_main.h"
 #include "platform/foundation/background_work.h"
+#include "platform/foundation/reply_queue.h"
 #include "platform/foundation/runloop.h"
+#include "platform/foundation/url_connection.h"
 #include "platform/foundation/xml_parser.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
+#include "wrapper/lumo/core/RSSConnection.h"
+#include "wrapper/lumo/home/HomeFrontPageTableController.h"
 #include "wrapper/lumo/main/LumoMainResponse.h"
 #include "wrapper/lumo/model/LumoUserMe.h"
 #include "wrapper/lumo/model/LumoUsers.h"
@@ -169,41 +182,190 @@ void ReplyParserLoggedInFriendList(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The main thread's turns of a bench: each turn's wall and processor time, the worker's time (it
+// is waited for between turns) in no turn.
+struct Turns {
+  benchmark::State& state;
+  // A turn that only hands the workers' results over and applies replies, as the loop's turn does,
+  // leaving the loop's other work alone (a stand-in connection's failure).
+  bool repliesOnly = false;
+  double worst = 0, worstProcessor = 0, mainSeconds = 0;
+  int64_t turns = 0;
+
+  // Runs the turns until `over`.
+  template <class Over>
+  void runUntil(const Over& over) {
+    using Clock = std::chrono::steady_clock;
+    while (!over()) {
+      foundation::background::waitFinished();  // the worker's time is no frame's
+      const auto start = Clock::now();
+      const double processor = threadSeconds();
+      if (repliesOnly) {
+        foundation::background::deliverFinished();
+        foundation::replies::applyTurn();
+      } else {
+        foundation::RunLoop::main().runOnce();
+      }
+      const double took = std::chrono::duration<double>(Clock::now() - start).count();
+      worst = std::max(worst, took);
+      worstProcessor = std::max(worstProcessor, threadSeconds() - processor);
+      mainSeconds += took;
+      ++turns;
+    }
+  }
+  ~Turns() {
+    state.counters["worst_turn_ms"] = worst * 1000;
+    state.counters["worst_turn_cpu_ms"] = worstProcessor * 1000;
+    state.counters["main_ms"] = benchmark::Counter(mainSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);
+  }
+};
+
+// A reply read as a connection reads it: on a worker, then handed to the reader at turns of the
+// main loop, each given the share of a turn replies have.
+void parseReplyInTurns(benchmark::State& state, const std::string& text, Turns& turns) {
+  lumo::LumoReplyParser reader;
+  foundation::XMLParser parser(text);
+  parser.setDelegate(&reader);
+  bool done = false;
+  parser.parseInBackground([&](bool read) {
+    done = true;
+    if (!read || !reader.response()) state.SkipWithError("parse failed");
+  });
+  turns.runUntil([&] { return done; });
+}
+
 // The logged-in user's own friend list as a connection reads it: on a worker, then handed to the
 // reader at turns of the main loop, each given the share of a turn replies have.
 void ReplyParserLoggedInFriendListInTurns(benchmark::State& state) {
   LoggedInUser user;
   const int friends = state.range(0) < 0 ? friendsOf4MiB() : int(state.range(0));
   const std::string& text = friendListReply(friends);
-  using Clock = std::chrono::steady_clock;
-  double worst = 0, mainSeconds = 0;
-  int64_t turns = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    user.emptyLists();
-    state.ResumeTiming();
-    lumo::LumoReplyParser reader;
-    foundation::XMLParser parser(text);
-    parser.setDelegate(&reader);
-    bool done = false;
-    parser.parseInBackground([&](bool read) {
-      done = true;
-      if (!read || !reader.response()) state.SkipWithError("parse failed");
-    });
-    while (!done) {
-      foundation::background::waitFinished();  // the worker's time is no frame's
-      const auto start = Clock::now();
-      foundation::RunLoop::main().runOnce();
-      const double took = std::chrono::duration<double>(Clock::now() - start).count();
-      worst = std::max(worst, took);
-      mainSeconds += took;
-      ++turns;
+  {
+    Turns turns{state};
+    for (auto _ : state) {
+      state.PauseTiming();
+      user.emptyLists();
+      state.ResumeTiming();
+      parseReplyInTurns(state, text, turns);
     }
   }
   if (user.me->numberOfFriends() != size_t(friends)) state.SkipWithError("the friends did not reach the lists");
-  state.counters["worst_turn_ms"] = worst * 1000;
-  state.counters["main_ms"] = benchmark::Counter(mainSeconds * 1000, benchmark::Counter::kAvgIterations);
-  state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);
+  state.counters["reply_kib"] = double(text.size()) / 1024;
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// A reply of the size of a friend list made of one large event: a text node of 4 MiB (0), or an
+// element of 39,990 attributes (1).
+const std::string& largeEventReply(int which) {
+  static std::map<int, std::string> texts;
+  std::string& s = texts[which];
+  if (!s.empty()) return s;
+  s = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<orvanelumo type=\"friend_list\" ver=\"1.0.0\" lang=\"eng\">\r\n"
+      "<result>100</result>\r\n<resultmsg>OK|";
+  if (which == 0) s.append(foundation::XMLLimits::kMaxTextRun - 3, 'x');
+  s += "</resultmsg>\r\n<opponentuid>";
+  s += kLoggedInUid;
+  s += "</opponentuid>\r\n<friends game_friends_count=\"0\" other_friends_count=\"0\"";
+  if (which == 1)
+    for (int i = 0; i < 39990; ++i) s += " attribute" + std::to_string(i) + "=\"value " + std::to_string(i) + "\"";
+  s += ">\r\n</friends>\r\n</orvanelumo>";
+  return s;
+}
+
+void ReplyParserLargeEventInTurns(benchmark::State& state) {
+  LoggedInUser user;
+  const std::string& text = largeEventReply(int(state.range(0)));
+  {
+    Turns turns{state};
+    for (auto _ : state) {
+      state.PauseTiming();
+      user.emptyLists();
+      state.ResumeTiming();
+      parseReplyInTurns(state, text, turns);
+    }
+  }
+  state.counters["reply_kib"] = double(text.size()) / 1024;
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// A news feed of ordinary items (0, 3.8 MiB) or tiny ones (1).
+const std::string& feedReply(int which) {
+  static std::map<int, std::string> texts;
+  std::string& s = texts[which];
+  if (!s.empty()) return s;
+  s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Orvane News</title>"
+      "<link>http://news.example/</link>\n";
+  if (which == 1) {
+    for (int i = 0; i < 240000; ++i) s += "<item><a/></item>";
+  } else {
+    for (int i = 0; i < 13500; ++i) {
+      const std::string n = std::to_string(100000 + i);
+      s += "<item><title>News " + n + ": a new song pack for the drums</title><link>http://news.example/articles/" +
+           n + ".html</link><description>The maker's news number " + n +
+           ", with a short text about the songs and the charts of the week.</description>"
+           "<pubDate>Mon, 14 Dec 2026 10:00:00 +0000</pubDate></item>\n";
+    }
+  }
+  s += "</channel></rss>";
+  return s;
+}
+
+long peakKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// The feed as the front page reads it: the reply reaches the reader whole, as its connection hands
+// it over, and the items reach the page at turns of the main loop.
+void FeedInTurns(benchmark::State& state) {
+  const std::string& text = feedReply(int(state.range(0)));
+  const size_t expected = state.range(0) == 1 ? 240000 : 13500;
+  // A connection to a closed port stands for the one that carried the reply; the turns only apply
+  // replies, so that the reader's own connection to it never fails.
+  auto connection = foundation::URLConnection::create(foundation::URLRequest("http://127.0.0.1:9/"), nullptr);
+  connection->cancel();
+  foundation::URLResponse response;
+  response.statusCode = 200;
+  response.url = "http://127.0.0.1:9/feed.rss";
+  const long peakBefore = peakKiB();
+  double peakGrowth = -1;
+  {
+    Turns turns{state, true};
+    for (auto _ : state) {
+      state.PauseTiming();
+      auto page = lumo::HomeFrontPageTableController::create(nullptr);
+      auto reader = lumo::RSSConnection::initWithURLString("http://127.0.0.1:9/feed.rss");
+      bool heard = false;
+      reader->requestRSS_selector(page, [&heard, page = page.get()](auto items, auto title) {
+        heard = true;
+        page->ResultOfRSSFeed_title(std::move(items), std::move(title));
+      });
+      reader->connection_didReceiveResponse(*connection, response);
+      std::string bytes = text;
+      state.ResumeTiming();
+      reader->connection_didReceiveBody(*connection, std::move(bytes));
+      reader->connectionDidFinishLoading(*connection);
+      turns.runUntil([&] { return heard; });
+      state.PauseTiming();
+      if (!page->rssItems() || page->rssItems()->size() != expected) state.SkipWithError("the items did not arrive");
+      if (peakGrowth < 0) peakGrowth = double(peakKiB() - peakBefore) / 1024;
+      reader->cancel();
+      reader.reset();
+      page.reset();
+      foundation::background::waitFinished();  // the items are freed on a worker
+      foundation::background::deliverFinished();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["peak_growth_mb"] = peakGrowth;
   state.counters["reply_kib"] = double(text.size()) / 1024;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
@@ -243,6 +405,8 @@ BENCHMARK(ReplyParserFriendListWithoutRegistries)->Unit(benchmark::kMillisecond)
 BENCHMARK(ReplyParserFriendList)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplyParserLoggedInFriendList)->Arg(1000)->Arg(10000)->Arg(-1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplyParserLoggedInFriendListInTurns)->Arg(10000)->Arg(-1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplyParserLargeEventInTurns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FeedInTurns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (const char* v = std::getenv("GRULK_BENCH_NO_TRIM"); v && *v == '1') {

@@ -243,8 +243,14 @@ struct XMLParser::Replay {
     XMLParseError error;
   };
   std::shared_ptr<Work> work = std::make_shared<Work>();
-  size_t at = 0;  // the next event
+  size_t at = 0;      // the next event
+  size_t textAt = 0;  // how much of the text event at `at` the delegate has had
   bool started = false;
+  bool ended = false;  // the end or the error has been handed over: `done` is next
+  bool read = false;   // what `done` hears
+  // The parser went, or began another parse, inside one of its delegate calls: the slice that
+  // made the call touches nothing of the parser afterwards.
+  bool over = false;
   std::function<void(bool)> done;
 };
 
@@ -261,7 +267,10 @@ XMLParser::XMLParser(std::string data) : owned_(std::move(data)), data_(owned_) 
 
 XMLParser::XMLParser(Unowned data) : data_(data.bytes) {}
 
-XMLParser::~XMLParser() { replies::drop(queued_); }
+XMLParser::~XMLParser() {
+  if (replay_) replay_->over = true;
+  replies::drop(queued_);
+}
 
 bool XMLParser::parse() {
   impl_ = std::make_unique<Impl>();
@@ -284,6 +293,7 @@ bool XMLParser::parse() {
 
 void XMLParser::parseInBackground(std::function<void(bool read)> done) {
   replies::drop(std::exchange(queued_, 0));
+  if (replay_) replay_->over = true;
   impl_.reset();
   error_ = XMLParseError{};
   replay_ = std::make_shared<Replay>();
@@ -307,86 +317,131 @@ std::string XMLParser::takeBytes() {
   return std::move(owned_);
 }
 
+namespace {
+
+// The clock is read once the events handed over since it was last read add up to this many units:
+// an event is a unit, and so is every kBytesPerUnit bytes of its texts (an element's attributes
+// included), so that one large event is followed by a reading at once. Reading the clock costs
+// more than most events.
+constexpr size_t kUnitsPerClockReading = 64;
+constexpr size_t kBytesPerUnit = 256;
+// A longer run of text goes to the delegate in pieces of this size at most, split at a character
+// boundary, the clock read after each: one text of megabytes spreads over turns as many small
+// events do.
+constexpr size_t kTextPiece = size_t(64) << 10;
+
+size_t pieceEnd(std::string_view text, size_t from) {
+  if (text.size() - from <= kTextPiece) return text.size();
+  size_t end = from + kTextPiece;
+  while (end > from + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return end;
+}
+
+}  // namespace
+
 bool XMLParser::replaySlice(replies::Deadline deadline) {
+  // Held for the slice: a delegate call may drop the parser, or start it again.
   std::shared_ptr<Replay> replay = replay_;
   Replay::Work& work = *replay->work;
+  const auto late = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
   if (!impl_) {
     // The events go out from here: abortParsing() and ended need the live state.
     impl_ = std::make_unique<Impl>();
     impl_->owner = this;
   }
-  Impl& live = *impl_;
   if (!replay->started) {
     replay->started = true;
-    if (delegate_ && !live.aborted) delegate_->parserDidStartDocument(*this);
+    if (delegate_ && !impl_->aborted) delegate_->parserDidStartDocument(*this);
+    if (replay->over) return true;
   }
-  const char* const begin = work.record.data();
-  const char* const end = begin + work.record.size();
-  const char* at = begin + replay->at;
-  std::vector<const char*> pairs;
-  size_t sinceClock = 0;
-  while (at < end && !live.aborted) {
-    // the clock is read every few dozen events: reading it costs more than most events
-    if (++sinceClock == 64) {
-      sinceClock = 0;
-      if (std::chrono::steady_clock::now() >= deadline) {
-        replay->at = size_t(at - begin);
-        return false;
-      }
-    }
-    const char kind = *at++;
-    XMLParserDelegate* d = delegate_;
-    switch (kind) {
-      case kStart: {
-        live.name.assign(getText(at));
-        pairs.clear();
-        for (uint32_t n = getLength(at); n > 0; --n) {
-          pairs.push_back(getText(at).data());
-          pairs.push_back(getText(at).data());
+  if (!replay->ended) {
+    const char* const begin = work.record.data();
+    const char* const end = begin + work.record.size();
+    const char* at = begin + replay->at;
+    std::vector<const char*> pairs;
+    size_t units = 0;
+    const bool handedAny = at < end;  // a slice always gets something done, however late the turn
+    while (at < end && !impl_->aborted) {
+      if (units >= kUnitsPerClockReading) {
+        units = 0;
+        if (late()) {
+          replay->at = size_t(at - begin);
+          return false;
         }
-        pairs.push_back(nullptr);
-        if (d)
-          d->parser_didStartElement_namespaceURI_qualifiedName_attributes(*this, live.name, live.empty, live.name,
-                                                                          XMLAttributes(pairs.data()));
-        break;
       }
-      case kEnd:
-        live.name.assign(getText(at));
-        if (d) d->parser_didEndElement_namespaceURI_qualifiedName(*this, live.name, live.empty, live.name);
-        break;
-      case kText: {
-        std::string_view text = getText(at);
-        if (d) d->parser_foundCharacters(*this, text);
-        break;
+      const char* const event = at;
+      const char kind = *at++;
+      XMLParserDelegate* d = delegate_;
+      switch (kind) {
+        case kStart: {
+          impl_->name.assign(getText(at));
+          pairs.clear();
+          for (uint32_t n = getLength(at); n > 0; --n) {
+            pairs.push_back(getText(at).data());
+            pairs.push_back(getText(at).data());
+          }
+          pairs.push_back(nullptr);
+          if (d)
+            d->parser_didStartElement_namespaceURI_qualifiedName_attributes(*this, impl_->name, impl_->empty,
+                                                                            impl_->name, XMLAttributes(pairs.data()));
+          break;
+        }
+        case kEnd:
+          impl_->name.assign(getText(at));
+          if (d) d->parser_didEndElement_namespaceURI_qualifiedName(*this, impl_->name, impl_->empty, impl_->name);
+          break;
+        case kText:
+        case kCDATA: {
+          const std::string_view text = getText(at);
+          for (size_t from = replay->textAt; from < text.size() && d;) {
+            const size_t to = pieceEnd(text, from);
+            if (kind == kText) d->parser_foundCharacters(*this, text.substr(from, to - from));
+            else d->parser_foundCDATA(*this, text.substr(from, to - from));
+            if (replay->over) return true;
+            from = to;
+            if (from == text.size() || impl_->aborted) break;
+            if (late()) {
+              // the rest of this text at the next turn
+              replay->at = size_t(event - begin);
+              replay->textAt = from;
+              return false;
+            }
+          }
+          replay->textAt = 0;
+          break;
+        }
+        default: at = end; break;  // never written
       }
-      case kCDATA: {
-        std::string_view text = getText(at);
-        if (d) d->parser_foundCDATA(*this, text);
-        break;
+      if (replay->over) return true;
+      units += 1 + size_t(at - event) / kBytesPerUnit;
+    }
+    replay->at = size_t(at - begin);
+    // The document's end (or error) gets a turn of its own when the events took the share.
+    if (handedAny && !impl_->aborted && late()) return false;
+    // The whole reply has been handed over: its record goes.
+    work.record = std::string();
+    replay->ended = true;
+    if (!impl_->aborted) {
+      impl_->ended = true;
+      if (work.read) {
+        if (delegate_) delegate_->parserDidEndDocument(*this);
+        replay->read = true;
+      } else {
+        error_ = work.error;
+        reportError(*this, delegate_, error_);
       }
-      default: at = end; break;  // never written
+      if (replay->over) return true;
+      // `done` gets a turn of its own when the end took the rest of the share.
+      if (late()) return false;
     }
   }
-  replay->at = size_t(at - begin);
-  // The whole reply has been handed over: its record goes, the bytes come back to the parser.
-  work.record = std::string();
-  queued_ = 0;
-  bool read = false;
-  if (!live.aborted) {
-    live.ended = true;
-    if (work.read) {
-      if (delegate_) delegate_->parserDidEndDocument(*this);
-      read = true;
-    } else {
-      error_ = work.error;
-      reportError(*this, delegate_, error_);
-    }
-  }
-  read = read && !live.aborted;
+  // The bytes come back to the parser, and the parse is over.
   owned_ = std::move(work.bytes);
   data_ = owned_;
+  queued_ = 0;
   // `done` may drop the parser: nothing of it is touched afterwards.
   std::function<void(bool)> done = std::move(replay->done);
+  const bool read = replay->read;
   replay_.reset();
   if (done) done(read);
   return true;

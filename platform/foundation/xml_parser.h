@@ -138,7 +138,9 @@ class XMLParser {
   // what parse() would have returned. Parses started this way reach their delegates in the order
   // they were started, each one whole before the next begins. abortParsing() works as in parse():
   // no further events, `done(false)`. Dropping the parser drops the parse: neither its events nor
-  // `done` come. The parser owns its bytes for this (bytes it does not own are copied first);
+  // `done` come (a delegate may drop it inside any of its calls, its end and error included). A
+  // long run of text comes in pieces across turns, and the document's end and `done` come at a
+  // turn of their own when the events before them took the turn's share. The parser owns its bytes for this (bytes it does not own are copied first);
   // takeBytes() has them back once `done` runs.
   void parseInBackground(std::function<void(bool read)> done);
   // The bytes the parser owns, moved out (the parser is done with them).

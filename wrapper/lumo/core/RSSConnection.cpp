@@ -1,5 +1,7 @@
 #include "wrapper/lumo/core/RSSConnection.h"
 
+#include "platform/foundation/background_work.h"
+#include "platform/foundation/xml_parser.h"
 #include "wrapper/lumo/core/LumoConnection.h"
 #include "wrapper/lumo/core/LumoReplyParser.h"
 
@@ -15,7 +17,75 @@ constexpr double kTransferSlack = 30;
 // names are, before anything stores it or lays it out.
 void cutTitle(std::string& title) { LumoReplyParser::cutShownText(title, LumoReplyParser::kShownNameLimit); }
 
+// Owns a value that may hold hundreds of thousands of items, and frees it on a worker when the
+// last owner lets it go: freeing them would be a long turn of the main thread.
+template <class T>
+std::shared_ptr<T> freedOnWorker(T* value) {
+  return std::shared_ptr<T>(value, [](T* gone) {
+    foundation::background::run([gone] {
+      delete gone;
+      return foundation::background::Delivery();
+    });
+  });
+}
+
 }  // namespace
+
+// Reads the reply on a worker: every child element of an "item" becomes an entry of the item's
+// dictionary, the first "title" outside the items is the feed's title.
+struct RSSConnection::Reading : foundation::XMLParserDelegate {
+  bool read = false;  // the reply had a "<" and was well formed
+  Items items;
+  std::optional<std::string> title, currentProperty, parsedString;
+  std::optional<Item> currentItem;
+
+  explicit Reading(std::string_view reply) {
+    const size_t start = reply.find('<');
+    if (start == std::string_view::npos) return;
+    foundation::XMLParser parser(foundation::XMLParser::Unowned{reply.substr(start)});
+    parser.setDelegate(this);
+    read = parser.parse();
+  }
+
+  void parser_didStartElement_namespaceURI_qualifiedName_attributes(foundation::XMLParser&, const std::string& name,
+                                                                   const std::string&, const std::string&,
+                                                                   const foundation::XMLAttributes&) override {
+    if (name == "item") {
+      currentItem = Item();
+    } else if (currentItem) {
+      parsedString = std::string();
+      currentProperty = name;
+    } else if (!title && name == "title") {
+      parsedString = std::string();
+      currentProperty = "title";
+    }
+  }
+
+  void parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser&, const std::string& name,
+                                                       const std::string&, const std::string&) override {
+    if (name == "item") {
+      if (currentItem) items.push_back(std::move(*currentItem));
+      currentItem.reset();
+    } else if (currentItem) {
+      // An element that closes after a nested one has nothing left to store.
+      if (currentProperty && parsedString) {
+        if (*currentProperty == "title") cutTitle(*parsedString);
+        (*currentItem)[*currentProperty] = std::move(*parsedString);
+      }
+      parsedString.reset();
+      currentProperty.reset();
+    } else if (!title && name == "title") {
+      title = parsedString.value_or("");
+      cutTitle(*title);
+      parsedString.reset();
+      currentProperty.reset();
+    }
+  }
+
+  void parser_foundCharacters(foundation::XMLParser&, std::string_view characters) override {
+    if (parsedString) parsedString->append(characters);
+  }
+};
 
 std::shared_ptr<RSSConnection> RSSConnection::initWithURLString(std::string url) {
   return std::shared_ptr<RSSConnection>(new RSSConnection(std::move(url)));
@@ -23,16 +93,16 @@ std::shared_ptr<RSSConnection> RSSConnection::initWithURLString(std::string url)
 
 RSSConnection::~RSSConnection() { cancel(); }
 
+RSSConnection::SharedItems RSSConnection::share(Items items) {
+  return freedOnWorker<const Items>(new Items(std::move(items)));
+}
+
 void RSSConnection::requestRSS_selector(std::weak_ptr<void> target, Selector selector) {
   cancel();
   target_ = std::move(target);
   selector_ = std::move(selector);
   reported_ = false;
-  items_.clear();
   title_.reset();
-  currentProperty_.reset();
-  parsedString_.reset();
-  currentItem_.reset();
   resetReply();
   foundation::URLRequest request(url_, kTimeout + kTransferSlack);
   request.followRedirects = true;  // http and https only, never from https down to http
@@ -50,24 +120,24 @@ void RSSConnection::cancel() {
   foundation::RunLoop::main().invalidate(timer_);
   timer_ = 0;
   if (connection_) connection_->cancel();
-  if (parser_) parser_->abortParsing();
+  foundation::replies::drop(std::exchange(reading_, 0));
 }
 
-void RSSConnection::responseComplete(bool failed) {
+void RSSConnection::responseComplete(std::optional<Items> items) {
   if (reported_) return;
   reported_ = true;
   auto keep = shared_from_this();  // the target may drop the reader
   auto target = target_.lock();
   if (!target || !selector_) return;
   Selector selector = selector_;
-  if (failed) selector(std::nullopt, std::nullopt);
-  else selector(items_, title_);
+  if (items) selector(std::move(items), title_);
+  else selector(std::nullopt, std::nullopt);
 }
 
 void RSSConnection::errorCallback() {
   cancel();
   resetReply();
-  responseComplete(true);
+  responseComplete(std::nullopt);
 }
 
 void RSSConnection::connection_didReceiveResponse(foundation::URLConnection& c, const foundation::URLResponse& r) {
@@ -80,73 +150,33 @@ void RSSConnection::connectionDidFinishLoading(foundation::URLConnection&) {
   auto keep = shared_from_this();
   foundation::RunLoop::main().invalidate(timer_);
   timer_ = 0;
-  const std::string reply = takeReplyBody();
-  const size_t start = reply.find('<');
-  if (start == std::string::npos) {
+  // Read on a worker, items and all, and handed to the target at a later turn in the order the
+  // replies arrived. A cancel meanwhile drops it: the target hears nothing more.
+  std::weak_ptr<RSSConnection> weak = shared_from_this();
+  reading_ = foundation::replies::add([reply = takeReplyBody(), weak]() mutable {
+    std::shared_ptr<Reading> reading = freedOnWorker(new Reading(reply));
+    reply = std::string();  // the bytes go here, not on the main thread
+    return foundation::replies::Apply([weak, reading](foundation::replies::Deadline) {
+      if (auto reader = weak.lock()) reader->read(*reading);
+      return true;
+    });
+  });
+}
+
+void RSSConnection::read(Reading& reading) {
+  reading_ = 0;
+  if (!reading.read) {
     errorCallback();
     return;
   }
-  // Read on a background worker and handed to the reader over later turns (no frame carries a
-  // whole feed). A cancel meanwhile stops it: the target hears nothing more.
-  parser_ = std::make_unique<foundation::XMLParser>(reply.substr(start));
-  parser_->setDelegate(static_cast<foundation::XMLParserDelegate*>(this));
-  parser_->parseInBackground([this](bool read) {
-    auto keep = shared_from_this();
-    if (parser_->parserError().code == foundation::XMLParser::kAborted) return;
-    if (read) {
-      responseComplete(false);
-    } else {
-      // One report of the failure.
-      cancel();
-      responseComplete(true);
-    }
-  });
+  title_ = std::move(reading.title);
+  responseComplete(std::move(reading.items));
 }
 
 void RSSConnection::connection_didFailWithError(foundation::URLConnection&, const foundation::URLError&) {
   // Reported at once: nothing more can come of a failed connection.
   auto keep = shared_from_this();
   errorCallback();
-}
-
-void RSSConnection::parser_didStartElement_namespaceURI_qualifiedName_attributes(foundation::XMLParser&,
-                                                                                const std::string& name,
-                                                                                const std::string&, const std::string&,
-                                                                                const foundation::XMLAttributes&) {
-  if (name == "item") {
-    currentItem_ = Item();
-  } else if (currentItem_) {
-    parsedString_ = std::string();
-    currentProperty_ = name;
-  } else if (!title_ && name == "title") {
-    parsedString_ = std::string();
-    currentProperty_ = "title";
-  }
-}
-
-void RSSConnection::parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser&, const std::string& name,
-                                                                    const std::string&, const std::string&) {
-  if (name == "item") {
-    if (currentItem_) items_.push_back(std::move(*currentItem_));
-    currentItem_.reset();
-  } else if (currentItem_) {
-    // An element that closes after a nested one has nothing left to store.
-    if (currentProperty_ && parsedString_) {
-      if (*currentProperty_ == "title") cutTitle(*parsedString_);
-      (*currentItem_)[*currentProperty_] = *parsedString_;
-    }
-    parsedString_.reset();
-    currentProperty_.reset();
-  } else if (!title_ && name == "title") {
-    title_ = parsedString_.value_or("");
-    cutTitle(*title_);
-    parsedString_.reset();
-    currentProperty_.reset();
-  }
-}
-
-void RSSConnection::parser_foundCharacters(foundation::XMLParser&, std::string_view characters) {
-  if (parsedString_) parsedString_->append(characters);
 }
 
 }  // namespace lumo

@@ -16,25 +16,31 @@
 // connection, the time-out, a reply without "<", a document that is not well formed). The target
 // is held weakly; one that has gone hears nothing. The caller owns the reader; dropping it
 // (even from inside the target's call) stops it.
+//
+// The reply is read and its items made on a replies' worker (reply_queue.h): the main thread only
+// hands them to the target, moved, so that no turn carries work in proportion to the items.
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/reply_queue.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/url_connection.h"
-#include "platform/foundation/xml_parser.h"
 
 namespace lumo {
 
-class RSSConnection : public std::enable_shared_from_this<RSSConnection>,
-                      public foundation::URLReplyCollector,
-                      private foundation::XMLParserDelegate {
+class RSSConnection : public std::enable_shared_from_this<RSSConnection>, public foundation::URLReplyCollector {
  public:
   using Item = std::map<std::string, std::string>;
   using Items = std::vector<Item>;
-  using Selector = std::function<void(const std::optional<Items>& items, const std::optional<std::string>& title)>;
+  // A list of items kept by the pages that show it, shared rather than copied; freed on a worker
+  // once the last of them lets it go.
+  using SharedItems = std::shared_ptr<const Items>;
+  static SharedItems share(Items items);
+  // The items are the target's: moved to it, never copied.
+  using Selector = std::function<void(std::optional<Items> items, std::optional<std::string> title)>;
   static constexpr double kTimeout = 30;
 
   // `initWithURLString:`.
@@ -50,10 +56,6 @@ class RSSConnection : public std::enable_shared_from_this<RSSConnection>,
 
   const std::optional<std::string>& title() const { return title_; }
   void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
-  const std::optional<std::string>& currentProperty() const { return currentProperty_; }
-  void setCurrentProperty(std::optional<std::string> p) { currentProperty_ = std::move(p); }
-  const std::optional<std::string>& parsedString() const { return parsedString_; }
-  void setParsedString(std::optional<std::string> s) { parsedString_ = std::move(s); }
 
   // ---- the platform's reports
   void connection_didReceiveResponse(foundation::URLConnection& c, const foundation::URLResponse& r) override;
@@ -61,27 +63,21 @@ class RSSConnection : public std::enable_shared_from_this<RSSConnection>,
   void connection_didFailWithError(foundation::URLConnection& c, const foundation::URLError& e) override;
 
  private:
+  // The feed's items and title as the reply's reading on a worker makes them.
+  struct Reading;
+
   explicit RSSConnection(std::string url) : url_(std::move(url)) {}
   // Tells the target once: the items and title, or two nones for a failure.
-  void responseComplete(bool failed);
+  void responseComplete(std::optional<Items> items);
   void errorCallback();
-
-  void parser_didStartElement_namespaceURI_qualifiedName_attributes(foundation::XMLParser& p,
-                                                                   const std::string& name, const std::string& ns,
-                                                                   const std::string& qname,
-                                                                   const foundation::XMLAttributes& attributes) override;
-  void parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser& p, const std::string& name,
-                                                       const std::string& ns, const std::string& qname) override;
-  void parser_foundCharacters(foundation::XMLParser& p, std::string_view characters) override;
+  void read(Reading& reading);
 
   std::string url_;
   std::shared_ptr<foundation::URLConnection> connection_;
   std::weak_ptr<void> target_;
   Selector selector_;
-  std::unique_ptr<foundation::XMLParser> parser_;
-  Items items_;
-  std::optional<std::string> title_, currentProperty_, parsedString_;
-  std::optional<Item> currentItem_;
+  foundation::replies::Id reading_ = 0;  // the reply being read on a worker
+  std::optional<std::string> title_;
   foundation::TimerId timer_ = 0;
   bool reported_ = false;
 };

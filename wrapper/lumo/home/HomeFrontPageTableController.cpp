@@ -617,17 +617,19 @@ void HomeFrontPageTableController::resultHandlerForPortalRSS(const std::shared_p
   rssConnector_ = RSSConnection::initWithURLString(feed);
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   ui::ViewController* self = this;
-  rssConnector_->requestRSS_selector(weak, [self](const std::optional<RSSConnection::Items>& items,
-                                                  const std::optional<std::string>& title) {
-    static_cast<HomeFrontPageTableController*>(self)->ResultOfRSSFeed_title(items, title);
-  });
+  rssConnector_->requestRSS_selector(
+      weak, [self](std::optional<RSSConnection::Items> items, std::optional<std::string> title) {
+        static_cast<HomeFrontPageTableController*>(self)->ResultOfRSSFeed_title(std::move(items), std::move(title));
+      });
 }
 
-void HomeFrontPageTableController::ResultOfRSSFeed_title(const std::optional<RSSConnection::Items>& items,
-                                                         const std::optional<std::string>& title) {
+void HomeFrontPageTableController::ResultOfRSSFeed_title(std::optional<RSSConnection::Items> items,
+                                                         std::optional<std::string> title) {
+  // The items are kept as they come, shared with the news list rather than copied: a feed of
+  // hundreds of thousands of items costs this turn nothing in proportion to them.
   if (items && title) {
-    RSSitems_ = items;
-    RSStitle_ = title;
+    RSSitems_ = RSSConnection::share(std::move(*items));
+    RSStitle_ = std::move(title);
   }
   if (rssConnector_) {
     rssConnector_->cancel();

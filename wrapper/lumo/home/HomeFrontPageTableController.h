@@ -75,13 +75,13 @@ class HomeFrontPageTableController : public ui::TableViewController,
   void resultHandlerForLumoNews(const std::shared_ptr<LumoResponse>& reply);
   void resultHandlerForPortalRSS(const std::shared_ptr<LumoResponse>& reply);
   void responseComplete_error(LumoConnection& connection, const std::optional<LumoError>& error);
-  void ResultOfRSSFeed_title(const std::optional<RSSConnection::Items>& items, const std::optional<std::string>& title);
+  void ResultOfRSSFeed_title(std::optional<RSSConnection::Items> items, std::optional<std::string> title);
   bool isNewsImageConnecting() const { return newsimageConnecting_; }
   bool isRssConnecting() const { return rssConnecting_; }
   const std::shared_ptr<ui::Image>& newsImage() const { return newsimage_; }
   const std::optional<std::string>& newsLinkUrl() const { return newsLinkUrl_; }
   const std::optional<std::string>& rssFeedurl() const { return rssFeedurl_; }
-  const std::optional<RSSConnection::Items>& rssItems() const { return RSSitems_; }
+  const RSSConnection::SharedItems& rssItems() const { return RSSitems_; }
   const std::optional<std::string>& rssTitle() const { return RSStitle_; }
 
   // ---- the screen
@@ -150,7 +150,7 @@ class HomeFrontPageTableController : public ui::TableViewController,
   std::optional<std::string> newsLinkUrl_, rssFeedurl_;
   std::shared_ptr<RSSConnection> rssConnector_;
   bool rssConnecting_ = false;
-  std::optional<RSSConnection::Items> RSSitems_;
+  RSSConnection::SharedItems RSSitems_;  // none until the feed has been read
   std::optional<std::string> RSStitle_;
 };
 

@@ -60,14 +60,14 @@ std::shared_ptr<ui::TableViewCell> newsItemCell(ui::TableView* table, const RSSC
 }
 
 std::shared_ptr<MoreNewsPageTableController> MoreNewsPageTableController::create(
-    LumoMain* main, std::optional<std::string> feedUrl, std::optional<RSSConnection::Items> items,
+    LumoMain* main, std::optional<std::string> feedUrl, RSSConnection::SharedItems items,
     std::optional<std::string> title, ui::TableViewStyle style) {
   return std::make_shared<MoreNewsPageTableController>(main, std::move(feedUrl), std::move(items), std::move(title),
                                                        style);
 }
 
 MoreNewsPageTableController::MoreNewsPageTableController(LumoMain* main, std::optional<std::string> feedUrl,
-                                                         std::optional<RSSConnection::Items> items,
+                                                         RSSConnection::SharedItems items,
                                                          std::optional<std::string> title, ui::TableViewStyle style)
     : ui::TableViewController(style),
       lumoMain_(main),

@@ -21,11 +21,11 @@ class MoreNewsPageTableController : public ui::TableViewController, public LumoS
  public:
   // `initWithLumoMain:rssFeedurl:rssItems:rssTitle:style:`.
   static std::shared_ptr<MoreNewsPageTableController> create(LumoMain* main, std::optional<std::string> feedUrl,
-                                                             std::optional<RSSConnection::Items> items,
+                                                             RSSConnection::SharedItems items,
                                                              std::optional<std::string> title,
                                                              ui::TableViewStyle style = ui::TableViewStyle::Plain);
   MoreNewsPageTableController(LumoMain* main, std::optional<std::string> feedUrl,
-                              std::optional<RSSConnection::Items> items, std::optional<std::string> title,
+                              RSSConnection::SharedItems items, std::optional<std::string> title,
                               ui::TableViewStyle style);
 
   LumoMain* lumoMain() const { return lumoMain_; }
@@ -48,7 +48,7 @@ class MoreNewsPageTableController : public ui::TableViewController, public LumoS
  private:
   LumoMain* lumoMain_;
   std::optional<std::string> rssFeedurl_;
-  std::optional<RSSConnection::Items> RSSitems_;
+  RSSConnection::SharedItems RSSitems_;
   std::optional<std::string> RSStitle_;
 };
 

@@ -337,6 +337,112 @@ TEST(XMLParserTest, BackgroundParsesFailAbortAndGoAsParsesInOneCallDo) {
   replies::setSliceSeconds(replies::kSliceSeconds);
 }
 
+// A long run of text reaches the delegate of a background parse in pieces over several turns, each
+// piece whole characters, joined the same as in one call; the document's end and `done` each come
+// at a turn of their own when the turn before has used its share.
+TEST(XMLParserTest, ABackgroundParseSpreadsALongTextAndItsEndOverTurns) {
+  std::string euros;
+  for (int i = 0; i < 200000; ++i) euros += "\xE2\x82\xAC";  // three bytes each
+  const std::string document = "<a>" + euros + "<b>x</b></a>";
+  struct Pieces : Events {
+    int turn = 0, textTurns = 0, lastTextTurn = -1, endTurn = -1;
+    void parser_foundCharacters(XMLParser& p, std::string_view chars) override {
+      Events::parser_foundCharacters(p, chars);
+      EXPECT_NE(static_cast<unsigned char>(chars.front()) & 0xC0, 0x80) << "a piece begins inside a character";
+      if (lastTextTurn != turn) ++textTurns;
+      lastTextTurn = turn;
+    }
+    void parserDidEndDocument(XMLParser& p) override {
+      Events::parserDidEndDocument(p);
+      endTurn = turn;
+    }
+  } e;
+  XMLParser parser(document);
+  parser.setDelegate(&e);
+  replies::setSliceSeconds(0);
+  bool done = false;
+  int doneTurn = -1;
+  parser.parseInBackground([&](bool read) {
+    EXPECT_TRUE(read);
+    done = true;
+    doneTurn = e.turn;
+  });
+  for (; !done && e.turn < 1000; ++e.turn) {
+    background::waitFinished();
+    RunLoop::main().runOnce();
+  }
+  replies::setSliceSeconds(replies::kSliceSeconds);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(e.log, (std::vector<std::string>{"begin", "<a", "text " + euros, "<b", "text x", "</b", "</a", "end"}));
+  EXPECT_GT(e.textTurns, 5);
+  EXPECT_GT(e.endTurn, e.lastTextTurn);
+  EXPECT_GT(doneTurn, e.endTurn);
+}
+
+// A delegate may let its background parser go inside any of its calls, the document's end and the
+// error included, as it may in a parse in one call: nothing more comes, `done` neither.
+TEST(XMLParserTest, ADelegateMayLetItsBackgroundParserGoInsideItsCalls) {
+  struct Dropping : Events {
+    std::unique_ptr<XMLParser> parser;
+    std::string after;  // the event (its line in the log) after which the parser goes
+    void dropAfter(const std::string& line) {
+      if (line == after) parser.reset();
+    }
+    void parserDidEndDocument(XMLParser& p) override {
+      Events::parserDidEndDocument(p);
+      dropAfter("end");
+    }
+    void parser_parseErrorOccurred(XMLParser& p, const XMLParseError& e) override {
+      Events::parser_parseErrorOccurred(p, e);
+      dropAfter("error");
+    }
+    void parser_didStartElement_namespaceURI_qualifiedName_attributes(XMLParser& p, const std::string& name,
+                                                                     const std::string& ns, const std::string& qname,
+                                                                     const XMLAttributes& attributes) override {
+      Events::parser_didStartElement_namespaceURI_qualifiedName_attributes(p, name, ns, qname, attributes);
+      dropAfter(log.back());
+    }
+    void parser_foundCharacters(XMLParser& p, std::string_view chars) override {
+      Events::parser_foundCharacters(p, chars);
+      dropAfter("characters");
+    }
+  };
+  const std::string longText = "<a>" + std::string(size_t(1) << 20, 'x') + "</a>";
+  const struct Row {
+    const char* after;
+    std::string document;
+  } rows[] = {
+      {"end", "<a><b/>text</a>"},
+      {"error", "<a><b></a>"},
+      {"error", nested(XMLLimits::kMaxDepth + 1)},
+      {"<b", "<a><b/><b/></a>"},
+      {"characters", longText},
+  };
+  for (double slice : {0.0, replies::kSliceSeconds}) {
+    replies::setSliceSeconds(slice);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.after) + (slice > 0 ? ", a whole share" : ", the least share"));
+      Dropping e;
+      e.after = row.after;
+      e.parser = std::make_unique<XMLParser>(row.document);
+      e.parser->setDelegate(&e);
+      bool heard = false;
+      e.parser->parseInBackground([&](bool) { heard = true; });
+      for (int turns = 0; e.parser && turns < 1000; ++turns) {
+        background::waitFinished();
+        RunLoop::main().runOnce();
+      }
+      EXPECT_FALSE(e.parser);
+      const auto events = e.log.size();
+      RunLoop::main().runFor(0.05);
+      EXPECT_FALSE(heard);
+      EXPECT_EQ(e.log.size(), events);
+      EXPECT_EQ(replies::pending(), 0u);
+    }
+  }
+  replies::setSliceSeconds(replies::kSliceSeconds);
+}
+
 TEST(XMLParserTest, AbortStopsWithoutFurtherEvents) {
   XMLParser parser("<a><b/><c/><d/></a>");
   Events e;

@@ -1,6 +1,7 @@
 // The feed reader against the fake service's pages.
 #include <gtest/gtest.h>
 
+#include "platform/foundation/reply_queue.h"
 #include "service_test_kit.h"
 #include "wrapper/lumo/core/RSSConnection.h"
 
@@ -157,6 +158,26 @@ TEST_F(FeedReaderTest, AGoneTargetHearsNothingAndTheReaderMayBeDroppedInItsCall)
   gone.reset();
   foundation::RunLoop::main().runFor(3, 0.25);
   EXPECT_EQ(heard, 0);
+
+  // cancelled, or dropped, once the reply is in but while it is read on a worker
+  for (bool drop : {false, true}) {
+    SCOPED_TRACE(drop ? "dropped" : "cancelled");
+    auto third = RSSConnection::initWithURLString(fake_.url("/feed.xml"));
+    third->requestRSS_selector(target_, [&](const auto&, const auto&) { ++heard; });
+    auto carrier = foundation::URLConnection::create(foundation::URLRequest(fake_.url("/feed.xml")), nullptr);
+    carrier->cancel();
+    foundation::URLResponse response;
+    response.statusCode = 200;
+    third->connection_didReceiveResponse(*carrier, response);
+    third->connection_didReceiveBody(*carrier, kFeed);
+    third->connectionDidFinishLoading(*carrier);
+    EXPECT_EQ(foundation::replies::pending(), 1u);
+    if (drop) third.reset();
+    else third->cancel();
+    foundation::RunLoop::main().runFor(3, 0.25);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(foundation::replies::pending(), 0u);
+  }
 }
 
 }  // namespace

@@ -331,8 +331,8 @@ TEST_F(FrontPageTest, NewsListShowsNoTitleAndOpensOnlyWebLinks) {
   RSSConnection::Items items = {{{"link", "http://example.org/a"}},
                                 {{"title", "B"}, {"link", "javascript:alert(1)"}},
                                 {{"title", "C"}}};
-  auto list = MoreNewsPageTableController::create(mainModule(), std::string("http://example.org/feed"), items,
-                                                  std::string("Feed"));
+  auto list = MoreNewsPageTableController::create(mainModule(), std::string("http://example.org/feed"),
+                                                  RSSConnection::share(items), std::string("Feed"));
   home().pushViewController_animated(list, false);
   auto& t = *list->tableView();
   EXPECT_EQ(textsOf(list->tableView_cellForRowAtIndexPath(t, {0, 0}).get()), "No title|Feed");
@@ -341,7 +341,7 @@ TEST_F(FrontPageTest, NewsListShowsNoTitleAndOpensOnlyWebLinks) {
   list->tableView_didSelectRowAtIndexPath(t, {0, 2});  // no link
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "Orvane News http://example.org/a");
-  auto empty = MoreNewsPageTableController::create(mainModule(), std::nullopt, RSSConnection::Items{}, std::nullopt);
+  auto empty = MoreNewsPageTableController::create(mainModule(), std::nullopt, RSSConnection::share({}), std::nullopt);
   EXPECT_EQ(empty->tableView_numberOfRowsInSection(*empty->tableView(), 0), 1);
   EXPECT_EQ(textsOf(empty->tableView_cellForRowAtIndexPath(*empty->tableView(), {0, 0}).get()), "No title");
 }
