@@ -3,9 +3,9 @@
 // (U+0301, of no width: its line never fills) shown in a web view of the Game tab's size and
 // scrolled from top to bottom while it is laid out, and labels given a one-megabyte name. Reports
 // the worst frame's work (as the headless host's frame log measures it, and in the main thread's
-// processor time, which other processes on a busy machine do not swell; the goal is under 100 ms)
-// and the process's peak resident memory over what it had before the page (goal: under 150 MB),
-// each page in a process of its own.
+// processor time, which other processes on a busy machine do not swell; the goal is under 100 ms),
+// the worst frame after the first (the one that shows the page), and the process's peak resident
+// memory over what it had before the page (goal: under 150 MB), each page in a process of its own.
 //
 // Then hostile style sheets beside a plain page of the same paragraphs: 100,000 rules for one
 // class over 100,000 paragraphs whose class attributes all differ; a sheet of 170,000 class rules
@@ -18,7 +18,8 @@
 // paragraphs naming every class, or 50 naming 6,000 each; one tag of 3.9 MB (a class attribute
 // of one name or of 1.95 million, an href, a style, 780,000 entities); 4 MB of text without a
 // space beside 4 MB of words; a comment of 3.9 MB, and a script of as many end tags of no
-// script. Same goals.
+// script; 4 MiB of one-letter links (275,000 of them), and the same with a space after each,
+// beside an ordinary page of 4 MiB: no frame after the first over the ordinary page's. Same goals.
 //
 //   long_text_bench [--report FILE] [--only TEXT]    (--only: the pages whose name holds TEXT)
 //
@@ -187,6 +188,15 @@ std::string passedOverPage(const std::string& open, const std::string& body, con
          "<p><a href=\"/game/end\">Game end</a></p></body></html>";
 }
 
+// `bytes` of one-letter links, "<a href=x>y</a>", with a space after each or none.
+std::string tinyLinksPage(size_t bytes, bool spaced) {
+  std::string html = "<html><head><title>Games</title></head><body><p>";
+  html.reserve(bytes + 200);
+  const char* unit = spaced ? "<a href=x>y</a> " : "<a href=x>y</a>";
+  while (html.size() < bytes) html += unit;
+  return html + "</p><p><a href=\"/game/end\">Game end</a></p></body></html>";
+}
+
 // One paragraph of `bytes` of one word, or of words.
 std::string oneParagraphPage(size_t bytes, bool words) {
   std::string html = "<html><head><title>Games</title></head><body><p>";
@@ -210,7 +220,7 @@ struct PageApp : host::AppDelegate {
   size_t lines = 0;
   // The main thread's processor time between one frame's scroll and the next: a frame's work, as
   // a loaded machine's other processes leave it.
-  double lastCpuMs = 0, worstCpuMs = 0;
+  double lastCpuMs = 0, worstCpuMs = 0, worstLaterCpuMs = 0;
   long cpuOver16 = 0, cpuFrame = 0, worstCpuFrame = 0;
 
   void applicationDidFinishLaunching(const foundation::Dictionary&) override {
@@ -228,6 +238,7 @@ struct PageApp : host::AppDelegate {
       ++cpuFrame;
       if (cpuMs - lastCpuMs > worstCpuMs) worstCpuFrame = cpuFrame;
       worstCpuMs = std::max(worstCpuMs, cpuMs - lastCpuMs);
+      if (cpuFrame > 1) worstLaterCpuMs = std::max(worstLaterCpuMs, cpuMs - lastCpuMs);
       cpuOver16 += cpuMs - lastCpuMs > 16;
       lastCpuMs = cpuMs;
       auto scroll = web->scrollView();
@@ -244,6 +255,8 @@ struct Result {
   long frames = 0;
   long framesOver16 = 0;  // frames whose work took over 16 ms
   double worstCpuMs = 0;  // the same in the main thread's processor time
+  // The worst frame after the first (which shows the page), in both measures.
+  double worstLaterMs = 0, worstLaterCpuMs = 0;
   long worstCpuFrame = 0, cpuOver16 = 0;
   long peakOverKiB = 0;
   bool whole = false;
@@ -266,6 +279,7 @@ Result runPage(const std::string& html, const std::filesystem::path& dir) {
   }
   result.peakOverKiB = peakKiB() - app.before;
   result.worstCpuMs = app.worstCpuMs;
+  result.worstLaterCpuMs = app.worstLaterCpuMs;
   result.cpuOver16 = app.cpuOver16;
   result.worstCpuFrame = app.worstCpuFrame;
   // The page is laid out to its end: the link of its last paragraph has a place.
@@ -278,6 +292,7 @@ Result runPage(const std::string& html, const std::filesystem::path& dir) {
     if (std::sscanf(line.c_str(), "%ld %lf", &frame, &ms) == 2) {
       if (ms > result.worstMs) result.worstFrame = frame;
       result.worstMs = std::max(result.worstMs, ms);
+      if (frame > 1) result.worstLaterMs = std::max(result.worstLaterMs, ms);
       result.framesOver16 += ms > 16;
       ++result.frames;
     }
@@ -351,7 +366,10 @@ int main(int argc, char** argv) {
       {"a comment of 3.9 MB", [&] { return passedOverPage("<!--", std::string(tag, '-'), "-->"); }},
       {"a script of 3.9 MB of end tags", [&] { return passedOverPage("<script>", repeated("</", tag), "</script>"); }},
       {"4000 KB of words in one paragraph", [] { return oneParagraphPage(size_t(4000) << 10, true); }},
-      {"4000 KB without a space in one paragraph", [] { return oneParagraphPage(size_t(4000) << 10, false); }}};
+      {"4000 KB without a space in one paragraph", [] { return oneParagraphPage(size_t(4000) << 10, false); }},
+      {"page 4096 KB (beside the tiny links)", [] { return page(size_t(4096) << 10); }},
+      {"4096 KB of one-letter links, none between", [] { return tinyLinksPage(size_t(4096) << 10, false); }},
+      {"4096 KB of one-letter links, a space after each", [] { return tinyLinksPage(size_t(4096) << 10, true); }}};
   for (const auto& p : pages) {
     if (std::string(p.what).find(only) == std::string::npos) continue;
     const std::string html = p.html();
@@ -371,12 +389,13 @@ int main(int argc, char** argv) {
     if (child < 0 || ::read(pipe[0], &r, sizeof r) != ssize_t(sizeof r)) r = Result();
     ::close(pipe[0]);
     if (child > 0) ::waitpid(child, nullptr, 0);
-    char line[300];
+    char line[360];
     std::snprintf(line, sizeof line,
                   "%s: worst frame %7.1f ms (frame %ld of %ld; %ld over 16 ms), in processor time %.1f ms "
-                  "(frame %ld; %ld over 16 ms), peak memory +%ld MB, %s\n",
+                  "(frame %ld; %ld over 16 ms), after the first frame %.1f ms (%.1f ms), peak memory +%ld MB, %s\n",
                   p.what, r.worstMs, r.worstFrame, r.frames, r.framesOver16, r.worstCpuMs, r.worstCpuFrame,
-                  r.cpuOver16, r.peakOverKiB / 1024, r.whole ? "laid out to its end" : "NOT laid out");
+                  r.cpuOver16, r.worstLaterMs, r.worstLaterCpuMs, r.peakOverKiB / 1024,
+                  r.whole ? "laid out to its end" : "NOT laid out");
     out << line;
     ok = ok && r.whole;
   }

@@ -1,5 +1,7 @@
 #include "platform/ui/web_view.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -134,6 +136,8 @@ namespace {
 // milliseconds, so a page of megabytes is laid out over a few seconds without a slow frame, and the
 // top of the page shows at once.
 constexpr size_t kLayoutSliceBytes = 2048;
+// The bytes a word of ordinary text takes, its space with it.
+constexpr size_t kBytesPerWord = 6;
 // Bytes of a page read into text in one turn (a few milliseconds).
 constexpr size_t kReadSliceBytes = 32 * 1024;
 
@@ -209,6 +213,12 @@ bool WebView::layOutSlice(size_t budget) const {
     }
     return at;
   };
+  // What laying out a piece costs, in bytes of ordinary text: its bytes, or as many as its words
+  // fill in ordinary text when that is more.
+  auto cost = [&](size_t from, size_t to) {
+    const auto words = std::count(text_.begin() + std::ptrdiff_t(from), text_.begin() + std::ptrdiff_t(to), ' ');
+    return std::max(to - from, size_t(words) * kBytesPerWord);
+  };
   size_t spent = 0;
   while (t.laidTo < text_.size() && spent < budget) {
     const size_t from = t.laidTo;
@@ -231,13 +241,21 @@ bool WebView::layOutSlice(size_t budget) const {
       spent += 1;
       continue;
     }
-    const size_t cut = end - from <= budget ? end : boundaryFrom(text_, from + budget);
+    // A piece of at most the budget's bytes and at most the words a budget of ordinary text holds:
+    // breaking a line measures it again for each word it takes, so that a line of one-letter
+    // words (a page of one-letter links) costs several times a line of ordinary ones.
+    size_t cut = end - from <= budget ? end : boundaryFrom(text_, from + budget);
+    for (size_t k = from, words = 0; k < cut; ++k)
+      if (text_[k] == ' ' && ++words > budget / kBytesPerWord) {
+        cut = k;
+        break;
+      }
     const std::vector<std::string> lines =
         layoutText(text_.substr(from, cut - from), font, t.width, 0, LineBreakMode::WordWrap).lines;
     if (cut == end) {
       append(lines, from);
       t.laidTo = nl == std::string::npos ? text_.size() : nl + 1;
-      spent += cut - from + 1;
+      spent += cost(from, cut) + 1;
       continue;
     }
     if (lines.size() < 2) {
@@ -246,7 +264,7 @@ bool WebView::layOutSlice(size_t budget) const {
       // paragraph into one slice and one drawn line, however long it is.
       append(lines, from);
       t.laidTo = cut;
-      spent += cut - from;
+      spent += cost(from, cut);
       continue;
     }
     // The lines of a piece are those of the whole paragraph but the last, which may end where
@@ -258,7 +276,7 @@ bool WebView::layOutSlice(size_t budget) const {
       t.reads = false;
     }
     t.laidTo = at;
-    spent += at - from;
+    spent += cost(from, at);
   }
   return t.laidTo < text_.size() || reader_;
 }
@@ -291,6 +309,28 @@ Font WebView::fontOf(const TextStyle& look) { return Font::systemFontOfSize(look
 
 Font WebView::lineFont(size_t line) const { return fontOf(lookAt(textLines_.starts[line])); }
 
+std::shared_ptr<engine::Texture> WebView::paintRuns(const std::shared_ptr<engine::Texture>& white,
+                                                   const std::vector<RenderedLine::Run>& runs, Color color) {
+  SDL_Surface* pixels = white ? white->surface() : nullptr;
+  SDL_Surface* painted = pixels ? SDL_DuplicateSurface(pixels) : nullptr;  // the texture's own stay white
+  if (!painted) return nullptr;
+  SDL_LockSurface(painted);
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const Color paint = runs[k].link ? kLinkColor : color;
+    const int from = k == 0 ? 0 : std::clamp(int(runs[k].x), 0, painted->w);
+    const int to = k + 1 == runs.size() ? painted->w : std::clamp(int(runs[k + 1].x), from, painted->w);
+    for (int y = 0; y < painted->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(painted->pixels) + y * painted->pitch);
+      for (int x = from; x < to; ++x) {
+        const uint32_t alpha = (row[x] >> 24) * paint.a / 255;
+        row[x] = alpha << 24 | uint32_t(paint.r) << 16 | uint32_t(paint.g) << 8 | paint.b;
+      }
+    }
+  }
+  SDL_UnlockSurface(painted);
+  return engine::Texture::createWithSurface(painted);
+}
+
 void WebView::drawText(const DrawContext& c, const Rect& rect) const {
   const TextLines& t = textLines_;
   if (t.lines.empty()) return;
@@ -315,9 +355,11 @@ void WebView::drawText(const DrawContext& c, const Rect& rect) const {
     const std::string& line = t.lines[i];
     const Font font = lineFont(i);
     r.width = textWidth(line, font);
-    // A line is drawn in runs of one look: plain text, or one link's text (a line that is not the
-    // piece of the text it starts at has no links to show).
+    // A line shows in runs of one look: plain text, or one link's text (a line that is not the
+    // piece of the text it starts at has no links to show). It is rendered once, each run painted
+    // in its colour: a texture for each run made a line of one-letter links as many textures.
     const size_t start = t.starts[i];
+    const Color color = lookAt(start).color.value_or(Color{0, 0, 0, 255});
     auto linkAt = [&](size_t b) { return t.reads && start + b < linkAt_.size() && linkAt_[start + b] >= 0; };
     for (size_t b = 0; b < line.size();) {
       size_t e = b;
@@ -325,15 +367,17 @@ void WebView::drawText(const DrawContext& c, const Rect& rect) const {
       RenderedLine::Run run;
       run.x = b == 0 ? 0 : textWidth(line.substr(0, b), font);
       run.link = linkAt(b);
-      run.texture = renderTextLine(line.substr(b, e - b), font);
-      run.width = run.texture ? run.texture->contentSize().width : 0;
-      r.runs.push_back(std::move(run));
+      if (!r.runs.empty()) r.runs.back().width = run.x - r.runs.back().x;
+      r.runs.push_back(run);
       b = e;
     }
+    if (!r.runs.empty()) r.runs.back().width = r.width - r.runs.back().x;
+    r.texture = paintRuns(renderTextLine(line, font), r.runs, color);
     kept.push_back(std::move(r));
   }
   renderedLines_ = std::move(kept);
   for (const RenderedLine& r : renderedLines_) {
+    if (!r.texture) continue;
     // Each line in the look of its paragraph.
     const TextStyle& look = lookAt(t.starts[r.index]);
     const Color color = look.color.value_or(Color{0, 0, 0, 255});
@@ -343,20 +387,18 @@ void WebView::drawText(const DrawContext& c, const Rect& rect) const {
                         : alignment == TextAlignment::Right ? rect.maxX() - r.width
                                                             : rect.minX() + std::round((rect.size.width - r.width) / 2);
     const float y = rect.minY() + t.tops[r.index];
-    for (const auto& run : r.runs) {
-      if (!run.texture) continue;
-      const Color runColor = run.link ? kLinkColor : color;
-      const Size s = run.texture->contentSize();
-      c.drawImage(Image(run.texture), Rect(lineX + run.x, y, s.width, s.height), runColor);
-      if (run.link || look.underline) c.fillRect(Rect(lineX + run.x, y + baseline, run.width, 1), runColor);
-    }
+    const Size s = r.texture->contentSize();
+    c.drawImage(Image(r.texture), Rect(lineX, y, s.width, s.height));
+    for (const auto& run : r.runs)
+      if (run.link || look.underline)
+        c.fillRect(Rect(lineX + run.x, y + baseline, run.width, 1), run.link ? kLinkColor : color);
   }
 }
 
 void WebView::loadRequest(const foundation::URLRequest& request) {
   Entry e;
   e.request = request;
-  navigate(e, WebViewNavigationType::Other, true);
+  navigate(e, WebViewNavigationType::Other, std::nullopt);
 }
 
 void WebView::loadHTMLString_baseURL(const std::string& html, const std::string& baseURL) {
@@ -364,7 +406,7 @@ void WebView::loadHTMLString_baseURL(const std::string& html, const std::string&
   e.request = foundation::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
   e.html = html;
   e.isHTML = true;
-  navigate(e, WebViewNavigationType::Other, true);
+  navigate(e, WebViewNavigationType::Other, std::nullopt);
 }
 
 void WebView::followLink(const std::string& url) {
@@ -372,7 +414,7 @@ void WebView::followLink(const std::string& url) {
   followed_.push_back(resolved);
   Entry e;
   e.request = foundation::URLRequest(resolved);
-  navigate(e, WebViewNavigationType::LinkClicked, true);
+  navigate(e, WebViewNavigationType::LinkClicked, std::nullopt);
 }
 
 namespace {
@@ -454,19 +496,15 @@ bool WebView::clickLinkWithText(const std::string& text) {
 }
 
 void WebView::reload() {
-  if (index_ >= 0) navigate(history_[index_], WebViewNavigationType::Reload, false);
+  if (index_ >= 0) navigate(history_[index_], WebViewNavigationType::Reload, index_);
 }
 
 void WebView::goBack() {
-  if (!canGoBack()) return;
-  --index_;
-  navigate(history_[index_], WebViewNavigationType::BackForward, false);
+  if (canGoBack()) navigate(history_[index_ - 1], WebViewNavigationType::BackForward, index_ - 1);
 }
 
 void WebView::goForward() {
-  if (!canGoForward()) return;
-  ++index_;
-  navigate(history_[index_], WebViewNavigationType::BackForward, false);
+  if (canGoForward()) navigate(history_[index_ + 1], WebViewNavigationType::BackForward, index_ + 1);
 }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
@@ -491,24 +529,34 @@ void WebView::stopLoading() {
   loading_ = false;
 }
 
-void WebView::navigate(const Entry& entry, WebViewNavigationType type, bool record) {
+void WebView::navigate(const Entry& entry, WebViewNavigationType type, std::optional<int> at) {
   auto self = std::static_pointer_cast<WebView>(shared_from_this());
   requested_.push_back(entry.request.url);
   if (auto d = delegate_.lock()) {
     if (!d->webView_shouldStartLoadWithRequest_navigationType(*this, entry.request, type)) return;
   }
-  // A new page joins the history once it has loaded: a load that fails (or is stopped) leaves the
-  // history, and what can go back and forward, as it was.
-  pending_ = record ? std::optional<Entry>(entry) : std::nullopt;
+  // The history takes a page, or moves to it, once it has loaded: a load that fails (or is
+  // stopped) leaves the history, where it stands in it, and so what can go back and forward, as
+  // they were.
+  pending_ = Pending{entry, at};
   start(entry);
 }
 
 void WebView::recordLoadedEntry() {
   if (!pending_) return;
-  if (index_ + 1 < int(history_.size())) history_.erase(history_.begin() + index_ + 1, history_.end());
-  history_.push_back(std::move(*pending_));
+  Pending loaded = std::move(*pending_);
   pending_.reset();
-  index_ = int(history_.size()) - 1;
+  if (loaded.at) {
+    index_ = *loaded.at;  // back, forward or a reload
+  } else if (index_ >= 0 && history_[size_t(index_)].request.url == loaded.entry.request.url) {
+    // The address shown, loaded again, is the same page: its entry is replaced, as a reload's
+    // would be, and what lies forward of it stays.
+    history_[size_t(index_)] = std::move(loaded.entry);
+  } else {
+    history_.resize(size_t(index_ + 1));
+    history_.push_back(std::move(loaded.entry));
+    index_ = int(history_.size()) - 1;
+  }
 }
 
 void WebView::start(const Entry& entry) {
@@ -566,13 +614,17 @@ void WebView::show(std::string html) {
   title_.clear();
   text_.clear();
   links_.clear();
-  rawLinks_.clear();
+  linksResolved_ = 0;
+  // Room for every link the page can hold at once (each takes "<a></a>" at least), so that the
+  // list grows without being moved whole on some turn: for a page of a few hundred thousand links
+  // that move was a frame of a tenth of a second. Only what is filled takes memory.
+  links_.reserve(html.size() / 7);
   linkAt_.clear();
   TextStyle& style = readStyle_;
   style = TextStyle();
   classLooks_.clear();
   lookFrom_.clear();
-  reader_ = std::make_unique<WebPageReader>(std::move(html), text_, linkAt_, rawLinks_, title_, style, classLooks_,
+  reader_ = std::make_unique<WebPageReader>(std::move(html), text_, linkAt_, links_, title_, style, classLooks_,
                                             lookFrom_);
   readOn();  // the first slice now (a page of ordinary size is read whole)
   // Each line is drawn in its own look (drawText), the page's from the style sheet in its head,
@@ -585,8 +637,9 @@ void WebView::show(std::string html) {
 void WebView::readOn() {
   if (!reader_) return;
   const bool more = reader_->read(kReadSliceBytes);
-  for (size_t i = links_.size(); i < rawLinks_.size(); ++i)
-    links_.emplace_back(rawLinks_[i].first, resolveURL(request_.url, rawLinks_[i].second));
+  // The reader lists a link's address as it stands in the page; it is resolved in its place.
+  for (; linksResolved_ < links_.size(); ++linksResolved_)
+    links_[linksResolved_].second = resolveURL(request_.url, links_[linksResolved_].second);
   // The sizes the new looks open a face for, unless something else has it open already.
   for (; looksSeen_ < classLooks_.size(); ++looksSeen_) {
     const TextStyle& look = classLooks_[looksSeen_];

@@ -9,9 +9,14 @@
 // webView_didFailLoadWithError. HTML given as text loads without the network; "about:" pages are
 // empty; other schemes than http, https and about fail with an unsupported-address error. While the
 // network cannot be reached (foundation::Reachability), http and https pages fail at once with
-// URLError::NotConnectedToInternet (-1009), as the platform's web view does. A link's text shows
-// in the link colour, underlined; a tap on it follows the link (a finger that moves on scrolls the
-// page instead).
+// URLError::NotConnectedToInternet (-1009), as the platform's web view does.
+//
+// The history changes only when a page has loaded: a new address joins it after the page shown
+// (what lay forward of it goes), the address shown loaded again replaces that page's entry, and
+// back, forward and a reload move to their entry. A load that fails leaves it as it was.
+//
+// A link's text shows in the link colour, underlined; a tap on it follows the link (a finger that
+// moves on scrolls the page instead).
 #include <deque>
 #include <memory>
 #include <optional>
@@ -169,7 +174,9 @@ class WebView : public View {
   // The byte of the page's text shown under a point of the text label, or none.
   std::optional<size_t> textOffsetAt(Point inText) const;
   std::optional<std::string> linkAtTextPoint(Point inText) const;
-  void navigate(const Entry& entry, WebViewNavigationType type, bool record);
+  // Loads an entry; `at` is the place in the history it is loaded from (back, forward, a reload),
+  // none for a page the history does not hold yet.
+  void navigate(const Entry& entry, WebViewNavigationType type, std::optional<int> at);
   void recordLoadedEntry();
   void start(const Entry& entry);
   void show(std::string html);
@@ -187,28 +194,39 @@ class WebView : public View {
   std::vector<int> linkAt_;
   std::vector<std::string> requested_, followed_, scripts_;
   std::vector<Entry> history_;
-  std::optional<Entry> pending_;  // the page being loaded, for the history once it has loaded
+  // The page being loaded, for the history once it has loaded, and its place there (see navigate).
+  struct Pending {
+    Entry entry;
+    std::optional<int> at;
+  };
+  std::optional<Pending> pending_;
   int index_ = -1;
   bool loading_ = false, scales_ = false;
   unsigned detectors_ = 0;
   uint64_t generation_ = 0;  // a load that was stopped or replaced reports nothing
   mutable TextLines textLines_;
-  // The page being read (none once it is read), and its links as they stand in the page.
+  // The page being read (none once it is read), and how many of its links have their addresses
+  // resolved (the reader lists the rest as they stand in the page).
   std::unique_ptr<WebPageReader> reader_;
-  std::vector<std::pair<std::string, std::string>> rawLinks_;
+  size_t linksResolved_ = 0;
   foundation::TimerId sliceCall_ = 0;
-  // Rendered lines that are on screen, by line index, each in runs of one look.
+  // Rendered lines that are on screen, by line index, each in runs of one look (plain text or a
+  // link's) and rendered once, each run painted in its colour.
   struct RenderedLine {
     struct Run {
       float x = 0, width = 0;  // from the line's start
       bool link = false;
-      std::shared_ptr<engine::Texture> texture;
     };
     size_t index = 0;
     float width = 0;
     std::vector<Run> runs;
+    std::shared_ptr<engine::Texture> texture;
   };
   mutable std::vector<RenderedLine> renderedLines_;
+  // A copy of a line rendered white whose pixels from each run's x on take that run's colour (a
+  // link's the link colour, the rest `color`), as tinting each run's piece would paint them.
+  static std::shared_ptr<engine::Texture> paintRuns(const std::shared_ptr<engine::Texture>& white,
+                                                   const std::vector<RenderedLine::Run>& runs, Color color);
   // What the page says of its text's look (see Page), and the sizes of text its looks opened a
   // face for.
   TextStyle readStyle_;

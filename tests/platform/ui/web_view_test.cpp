@@ -614,6 +614,66 @@ TEST_F(WebViewTest, ALineThatNeverFillsEndsWithItsSlice) {
   EXPECT_EQ(joined, marks);  // the paragraph whole, each line a piece of it
 }
 
+// A paragraph of one-letter words (a page of one-letter links) is laid out in slices of bounded
+// words, not only bytes: breaking a line measures it again for each word it takes, so a slice of
+// such words once cost several times a slice of ordinary text. Its lines are the whole's.
+TEST_F(WebViewTest, AParagraphOfOneLetterWordsIsLaidOutInSlicesOfBoundedWords) {
+  auto web = WebView::create(Rect(0, 0, 300, 400));
+  window().presentationLayer()->addSubview(web);
+  std::string html = "<p>";
+  for (int i = 0; i < 6000; ++i) html += "<a href=x>y</a> ";
+  web->loadHTMLString_baseURL(html + "</p><p>end</p>", "http://games.test/links");
+  constexpr size_t kWords = 2048 / 6;  // words of ordinary text in the bytes a turn lays out
+  size_t laid = 0;
+  std::vector<std::string> lines;
+  for (int turn = 0; turn < 400 && (web->isLoading() || laid < 6001); ++turn) {
+    advance(1.0 / 60);
+    lines = web->displayedLines();
+    size_t words = 0;
+    for (const std::string& line : lines) words += size_t(std::count(line.begin(), line.end(), 'y'));
+    words += !lines.empty() && lines.back() == "end";
+    EXPECT_LE(words - laid, 2 * kWords) << "turn " << turn;
+    laid = words;
+  }
+  ASSERT_FALSE(web->isLoading());
+  EXPECT_EQ(laid, 6001u);
+  EXPECT_EQ(lines, layoutText(web->pageText(), Font::systemFontOfSize(14), 284, 0, LineBreakMode::WordWrap).lines);
+}
+
+// A line of links and plain text is drawn once, each run in its own colour: a link's letters in
+// the link colour, underlined, the rest in the text's.
+TEST_F(WebViewTest, EachRunOfALineShowsInItsOwnColour) {
+  auto web = WebView::create(Rect(0, 0, 300, 60));
+  window().presentationLayer()->addSubview(web);
+  web->loadHTMLString_baseURL("<p><a href=/a>Grulk</a>band <a href=/b>drum</a> beat <a href=/c>W</a>M</p>",
+                              "http://games.test/");
+  advance(0);
+  ASSERT_EQ(web->displayedLines(), std::vector<std::string>{"Grulkband drum beat WM"});
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  const DrawnPage drawn = drawPage(window(), *renderer, *web, nullptr);
+  const Font font = Font::systemFontOfSize(14);
+  const std::string line = "Grulkband drum beat WM";
+  // The runs: where each begins in the line and whether it is a link's.
+  const std::vector<std::pair<size_t, bool>> runs = {{0, true},   {5, false},  {10, true},
+                                                     {14, false}, {20, true}, {21, false}};
+  for (size_t k = 0; k < runs.size(); ++k) {
+    SCOPED_TRACE(k);
+    const int from = 8 + int(textWidth(line.substr(0, runs[k].first), font)) + 1;
+    const int to = 8 + int(textWidth(line.substr(0, k + 1 < runs.size() ? runs[k + 1].first : line.size()), font)) - 1;
+    int ink = 0;
+    for (int y = 8; y < 8 + int(font.lineHeight()); ++y)
+      for (int x = from; x < to; ++x) {
+        const Color p = drawn.pixel(x, y);
+        if (std::min({p.r, p.g, p.b}) > 180) continue;  // paper, or the faintest edge of a letter
+        ++ink;
+        if (runs[k].second) EXPECT_GT(int(p.b) - int(p.r), 40) << x << "," << y;
+        else EXPECT_TRUE(p.r == p.g && p.g == p.b) << x << "," << y;
+      }
+    EXPECT_GT(ink, 0);
+  }
+}
+
 // A text run of no tags is read a slice a turn like the rest of the page, however long it is (3 MB
 // of combining accents once went in one turn): each turn shows at most about a slice more of the
 // text, always the start of the whole, and the text at the end is what one reading makes of it.
@@ -774,6 +834,59 @@ TEST_F(WebViewTest, FetchesHttpPagesThroughTheNetwork) {
   EXPECT_EQ(recorder->events.back(), "finish");
   EXPECT_EQ(web->requestedURLs().size(), 3u);
   EXPECT_EQ(server.requestCount(), 3u);
+}
+
+// The history as a browser keeps it: the address shown loaded again (or reloaded) replaces its
+// entry and keeps what lies forward of it, another address drops what lay forward; back and
+// forward take their place only once their page has loaded.
+TEST_F(WebViewTest, TheHistoryKeepsAnAddressShownOnceAndMovesOnlyWhenAPageLoads) {
+  using foundation::Reachability;
+  foundation::Clocks::reset();  // real time for the loopback server
+  testing_support::LoopbackServer server;
+  for (const char* name : {"a", "b", "c"})
+    server.route(std::string("/") + name,
+                 testing_support::ScriptedReply::text("<title>" + std::string(name) + "</title>", 200, "text/html"));
+  auto web = WebView::create(Rect(0, 0, 300, 200));
+  auto& loop = foundation::RunLoop::main();
+  // Each step, then the page shown and whether back and forward are possible.
+  const struct {
+    const char* step;
+    const char* title;
+    bool back, forward;
+  } steps[] = {
+      {"load a", "a", false, false},
+      {"load a", "a", false, false},  // loaded again: still one page
+      {"reload", "a", false, false},
+      {"load b", "b", true, false},
+      {"load c", "c", true, false},
+      {"back", "b", true, true},
+      {"load b", "b", true, true},  // the page shown again: c stays forward of it
+      {"reload", "b", true, true},
+      {"offline back", "b", true, true},  // failed: the place stays
+      {"offline forward", "b", true, true},
+      {"offline load c", "b", true, true},
+      {"forward", "c", true, false},
+      {"back", "b", true, true},
+      {"back", "a", false, true},
+      {"load c", "c", true, false},  // another address: what lay forward goes
+      {"back", "a", false, true},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    std::string step = s.step;
+    const bool offline = step.rfind("offline ", 0) == 0;
+    if (offline) step = step.substr(8);
+    Reachability::setOverrideForTests(offline ? std::optional(Reachability::Status::NotReachable) : std::nullopt);
+    if (step == "back") web->goBack();
+    else if (step == "forward") web->goForward();
+    else if (step == "reload") web->reload();
+    else web->loadRequest(foundation::URLRequest(server.url("/" + step.substr(5))));
+    ASSERT_TRUE(loop.runUntil([&] { return !web->isLoading(); }, 10));
+    EXPECT_EQ(web->pageTitle(), s.title);
+    EXPECT_EQ(web->canGoBack(), s.back);
+    EXPECT_EQ(web->canGoForward(), s.forward);
+  }
+  Reachability::setOverrideForTests(std::nullopt);
 }
 
 TEST_F(WebViewTest, WithoutANetworkPagesFailAsNotConnectedAndTextStillLoads) {

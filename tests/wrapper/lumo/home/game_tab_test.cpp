@@ -84,6 +84,39 @@ class GameTabTest : public lumo_testing::ServiceModulesTest {
     control.setSelectedSegmentIndex(segment);
     control.sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
   }
+  // The tab in the toolkit's window, for a finger to tap.
+  std::shared_ptr<GameNavigationController> gameTabInWindow() {
+    auto nav = gameTab();
+    nav->view()->setFrame(ui::Rect(0, 0, 320, 411));
+    ui::Window::shared().rootView()->addSubview(nav->view());
+    return nav;
+  }
+  // Taps on the bar's arrows (0 back, 1 forward) and home button, a link of the page and the error
+  // panel's refresh button, each followed by the load it starts.
+  static void tapArrow(GameWebTabController& screen, int segment) {
+    ui::testkit::tap(screen.leftSegmentedControl()->segmentViewAtIndex(segment).get());
+    settle(*screen.mainWebView());
+  }
+  static void tapHome(GameWebTabController& screen) {
+    ASSERT_TRUE(ui::testkit::tap(screen.rightSegmentedControl()->segmentViewAtIndex(0).get()));
+    settle(*screen.mainWebView());
+  }
+  static void tapLink(GameWebTabController& screen, const std::string& text) {
+    auto& page = *screen.mainWebView();
+    const auto at = page.pointOfLinkWithText(text);
+    ASSERT_TRUE(at) << text;
+    ASSERT_TRUE(ui::testkit::tapAt(ui::testkit::framePointOf(page, *at))) << text;
+    settle(page);
+  }
+  static void tapRefresh(GameWebTabController& screen) {
+    ASSERT_FALSE(screen.errorMsgView()->isHidden());
+    ASSERT_TRUE(ui::testkit::tap(ui::testkit::findView<utilities::ImageButton>(screen.errorMsgView().get())));
+    settle(*screen.mainWebView());
+  }
+  static void setOnline(bool online) {
+    foundation::Reachability::setOverrideForTests(
+        online ? std::nullopt : std::optional(foundation::Reachability::Status::NotReachable));
+  }
   static std::pair<bool, bool> arrows(const GameWebTabController& screen) {
     return {screen.leftSegmentedControl()->isEnabledForSegmentAtIndex(0),
             screen.leftSegmentedControl()->isEnabledForSegmentAtIndex(1)};
@@ -194,6 +227,83 @@ TEST_F(GameTabTest, AFailedLoadAddsNothingToTheHistory) {
   EXPECT_FALSE(page.canGoBack());
   EXPECT_TRUE(page.canGoForward());
   nav->view()->removeFromSuperview();
+}
+
+// Home on the page already shown loads it again in its place: the history holds one page.
+TEST_F(GameTabTest, HomeOnAFreshTabLeavesBackDisabled) {
+  auto nav = gameTabInWindow();
+  auto& screen = *nav->rootViewController();
+  const size_t asked = pagesAsked().size();
+  tapHome(screen);
+  EXPECT_EQ(pagesAsked().size(), asked + 1);
+  EXPECT_EQ(screen.mainWebView()->pageTitle(), "More Games");
+  EXPECT_EQ(arrows(screen), std::make_pair(false, false));
+  nav->view()->removeFromSuperview();
+}
+
+// Each link that cannot load shows the panel, whose refresh loads the catalogue: the first refresh
+// adds it after the page the player had followed, the later ones load the page shown again. Back
+// then steps once to that page, and once more to the catalogue.
+TEST_F(GameTabTest, RefreshesAfterFailedLinksAddTheCatalogueOnce) {
+  auto nav = gameTabInWindow();
+  auto& screen = *nav->rootViewController();
+  auto& page = *screen.mainWebView();
+  tapLink(screen, "Grulk Pipes");
+  ASSERT_EQ(page.pageTitle(), "Grulk Pipes");
+  for (const char* link : {"More Games", "Grulk Band", "Grulk Pipes"}) {
+    SCOPED_TRACE(link);
+    setOnline(false);
+    tapLink(screen, link);
+    setOnline(true);
+    tapRefresh(screen);
+    EXPECT_EQ(page.pageTitle(), "More Games");
+    EXPECT_EQ(arrows(screen), std::make_pair(true, false));
+  }
+  tapArrow(screen, 0);
+  EXPECT_EQ(page.pageTitle(), "Grulk Pipes");
+  EXPECT_EQ(arrows(screen), std::make_pair(true, true));
+  tapArrow(screen, 0);
+  EXPECT_EQ(page.pageTitle(), "More Games");
+  EXPECT_EQ(arrows(screen), std::make_pair(false, true));
+  nav->view()->removeFromSuperview();
+}
+
+// Back and forward move through the history once their page has loaded: one that fails leaves
+// the place where it was, and the arrows with it, so that the same arrow tapped again goes there.
+TEST_F(GameTabTest, AFailedBackOrForwardLeavesThePlaceInTheHistory) {
+  const std::string catalogue = GameWebView::moreGamesAddress(kAppId, GameWebView::currentLanguage());
+  const struct {
+    int segment;
+    std::string address;
+    std::pair<bool, bool> arrowsThen;
+  } cases[] = {{0, catalogue, {false, true}}, {1, fake_.url("/link/moregames/"), {true, false}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.segment);
+    auto nav = gameTabInWindow();
+    auto& screen = *nav->rootViewController();
+    auto& page = *screen.mainWebView();
+    // The catalogue, a game's page, the catalogue by the game page's link (without the frame's
+    // parameters), and back to the game's page.
+    tapLink(screen, "Grulk Pipes");
+    tapLink(screen, "More Games");
+    tapArrow(screen, 0);
+    ASSERT_EQ(page.pageTitle(), "Grulk Pipes");
+    ASSERT_EQ(arrows(screen), std::make_pair(true, true));
+
+    setOnline(false);
+    tapArrow(screen, c.segment);
+    setOnline(true);
+    EXPECT_FALSE(screen.errorMsgView()->isHidden());
+    EXPECT_TRUE(page.canGoBack());
+    EXPECT_TRUE(page.canGoForward());
+    EXPECT_EQ(arrows(screen), std::make_pair(true, true));
+
+    tapArrow(screen, c.segment);
+    EXPECT_EQ(page.request().url, c.address);
+    EXPECT_EQ(page.pageTitle(), "More Games");
+    EXPECT_EQ(arrows(screen), c.arrowsThen);
+    nav->view()->removeFromSuperview();
+  }
 }
 
 TEST_F(GameTabTest, OutsideLinksByPrefixOpenInTheBrowserAndStillLoad) {
