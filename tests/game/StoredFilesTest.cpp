@@ -48,10 +48,10 @@ std::shared_ptr<utilities::ApplicationSetting> settingsStore() {
 std::vector<Store> stores() {
   return {
       {"credentials", [] { return data() / "Credentials" / "credentials.plist"; },
-       [](int n) { ASSERT_TRUE(device::CredentialStore::set("twitter", "authDataGAME", "secret" + std::to_string(n))); },
+       [](int n) { ASSERT_TRUE(device::CredentialStore::set("twitter", "authDataGAME", std::to_string(n))); },
        [] { return device::CredentialStore::get("twitter", "authDataGAME"); }},
       {"user defaults", [] { return data() / "UserDefaults.plist"; },
-       [](int n) { foundation::UserDefaults::standard().setObject("volume", "v" + std::to_string(n)); },
+       [](int n) { foundation::UserDefaults::standard().setObject("volume", std::to_string(n)); },
        []() -> std::optional<std::string> {
          foundation::UserDefaults::standard().reload();
          auto v = foundation::UserDefaults::standard().objectForKey("volume");
