@@ -6,7 +6,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
-#include "platform/foundation/plist.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/foundation/write_batch.h"
 #include "platform/ui/alert_view.h"
 
@@ -43,7 +43,7 @@ std::optional<foundation::Dictionary> readDocument(const std::string& fileName, 
   if (kept != unsaved().documents.end()) return kept->second;
   auto queued = unsaved().queued.find(path->string());
   if (queued != unsaved().queued.end()) return queued->second.second;
-  return foundation::plist::readDictionary(*path, logMissing);
+  return foundation::stored::readDictionary(*path, "game documents", logMissing);
 }
 
 foundation::Dictionary readDocumentDictionary(const std::string& fileName) {
@@ -55,7 +55,7 @@ bool writeDocumentDictionary(const std::string& fileName, const foundation::Dict
   if (!path) return false;  // not a plain file name: the caller's fault, not the folder's
   // A write of the same file still with the writer must not land after this one.
   if (unsaved().queued.count(path->string())) finishDocumentWrites();
-  if (foundation::plist::writeFile(*path, foundation::Value(dictionary))) {
+  if (foundation::stored::writeDictionary(*path, dictionary)) {
     unsaved().documents.erase(path->string());
     return true;
   }
@@ -70,10 +70,20 @@ bool writeDocumentDictionaryLater(const std::string& fileName, const foundation:
   auto path = foundation::paths::documentPath(fileName);
   if (!path) return false;
   const std::string key = path->string();
+  auto text = foundation::stored::xml(dictionary, *path);
+  if (!text) {
+    // Refused as a file that could not be read back: kept as a failed write is. A write of it still
+    // on its way no longer decides what the file holds.
+    FLOG("could not write %s; the earlier %s stays, and this one is kept until the game ends", fileName.c_str(), what);
+    unsaved().queued.erase(key);
+    unsaved().documents[key] = dictionary;
+    tellThePlayerOnce();
+    return false;
+  }
   const uint64_t number = ++unsaved().lastWrite;
   unsaved().queued[key] = {number, dictionary};
   foundation::WriteBatch::shared().write(
-      *path, foundation::plist::toXml(foundation::Value(dictionary)),
+      *path, std::move(*text),
       [key, number, fileName, what = std::string(what)](bool written) {
         auto queued = unsaved().queued.find(key);
         if (queued == unsaved().queued.end() || queued->second.first != number) return;  // a newer write decides

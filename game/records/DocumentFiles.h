@@ -4,7 +4,8 @@
 // through these; a name that would not be a single file name in Documents reads as nothing and is
 // never written.
 //
-// A full or read-only data folder must not stop the game: what could not be written is kept in
+// A dictionary that could not be read back (foundation::stored::xml) is not written: it is kept as
+// an unwritten one is. A full or read-only data folder must not stop the game: what could not be written is kept in
 // memory for the rest of the run, so later reads (the play screen's hand-over, scores, unlocks,
 // volumes) see it and play goes on, and the player is told once a run, in an alert, that the game
 // cannot save.
@@ -25,7 +26,8 @@ inline constexpr const char* kCannotSaveMessage =
     "but scores and settings are kept only until the game ends.";
 
 // The dictionary of a documents file (the copy kept in memory when its last write failed); nullopt
-// when it is missing, broken or the name unsafe (`logMissing`: a missing file is logged too).
+// when it is missing, broken or the name unsafe (`logMissing`: a missing file is logged too). A
+// broken file is kept aside under a name of its own (foundation::stored), never written over.
 std::optional<foundation::Dictionary> readDocument(const std::string& fileName, bool logMissing = false);
 // The same, with an empty dictionary for nothing.
 foundation::Dictionary readDocumentDictionary(const std::string& fileName);

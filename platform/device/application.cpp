@@ -2,8 +2,8 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
-#include "platform/foundation/plist.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/stored_dictionary.h"
 
 namespace device {
 
@@ -14,12 +14,11 @@ constexpr const char* kStateFile = "application_state.plist";
 std::filesystem::path statePath() { return foundation::paths::dataDir() / kStateFile; }
 
 foundation::Dictionary readState() {
-  auto state = foundation::plist::readDictionary(statePath());
-  return state ? *state : foundation::Dictionary{};
+  return foundation::stored::readDictionary(statePath(), "application state").value_or(foundation::Dictionary{});
 }
 
 void writeState(const foundation::Dictionary& state) {
-  if (!foundation::plist::writeFile(statePath(), foundation::Value(state)))
+  if (!foundation::stored::writeDictionary(statePath(), state))
     FLOG("could not record the application state in %s", kStateFile);
 }
 

@@ -12,8 +12,8 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
-#include "platform/foundation/plist.h"
 #include "platform/foundation/random.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/foundation/value.h"
 
 namespace device {
@@ -106,17 +106,9 @@ std::optional<std::string> open(const std::string& service, const std::string& a
   return std::string(plain->begin(), plain->end());
 }
 
-// The whole store; empty when there is none (a damaged one is logged).
-Dictionary load() {
-  std::error_code ec;
-  if (!fs::exists(filePath(), ec)) return {};
-  auto read = foundation::plist::readDictionary(filePath());
-  if (!read) {
-    FLOG("credential store: %s cannot be read; it counts as empty", filePath().filename().c_str());
-    return {};
-  }
-  return *read;
-}
+// The whole store; empty when there is none. A damaged one is kept aside, so that the next save
+// does not write over the entries it may still hold.
+Dictionary load() { return foundation::stored::readDictionary(filePath(), "credential store").value_or(Dictionary{}); }
 
 bool save(const Dictionary& store) {
   std::error_code ec;
@@ -126,7 +118,7 @@ bool save(const Dictionary& store) {
     FLOG("credential store: the folder cannot be made private");
     return false;
   }
-  if (!foundation::plist::writeFile(filePath(), Value(store))) {
+  if (!foundation::stored::writeDictionary(filePath(), store)) {
     FLOG("credential store: the file cannot be written");
     return false;
   }

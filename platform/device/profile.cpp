@@ -77,6 +77,8 @@ std::string DeviceProfile::identifier() const {
     std::string kept = readTrimmed(path);
     if (isIdentifier(kept)) return kept;
     log::logf("device identifier file %s is damaged; making a new identifier", path.string().c_str());
+    // What was sealed under the old identifier opens only with it: the file is kept for a person.
+    files::keepAside(path, "device identifier");
   }
   uint8_t bytes[kIdentifierBytes];
   if (!Random::secureBytes(bytes, sizeof bytes)) {

@@ -9,7 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <utility>
+#include <vector>
 
+#include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 
 namespace foundation::files {
@@ -22,12 +26,22 @@ std::optional<std::string> read(const std::filesystem::path& path) {
   struct stat st {};
   size_t expected = 0;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = size_t(st.st_size);
+  auto refuse = [&] {
+    ::close(fd);
+    log::logf("%s refused: larger than %zu bytes, it is taken for a damaged file", path.string().c_str(),
+              kMaxReadBytes);
+    return std::nullopt;
+  };
+  if (expected > kMaxReadBytes) return refuse();
   // One byte more than the size, so that the end is seen without another turn; files the system
-  // makes up as they are read (size 0) grow the buffer as they go.
+  // makes up as they are read (size 0) grow the buffer as they go, up to the same bound.
   std::string out(std::max<size_t>(expected + 1, 4096), '\0');
   size_t used = 0;
   for (;;) {
-    if (used == out.size()) out.resize(out.size() * 2);
+    if (used == out.size()) {
+      if (used > kMaxReadBytes) return refuse();
+      out.resize(std::min(out.size() * 2, kMaxReadBytes + 1));
+    }
     const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -112,6 +126,92 @@ size_t removeStaleTemporaries(const std::filesystem::path& dir) {
     if (std::filesystem::remove(it->path(), removeError)) ++removed;
   }
   return removed;
+}
+
+namespace {
+
+// A kept copy's place among the others of its file: its stamp, then its number (1 for none);
+// nullopt for any other name.
+std::optional<std::pair<std::string, unsigned long>> keptCopyOrder(std::string_view name, std::string_view prefix) {
+  constexpr size_t kStamp = 15;  // "yyyymmdd-hhmmss"
+  if (name.size() < prefix.size() + kStamp || name.substr(0, prefix.size()) != prefix) return std::nullopt;
+  const std::string_view rest = name.substr(prefix.size());
+  for (size_t i = 0; i < kStamp; ++i)
+    if (i == 8 ? rest[i] != '-' : !std::isdigit(static_cast<unsigned char>(rest[i]))) return std::nullopt;
+  unsigned long number = 1;
+  if (rest.size() > kStamp) {
+    const std::string_view digits = rest.substr(kStamp + 1);
+    if (rest[kStamp] != '-' || digits.empty() || digits.size() > 9) return std::nullopt;
+    number = 0;
+    for (char c : digits) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+      number = number * 10 + unsigned(c - '0');
+    }
+  }
+  return std::make_pair(std::string(rest.substr(0, kStamp)), number);
+}
+
+}  // namespace
+
+std::optional<std::string> setAside(const std::filesystem::path& path, bool keepInPlace) {
+  namespace fs = std::filesystem;
+  const std::time_t now = std::time_t(Clocks::wall().now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string prefix = path.filename().string() + ".unreadable-";
+
+  // The copies kept before, oldest first; the new one is numbered after those of the same second,
+  // so that the order of the names is the order they were kept in.
+  std::vector<std::pair<std::pair<std::string, unsigned long>, fs::path>> kept;
+  unsigned long number = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    auto order = keptCopyOrder(name, prefix);
+    if (!order) continue;
+    if (order->first == stamp) number = std::max(number, order->second);
+    kept.emplace_back(std::move(*order), it->path());
+  }
+  std::sort(kept.begin(), kept.end());
+  const std::string name = prefix + stamp + (number == 0 ? "" : "-" + std::to_string(number + 1));
+  const fs::path to = dir / name;
+  if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) return std::nullopt;
+  ec.clear();
+  if (keepInPlace) {
+    // A second name for the same file; where the disk has none, a copy.
+    fs::create_hard_link(path, to, ec);
+    if (ec) {
+      ec.clear();
+      fs::copy_file(path, to, fs::copy_options::none, ec);
+    }
+  } else {
+    fs::rename(path, to, ec);
+  }
+  if (ec) {
+    log::logf("%s cannot be kept as %s: %s", path.string().c_str(), name.c_str(), ec.message().c_str());
+    return std::nullopt;
+  }
+  // Only the newest copies stay. What cannot be removed (something the program did not put there,
+  // a folder that is not empty) stays as it is.
+  for (size_t i = 0; i + kKeptAsideCopies < kept.size() + 1; ++i) {
+    std::error_code removeError;
+    fs::remove(kept[i].second, removeError);
+  }
+  return name;
+}
+
+bool keepAside(const std::filesystem::path& path, const char* what) {
+  const std::string file = path.filename().string();
+  if (auto name = setAside(path)) {
+    log::logf("%s: %s cannot be read or was refused; it is kept as %s and counts as empty", what, file.c_str(),
+              name->c_str());
+    return true;
+  }
+  log::logf("%s: %s cannot be read or was refused, and cannot be kept aside", what, file.c_str());
+  return false;
 }
 
 bool isSafeFileName(std::string_view name) {

@@ -9,8 +9,28 @@
 
 namespace foundation::files {
 
-// The file's bytes, or nullopt when it cannot be read.
+// The most bytes a file is read whole with. The largest file the program writes (its scores
+// reports after years of play, the settings store) stays under a few megabytes; a larger one is
+// damaged or crafted, and reading it would cost its size in memory at every start.
+inline constexpr size_t kMaxReadBytes = size_t(64) << 20;
+
+// The file's bytes, or nullopt when it cannot be read or is larger than kMaxReadBytes (refused as
+// damaged, logged, and not read).
 std::optional<std::string> read(const std::filesystem::path& path);
+
+// How many copies of one stored file setAside keeps.
+inline constexpr size_t kKeptAsideCopies = 3;
+// Keeps a stored file that cannot be read, or whose contents were refused, out of its store's
+// way without losing it: renamed, in its folder, to "<name>.unreadable-<UTC yyyymmdd-hhmmss>"
+// ("-2", "-3"... after it when a copy of the same second is there), so that the store starts from
+// empty and its next save writes a fresh file beside the kept one. Only the newest
+// kKeptAsideCopies copies of a file stay (the oldest are removed), so that a file damaged at every
+// start cannot fill the disk. With `keepInPlace` the kept copy is a second link to the file (or a
+// copy), which stays at `path` too. The kept name, or nullopt when it could not be kept.
+std::optional<std::string> setAside(const std::filesystem::path& path, bool keepInPlace = false);
+// setAside with the log line a store's damaged file gets ("<what>: <file> cannot be read or was
+// refused; it is kept as <name> and counts as empty"). True when the file was kept aside.
+bool keepAside(const std::filesystem::path& path, const char* what);
 // Writes to a temporary file in the same folder, flushes it and renames it over `path`.
 // On any failure the old file (if any) is left as it was and false is returned. The file is the
 // owner's alone unless `mode` says otherwise: what the program keeps (settings, keys, records) is

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
-#include "platform/foundation/plist.h"
+#include "platform/foundation/stored_dictionary.h"
 
 namespace foundation {
 
@@ -19,8 +19,8 @@ void UserDefaults::load() {
   loaded_ = true;
   loadedFrom_ = path;
   values_.clear();
-  // readDictionary logs a malformed or wrongly rooted file; a missing one is simply empty
-  if (auto d = plist::readDictionary(path)) values_ = std::move(*d);
+  // a missing file is simply empty; a damaged one is kept aside and empty too
+  if (auto d = stored::readDictionary(path, "user defaults")) values_ = std::move(*d);
 }
 
 Value UserDefaults::objectForKey(const std::string& key) {
@@ -43,7 +43,7 @@ void UserDefaults::removeObjectForKey(const std::string& key) { setObject(key, V
 
 bool UserDefaults::synchronize() {
   load();
-  if (!plist::writeFile(loadedFrom_, Value(values_))) {
+  if (!stored::writeDictionary(loadedFrom_, values_)) {
     log::logf("user defaults could not be saved to %s", loadedFrom_.string().c_str());
     return false;
   }

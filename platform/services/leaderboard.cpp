@@ -6,6 +6,7 @@
 #include "platform/foundation/plist.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/foundation/write_batch.h"
 
 namespace services {
@@ -22,7 +23,7 @@ foundation::Dictionary recordedReports() {
   if (auto bytes = foundation::WriteBatch::shared().pending(scoresPath())) {
     if (auto value = foundation::plist::parse(*bytes); value && value->isDictionary()) file = *value->asDictionary();
   } else {
-    file = foundation::plist::readDictionary(scoresPath());
+    file = foundation::stored::readDictionary(scoresPath(), "score reports");
   }
   return file ? *file : foundation::Dictionary{};
 }
@@ -59,9 +60,16 @@ void Leaderboard::reportScore(const std::string& category, int64_t value, std::f
       {"value", static_cast<long long>(value)},
       {"date", foundation::Clocks::wall().now()},  // a real: XML dates keep whole seconds only
   });
+  auto text = foundation::stored::xml(root, scoresPath());
+  if (!text) {
+    // a file that could not be read back: the reports recorded so far stay
+    FLOG("could not record the score report for %s", category.c_str());
+    if (done) foundation::RunLoop::main().post([done = std::move(done)] { done(false); });
+    return;
+  }
   // Reports come while a screen is being built: the writer thread takes the disk's time.
   foundation::WriteBatch::shared().write(
-      scoresPath(), foundation::plist::toXml(foundation::Value(root)),
+      scoresPath(), std::move(*text),
       [category, done = std::move(done)](bool written) {
         if (!written) FLOG("could not record the score report for %s", category.c_str());
         if (done) done(written);

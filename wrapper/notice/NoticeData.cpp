@@ -45,6 +45,8 @@ std::shared_ptr<NoticeData> NoticeData::initNoticeData() {
   for (const auto& required : kRequired) {
     if (!object || !object->count(required.key)) {
       FLOG("%s", required.message);
+      // kept for a person to look at; the next save writes a fresh file beside it
+      foundation::files::keepAside(*path, "notice data");
       return data;
     }
   }

@@ -1,12 +1,10 @@
 #include "wrapper/utilities/application_setting.h"
 
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/device/profile.h"
-#include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/text.h"
@@ -118,6 +116,37 @@ struct XmlReader : foundation::XMLParserDelegate {
   }
 };
 
+// What the reader refuses is not written: a value longer than the longest text it reads, or a
+// store whose file would be larger than a stored file is read with. The sealed container adds its
+// header and at most a block of padding to the XML.
+constexpr size_t kContainerBytes = 48;
+
+bool valueReadsBack(const std::string& value, const std::string& fileName) {
+  if (value.size() <= foundation::XMLLimits::kMaxTextRun) return true;
+  FLOG("a settings value of %zu bytes was refused: \"%s\" could not be read back with it (at most %zu)", value.size(),
+       fileName.c_str(), foundation::XMLLimits::kMaxTextRun);
+  return false;
+}
+
+bool storeReadsBack(const std::map<std::string, std::string>& contents, const std::string& fileName) {
+  const size_t bytes = ApplicationSetting::xmlText(contents).size() + kContainerBytes;
+  if (bytes <= foundation::files::kMaxReadBytes) return true;
+  FLOG("settings for \"%s\" refused: a file of %zu bytes could not be read back (at most %zu)", fileName.c_str(),
+       bytes, foundation::files::kMaxReadBytes);
+  return false;
+}
+
+// Something the read refuses whatever the key: a folder or other non-file in the file's place, or
+// a file larger than any the stores write. It is damaged like a file that does not open.
+bool isRefusedByTheRead(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (!std::filesystem::exists(status)) return false;
+  if (!std::filesystem::is_regular_file(status)) return true;
+  const auto size = std::filesystem::file_size(path, ec);
+  return !ec && size > foundation::files::kMaxReadBytes;
+}
+
 std::shared_ptr<ApplicationSetting>& processSlot() {
   static std::shared_ptr<ApplicationSetting> store;
   return store;
@@ -169,8 +198,16 @@ bool ApplicationSetting::setAttribute_value(const std::optional<std::string>& ke
     FLOG("a settings value that XML cannot carry was refused");
     return false;
   }
+  if (!valueReadsBack(*value, fileName_)) return false;
   if (refuseWhileReadOnly("a change")) return false;
+  std::optional<std::string> previous;
+  if (auto it = conf_.find(*key); it != conf_.end()) previous = std::move(it->second);
   conf_[*key] = *value;
+  if (!storeReadsBack(conf_, fileName_)) {
+    if (previous) conf_[*key] = std::move(*previous);
+    else conf_.erase(*key);
+    return false;
+  }
   return save();
 }
 
@@ -191,9 +228,11 @@ bool AdditionalInformation::replaceAllAttributes(const std::map<std::string, std
   if (refuseWhileReadOnly("a change")) return false;
   std::map<std::string, std::string> kept;
   for (const auto& [key, value] : contents) {
+    if (!valueReadsBack(value, fileName_)) return false;
     if (isElementName(key) && isXmlText(value)) kept.emplace(key, value);
     else FLOG("an entry that XML cannot carry was left out of \"%s\"", fileName_.c_str());
   }
+  if (!storeReadsBack(kept, fileName_)) return false;
   kept.swap(conf_);
   if (save()) return true;
   conf_.swap(kept);
@@ -267,7 +306,7 @@ bool ApplicationSetting::save() {
     foundation::WriteBatch::shared().flush();
     std::error_code ec;
     if (std::filesystem::exists(path, ec) || ec) {
-      std::optional<std::string> aside = setAside(path, /*keepInPlace=*/true);
+      std::optional<std::string> aside = foundation::files::setAside(path, /*keepInPlace=*/true);
       if (!aside) {
         FLOG("settings file \"%s\" not saved: the file it replaces could not be set aside", fileName_.c_str());
         return false;
@@ -322,12 +361,12 @@ bool ApplicationSetting::reopenWithKey(const std::optional<std::string>& keyText
   bool stored = false;
   std::optional<std::string> bytes = storedBytes(path, stored);
   if (!stored) return true;
-  if (!bytes) {
+  if (!bytes && !isRefusedByTheRead(path)) {
     readOnly_ = true;
     FLOG("settings file \"%s\" cannot be read; the settings stay read-only for this run", fileName_.c_str());
     return false;
   }
-  if (parse(*bytes)) return true;
+  if (bytes && parse(*bytes)) return true;
   conf_.clear();
   readOnly_ = false;
   setAsideOnSave_ = true;
@@ -353,35 +392,6 @@ bool ApplicationSetting::parse(std::string_view sealed) {
   return true;
 }
 
-std::optional<std::string> ApplicationSetting::setAside(const std::string& path, bool keepInPlace) const {
-  const std::time_t now = std::time_t(foundation::Clocks::wall().now());
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-  const std::filesystem::path from(path);
-  const std::string base = from.filename().string() + ".unreadable-" + stamp;
-  std::error_code ec;
-  for (int n = 1; n < 100; ++n) {
-    std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-    std::filesystem::path to = from.parent_path() / name;
-    if (std::filesystem::exists(to, ec) || ec) continue;
-    if (keepInPlace) {
-      // A second name for the same file; where the disk has none, a copy.
-      std::filesystem::create_hard_link(from, to, ec);
-      if (!ec) return name;
-      if (std::filesystem::exists(to, ec) || ec) continue;
-      std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec);
-      if (ec) return std::nullopt;
-      return name;
-    }
-    std::filesystem::rename(from, to, ec);
-    if (ec) return std::nullopt;
-    return name;
-  }
-  return std::nullopt;
-}
-
 bool ApplicationSetting::load() {
   const std::string path = filePath();
   if (path.empty()) return false;
@@ -389,9 +399,10 @@ bool ApplicationSetting::load() {
   std::optional<std::string> bytes = storedBytes(path, stored);
   if (!stored) return true;
   if (bytes && parse(*bytes)) return true;
-  if (bytes && setsAsideUnopenableFile_) {
+  const bool damaged = bytes || isRefusedByTheRead(path);
+  if (damaged && setsAsideUnopenableFile_) {
     foundation::WriteBatch::shared().flush();  // what is set aside is the file as it was last written
-    if (std::optional<std::string> aside = setAside(path)) {
+    if (std::optional<std::string> aside = foundation::files::setAside(path)) {
       readOnly_ = false;
       FLOG("settings file \"%s\" cannot be opened (wrong key or damaged); it is kept as \"%s\" and the "
            "settings start afresh",
@@ -401,7 +412,7 @@ bool ApplicationSetting::load() {
   }
   readOnly_ = true;
   FLOG("settings file \"%s\" %s; it is left as it is and the settings stay read-only for this run",
-       fileName_.c_str(), bytes ? "cannot be opened (wrong key or damaged)" : "cannot be read");
+       fileName_.c_str(), damaged ? "cannot be opened (wrong key or damaged)" : "cannot be read");
   return false;
 }
 

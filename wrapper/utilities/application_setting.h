@@ -13,8 +13,12 @@
 // instead stays read-only until a container is read successfully (load or parse) or its owner
 // opens it again under the logged-in user's key (reopenWithKey); a file that key cannot open either
 // is moved aside, as the application's store does it, by the next save, which writes the store
-// whole. A file that cannot be read at all (an I/O error) leaves either store read-only for the
-// run. Saves replace the file atomically and owner-only, so a failed save keeps the previous file.
+// whole. A file larger than a stored file is read with (files::kMaxReadBytes), or a folder or other
+// non-file in the file's place, is a damaged file too. A
+// file that cannot be read at all (an I/O error) leaves either store read-only for the run. Only
+// the newest few copies set aside of a file are kept (files::setAside). Saves replace the file
+// atomically and owner-only, so a failed save keeps the previous file; what the reader would
+// refuse (a value longer than its longest text, a file larger than it reads) is never saved.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,8 +49,9 @@ class ApplicationSetting {
 
   std::optional<std::string> getAttribute(const std::optional<std::string>& key) const;
   // Stores the value and saves; false for a missing key or value, for a key that is not an XML
-  // element name or a value that XML cannot carry (nothing is stored then), while read-only, or
-  // when the save fails.
+  // element name, a value that XML cannot carry or that the reader would refuse (longer than
+  // XMLLimits::kMaxTextRun, or making the file too large to read; nothing is stored then, logged),
+  // while read-only, or when the save fails.
   bool setAttribute_value(const std::optional<std::string>& key, const std::optional<std::string>& value);
   // Removes the key (an absent key is fine) and saves.
   bool removeAttribute(const std::optional<std::string>& key);
@@ -107,9 +112,6 @@ class ApplicationSetting {
   std::optional<std::string> getDecryptionKey() const { return makeKey(); }
   std::optional<std::string> encode(std::string_view plain) const;
   std::optional<std::string> decode(std::string_view sealed) const;
-  // Renames the file at `path` to a dated name beside it; that name, or nullopt. With
-  // `keepInPlace` the dated name is a second link and the file stays at `path` as well.
-  std::optional<std::string> setAside(const std::string& path, bool keepInPlace = false) const;
   // The file's bytes as the last save left them (a write still on its way, or the disk's);
   // `stored` tells whether there is a file at all.
   static std::optional<std::string> storedBytes(const std::string& path, bool& stored);
@@ -129,8 +131,9 @@ class AdditionalInformation : public ApplicationSetting {
   bool removeAllAttribute();
   // Replaces the whole store with `contents` and saves once, so that the file never holds a mix of
   // old and new entries. Entries whose key is not an XML element name or whose value XML cannot
-  // carry are left out (logged). False while read-only or when the save fails; the store then
-  // keeps what it held.
+  // carry are left out (logged). False while read-only, when a value or the whole would be refused
+  // by the reader (as setAttribute_value says; logged) or when the save fails; the store then keeps
+  // what it held.
   bool replaceAllAttributes(const std::map<std::string, std::string>& contents);
 
  protected:

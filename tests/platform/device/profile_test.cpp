@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(DeviceProfile, IdentifierIsMadeOnceAndKept) {
   EXPECT_EQ(*files::read(dir.data() / "device_id"), id + "\n");
 }
 
-TEST(DeviceProfile, ADamagedIdentifierFileIsReplacedWithALogLine) {
+TEST(DeviceProfile, ADamagedIdentifierFileIsKeptAsideAndReplacedWithALogLine) {
   TempDataDir dir;
   for (const char* damaged : {"", "short", "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"}) {
     dir.write("device_id", damaged);
@@ -38,6 +39,10 @@ TEST(DeviceProfile, ADamagedIdentifierFileIsReplacedWithALogLine) {
     EXPECT_EQ(id.size(), 40u);
     EXPECT_TRUE(capture.contains("damaged")) << damaged;
     EXPECT_EQ(DeviceProfile().identifier(), id);
+    size_t kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.data()))
+      if (e.path().filename().string().rfind("device_id.unreadable-", 0) == 0 && files::read(e.path()) == damaged) ++kept;
+    EXPECT_EQ(kept, 1u) << damaged;
   }
 }
 

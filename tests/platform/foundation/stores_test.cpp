@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
@@ -40,17 +41,40 @@ TEST(UserDefaults, KeepsValuesInAPropertyListInTheDataFolder) {
   EXPECT_TRUE(defaults.objectForKey("gone").isNull());
 }
 
-TEST(UserDefaults, AMalformedFileReadsAsEmptyAndIsNotTouchedByTheRead) {
+TEST(UserDefaults, AMalformedFileReadsAsEmptyAndIsKeptAside) {
   const std::string bomb =
       *files::read(std::filesystem::path(GRULK_FIXTURES_DIR) / "foundation" / "plist_bomb_dictionaries.plist");
   for (const std::string& bytes : {std::string("<plist><dict><key>a</key>"), bomb}) {
     TempDataDir dir;
+    Clocks::useManual(1765703700);  // 2025-12-14 09:15:00 UTC
     auto path = dir.write("UserDefaults.plist", bytes);
     log::Capture capture;
     EXPECT_TRUE(UserDefaults::standard().objectForKey("a").isNull());
     EXPECT_TRUE(capture.contains("malformed"));
-    EXPECT_EQ(*files::read(path), bytes);
+    const auto kept = dir.data() / "UserDefaults.plist.unreadable-20251214-091500";
+    EXPECT_TRUE(capture.contains(kept.filename().string()));
+    EXPECT_EQ(*files::read(kept), bytes);
+    UserDefaults::standard().setObject("a", 1);
+    EXPECT_EQ(*files::read(kept), bytes);
+    EXPECT_EQ(plist::readDictionary(path), (Dictionary{{"a", 1}}));
+    Clocks::reset();
   }
+}
+
+// What the reader would refuse is not written: the file keeps the values it had.
+TEST(UserDefaults, AValueThatCouldNotBeReadBackIsNotWritten) {
+  TempDataDir dir;
+  auto& defaults = UserDefaults::standard();
+  defaults.setObject("name", "grulk");
+  const std::string before = *files::read(UserDefaults::filePath());
+  log::Capture capture;
+  defaults.setObject("many", Array(plist::kMaxBinaryNodes, Value(1)));
+  EXPECT_FALSE(defaults.synchronize());
+  EXPECT_TRUE(capture.contains("could not be read back"));
+  EXPECT_EQ(*files::read(UserDefaults::filePath()), before);
+  defaults.setObject("many", Value());
+  defaults.reload();
+  EXPECT_EQ(defaults.objectForKey("name").stringValue(), "grulk");
 }
 
 // A start puts the data folder in order: the temporary files of writes a kill cut short go (and
@@ -294,4 +318,20 @@ TEST(Files, ReadGivesTheWholeFileOrNone) {
   EXPECT_NE(status->find("Name:"), std::string::npos);
   EXPECT_EQ(files::read(dir.data() / "missing"), std::nullopt);
   EXPECT_EQ(files::read(dir.data()), std::nullopt);  // a folder
+}
+
+// A file larger than any the program writes is refused as a damaged one, without being read; one
+// of the largest size allowed is read whole.
+TEST(Files, ReadRefusesAFileOverTheBound) {
+  TempDataDir dir;
+  const auto path = dir.write("large", "");
+  ASSERT_EQ(::truncate(path.c_str(), off_t(files::kMaxReadBytes)), 0);  // sparse
+  auto bytes = files::read(path);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->size(), files::kMaxReadBytes);
+  bytes.reset();
+  ASSERT_EQ(::truncate(path.c_str(), off_t(files::kMaxReadBytes + 1)), 0);
+  log::Capture capture;
+  EXPECT_EQ(files::read(path), std::nullopt);
+  EXPECT_TRUE(capture.contains("refused"));
 }

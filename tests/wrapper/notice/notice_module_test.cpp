@@ -220,13 +220,19 @@ TEST_F(NoticeTest, DamagedSavedFilesLogTheFirstMissingKeyAndReset) {
     writeSaved(c.text);
     foundation::log::Capture capture;
     auto data = NoticeData::initNoticeData();
-    ASSERT_EQ(capture.lines().size(), 1u);
+    ASSERT_EQ(capture.lines().size(), 2u);
     EXPECT_NE(capture.lines()[0].find(c.message), std::string::npos);
     EXPECT_FALSE(data->getDate());
     EXPECT_TRUE(data->shouldOpen());
     EXPECT_EQ(data->getPid(), 0u);
-    // Reading never changes the file.
-    EXPECT_EQ(savedFile(), c.text);
+    // The file is kept aside as it was, and the next save does not touch it.
+    const std::string& kept = capture.lines()[1];
+    const size_t at = kept.find("Ovn_Notice.dat.unreadable-");
+    ASSERT_NE(at, std::string::npos) << kept;
+    const auto keptPath = dir_.documents() / kept.substr(at, kept.find(' ', at) - at);
+    EXPECT_EQ(foundation::files::read(keptPath), c.text);
+    EXPECT_TRUE(data->saveNoticeData());
+    EXPECT_EQ(foundation::files::read(keptPath), c.text);
   }
 }
 

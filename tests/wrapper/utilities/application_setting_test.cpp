@@ -12,6 +12,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/write_batch.h"
+#include "platform/foundation/xml_parser.h"
 #include "support/temp_dir.h"
 #include "wrapper/utilities/aes_container.h"
 #include "wrapper/utilities/application_setting.h"
@@ -179,6 +180,51 @@ TEST_F(ApplicationSettingTest, UnopenableFilesAreKeptAsideUnderNamesOfTheirOwn) 
   }
   EXPECT_TRUE(capture.contains("XML document refused: a document type with declarations of its own"));
   EXPECT_TRUE(capture.contains("XML document refused: nested deeper than 32"));
+  // only the newest copies stay, each as it was kept
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const bool kept = i + foundation::files::kKeptAsideCopies >= std::size(cases);
+    EXPECT_EQ(std::filesystem::exists(dirs.documents() / names[i]), kept) << names[i];
+    if (kept) EXPECT_EQ(fileBytes(dirs.documents() / names[i]), cases[i]);
+  }
+}
+
+// What the reader would refuse is refused when it is set: a value longer than the longest text the
+// XML reader takes. The file keeps its other values and opens at the next start; a value of the
+// longest length, escapes and all, is stored and read back.
+TEST_F(ApplicationSettingTest, AValueTheReaderWouldRefuseIsRefusedWhenItIsSet) {
+  constexpr size_t kLongest = foundation::XMLLimits::kMaxTextRun;
+  const std::string longest = std::string(kLongest - 3, 'a') + "&<\r";
+  auto store = started();
+  ASSERT_TRUE(store->setAttribute_value("sessionKey", "s"));
+  ASSERT_TRUE(store->setAttribute_value("longest", longest));
+  const std::string before = fileBytes(confPath());
+  foundation::log::Capture capture;
+  EXPECT_FALSE(store->setAttribute_value("longest", std::string(5 << 20, 'b')));
+  EXPECT_FALSE(store->setAttribute_value("other", std::string(kLongest + 1, 'c')));
+  utilities::ApplicationSetting::setProcessStore(store);
+  EXPECT_EQ(OV_utilAttributeSet("other", std::string(5 << 20, 'c').c_str()), -1);
+  utilities::ApplicationSetting::setProcessStore(nullptr);
+  EXPECT_TRUE(capture.contains("settings value of 5242880 bytes was refused"));
+  EXPECT_EQ(fileBytes(confPath()), before);
+  EXPECT_EQ(store->getAttribute("longest"), longest);
+  EXPECT_EQ(store->getAttribute("other"), std::nullopt);
+
+  auto next = started();
+  EXPECT_FALSE(next->isReadOnly());
+  EXPECT_EQ(next->getAttribute("sessionKey"), "s");
+  EXPECT_EQ(next->getAttribute("longest"), longest);
+
+  // A whole replacement with such a value is refused, and the store keeps what it held.
+  auto cache = utilities::AdditionalInformation::create(std::string("cache.conf"));
+  cache->setKeyForKey(std::string("bo"));
+  ASSERT_TRUE(cache->replaceAllAttributes({{"uid_1", "Ann"}}));
+  const std::map<std::string, std::string> held{{"uid_1", "Ann"}};
+  EXPECT_FALSE(cache->replaceAllAttributes({{"uid_1", "Bob"}, {"uid_2", std::string(5 << 20, 'x')}}));
+  EXPECT_EQ(cache->contents(), held);
+  auto reopened = utilities::AdditionalInformation::create(std::string("cache.conf"));
+  reopened->setKeyForKey(std::string("bo"));
+  EXPECT_TRUE(reopened->load());
+  EXPECT_EQ(reopened->contents(), held);
 }
 
 // The settings store holds the service's session key, and its key comes from the device
