@@ -123,7 +123,9 @@ void pngFree(png_structp, png_voidp p) { std::free(p); }
 // that what the engine draws is the same): 16-bit samples cut to 8, small samples unpacked to a
 // byte, grey expanded to 8 bits, grey with alpha turned RGBA; a palette with exactly one
 // transparent entry (the others opaque) keeps its palette and makes that entry the colour key,
-// other palettes with tRNS become RGBA; the tRNS colour of others is the colour key.
+// other palettes with tRNS become RGBA; the tRNS colour of RGB is the colour key. Grey with a
+// transparent value becomes RGBA too, that value clear and every other opaque: its grey and alpha
+// bytes have no surface of their own (one of 16 bits without masks is taken for RGB565).
 // Only plain locals between the jump's setting and a jump back; what outlives it is in `job`.
 bool pngRun(png_structp png, png_infop info, PngJob& job) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -151,7 +153,9 @@ bool pngRun(png_structp png, png_infop info, PngJob& job) {
   if (colourType == PNG_COLOR_TYPE_GRAY) png_set_expand(png);
   int key = -1;
   png_color_16p transparent = nullptr;
-  if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+  // png_set_expand above makes grey's transparent value an alpha channel (compared at full depth).
+  const bool clearGrey = colourType == PNG_COLOR_TYPE_GRAY && png_get_valid(png, info, PNG_INFO_tRNS);
+  if (!clearGrey && png_get_valid(png, info, PNG_INFO_tRNS)) {
     png_bytep alphas = nullptr;
     int count = 0;
     png_get_tRNS(png, info, &alphas, &count, &transparent);
@@ -167,7 +171,7 @@ bool pngRun(png_structp png, png_infop info, PngJob& job) {
       key = 0;
     }
   }
-  if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA || clearGrey) png_set_gray_to_rgb(png);
   png_read_update_info(png, info);
   png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
   const int channels = png_get_channels(png, info);

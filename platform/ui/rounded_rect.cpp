@@ -93,11 +93,13 @@ void DrawContext::strokeRoundedRect(const Rect& rect, float radius, Color color,
   if (color.a == 0 || width <= 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
   radius = std::max(0.0f, std::min({radius, rect.size.width / 2, rect.size.height / 2}));
   // A band narrower than a pixel (a 1-point border at the phone's upright 2/3) could fall between
-  // the pixel centres that decide what is filled, and show in broken pieces: it is drawn a pixel
-  // wide at least, so that every side shows whole (a hair over, so that rounding its edges to the
-  // pixels never brings them together).
+  // the pixel centres that decide what is filled, and show in broken pieces: it is drawn one pixel
+  // wide, so that every side shows whole and as thin as the others. Its outer edge goes to the
+  // pixels and its inner edge a whole pixel from there (each rounded on its own, a side whose
+  // edges fall either side of a pixel's middle would be two wide).
   const float t = pixelsAPoint(*this);
-  if (t > 0 && width * t < 1) width = 1.001f / t;
+  const bool hairline = t > 0 && width * t < 1;
+  if (hairline) width = 1 / t;
   const float half = width / 2;
   Rect outer(rect.minX() - half, rect.minY() - half, rect.size.width + width, rect.size.height + width);
   Rect inner(rect.minX() + half, rect.minY() + half, std::max(0.0f, rect.size.width - width),
@@ -111,7 +113,12 @@ void DrawContext::strokeRoundedRect(const Rect& rect, float radius, Color color,
     return a.position.x == b.position.x && a.position.y == b.position.y;
   };
   for (size_t i = 0; i < out.size(); ++i) {
-    const SDL_Vertex o = onPixelCorner(vertex(*this, out[i], color)), n = onPixelCorner(vertex(*this, in[i], color));
+    const SDL_Vertex outer = vertex(*this, out[i], color), inner = vertex(*this, in[i], color);
+    const SDL_Vertex o = onPixelCorner(outer);
+    SDL_Vertex n = onPixelCorner(inner);
+    if (hairline)
+      n.position = {o.position.x + std::round(inner.position.x - outer.position.x),
+                    o.position.y + std::round(inner.position.y - outer.position.y)};
     // A step that moves neither edge (a square corner's points, an arc's within a pixel) would
     // only make triangles of no area.
     if (!vertices.empty() && same(o, vertices[vertices.size() - 2]) && same(n, vertices.back())) continue;

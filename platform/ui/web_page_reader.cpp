@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/foundation/strings.h"
+#include "platform/foundation/text.h"
 
 namespace ui {
 
@@ -160,6 +161,15 @@ constexpr size_t kLongestTag = 64 * 1024;
 // The most of a title's or a link's text kept (a name to show or find a link by, never a page).
 constexpr size_t kLongestName = 4 * 1024;
 
+// The name a title's or a link's kept text reads as: past the most kept, it is cut before the
+// character or entity that would be cut in two (the byte kept past the most tells whether the last
+// character is whole).
+std::string nameOf(std::string_view kept) {
+  if (kept.size() > kLongestName)
+    kept = kept.substr(0, cutBefore(kept, 0, foundation::utf8Prefix(kept, kLongestName).size()));
+  return collapseWhiteSpace(decodeEntities(kept));
+}
+
 }  // namespace
 
 WebPageReader::WebPageReader(std::string html, std::string& text, std::vector<int>& linkAt,
@@ -186,7 +196,7 @@ bool WebPageReader::read(size_t budget) {
   if (!done_) {
     done_ = true;
     finishLine();
-    title_ = collapseWhiteSpace(decodeEntities(titleText_));
+    title_ = nameOf(titleText_);
     // A link left open at the end of the page was never made one.
     for (int& owner : linkAt_)
       if (owner >= int(links_.size())) owner = -1;
@@ -205,10 +215,9 @@ void WebPageReader::addText(const std::string& t) {
 
 void WebPageReader::keepName(std::string& name, const std::string& t) {
   // Decoded in one step when it ends, so what is kept is bounded: a title or a link of megabytes
-  // would be one slice's work; no character or entity is cut in two.
-  if (name.size() >= kLongestName) return;
-  name.append(t, 0, kLongestName - name.size());
-  if (name.size() == kLongestName) name.resize(cutBefore(name, 0, name.size()));
+  // would be one slice's work. One byte more than the most is kept, for nameOf to cut by.
+  if (name.size() > kLongestName) return;
+  name.append(t, 0, kLongestName + 1 - name.size());
 }
 
 void WebPageReader::addToLine(const std::string& t, int owner) {
@@ -385,7 +394,7 @@ void WebPageReader::readTag(std::string_view tag) {
       linkHref_ = attribute(tag, "href");
     } else if (inLink_) {
       inLink_ = false;
-      links_.emplace_back(collapseWhiteSpace(decodeEntities(linkText_)), linkHref_);
+      links_.emplace_back(nameOf(linkText_), linkHref_);
     }
   } else if (name == "p") {
     // A paragraph has the look of its classes until it ends.

@@ -34,7 +34,7 @@ class WebPageReader {
 
  private:
   void addText(const std::string& t);
-  // Adds to a title's or a link's text up to the most kept of one.
+  // Adds to a title's or a link's text up to a byte past the most kept of one (cut where it is read).
   void keepName(std::string& name, const std::string& t);
   void addToLine(const std::string& t, int owner);
   // Decodes the line read so far into the text, a piece at a time as it is read: as the whole

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -82,6 +83,17 @@ std::string gifOfCodes(std::initializer_list<std::pair<unsigned, unsigned>> code
   return gif + char(data.size()) + data + std::string("\x00;", 2);
 }
 
+// A libpng writer that appends what it writes to `out`.
+png_structp pngWriterInto(std::string& out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_set_write_fn(
+      png, &out, [](png_structp p, png_bytep d, size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(d), n);
+      },
+      nullptr);
+  return png;
+}
+
 // A PNG of `w` x `h` written by libpng: colour type, bit depth and interlacing as given, samples
 // varied across the picture, a palette of 16 colours for palette pictures, and `alphas` as its tRNS
 // (palette alphas, or one sample value for a transparent grey or RGB colour); with `ancillary`, a
@@ -89,13 +101,8 @@ std::string gifOfCodes(std::initializer_list<std::pair<unsigned, unsigned>> code
 std::string pngOf(int w, int h, int colourType, int depth, bool interlaced, std::vector<png_byte> alphas = {},
                   bool ancillary = false) {
   std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = pngWriterInto(out);
   png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &out, [](png_structp p, png_bytep d, size_t n) {
-        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(d), n);
-      },
-      nullptr);
   png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, colourType,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -136,6 +143,38 @@ std::string pngOf(int w, int h, int colourType, int depth, bool interlaced, std:
         for (size_t i = 0; i < rowBytes; ++i) row[i] = png_byte(row[i] % most);
       png_write_row(png, row.data());
     }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A grey PNG of `w` x `h` samples of `depth` bits, each sample(x, y), with `transparent` as its
+// transparent value.
+template <typename Sample>
+std::string greyPngOf(int w, int h, int depth, png_uint_16 transparent, Sample sample) {
+  std::string out;
+  png_structp png = pngWriterInto(out);
+  png_infop info = png_create_info_struct(png);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color_16 colour{0, 0, 0, 0, transparent};
+  png_set_tRNS(png, info, nullptr, 0, &colour);
+  png_write_info(png, info);
+  std::vector<png_byte> row((size_t(w) * depth + 7) / 8);
+  for (int y = 0; y < h; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < w; ++x) {
+      const unsigned v = sample(x, y);
+      if (depth == 16) {
+        row[2 * size_t(x)] = png_byte(v >> 8);
+        row[2 * size_t(x) + 1] = png_byte(v);
+      } else {
+        const size_t bit = size_t(x) * depth;  // samples fill each byte from its high bits
+        row[bit / 8] |= png_byte(v << (8 - depth - bit % 8));
+      }
+    }
+    png_write_row(png, row.data());
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
@@ -478,8 +517,8 @@ TEST(PictureDecoder, PicturesLargerThanTheScreenCanUseAreRefusedBeforeDecoding) 
 }
 
 // PNGs and JPEGs decode to the same surfaces as SDL_image made of them, which the engine drew
-// before: every PNG colour type and depth, interlaced or not, with tRNS of every kind; grey, RGB
-// and CMYK JPEGs, baseline and progressive.
+// before: every PNG colour type and depth, interlaced or not, with tRNS of every kind but grey's
+// (below); grey, RGB and CMYK JPEGs, baseline and progressive.
 TEST(PictureDecoder, PicturesDecodeAsSdlImageDecodedThem) {
   struct Case {
     const char* name;
@@ -490,7 +529,6 @@ TEST(PictureDecoder, PicturesDecodeAsSdlImageDecodedThem) {
       {"grey 4 bits", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 4, false)},
       {"grey 8 bits", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 8, false)},
       {"grey 16 bits", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 16, false)},
-      {"grey with a transparent value", pngOf(13, 7, PNG_COLOR_TYPE_GRAY, 8, false, {37})},
       {"grey and alpha", pngOf(13, 7, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false)},
       {"grey and alpha 16 bits", pngOf(13, 7, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false)},
       {"RGB", pngOf(13, 7, PNG_COLOR_TYPE_RGB, 8, false)},
@@ -523,6 +561,44 @@ TEST(PictureDecoder, PicturesDecodeAsSdlImageDecodedThem) {
     expectSameSurface(ours, theirs);
     SDL_FreeSurface(ours);
     SDL_FreeSurface(theirs);
+  }
+}
+
+// Grey with a transparent value decodes to RGBA at every depth: the grey in red, green and blue
+// (widened to 8 bits, or its high byte at 16), clear where the sample is the transparent value
+// (at 16 bits, all 16 of them) and opaque elsewhere.
+TEST(PictureDecoder, GreyWithATransparentValueDecodesToRGBA) {
+  const struct Case {
+    int depth;
+    unsigned transparent;
+  } cases[] = {{1, 1}, {2, 1}, {4, 5}, {8, 37}, {16, 0x1234}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + " bits");
+    const unsigned most = (1u << c.depth) - 1;
+    // Each row steps from the transparent value (at x = 6) by its own amount: at 16 bits the first
+    // row's neighbours differ from it in the low byte alone.
+    const auto sample = [&](int x, int y) { return (c.transparent + unsigned((x - 6) * (y + 1))) & most; };
+    const std::string bytes = greyPngOf(13, 7, c.depth, png_uint_16(c.transparent), sample);
+    SDL_Surface* s = decodePicture(bytes.data(), bytes.size(), "the test picture");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->format->BytesPerPixel, 4);
+    EXPECT_NE(s->format->Amask, 0u);
+    EXPECT_FALSE(SDL_HasColorKey(s));
+    int wrong = 0;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        Uint32 pixel;
+        std::memcpy(&pixel, static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch + size_t(x) * 4, 4);
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
+        const unsigned v = sample(x, y), grey = c.depth == 16 ? v >> 8 : v * 255 / most;
+        const unsigned alpha = v == c.transparent ? 0 : 255;
+        if ((r != grey || g != grey || b != grey || a != alpha) && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << " of " << v << " is " << int(r) << "," << int(g) << ","
+                        << int(b) << "," << int(a) << ", not " << grey << " with alpha " << alpha;
+      }
+    EXPECT_EQ(wrong, 0);
+    SDL_FreeSurface(s);
   }
 }
 

@@ -779,6 +779,27 @@ TEST_F(WebViewTest, ALongTagCommentOrScriptIsReadASliceATurn) {
   EXPECT_GT(page.text.size(), 800000u);
 }
 
+// A title's or a link's name keeps at most 4 KiB: a character across the cut (2, 3 or 4 bytes) is
+// left out whole, one that ends on it is kept, also when the link's text comes in pieces.
+TEST_F(WebViewTest, ANameCutAtItsMostKeepsOnlyWholeCharacters) {
+  const std::string characters[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x8e\xb5"};
+  for (const std::string& c : characters)
+    for (size_t before = 1; before <= c.size(); ++before) {
+      SCOPED_TRACE(std::to_string(c.size()) + " bytes, " + std::to_string(before) + " of them before the cut");
+      const std::string lead(4096 - before, 'a');
+      const std::string kept = before == c.size() ? lead + c : lead;
+      const WebView::Page page = WebView::parseHTML("<title>" + lead + c + "after</title><a href=/x>" + lead + "<b>" +
+                                                    c + "</b>after</a>");
+      // All but the last bytes are the lead's: its length and its end tell the name.
+      const auto end = [](const std::string& s) { return s.substr(s.size() - std::min<size_t>(s.size(), 6)); };
+      EXPECT_EQ(page.title.size(), kept.size());
+      EXPECT_EQ(end(page.title), end(kept));
+      ASSERT_EQ(page.links.size(), 1u);
+      EXPECT_EQ(page.links[0].first.size(), kept.size());
+      EXPECT_EQ(end(page.links[0].first), end(kept));
+    }
+}
+
 // Bytes that follow no first byte of a character are read where the turn's slice ends: a page
 // of them still finishes loading.
 TEST_F(WebViewTest, ARunOfStrayContinuationBytesIsReadToItsEnd) {

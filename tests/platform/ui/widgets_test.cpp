@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -278,25 +280,31 @@ struct UprightScreen {
 constexpr UprightScreen kUprightScreens[] = {{"phone", 2.0f / 3, (480 - 320 * 2.0f / 3) / 2},
                                              {"tablet", 5.0f / 12, (480 - 1024 * 5.0f / 12) / 2}};
 
-// Calls draw(screen, pixelsAPoint, rect, renderer, toFrame) for each rectangle on each upright
-// screen, in memory and in a window of two pixels a point, each time on a renderer of the game
-// frame cleared to black, with the transform from the screen's points to the frame's.
+// Calls draw(screen, pixelsAPoint, index, rect, renderer, toFrame) for each rectangle (rects[index])
+// on each upright screen, in memory and in a window of two pixels a point, each time on a renderer
+// of the game frame cleared to black, with the transform from the screen's points to the frame's.
+// With `steps` above 1 each rectangle is also moved right and down by 0.05 points steps - 1 times,
+// so that its edges fall at many places between the pixels.
 template <typename Draw>
-void forEachUprightPlacement(const std::vector<Rect>& rects, Draw draw) {
+void forEachUprightPlacement(const std::vector<Rect>& rects, Draw draw, int steps = 1) {
   for (const UprightScreen& screen : kUprightScreens)
-    for (float pixelsAPoint : {1.0f, 2.0f})
-      for (const Rect& rect : rects) {
-        SCOPED_TRACE(std::string(screen.what) + " at " + std::to_string(pixelsAPoint) + " pixels a point, rect " +
-                     std::to_string(rect.minX()) + "," + std::to_string(rect.minY()) + " " +
-                     std::to_string(rect.size.width) + "x" + std::to_string(rect.size.height));
-        auto renderer = engine::Renderer::createSoftware(Size(480, 320), pixelsAPoint);
-        ASSERT_TRUE(renderer);
-        renderer->clear(Color{0, 0, 0, 255});
-        const AffineTransform toFrame = makeScale(screen.scale, screen.scale)
-                                            .then(makeTranslation(screen.left, 0))
-                                            .then(AffineTransform{1, 0, 0, -1, 0, 320});
-        draw(screen, pixelsAPoint, rect, renderer.get(), toFrame);
-      }
+    for (float pixelsAPoint : {1.0f, 2.0f}) {
+      auto renderer = engine::Renderer::createSoftware(Size(480, 320), pixelsAPoint);
+      ASSERT_TRUE(renderer);
+      for (size_t index = 0; index < rects.size(); ++index)
+        for (int step = 0; step < steps; ++step) {
+          const Rect rect(rects[index].minX() + 0.05f * float(step), rects[index].minY() + 0.05f * float(step),
+                          rects[index].size.width, rects[index].size.height);
+          SCOPED_TRACE(std::string(screen.what) + " at " + std::to_string(pixelsAPoint) + " pixels a point, rect " +
+                       std::to_string(rect.minX()) + "," + std::to_string(rect.minY()) + " " +
+                       std::to_string(rect.size.width) + "x" + std::to_string(rect.size.height));
+          renderer->clear(Color{0, 0, 0, 255});
+          const AffineTransform toFrame = makeScale(screen.scale, screen.scale)
+                                              .then(makeTranslation(screen.left, 0))
+                                              .then(AffineTransform{1, 0, 0, -1, 0, 320});
+          draw(screen, pixelsAPoint, index, rect, renderer.get(), toFrame);
+        }
+    }
 }
 
 // A stretched picture is drawn in nine pieces. At the scales the service's windows are drawn at
@@ -308,7 +316,7 @@ TEST_F(WidgetTest, StretchedPiecesMeetWithoutGapsOrOverlapsAtThePhoneAndTabletSc
   ASSERT_TRUE(face);
   const std::vector<Rect> rects = {Rect(20, 114, 280, 40), Rect(13.3f, 7.1f, 97.7f, 31.3f), Rect(231, 300.5f, 69, 29),
                                    Rect(0.5f, 401.25f, 170.25f, 44.4f), Rect(101, 61, 21, 20.5f)};
-  forEachUprightPlacement(rects, [&](const UprightScreen& screen, float pixelsAPoint, const Rect& rect,
+  forEachUprightPlacement(rects, [&](const UprightScreen& screen, float pixelsAPoint, size_t, const Rect& rect,
                                  engine::Renderer* renderer, const AffineTransform& toFrame) {
     DrawContext{*renderer, toFrame, 1}.drawImage(*face, rect, Color{255, 255, 255, 128});
     // The pixels wholly inside the rectangle.
@@ -334,37 +342,55 @@ TEST_F(WidgetTest, StretchedPiecesMeetWithoutGapsOrOverlapsAtThePhoneAndTabletSc
 
 // A rounded rectangle's 1-point border (the service's fields and rounded buttons) is narrower than
 // a pixel at the phone's upright 2/3 and the tablet's 5/12: it still shows whole along every side,
-// at every place the rectangle can fall on the pixels.
+// and exactly one pixel wide, at every place the rectangle can fall on the pixels. Where a point
+// is more than a pixel (the phone's screen in a window of two pixels a point), each side is as
+// wide as the point rounded up at the most.
 TEST_F(WidgetTest, ThinBordersShowWholeOnEverySideAtThePhoneAndTabletScales) {
   // Each rectangle with its corner radius; the last has its edges on whole pixels at 5/12.
   const std::vector<Rect> rects = {Rect(111, 56, 179, 23), Rect(111, 84, 179, 23), Rect(20, 114, 280, 40),
                                    Rect(13.3f, 7.1f, 97.7f, 31.3f), Rect(0.5f, 401.25f, 170.25f, 44.4f),
                                    Rect(24, 60, 120, 36)};
   const std::vector<float> radii = {0, 0, 6, 4, 0, 0};
-  forEachUprightPlacement(rects, [&](const UprightScreen& screen, float pixelsAPoint, const Rect& rect,
-                                 engine::Renderer* renderer, const AffineTransform& toFrame) {
-    const float radius = radii[size_t(&rect - rects.data())];
-    DrawContext{*renderer, toFrame, 1}.strokeRoundedRect(rect, radius, Color{255, 255, 255, 255}, 1);
-    // The edges in pixels; each side is looked at between its corners, across the band.
-    const float s = pixelsAPoint, k = screen.scale * s;
-    const float x0 = (screen.left + rect.minX() * screen.scale) * s, x1 = x0 + rect.size.width * k;
-    const float y0 = rect.minY() * k, y1 = y0 + rect.size.height * k;
-    const float corner = radius * k + 2;
-    const auto lit = [&](int x, int y) { return renderer->pixelAt(x, y).r > 0; };
-    const auto litAcross = [&](int along, float edge, bool rows) {
-      for (int d = int(std::floor(edge)) - 1; d <= int(std::floor(edge)) + 1; ++d)
-        if (rows ? lit(along, d) : lit(d, along)) return true;
-      return false;
-    };
-    int gaps = 0;
-    for (int x = int(std::ceil(x0 + corner)); x < int(std::floor(x1 - corner)); ++x)
-      gaps += !litAcross(x, y0, true) + !litAcross(x, y1, true);
-    for (int y = int(std::ceil(y0 + corner)); y < int(std::floor(y1 - corner)); ++y)
-      gaps += !litAcross(y, x0, false) + !litAcross(y, x1, false);
-    EXPECT_EQ(gaps, 0);
-    // Nothing far inside is drawn.
-    EXPECT_FALSE(lit(int((x0 + x1) / 2), int((y0 + y1) / 2)));
-  });
+  forEachUprightPlacement(
+      rects,
+      [&](const UprightScreen& screen, float pixelsAPoint, size_t index, const Rect& rect, engine::Renderer* renderer,
+          const AffineTransform& toFrame) {
+        const float radius = radii[index];
+        DrawContext{*renderer, toFrame, 1}.strokeRoundedRect(rect, radius, Color{255, 255, 255, 255}, 1);
+        // The edges in pixels; each side is looked at between its corners, across the band.
+        const float s = pixelsAPoint, k = screen.scale * s;
+        const int widest = int(std::ceil(k));
+        const float x0 = (screen.left + rect.minX() * screen.scale) * s, x1 = x0 + rect.size.width * k;
+        const float y0 = rect.minY() * k, y1 = y0 + rect.size.height * k;
+        const float corner = radius * k + 2;
+        const auto lit = [&](int x, int y) { return renderer->pixelAt(x, y).r > 0; };
+        const auto litAcross = [&](int along, float edge, bool rows) {
+          int n = 0;
+          for (int d = int(std::floor(edge)) - 2; d <= int(std::floor(edge)) + 2; ++d)
+            n += rows ? lit(along, d) : lit(d, along);
+          return n;
+        };
+        // Each side's fewest and most pixels across.
+        const auto checkSide = [&](const char* side, int from, int to, float edge, bool rows) {
+          int fewest = INT_MAX, most = 0;
+          for (int along = from; along < to; ++along) {
+            const int n = litAcross(along, edge, rows);
+            fewest = std::min(fewest, n);
+            most = std::max(most, n);
+          }
+          EXPECT_GE(fewest, 1) << side << " side";
+          EXPECT_LE(most, widest) << side << " side";
+        };
+        const int left = int(std::ceil(x0 + corner)), right = int(std::floor(x1 - corner));
+        const int top = int(std::ceil(y0 + corner)), bottom = int(std::floor(y1 - corner));
+        checkSide("top", left, right, y0, true);
+        checkSide("bottom", left, right, y1, true);
+        checkSide("left", top, bottom, x0, false);
+        checkSide("right", top, bottom, x1, false);
+        // Nothing far inside is drawn.
+        EXPECT_FALSE(lit(int((x0 + x1) / 2), int((y0 + y1) / 2)));
+      },
+      20);
 }
 
 // The bundle's pictures are decoded once a run however often views ask for them by name, and let
