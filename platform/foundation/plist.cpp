@@ -14,6 +14,7 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/xml_parser.h"
 
 namespace foundation::plist {
 
@@ -482,7 +483,49 @@ plist_t toNode(const Value& v) {
   return plist_new_string("");
 }
 
+// The property-list library reads XML by recursion and keeps a node for every element it meets:
+// a document nested a few hundred thousand levels deep overflows the stack, and megabytes of empty
+// elements cost gigabytes. So an XML document is first read by the XML reader every document goes
+// through (no recursion, no document type of its own, its depth and runs of text bounded), and is
+// held to the objects and bytes a binary one is: the library then only sees what it reads safely.
+class XmlBounds : public XMLParserDelegate {
+ public:
+  std::string why;
+
+  void parser_didStartElement_namespaceURI_qualifiedName_attributes(XMLParser& parser, const std::string&,
+                                                                    const std::string&, const std::string&,
+                                                                    const XMLAttributes&) override {
+    // The root <plist> holds the objects; a dictionary's keys count as objects, as in binary.
+    if (++elements_ > kMaxBinaryNodes + 1) refuse(parser, "it holds more than %zu objects", kMaxBinaryNodes);
+  }
+  void parser_foundCharacters(XMLParser& parser, std::string_view characters) override {
+    bytes_ += characters.size();
+    if (bytes_ > kMaxBinaryBytes) refuse(parser, "it holds more than %zu bytes of text", kMaxBinaryBytes);
+  }
+  void parser_parseErrorOccurred(XMLParser&, const XMLParseError& error) override {
+    if (why.empty()) why = error.description;
+  }
+
+ private:
+  void refuse(XMLParser& parser, const char* format, size_t bound) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, bound);
+    why = text;
+    parser.abortParsing();
+  }
+  size_t elements_ = 0;
+  size_t bytes_ = 0;
+};
+
 }  // namespace
+
+std::optional<std::string> xmlRefusal(std::string_view xml) {
+  XmlBounds bounds;
+  XMLParser parser(XMLParser::Unowned{xml});
+  parser.setDelegate(&bounds);
+  if (parser.parse()) return std::nullopt;
+  return bounds.why.empty() ? std::string("it is not well formed") : bounds.why;
+}
 
 std::optional<Value> parse(const std::string& bytes) {
   if (bytes.empty()) return std::nullopt;
@@ -497,6 +540,10 @@ std::optional<Value> parse(const std::string& bytes) {
   // damage; NULs after its end are padding the library has always ignored.
   const size_t length = bytes.find_last_not_of('\0') + 1;
   if (length == 0 || std::memchr(bytes.data(), 0, length)) return std::nullopt;
+  if (auto why = xmlRefusal(std::string_view(bytes.data(), length))) {
+    log::logf("XML property list of %zu bytes refused: %s", bytes.size(), why->c_str());
+    return std::nullopt;
+  }
   plist_t root = nullptr;
   plist_from_xml(bytes.data(), uint32_t(length), &root);
   if (!root) return std::nullopt;

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/value.h"
+#include "platform/foundation/xml_parser.h"
 
 namespace foundation::plist {
 
@@ -16,8 +18,15 @@ namespace foundation::plist {
 inline constexpr size_t kMaxBinaryNodes = 250'000;
 // The most bytes of strings, keys and data.
 inline constexpr size_t kMaxBinaryBytes = 32u << 20;
-// The deepest nesting of arrays and dictionaries.
-inline constexpr size_t kMaxBinaryDepth = 512;
+// The deepest nesting of arrays and dictionaries: as deep as the XML reader reads an XML property
+// list (its root element and the innermost value are elements too), so that whatever reads as
+// binary can be written as XML and read again.
+inline constexpr size_t kMaxBinaryDepth = XMLLimits::kMaxDepth - 2;
+
+// Why an XML property list would be refused before it is read: not well formed, a document type
+// of its own, nested deeper or with a longer run of text than any XML document may be (XMLLimits),
+// or more objects or bytes than a binary one may hold. nullopt when it is within the bounds.
+std::optional<std::string> xmlRefusal(std::string_view xml);
 
 // Parses XML or binary property-list bytes; nullopt (with a log line) when they are malformed.
 std::optional<Value> parse(const std::string& bytes);

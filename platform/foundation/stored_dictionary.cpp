@@ -57,6 +57,12 @@ std::optional<std::string> xml(const Dictionary& dictionary, const std::filesyst
               text.size());
     return std::nullopt;
   }
+  // Nested too deep or with too long a text for the XML reader, it would be kept aside at the next start.
+  if (auto why = plist::xmlRefusal(text)) {
+    log::logf("%s not written: it could not be read back (%s); the previous file stays", path.string().c_str(),
+              why->c_str());
+    return std::nullopt;
+  }
   return text;
 }
 

@@ -255,7 +255,7 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
     std::string bytes;
     const char* logged;
   } cases[] = {
-      {"100,000 nested arrays", nestedArrays(100'000), "nests deeper than 512 levels"},
+      {"100,000 nested arrays", nestedArrays(100'000), "nests deeper than 30 levels"},
       {"249,990 references to a 1 KiB string", arrayNamingOneString(249'990, 1024), "more than 33554432 bytes"},
       {"249,990 references to a 16 KiB string", arrayNamingOneString(249'990, 16384), "more than 33554432 bytes"},
       {"124,990 values naming one 16 KiB string", dictionaryNamingOneString(124'990, 16384),
@@ -269,7 +269,7 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
        }),
        "expands to more than 250000 objects"},
       {"a chain of 300 arrays named again at the end of another", chainNamedAgainBelowItself(300),
-       "nests deeper than 512 levels"},
+       "nests deeper than 30 levels"},
       {"more references than objects allowed", arrayNamingOneString(plist::kMaxBinaryNodes, 1),
        "expands to more than 250000 objects"},
       {"a key with a NUL inside", list([](BinaryList& l) {
@@ -363,14 +363,15 @@ TEST(BinaryPlist, SharedObjectsWithinTheBoundsRead) {
     ++levels;
   }
   EXPECT_EQ(levels, plist::kMaxBinaryDepth);
+  EXPECT_EQ(plist::parse(plist::toXml(*deep)), deep);  // and it is as deep as XML can be read again
   EXPECT_FALSE(plist::parse(nestedArrays(plist::kMaxBinaryDepth + 1)));
 
   // an array named again reads as the same values at each place
-  auto twice = plist::parse(chainNamedAgainBelowItself(200));
+  auto twice = plist::parse(chainNamedAgainBelowItself(12));
   ASSERT_TRUE(twice);
   ASSERT_EQ(twice->size(), 2u);
   const Value* second = &twice->at(1);
-  for (size_t i = 0; i < 200; ++i) second = &second->at(0);
+  for (size_t i = 0; i < 12; ++i) second = &second->at(0);
   EXPECT_EQ(*second, twice->at(0));
   EXPECT_EQ(plist::parse(plist::toXml(*twice)), twice);
 }

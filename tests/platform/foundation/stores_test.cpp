@@ -67,14 +67,27 @@ TEST(UserDefaults, AValueThatCouldNotBeReadBackIsNotWritten) {
   auto& defaults = UserDefaults::standard();
   defaults.setObject("name", "grulk");
   const std::string before = *files::read(UserDefaults::filePath());
-  log::Capture capture;
-  defaults.setObject("many", Array(plist::kMaxBinaryNodes, Value(1)));
-  EXPECT_FALSE(defaults.synchronize());
-  EXPECT_TRUE(capture.contains("could not be read back"));
-  EXPECT_EQ(*files::read(UserDefaults::filePath()), before);
-  defaults.setObject("many", Value());
-  defaults.reload();
-  EXPECT_EQ(defaults.objectForKey("name").stringValue(), "grulk");
+  Value deep(1);
+  for (int i = 0; i < 40; ++i) deep = Value(Array{deep});
+  const struct {
+    const char* name;
+    Value value;
+  } cases[] = {
+      {"too many objects", Value(Array(plist::kMaxBinaryNodes, Value(1)))},
+      {"nested deeper than the XML reader reads", deep},
+      {"a text longer than the XML reader reads", Value(std::string(5 << 20, 'x'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log::Capture capture;
+    defaults.setObject("many", c.value);
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_TRUE(capture.contains("could not be read back"));
+    EXPECT_EQ(*files::read(UserDefaults::filePath()), before);
+    defaults.setObject("many", Value());
+    defaults.reload();
+    EXPECT_EQ(defaults.objectForKey("name").stringValue(), "grulk");
+  }
 }
 
 // A start puts the data folder in order: the temporary files of writes a kill cut short go (and

@@ -11,6 +11,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/xml_parser.h"
 #include "platform/foundation/value.h"
 #include "support/temp_dir.h"
 
@@ -237,6 +238,56 @@ TEST(Plist, BinaryFilesExpandingPastTheBoundAreRefused) {
           std::string(7, '\0') + '\x0A';
   EXPECT_FALSE(plist::parse(loop));
   EXPECT_TRUE(capture.contains("refused"));
+}
+
+// XML property lists are held to the XML reader's bounds and to a binary list's objects and bytes
+// before the library reads them: it recurses once a level (a few hundred thousand levels overflow
+// the stack) and keeps every element it meets.
+TEST(Plist, CraftedXmlFilesAreRefusedBeforeTheLibraryReadsThem) {
+  const std::string head = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">";
+  auto repeat = [](const std::string& s, size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"nested 300,000 levels", head + repeat("<array>", 300'000) + repeat("</array>", 300'000) + "</plist>",
+       "nested deeper than"},
+      {"nested one level past the bound",
+       head + repeat("<array>", XMLLimits::kMaxDepth) + repeat("</array>", XMLLimits::kMaxDepth) + "</plist>",
+       "nested deeper than"},
+      {"more objects than the bound", head + "<array>" + repeat("<true/>", plist::kMaxBinaryNodes) + "</array></plist>",
+       "more than 250000 objects"},
+      {"more text than the bound",
+       head + "<array>" + repeat("<string>" + std::string(1 << 20, 'x') + "</string>", 33) + "</array></plist>",
+       "bytes of text"},
+      {"a document type of its own",
+       "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><string>&a;</string></plist>",
+       "document type"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log::Capture capture;
+    EXPECT_FALSE(plist::parse(c.bytes));
+    EXPECT_TRUE(capture.contains("XML property list"));
+    EXPECT_TRUE(capture.contains(c.why));
+  }
+  // within the bounds, the same shapes read
+  // (the root <plist> and the innermost <integer> are elements too)
+  auto deep = plist::parse(head + repeat("<array>", plist::kMaxBinaryDepth) + "<integer>7</integer>" +
+                           repeat("</array>", plist::kMaxBinaryDepth) + "</plist>");
+  ASSERT_TRUE(deep);
+  const Value* v = &*deep;
+  for (size_t i = 0; i < plist::kMaxBinaryDepth; ++i) v = &v->at(0);
+  EXPECT_EQ(v->intValue(), 7);
+  auto many = plist::parse(head + "<array>" + repeat("<true/>", plist::kMaxBinaryNodes - 1) + "</array></plist>");
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->size(), plist::kMaxBinaryNodes - 1);
 }
 
 TEST(Plist, DatesTheFormatCannotHoldAreWrittenAsTheNearestItCan) {
