@@ -145,6 +145,7 @@ TEST(ReplyQueue, ApplicationsAreLetGoOnAWorkerAndWhatTheyKeepOnTheMainThread) {
   struct Freed {
     std::mutex* lock;
     std::vector<std::thread::id>* on;
+    Freed(std::mutex* l, std::vector<std::thread::id>* o) : lock(l), on(o) {}
     ~Freed() {
       std::lock_guard<std::mutex> hold(*lock);
       on->push_back(std::this_thread::get_id());
@@ -152,7 +153,7 @@ TEST(ReplyQueue, ApplicationsAreLetGoOnAWorkerAndWhatTheyKeepOnTheMainThread) {
   };
   std::mutex lock;
   std::vector<std::thread::id> trees, kept;
-  auto tree = [&] { return std::make_shared<Freed>(Freed{&lock, &trees}); };
+  auto tree = [&] { return std::make_shared<Freed>(&lock, &trees); };
   std::atomic<bool> release{false};
   auto reply = [&](bool waits, bool done) {
     return replies::add(
@@ -160,7 +161,7 @@ TEST(ReplyQueue, ApplicationsAreLetGoOnAWorkerAndWhatTheyKeepOnTheMainThread) {
           while (waits && !release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           return replies::Apply([held = tree(), done](replies::Deadline) { return done; });
         },
-        std::make_shared<Freed>(Freed{&lock, &kept}));
+        std::make_shared<Freed>(&lock, &kept));
   };
   reply(false, true);                              // applied
   const replies::Id unfinished = reply(false, false);  // dropped while it goes on

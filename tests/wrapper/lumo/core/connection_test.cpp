@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "platform/foundation/reply_queue.h"
 #include "service_test_kit.h"
@@ -415,9 +417,18 @@ TEST_F(ConnectionTest, WhatArrivesBehindADocumentStillBeingReadEndsAfterIt) {
     download->addDelegate(heard.back());
     downloads.push_back(download);
   }
-  // every follower's end has arrived (the time-out's second has passed) while the document is read
-  const bool arrived = foundation::RunLoop::main().runUntil([] { return foundation::replies::pending() == 4; }, 20,
-                                                            1.0 / 60);
+  // The replies of the first two arrive while the document is read; then the third's second
+  // passes (virtual time stands still while replies are on their way: it is moved by hand).
+  auto turnsUntil = [](size_t pending) {
+    for (int i = 0; i < 20000 && foundation::replies::pending() != pending; ++i) {
+      foundation::RunLoop::main().runOnce();
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return foundation::replies::pending() == pending;
+  };
+  bool arrived = turnsUntil(3);
+  clocks_.advance(1.5);
+  arrived = arrived && turnsUntil(4);
   const std::vector<std::string> endedBefore = ended;
   const bool all = foundation::RunLoop::main().runUntil([&] { return ended.size() == 4; }, 60, 1.0 / 60);
   foundation::replies::setSliceSeconds(foundation::replies::kSliceSeconds);
