@@ -306,7 +306,7 @@ void JSONReplyInTurns(benchmark::State& state) {
             return true;
           });
         },
-        {}, text.size());
+        {}, foundation::json::treeBytesAtMost(text.size()));
     while (!done) {
       foundation::background::waitFinished();  // the worker's time is no frame's
       const double cpu = threadSeconds();

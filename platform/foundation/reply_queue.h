@@ -10,13 +10,14 @@
 //   foundation::replies::add([bytes] {
 //     auto value = foundation::json::parse(bytes);          // on a worker
 //     return foundation::replies::Apply([value](auto) { use(value); return true; });
-//   }, {}, bytes.size());
+//   }, {}, foundation::json::treeBytesAtMost(bytes.size()));
 //
 // What is read but not yet applied waits in memory, so the workers read ahead of the main thread
 // only so far: the replies they have started beyond the one the main thread is at weigh at most
-// kReadAheadBytes (each weighs its reply's size, as given to add). The reading of the next reply
-// waits until the main thread has applied enough; a reply heavier than the whole bound is read
-// when nothing else is ahead. Reads start in the order the replies were added.
+// kReadAheadBytes (each weighs what its reading holds until it is applied, at most, as given to
+// add). The reading of the next reply waits until the main thread has applied enough; a reply
+// heavier than the whole bound is read when nothing else is ahead. Reads start in the order the
+// replies were added.
 //
 // An application that is done, or dropped, is let go on a worker, so that what it holds (a reply's
 // value tree, freed value by value) never costs the main thread a turn: it holds nothing whose
@@ -36,16 +37,16 @@ using Deadline = std::chrono::steady_clock::time_point;
 using Apply = std::function<bool(Deadline deadline)>;
 using Id = uint64_t;  // 0 is never an id
 
-// The weight of a reply added without its size: the largest reply a client takes.
-inline constexpr size_t kUnsizedBytes = size_t(4) << 20;
-// How much the workers read ahead of the main thread, in bytes of the replies: a read reply
-// (records or a value tree) takes a few times its bytes, so this keeps what waits to about 256 MB.
-inline constexpr size_t kReadAheadBytes = size_t(32) << 20;
+// The weight of a reply added without one: what the largest reply a client takes (4 MiB) holds
+// once read into a record of its document's events, with room to spare.
+inline constexpr size_t kUnsizedBytes = size_t(32) << 20;
+// How much the workers read ahead of the main thread: what the replies read ahead hold, at most.
+inline constexpr size_t kReadAheadBytes = size_t(256) << 20;
 
 // Hands a reply's reading to the workers; what it returns is applied at later turns. The reading
 // touches nothing the main thread uses. `keep` (what the application needs alive, such as the
 // request it reports to) is held on the main thread until the reply is applied or dropped.
-// `bytes`: the reply's size, its weight in the read-ahead bound.
+// `bytes`: what its reading holds until it is applied, at most: its weight in the read-ahead bound.
 Id add(std::function<Apply()> read, std::shared_ptr<void> keep = {}, size_t bytes = kUnsizedBytes);
 // A reply with nothing to read (a failure, a reply handed over as bytes): its application takes
 // its place behind the replies added before it, as a read one would.

@@ -166,7 +166,7 @@ void FacebookRequest::connectionDidFinishLoading(foundation::URLConnection& conn
     bool loaded = false;
   };
   std::weak_ptr<FacebookRequest> weak = shared_from_this();
-  const size_t bytes = replyBody().size();
+  const size_t bytes = foundation::json::treeBytesAtMost(replyBody().size());
   reading_ = foundation::replies::add(
       [status = replyStatus(), body = takeReplyBody(), weak]() -> foundation::replies::Apply {
         auto read = std::make_shared<Read>();

@@ -251,7 +251,7 @@ void TwitterEngine::finishRest(Call& call, const foundation::URLError* error) {
     foundation::replies::addRead(report(TwitterError{error->code, error->localizedDescription()}, std::nullopt));
     return;
   }
-  const size_t bytes = call.replyBody().size();
+  const size_t bytes = foundation::json::treeBytesAtMost(call.replyBody().size());
   foundation::replies::add(
       [body = call.takeReplyBody(), status = call.replyStatus(), kind = call.kind, report]() {
         if (status >= 400 || status < 200) {

@@ -235,7 +235,7 @@ void LumoConnection::connection_didReceiveData(foundation::URLConnection& c, con
 
 void LumoConnection::connectionDidFinishLoading(foundation::URLConnection&) {
   auto keep = shared_from_this();
-  if (!running_) return;
+  if (!running_ || ending_) return;  // a failure already waits for its turn
   foundation::RunLoop::main().invalidate(timer_);
   if (data_) data_ = takeReplyBody();
   if (!xmlData_) {

@@ -1,4 +1,5 @@
-// Twitter's engine against a loopback server: how its REST calls end.
+// The social clients against loopback servers: a failure ends in the order it arrived, behind the
+// replies before it that are still being read.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,12 +12,26 @@
 #include "platform/foundation/reply_queue.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
+#include "platform/social/facebook_request.h"
+#include "platform/social/facebook_session.h"
 #include "platform/social/twitter_engine.h"
 #include "support/social_servers.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using foundation::RunLoop;
+
+// A reply that arrived first and is still being read until `read` is set; applied, it says so.
+void addEarlierReply(std::atomic<bool>& read, std::vector<std::string>& ended) {
+  foundation::replies::add([&] {
+    while (!read) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return foundation::replies::Apply([&](foundation::replies::Deadline) {
+      ended.push_back("earlier reply");
+      return true;
+    });
+  });
+}
 
 struct Heard : social::TwitterEngineDelegate {
   std::vector<std::string>* ended;
@@ -46,15 +61,8 @@ TEST(TwitterEngineTest, FailuresArriveBehindAReplyStillBeingRead) {
   std::vector<std::string> ended;
   Heard heard(&ended);
   auto engine = social::TwitterEngine::create(&heard);
-  // a reply that arrived first, still being read
   std::atomic<bool> read{false};
-  foundation::replies::add([&] {
-    while (!read) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return foundation::replies::Apply([&](foundation::replies::Deadline) {
-      ended.push_back("earlier reply");
-      return true;
-    });
-  });
+  addEarlierReply(read, ended);
   const std::string missing = engine->getUserInformationFor("nobody");
   ASSERT_TRUE(RunLoop::main().runUntil([] { return foundation::replies::pending() == 2; }, 10));
   const std::string lost = engine->getFollowersIncludingStatus(false);
@@ -69,6 +77,42 @@ TEST(TwitterEngineTest, FailuresArriveBehindAReplyStillBeingRead) {
   EXPECT_EQ(heard.failures[0].description, "The server answered with status 404 (Sorry, no page)");
   EXPECT_EQ(heard.failures[1].code, foundation::URLError::NetworkConnectionLost);
   engine.reset();
+  foundation::Settings::reload();
+}
+
+struct FacebookHeard : social::FacebookRequestDelegate {
+  std::vector<std::string>* ended;
+  explicit FacebookHeard(std::vector<std::string>* e) : ended(e) {}
+  void request_didLoad(social::FacebookRequest&, const foundation::Value&) override { ended->push_back("loaded"); }
+  void request_didFailWithError(social::FacebookRequest&, const social::FacebookError& error) override {
+    ended->push_back("failed " + std::to_string(error.code));
+  }
+};
+
+TEST(FacebookRequestOrderTest, AConnectionFailureArrivesBehindAReplyStillBeingRead) {
+  testing_support::TempDataDir data;
+  testing_support::LoopbackFacebook facebook;
+  facebook.pointSettingsHere();
+  testing_support::ScriptedReply closed;
+  closed.closeWithoutReply = true;
+  facebook.rest.route("/restserver.php", closed);
+  std::vector<std::string> ended;
+  auto heard = std::make_shared<FacebookHeard>(&ended);
+  auto session = social::FacebookSession::sessionForApplication_secret_delegate_name("key", "secret", nullptr, "T");
+  auto request = social::FacebookRequest::requestWithDelegate_session(heard, session);
+  ASSERT_TRUE(request);
+  std::atomic<bool> read{false};
+  addEarlierReply(read, ended);
+  request->fql("select 1");
+  ASSERT_TRUE(RunLoop::main().runUntil([] { return foundation::replies::pending() == 2; }, 10));
+  RunLoop::main().runFor(0.1);
+  EXPECT_TRUE(ended.empty());
+  EXPECT_TRUE(request->isLoading());
+  read = true;
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ended.size() == 2; }, 10));
+  EXPECT_EQ(ended, (std::vector<std::string>{"earlier reply",
+                                             "failed " + std::to_string(foundation::URLError::NetworkConnectionLost)}));
+  EXPECT_FALSE(request->isLoading());
   foundation::Settings::reload();
 }
 
