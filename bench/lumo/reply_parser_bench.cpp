@@ -19,6 +19,17 @@
 //   handed to the front page at turns of the main loop; the same counters and goal, and the
 //   growth of the process's peak memory over the first run ("peak_growth_mb").
 //
+// - JSONReplyInTurns: a JSON reply as the notice list and Facebook read it (parsed on a worker,
+//   its top looked at on the main thread, let go when applied): an ordinary 4 MiB reply of
+//   records (argument 0) and the deepest 1 MB reply there is, 1,960 arrays 255 deep, 499,800
+//   values (argument 1). "worst_turn_cpu_ms" is the main thread's processor time in its worst turn
+//   (the goal: none over 8 ms).
+// - ReplyQueueReadAhead: 100 friend lists of 4 MiB and 1,000 small replies added at once and
+//   read through the queue (empty delegates: what waits read ahead is the parsers' records).
+//   "peak_mb" is the peak of the process's resident memory over what it was before, less the
+//   replies' own bytes (the goal: within the read-ahead bound's few hundred MB); "small_done_s"
+//   when the last small reply was applied.
+//
 // Fairness. The logged-in run starts from empty lists and an empty registry each time (the first
 // friend list after a login), so it frees its thousands of records between runs, with the timing
 // paused, and the two sides run interleaved (bench/bench_main.h). glibc's malloc gives the free
@@ -35,16 +46,21 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/bench_main.h"
 #include "platform/foundation/background_work.h"
+#include "platform/foundation/json.h"
 #include "platform/foundation/reply_queue.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/url_connection.h"
@@ -397,6 +413,128 @@ void ExpatEmptyHandlers(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+
+// ---- JSON replies and the read-ahead through the reply queue
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Records of a friend list up to 4 MiB, as a JSON service sends them.
+const std::string& ordinaryJSONReply() {
+  static const std::string text = [] {
+    std::string s = "[";
+    for (int i = 0; s.size() < (size_t(4) << 20) - 200; ++i) {
+      if (i) s += ",";
+      const std::string uid = std::to_string(100000 + i);
+      s += "{\"uid\":" + uid + ",\"name\":\"Drummer " + uid + "\",\"pic_square\":\"http://avatars.example/" + uid +
+           "_s.png\",\"sex\":\"" + (i % 2 ? "female" : "male") + "\"}";
+    }
+    return s + "]";
+  }();
+  return text;
+}
+
+// 1,960 arrays nested 255 deep in one array: 499,800 values in 1 MB, as deep and as many as a reply
+// may hold.
+const std::string& deepJSONReply() {
+  static const std::string text = [] {
+    const std::string nest = std::string(255, '[') + std::string(255, ']');
+    std::string s = "[";
+    for (int i = 0; i < 1960; ++i) s += (i ? "," : "") + nest;
+    return s + "]";
+  }();
+  return text;
+}
+
+void JSONReplyInTurns(benchmark::State& state) {
+  const std::string& text = state.range(0) == 1 ? deepJSONReply() : ordinaryJSONReply();
+  double worstCpu = 0, worstWall = 0;
+  int64_t turns = 0;
+  for (auto _ : state) {
+    bool done = false;
+    size_t values = 0;
+    foundation::replies::add(
+        [&text, &done, &values] {
+          auto tree = std::make_shared<std::optional<foundation::Value>>(foundation::json::parse(text));
+          return foundation::replies::Apply([tree, &done, &values](foundation::replies::Deadline) {
+            if (*tree)
+              if (const foundation::Array* top = (*tree)->asArray()) values = top->size();
+            done = true;
+            return true;
+          });
+        },
+        {}, foundation::json::treeBytesAtMost(text.size()));
+    while (!done) {
+      foundation::background::waitFinished();  // the worker's time is no frame's
+      const double cpu = threadSeconds();
+      const auto start = std::chrono::steady_clock::now();
+      foundation::RunLoop::main().runOnce();
+      worstCpu = std::max(worstCpu, threadSeconds() - cpu);
+      worstWall = std::max(worstWall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      ++turns;
+    }
+    if (values == 0) state.SkipWithError("the reply did not read");
+    foundation::background::waitFinished();  // the tree let go
+    foundation::background::deliverFinished();
+  }
+  state.counters["worst_turn_cpu_ms"] = worstCpu * 1000;
+  state.counters["worst_turn_ms"] = worstWall * 1000;
+  state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);
+  state.counters["reply_kib"] = double(text.size()) / 1024;
+}
+
+long residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+void ReplyQueueReadAhead(benchmark::State& state) {
+  struct Nothing : foundation::XMLParserDelegate {};
+  const std::string& large = friendListReply(-1);
+  const std::string& small = friendListReply(2);
+  double peak = 0, smallDone = 0, allDone = 0;
+  for (auto _ : state) {
+    malloc_trim(0);
+    const long before = residentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    Nothing nothing;
+    std::vector<std::unique_ptr<foundation::XMLParser>> parsers;
+    size_t own = 0, left = 0, smallLeft = 0;
+    auto addReply = [&](const std::string& text, bool isSmall) {
+      parsers.push_back(std::make_unique<foundation::XMLParser>(text));
+      own += text.size();
+      ++left;
+      if (isSmall) ++smallLeft;
+      parsers.back()->setDelegate(&nothing);
+      parsers.back()->parseInBackground([&, isSmall](bool read) {
+        if (!read) state.SkipWithError("parse failed");
+        --left;
+        if (isSmall && --smallLeft == 0)
+          smallDone = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      });
+    };
+    for (int i = 0; i < 100; ++i) addReply(large, false);
+    for (int i = 0; i < 1000; ++i) addReply(small, true);
+    while (left > 0) {
+      foundation::RunLoop::main().runOnce();
+      peak = std::max(peak, double(residentBytes() - before) - double(own));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));  // a frame's other work
+    }
+    allDone = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    parsers.clear();
+    foundation::background::waitFinished();
+    foundation::background::deliverFinished();
+  }
+  state.counters["peak_mb"] = peak / 1e6;
+  state.counters["small_done_s"] = smallDone;
+  state.counters["all_done_s"] = allDone;
+}
+
 }  // namespace
 
 BENCHMARK(ExpatEmptyHandlers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -407,6 +545,8 @@ BENCHMARK(ReplyParserLoggedInFriendList)->Arg(1000)->Arg(10000)->Arg(-1)->Unit(b
 BENCHMARK(ReplyParserLoggedInFriendListInTurns)->Arg(10000)->Arg(-1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplyParserLargeEventInTurns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FeedInTurns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(JSONReplyInTurns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplyQueueReadAhead)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
   if (const char* v = std::getenv("GRULK_BENCH_NO_TRIM"); v && *v == '1') {

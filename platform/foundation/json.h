@@ -17,6 +17,13 @@ namespace foundation::json {
 // before it costs many times the text's own size in memory.
 inline constexpr size_t kMaxValues = 500'000;
 
+// The most memory the value tree of a text of `bytes` bytes can take: nested empty arrays take
+// about 48 bytes of tree for each byte of text, and no tree holds more than kMaxValues values of
+// about 96 bytes each.
+inline constexpr size_t treeBytesAtMost(size_t bytes) {
+  return bytes < kMaxValues * 2 ? bytes * 48 : kMaxValues * 96;
+}
+
 std::optional<Value> parse(std::string_view text);
 // The text as a JSON object, or nothing when it is not one.
 std::optional<Dictionary> parseObject(std::string_view text);

@@ -304,12 +304,17 @@ void XMLParser::parseInBackground(std::function<void(bool read)> done) {
   replay_->done = std::move(done);
   // The parser drops its place in the queue when it goes, so the application never runs for a
   // parser that has gone.
-  queued_ = replies::add([work, parser = this]() -> replies::Apply {
-    Impl reader;
-    reader.record = &work->record;
-    work->read = reader.read(work->bytes, work->error);
-    return [parser](replies::Deadline deadline) { return parser->replaySlice(deadline); };
-  });
+  // Its weight in the read-ahead bound: the document and the record of its events, which is
+  // larger than the document by the events' lengths and names (a small document at least a block).
+  const size_t weight = 8 * work->bytes.size() + (size_t(64) << 10);
+  queued_ = replies::add(
+      [work, parser = this]() -> replies::Apply {
+        Impl reader;
+        reader.record = &work->record;
+        work->read = reader.read(work->bytes, work->error);
+        return [parser](replies::Deadline deadline) { return parser->replaySlice(deadline); };
+      },
+      {}, weight);
 }
 
 std::string XMLParser::takeBytes() {

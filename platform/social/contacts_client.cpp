@@ -189,13 +189,14 @@ class HTTPContactsClient::Fetch : public foundation::URLReplyCollector,
     // A page of thousands of contacts is read on a worker, so that no frame carries it; its
     // entries join the feed on the main thread, in the order the replies arrived.
     std::weak_ptr<Fetch> weak = shared_from_this();
+    const size_t bytes = foundation::json::treeBytesAtMost(body.size());
     reading_ = foundation::replies::add([read = read_, body = std::move(body), weak] {
       PageMerge merge = read(body);
       return foundation::replies::Apply([weak, merge = std::move(merge)](foundation::replies::Deadline) {
         if (auto self = weak.lock()) self->pageRead(merge());
         return true;
       });
-    });
+    }, {}, bytes);
   }
 
   void connection_didFailWithError(foundation::URLConnection&, const foundation::URLError& e) override {

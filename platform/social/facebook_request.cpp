@@ -166,6 +166,7 @@ void FacebookRequest::connectionDidFinishLoading(foundation::URLConnection& conn
     bool loaded = false;
   };
   std::weak_ptr<FacebookRequest> weak = shared_from_this();
+  const size_t bytes = foundation::json::treeBytesAtMost(replyBody().size());
   reading_ = foundation::replies::add(
       [status = replyStatus(), body = takeReplyBody(), weak]() -> foundation::replies::Apply {
         auto read = std::make_shared<Read>();
@@ -175,7 +176,7 @@ void FacebookRequest::connectionDidFinishLoading(foundation::URLConnection& conn
           return true;
         };
       },
-      shared_from_this());
+      shared_from_this(), bytes);
 }
 
 void FacebookRequest::loaded(bool loaded, const foundation::Value& result, const FacebookError& error) {
@@ -191,9 +192,15 @@ void FacebookRequest::loaded(bool loaded, const foundation::Value& result, const
 void FacebookRequest::connection_didFailWithError(foundation::URLConnection& connection,
                                                   const foundation::URLError& error) {
   if (!end(connection)) return;
-  auto keep = shared_from_this();
-  FLOG("facebook: %s failed: %d %s", method_.c_str(), error.code, error.description.c_str());
-  if (auto d = delegate_.lock()) d->request_didFailWithError(*this, FacebookError{error.code, error.localizedDescription()});
+  // The failure takes its place behind the replies that came before it, still being read.
+  std::weak_ptr<FacebookRequest> weak = shared_from_this();
+  FacebookError failure{error.code, error.localizedDescription()};
+  reading_ = foundation::replies::addRead(
+      [weak, failure](foundation::replies::Deadline) {
+        if (auto self = weak.lock()) self->loaded(false, foundation::Value(), failure);
+        return true;
+      },
+      shared_from_this());
 }
 
 }  // namespace social

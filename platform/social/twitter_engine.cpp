@@ -233,44 +233,50 @@ void TwitterEngine::finishOAuth(Call& call, const foundation::URLError* error) {
 }
 
 void TwitterEngine::finishRest(Call& call, const foundation::URLError* error) {
-  if (error) {
-    FLOG("twitter: call %s failed: %s", call.identifier.c_str(), error->description.c_str());
-    if (delegate_) delegate_->requestFailed_withError(call.identifier, {error->code, error->localizedDescription()});
-    return;
-  }
-  if (call.replyStatus() >= 400 || call.replyStatus() < 200) {
-    std::string message = replyMessage(call.replyBody());
-    TwitterError failure{call.replyStatus(), "The server answered with status " + std::to_string(call.replyStatus()) +
-                                          (message.empty() ? std::string() : " (" + message + ")")};
-    FLOG("twitter: call %s failed: status %d", call.identifier.c_str(), call.replyStatus());
-    if (delegate_) delegate_->requestFailed_withError(call.identifier, failure);
-    return;
-  }
-  // The reply is read on a worker (a long one would hold up a frame); the delegate hears it on the
-  // main thread at a later turn, in the order the replies came. The engine is held weakly, as its
-  // transfers hold it: its owner (the delegate, held by plain pointer) lets go of it to hear
-  // nothing more, and an engine gone hears nothing.
+  // Every end reaches the delegate on the main thread at a later turn, in the order the replies
+  // (and failures) came: a failure waits for the replies before it that are still being read. A
+  // reply, a failure's explanation included, is read on a worker (a long one would hold up a
+  // frame). The engine is held weakly, as its transfers hold it: its owner (the delegate, held by
+  // plain pointer) lets go of it to hear nothing more, and an engine gone hears nothing.
   std::weak_ptr<TwitterEngine> weak = weak_from_this();
+  using Users = std::optional<std::vector<TwitterUser>>;
+  auto report = [weak, identifier = call.identifier](std::optional<TwitterError> failure, Users users) {
+    return foundation::replies::Apply([weak, identifier, failure = std::move(failure),
+                                       users = std::move(users)](foundation::replies::Deadline) {
+      if (auto self = weak.lock()) self->finishRead(identifier, failure, users);
+      return true;
+    });
+  };
+  if (error) {
+    foundation::replies::addRead(report(TwitterError{error->code, error->localizedDescription()}, std::nullopt));
+    return;
+  }
+  const size_t bytes = foundation::json::treeBytesAtMost(call.replyBody().size());
   foundation::replies::add(
-      [body = call.replyBody(), kind = call.kind, identifier = call.identifier, weak]() -> foundation::replies::Apply {
+      [body = call.takeReplyBody(), status = call.replyStatus(), kind = call.kind, report]() {
+        if (status >= 400 || status < 200) {
+          std::string message = replyMessage(body);
+          return report(TwitterError{status, "The server answered with status " + std::to_string(status) +
+                                                 (message.empty() ? std::string() : " (" + message + ")")},
+                        std::nullopt);
+        }
         auto reply = foundation::json::parse(body);
-        auto users = std::make_shared<std::optional<std::vector<TwitterUser>>>();
-        if (reply && kind == Kind::Users) *users = usersFrom(*reply);
-        const bool readable = reply && (kind != Kind::Users || *users) && (kind != Kind::Status || reply->isDictionary());
-        return [weak, identifier, readable, users](foundation::replies::Deadline) {
-          if (auto self = weak.lock()) self->finishRead(identifier, readable, *users);
-          return true;
-        };
-      });
+        Users users;
+        if (reply && kind == Kind::Users) users = usersFrom(*reply);
+        const bool readable = reply && (kind != Kind::Users || users) && (kind != Kind::Status || reply->isDictionary());
+        if (!readable)
+          return report(TwitterError{TwitterError::CannotParseResponse, "The server's reply could not be read"},
+                        std::nullopt);
+        return report(std::nullopt, std::move(users));
+      },
+      {}, bytes);
 }
 
-void TwitterEngine::finishRead(const std::string& identifier, bool readable,
+void TwitterEngine::finishRead(const std::string& identifier, const std::optional<TwitterError>& failure,
                                const std::optional<std::vector<TwitterUser>>& users) {
-  if (!readable) {
-    FLOG("twitter: call %s: the reply could not be read", identifier.c_str());
-    if (delegate_)
-      delegate_->requestFailed_withError(identifier,
-                                         {TwitterError::CannotParseResponse, "The server's reply could not be read"});
+  if (failure) {
+    FLOG("twitter: call %s failed: %d %s", identifier.c_str(), failure->code, failure->description.c_str());
+    if (delegate_) delegate_->requestFailed_withError(identifier, *failure);
     return;
   }
   if (delegate_) delegate_->requestSucceeded(identifier);

@@ -7,10 +7,11 @@
 // given by the caller and never logged; neither is the access data.
 //
 // Every call reports on a later turn, exactly once: a REST call with requestSucceeded (then, for
-// user lists, userInfoReceived) or requestFailed; an OAuth step with its completion, after
-// twitterOAuthConnectionFailedWithData when it failed. An HTTP status of 400 or above, a network
-// failure or time-out, and a reply that does not read as the expected JSON are failures. The
-// engine's destruction cancels what is pending: nothing reaches the delegate afterwards.
+// user lists, userInfoReceived) or requestFailed, in the order the replies (or failures) arrived;
+// an OAuth step with its completion, after twitterOAuthConnectionFailedWithData when it failed. An
+// HTTP status of 400 or above, a network failure or time-out, and a reply that does not read as
+// the expected JSON are failures. The engine's destruction cancels what is pending: nothing
+// reaches the delegate afterwards.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -107,8 +108,9 @@ class TwitterEngine : public std::enable_shared_from_this<TwitterEngine> {
   void finished(const std::string& identifier, const foundation::URLError* error);
   void finishOAuth(Call& call, const foundation::URLError* error);
   void finishRest(Call& call, const foundation::URLError* error);
-  // The end of a call whose reply has been read (on a worker).
-  void finishRead(const std::string& identifier, bool readable, const std::optional<std::vector<TwitterUser>>& users);
+  // The end of a REST call, in its turn: its failure, or the users its reply held (a list reply).
+  void finishRead(const std::string& identifier, const std::optional<TwitterError>& failure,
+                  const std::optional<std::vector<TwitterUser>>& users);
   void failLater(const std::string& identifier, TwitterError error);
   bool takeAccessData(const std::string& data);
 

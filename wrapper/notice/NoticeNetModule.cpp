@@ -197,7 +197,7 @@ void NoticeNetModule::handleBannerList(const std::string& text) {
       takeBannerList(list);
       return true;
     });
-  });
+  }, {}, foundation::json::treeBytesAtMost(text.size()));
 }
 
 void NoticeNetModule::didFail(const foundation::URLError& error) {

@@ -80,7 +80,7 @@ std::shared_ptr<LumoConnection> LumoConnection::connectionWithRequest_param(std:
 LumoConnection::~LumoConnection() {
   foundation::RunLoop::main().invalidate(timer_);
   if (transfer_) transfer_->cancel();
-  foundation::replies::drop(bytesReply_);
+  foundation::replies::drop(ending_);
 }
 
 size_t LumoConnection::addDelegate(const std::shared_ptr<LumoConnectionDelegate>& delegate) {
@@ -155,7 +155,7 @@ bool LumoConnection::sendRequest(uint32_t seconds) {
   response_.reset();
   reader_.reset();
   parser_.reset();
-  foundation::replies::drop(std::exchange(bytesReply_, 0));
+  foundation::replies::drop(std::exchange(ending_, 0));
   running_ = true;
   transfer_ = foundation::URLConnection::create(request, keep);
   std::weak_ptr<LumoConnection> weak = keep;
@@ -187,13 +187,27 @@ void LumoConnection::finish(const std::optional<LumoError>& error) {
   notifyDelegates([&](LumoConnectionDelegate& d) { d.responseComplete_error(*this, error); });
 }
 
-void LumoConnection::errorCallback(int number) {
-  if (!running_) return;
-  cancel();
+void LumoConnection::endInOrder(const std::optional<LumoError>& error) {
+  // Every exchange ends in the order its reply (or its failure) arrived: behind the documents that
+  // arrived before it, still being read or applied.
   foundation::RunLoop::main().invalidate(timer_);
+  timer_ = 0;
+  std::weak_ptr<LumoConnection> weak = shared_from_this();
+  ending_ = foundation::replies::addRead([weak, error](foundation::replies::Deadline) {
+    if (auto c = weak.lock()) {
+      c->ending_ = 0;
+      c->finish(error);
+    }
+    return true;
+  });
+}
+
+void LumoConnection::errorCallback(int number) {
+  if (!running_ || ending_) return;  // ended, or its end already waits for its turn
+  cancel();
   data_.reset();
   resetReply();
-  finish(LumoError::posix(number));
+  endInOrder(LumoError::posix(number));
 }
 
 void LumoConnection::timeoutCallback() {
@@ -221,22 +235,11 @@ void LumoConnection::connection_didReceiveData(foundation::URLConnection& c, con
 
 void LumoConnection::connectionDidFinishLoading(foundation::URLConnection&) {
   auto keep = shared_from_this();
-  if (!running_) return;
+  if (!running_ || ending_) return;  // a failure already waits for its turn
   foundation::RunLoop::main().invalidate(timer_);
   if (data_) data_ = takeReplyBody();
   if (!xmlData_) {
-    // A reply of bytes has nothing to read, but it ends behind the documents that arrived before
-    // it, still being read or applied: every exchange ends in the order its reply arrived.
-    std::weak_ptr<LumoConnection> weak = keep;
-    bytesReply_ = foundation::replies::add([weak] {
-      return foundation::replies::Apply([weak](foundation::replies::Deadline) {
-        if (auto c = weak.lock()) {
-          c->bytesReply_ = 0;
-          c->finish(std::nullopt);
-        }
-        return true;
-      });
-    });
+    endInOrder(std::nullopt);  // a reply of bytes has nothing to read
     return;
   }
   const size_t start = data_ ? data_->find('<') : std::string::npos;

@@ -9,7 +9,9 @@
 //
 // Every exchange ends exactly once, on a later turn of the main run loop: the reply handed over
 // as bytes (not a text content type), the reply read, a parse failure, an HTTP status failure, a
-// connection failure or the time-out. Each delegate then hears responseComplete_error once. The
+// connection failure or the time-out. Each delegate then hears responseComplete_error once, and
+// exchanges end in the order their replies (or failures) arrived: a failure waits for the replies
+// that arrived before it, still being read. The
 // time-out counts from the start on the run loop's clock, however the reply trickles in.
 //
 // Failures arrive as a LumoError: an error number of the table below (the numbering the service's
@@ -169,6 +171,9 @@ class LumoConnection : public std::enable_shared_from_this<LumoConnection>,
   void notifyDelegates(const std::function<void(LumoConnectionDelegate&)>& call);
   // The one end of the exchange: cancels the transfer and the time-out, then tells every delegate.
   void finish(const std::optional<LumoError>& error);
+  // The end at the turn where the replies that arrived before it are done.
+  void endInOrder(const std::optional<LumoError>& error);
+  // Cancels the transfer and the time-out and ends with the error, in order.
   void errorCallback(int number);
   void timeoutCallback();
   void parseReply();
@@ -198,7 +203,7 @@ class LumoConnection : public std::enable_shared_from_this<LumoConnection>,
   void* param_ = nullptr;
   std::unique_ptr<foundation::XMLParser> parser_;
   std::unique_ptr<LumoReplyReader> reader_;
-  foundation::replies::Id bytesReply_ = 0;  // a reply of bytes waiting for the replies before it
+  foundation::replies::Id ending_ = 0;  // an end (a failure, a reply of bytes) waiting for its turn
   std::optional<std::string> message_;
   foundation::TimerId timer_ = 0;
   bool running_ = false;  // started and not yet ended

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "platform/foundation/reply_queue.h"
 #include "service_test_kit.h"
@@ -366,9 +368,10 @@ TEST_F(ConnectionTest, RedirectsStayOnHttpOrHttpsAndNeverLeaveHttps) {
   EXPECT_EQ(fake_.service().requestCount(), before);
 }
 
-// A reply of bytes that arrives while a long document that arrived before it is still being read
-// or applied ends after that document: exchanges end in the order their replies arrived.
-TEST_F(ConnectionTest, AReplyOfBytesEndsBehindTheDocumentThatArrivedBeforeIt) {
+// Whatever arrives while a long document (200 KB) that arrived before it is still being read or
+// applied ends after that document: a reply of bytes, an HTTP status failure and a time-out alike.
+// Exchanges end in the order their replies (or failures) arrived.
+TEST_F(ConnectionTest, WhatArrivesBehindADocumentStillBeingReadEndsAfterIt) {
   std::string document = lumofake::replyDocument("ping", 100, "OK|pong");
   std::string filler;
   for (int i = 0; i < 50000; ++i) filler += "<x/>";  // many turns' worth of events
@@ -377,11 +380,16 @@ TEST_F(ConnectionTest, AReplyOfBytesEndsBehindTheDocumentThatArrivedBeforeIt) {
     return Reply::document(document);
   });
   fake_.service().setPage("/pic.png", "PNGBYTES", "image/png");
+  fake_.service().setPage("/slow.png", "PNGBYTES", "image/png");
+  fake_.service().setFault("/slow.png", Fault::NoAnswer);
   foundation::replies::setSliceSeconds(0);  // the least work a turn
   std::vector<std::string> ended;
-  auto onDocument = std::make_shared<Listener>(), onBytes = std::make_shared<Listener>();
-  onDocument->onEnd = [&] { ended.push_back("document"); };
-  onBytes->onEnd = [&] { ended.push_back("bytes"); };
+  auto listener = [&](const char* name) {
+    auto l = std::make_shared<Listener>();
+    l->onEnd = [&ended, name] { ended.push_back(name); };
+    return l;
+  };
+  auto onDocument = listener("document");
   auto module = makeModule();
   auto c = lumo::LumoConnection::connectionWithRequest_param(ping(), nullptr);
   c->request()->setHost(module->server());
@@ -390,15 +398,54 @@ TEST_F(ConnectionTest, AReplyOfBytesEndsBehindTheDocumentThatArrivedBeforeIt) {
   c->addDelegate(onDocument);
   ASSERT_TRUE(c->sendRequest(30));
   ASSERT_TRUE(foundation::RunLoop::main().runUntil([] { return foundation::replies::pending() > 0; }, 20, 0.25));
-  auto download = module->sendDownload(fake_.url("/pic.png"), nullptr, 30);
-  ASSERT_TRUE(download);
-  download->addDelegate(onBytes);
-  const bool both = foundation::RunLoop::main().runUntil([&] { return ended.size() == 2; }, 60, 1.0 / 60);
+  struct Follower {
+    const char* name;
+    const char* path;
+    uint32_t seconds;
+    std::optional<int> error;
+  } followers[] = {
+      {"bytes", "/pic.png", 30, std::nullopt},
+      {"404", "/missing.png", 30, lumo::LumoError::kClientStatus},
+      {"time-out", "/slow.png", 1, lumo::LumoError::kTimedOut},
+  };
+  std::vector<std::shared_ptr<Listener>> heard;
+  std::vector<std::shared_ptr<lumo::LumoConnection>> downloads;
+  for (const auto& f : followers) {
+    auto download = module->sendDownload(fake_.url(f.path), nullptr, f.seconds);
+    ASSERT_TRUE(download);
+    heard.push_back(listener(f.name));
+    download->addDelegate(heard.back());
+    downloads.push_back(download);
+  }
+  // The replies of the first two arrive while the document is read; then the third's second
+  // passes (virtual time stands still while replies are on their way: it is moved by hand).
+  auto turnsUntil = [](size_t pending) {
+    for (int i = 0; i < 20000 && foundation::replies::pending() != pending; ++i) {
+      foundation::RunLoop::main().runOnce();
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return foundation::replies::pending() == pending;
+  };
+  bool arrived = turnsUntil(3);
+  clocks_.advance(1.5);
+  arrived = arrived && turnsUntil(4);
+  const std::vector<std::string> endedBefore = ended;
+  const bool all = foundation::RunLoop::main().runUntil([&] { return ended.size() == 4; }, 60, 1.0 / 60);
   foundation::replies::setSliceSeconds(foundation::replies::kSliceSeconds);
-  ASSERT_TRUE(both);
-  EXPECT_EQ(ended, (std::vector<std::string>{"document", "bytes"}));
-  EXPECT_EQ(download->data(), "PNGBYTES");
+  ASSERT_TRUE(arrived);
+  EXPECT_TRUE(endedBefore.empty());
+  ASSERT_TRUE(all);
+  ASSERT_EQ(ended.front(), "document");
   EXPECT_FALSE(onDocument->error);
+  std::sort(ended.begin() + 1, ended.end());
+  EXPECT_EQ(ended, (std::vector<std::string>{"document", "404", "bytes", "time-out"}));
+  for (size_t i = 0; i < heard.size(); ++i) {
+    SCOPED_TRACE(followers[i].name);
+    EXPECT_EQ(heard[i]->completions, 1);
+    EXPECT_EQ(heard[i]->error ? std::optional<int>(heard[i]->error->code) : std::nullopt, followers[i].error);
+  }
+  EXPECT_EQ(downloads[0]->data(), "PNGBYTES");
+  EXPECT_FALSE(downloads[1]->data());
 }
 
 TEST_F(ConnectionTest, ADownloadNeverReachesTheGamesCallback) {
