@@ -416,12 +416,6 @@ void ExpatEmptyHandlers(benchmark::State& state) {
 
 // ---- JSON replies and the read-ahead through the reply queue
 
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Records of a friend list up to 4 MiB, as a JSON service sends them.
 const std::string& ordinaryJSONReply() {
   static const std::string text = [] {
@@ -451,8 +445,7 @@ const std::string& deepJSONReply() {
 
 void JSONReplyInTurns(benchmark::State& state) {
   const std::string& text = state.range(0) == 1 ? deepJSONReply() : ordinaryJSONReply();
-  double worstCpu = 0, worstWall = 0;
-  int64_t turns = 0;
+  Turns turns{state};
   for (auto _ : state) {
     bool done = false;
     size_t values = 0;
@@ -467,22 +460,11 @@ void JSONReplyInTurns(benchmark::State& state) {
           });
         },
         {}, foundation::json::treeBytesAtMost(text.size()));
-    while (!done) {
-      foundation::background::waitFinished();  // the worker's time is no frame's
-      const double cpu = threadSeconds();
-      const auto start = std::chrono::steady_clock::now();
-      foundation::RunLoop::main().runOnce();
-      worstCpu = std::max(worstCpu, threadSeconds() - cpu);
-      worstWall = std::max(worstWall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      ++turns;
-    }
+    turns.runUntil([&] { return done; });
     if (values == 0) state.SkipWithError("the reply did not read");
     foundation::background::waitFinished();  // the tree let go
     foundation::background::deliverFinished();
   }
-  state.counters["worst_turn_cpu_ms"] = worstCpu * 1000;
-  state.counters["worst_turn_ms"] = worstWall * 1000;
-  state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);
   state.counters["reply_kib"] = double(text.size()) / 1024;
 }
 
