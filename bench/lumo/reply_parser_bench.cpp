@@ -259,10 +259,8 @@ void parseReplyInTurns(benchmark::State& state, const std::string& text, Turns& 
 
 // The logged-in user's own friend list as a connection reads it: on a worker, then handed to the
 // reader at turns of the main loop, each given the share of a turn replies have.
-void ReplyParserLoggedInFriendListInTurns(benchmark::State& state) {
-  LoggedInUser user;
-  const int friends = state.range(0) < 0 ? friendsOf4MiB() : int(state.range(0));
-  const std::string& text = friendListReply(friends);
+// The reply read in turns at each iteration, the logged-in user's lists emptied before.
+void repliesInTurns(benchmark::State& state, LoggedInUser& user, const std::string& text) {
   {
     Turns turns{state};
     for (auto _ : state) {
@@ -272,9 +270,15 @@ void ReplyParserLoggedInFriendListInTurns(benchmark::State& state) {
       parseReplyInTurns(state, text, turns);
     }
   }
-  if (user.me->numberOfFriends() != size_t(friends)) state.SkipWithError("the friends did not reach the lists");
   state.counters["reply_kib"] = double(text.size()) / 1024;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void ReplyParserLoggedInFriendListInTurns(benchmark::State& state) {
+  LoggedInUser user;
+  const int friends = state.range(0) < 0 ? friendsOf4MiB() : int(state.range(0));
+  repliesInTurns(state, user, friendListReply(friends));
+  if (user.me->numberOfFriends() != size_t(friends)) state.SkipWithError("the friends did not reach the lists");
 }
 
 // A reply of the size of a friend list made of one large event: a text node of 4 MiB (0), or an
@@ -297,18 +301,7 @@ const std::string& largeEventReply(int which) {
 
 void ReplyParserLargeEventInTurns(benchmark::State& state) {
   LoggedInUser user;
-  const std::string& text = largeEventReply(int(state.range(0)));
-  {
-    Turns turns{state};
-    for (auto _ : state) {
-      state.PauseTiming();
-      user.emptyLists();
-      state.ResumeTiming();
-      parseReplyInTurns(state, text, turns);
-    }
-  }
-  state.counters["reply_kib"] = double(text.size()) / 1024;
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  repliesInTurns(state, user, largeEventReply(int(state.range(0))));
 }
 
 // A news feed of ordinary items (0, 3.8 MiB) or tiny ones (1).

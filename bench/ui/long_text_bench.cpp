@@ -188,22 +188,22 @@ std::string passedOverPage(const std::string& open, const std::string& body, con
          "<p><a href=\"/game/end\">Game end</a></p></body></html>";
 }
 
-// `bytes` of one-letter links, "<a href=x>y</a>", with a space after each or none.
-std::string tinyLinksPage(size_t bytes, bool spaced) {
+// One paragraph of `unit` again and again, `bytes` in all.
+std::string repeatedParagraphPage(size_t bytes, const char* unit) {
   std::string html = "<html><head><title>Games</title></head><body><p>";
   html.reserve(bytes + 200);
-  const char* unit = spaced ? "<a href=x>y</a> " : "<a href=x>y</a>";
   while (html.size() < bytes) html += unit;
   return html + "</p><p><a href=\"/game/end\">Game end</a></p></body></html>";
 }
 
+// `bytes` of one-letter links, "<a href=x>y</a>", with a space after each or none.
+std::string tinyLinksPage(size_t bytes, bool spaced) {
+  return repeatedParagraphPage(bytes, spaced ? "<a href=x>y</a> " : "<a href=x>y</a>");
+}
+
 // One paragraph of `bytes` of one word, or of words.
 std::string oneParagraphPage(size_t bytes, bool words) {
-  std::string html = "<html><head><title>Games</title></head><body><p>";
-  html.reserve(bytes + 200);
-  const char* unit = words ? "drum beat lane note rhythm combo " : "drumbeatlanenoterhythmcombo";
-  while (html.size() < bytes) html += unit;
-  return html + "</p><p><a href=\"/game/end\">Game end</a></p></body></html>";
+  return repeatedParagraphPage(bytes, words ? "drum beat lane note rhythm combo " : "drumbeatlanenoterhythmcombo");
 }
 
 double cpuNowMs() {
