@@ -164,8 +164,9 @@ std::optional<std::string> LumoReplyParser::attribute(const foundation::XMLAttri
   return std::string(*value);
 }
 
-void LumoReplyParser::startText() {
+void LumoReplyParser::startText(size_t limit) {
   text_.clear();
+  textLimit_ = limit;
   storingCharacters_ = true;
 }
 
@@ -200,10 +201,10 @@ void LumoReplyParser::parser_didStartElement_namespaceURI_qualifiedName_attribut
   open_.push_back(element ? static_cast<uint8_t>(*element) : kNotInTable);
   if (!element) return;
   switch (kElements[size_t(*element)].start) {
-    case Start::kText: startText(); break;
+    case Start::kText: startText(shownTextLimit(*element)); break;
     case Start::kNoText: break;
     case Start::kDataText:
-      if (replyType_ != "dc_backup_check") startText();
+      if (replyType_ != "dc_backup_check") startText(shownTextLimit(*element));
       break;
   }
   if (*element == LumoElement::kOrvanelumo) {
@@ -252,7 +253,12 @@ void LumoReplyParser::parser_parseErrorOccurred(foundation::XMLParser&, const fo
 }
 
 void LumoReplyParser::parser_foundCharacters(foundation::XMLParser&, std::string_view characters) {
-  if (storingCharacters_) text_.append(characters);
+  if (!storingCharacters_) return;
+  if (textLimit_ != std::string::npos) {
+    if (text_.size() > textLimit_) return;
+    characters = characters.substr(0, textLimit_ + 1 - text_.size());
+  }
+  text_.append(characters);
 }
 
 }  // namespace lumo

@@ -119,8 +119,10 @@ class LumoReplyParser : public LumoReplyReader {
   const std::string& replyType() const { return replyType_; }
   // The character data collected for the element being ended.
   const std::string& text() const { return text_; }
-  // Starts collecting character data afresh, up to the next element end.
-  void startText();
+  // Starts collecting character data afresh, up to the next element end. A text shown cut to
+  // `limit` bytes keeps only the byte after the cut besides (what the cut looks at), so that a
+  // message of megabytes is never held whole.
+  void startText(size_t limit = std::string::npos);
   // Why the parse was stopped, when the reply was refused; none otherwise.
   std::optional<std::string> refusal() const override { return refusal_; }
 
@@ -148,6 +150,7 @@ class LumoReplyParser : public LumoReplyReader {
   std::shared_ptr<LumoReplyFamily> family_;
   std::string replyType_;
   std::string text_;
+  size_t textLimit_ = std::string::npos;
   bool storingCharacters_ = false;
   size_t elements_ = 0;
   std::optional<std::string> refusal_;
