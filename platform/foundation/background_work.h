@@ -18,6 +18,20 @@ enum class Lane { General, Replies };
 // Hands a job to the workers of its lane (started on first use).
 void run(std::function<Delivery()> job, Lane lane = Lane::General);
 
+// Lets go of what `held` holds on a worker of the lane: a value tree or a list of hundreds of
+// thousands of entries takes tens of milliseconds to free. `held` is anything copyable that tests
+// for emptiness and takes nullptr (a shared pointer, a function).
+template <typename Held>
+void letGo(Held&& held, Lane lane = Lane::General) {
+  if (!held) return;
+  run(
+      [held = std::forward<Held>(held)]() mutable -> Delivery {
+        held = nullptr;
+        return {};
+      },
+      lane);
+}
+
 // Jobs handed in whose delivery has not run yet.
 size_t pending();
 

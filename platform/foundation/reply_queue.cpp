@@ -10,17 +10,11 @@ namespace foundation::replies {
 
 namespace {
 
-// Lets go of what a reply's reading or application holds on a worker: a value tree of hundreds of
-// thousands of values takes tens of milliseconds to free.
+// What a reply's reading or application holds is let go on a worker (a value tree of hundreds of
+// thousands of values takes tens of milliseconds to free).
 template <typename Held>
 void letGo(Held&& held) {
-  if (!held) return;
-  background::run(
-      [held = std::forward<Held>(held)]() mutable -> background::Delivery {
-        held = nullptr;
-        return {};
-      },
-      background::Lane::Replies);
+  background::letGo(std::forward<Held>(held), background::Lane::Replies);
 }
 
 struct Entry {

@@ -17,18 +17,6 @@ constexpr double kTransferSlack = 30;
 // names are, before anything stores it or lays it out.
 void cutTitle(std::string& title) { LumoReplyParser::cutShownText(title, LumoReplyParser::kShownNameLimit); }
 
-// Owns a value that may hold hundreds of thousands of items, and frees it on a worker when the
-// last owner lets it go: freeing them would be a long turn of the main thread.
-template <class T>
-std::shared_ptr<T> freedOnWorker(T* value) {
-  return std::shared_ptr<T>(value, [](T* gone) {
-    foundation::background::run([gone] {
-      delete gone;
-      return foundation::background::Delivery();
-    });
-  });
-}
-
 }  // namespace
 
 // Reads the reply on a worker: every child element of an "item" becomes an entry of the item's
@@ -94,7 +82,9 @@ std::shared_ptr<RSSConnection> RSSConnection::initWithURLString(std::string url)
 RSSConnection::~RSSConnection() { cancel(); }
 
 RSSConnection::SharedItems RSSConnection::share(Items items) {
-  return freedOnWorker<const Items>(new Items(std::move(items)));
+  // freed on a worker once the last page lets go
+  return SharedItems(new Items(std::move(items)),
+                     [](const Items* gone) { foundation::background::letGo(std::shared_ptr<const Items>(gone)); });
 }
 
 void RSSConnection::requestRSS_selector(std::weak_ptr<void> target, Selector selector) {
@@ -154,7 +144,8 @@ void RSSConnection::connectionDidFinishLoading(foundation::URLConnection&) {
   // replies arrived. A cancel meanwhile drops it: the target hears nothing more.
   std::weak_ptr<RSSConnection> weak = shared_from_this();
   reading_ = foundation::replies::add([reply = takeReplyBody(), weak]() mutable {
-    std::shared_ptr<Reading> reading = freedOnWorker(new Reading(reply));
+    // (the queue lets its application, and so the reading, go on a worker)
+    auto reading = std::make_shared<Reading>(reply);
     reply = std::string();  // the bytes go here, not on the main thread
     return foundation::replies::Apply([weak, reading](foundation::replies::Deadline) {
       if (auto reader = weak.lock()) reader->read(*reading);
@@ -170,6 +161,11 @@ void RSSConnection::read(Reading& reading) {
     return;
   }
   title_ = std::move(reading.title);
+  // With no one to hand them to, the items stay in the reading, which is let go on a worker.
+  if (target_.expired() || !selector_) {
+    reported_ = true;
+    return;
+  }
   responseComplete(std::move(reading.items));
 }
 
