@@ -499,12 +499,16 @@ void WebView::reload() {
   if (index_ >= 0) navigate(history_[index_], WebViewNavigationType::Reload, index_);
 }
 
+int WebView::stepFrom() const { return pending_ && pending_->at ? *pending_->at : index_; }
+
 void WebView::goBack() {
-  if (canGoBack()) navigate(history_[index_ - 1], WebViewNavigationType::BackForward, index_ - 1);
+  const int from = stepFrom();
+  if (from > 0) navigate(history_[size_t(from - 1)], WebViewNavigationType::BackForward, from - 1);
 }
 
 void WebView::goForward() {
-  if (canGoForward()) navigate(history_[index_ + 1], WebViewNavigationType::BackForward, index_ + 1);
+  const int from = stepFrom();
+  if (from + 1 < int(history_.size())) navigate(history_[size_t(from + 1)], WebViewNavigationType::BackForward, from + 1);
 }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
@@ -521,6 +525,11 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
 }
 
 void WebView::stopLoading() {
+  halt();
+  pending_.reset();  // a stopped load leaves the history as it was
+}
+
+void WebView::halt() {
   ++generation_;
   reader_.reset();  // what was read of the page stays
   if (connection_) connection_->cancel();
@@ -560,7 +569,7 @@ void WebView::recordLoadedEntry() {
 }
 
 void WebView::start(const Entry& entry) {
-  stopLoading();
+  halt();
   loading_ = true;
   request_ = entry.request;
   uint64_t generation = generation_;
@@ -669,6 +678,7 @@ void WebView::finish() {
 }
 
 void WebView::fail(const foundation::URLError& error) {
+  pending_.reset();  // a failed load leaves the history, and where it stands in it, as they were
   loading_ = false;
   connection_.reset();
   fetch_.reset();

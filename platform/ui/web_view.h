@@ -200,6 +200,11 @@ class WebView : public View {
     std::optional<int> at;
   };
   std::optional<Pending> pending_;
+  // Where back and forward step from: the place a back or forward load on its way goes to (a
+  // second back while the first still loads steps on past it), else the page shown.
+  int stepFrom() const;
+  // Stops the load on its way, what was read of its page staying (stopLoading, and a new load).
+  void halt();
   int index_ = -1;
   bool loading_ = false, scales_ = false;
   unsigned detectors_ = 0;

@@ -884,6 +884,8 @@ TEST_F(WebViewTest, TheHistoryKeepsAnAddressShownOnceAndMovesOnlyWhenAPageLoads)
       {"load b", "b", true, true},  // the page shown again: c stays forward of it
       {"reload", "b", true, true},
       {"offline back", "b", true, true},  // failed: the place stays
+      {"forward", "c", true, false},       // and the next step starts from it
+      {"back", "b", true, true},
       {"offline forward", "b", true, true},
       {"offline load c", "b", true, true},
       {"forward", "c", true, false},
@@ -891,6 +893,9 @@ TEST_F(WebViewTest, TheHistoryKeepsAnAddressShownOnceAndMovesOnlyWhenAPageLoads)
       {"back", "a", false, true},
       {"load c", "c", true, false},  // another address: what lay forward goes
       {"back", "a", false, true},
+      {"forward", "c", true, false},
+      {"load b", "b", true, false},
+      {"back back", "a", false, true},  // the second while the first still loads: two steps
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.step);
@@ -898,7 +903,10 @@ TEST_F(WebViewTest, TheHistoryKeepsAnAddressShownOnceAndMovesOnlyWhenAPageLoads)
     const bool offline = step.rfind("offline ", 0) == 0;
     if (offline) step = step.substr(8);
     Reachability::setOverrideForTests(offline ? std::optional(Reachability::Status::NotReachable) : std::nullopt);
-    if (step == "back") web->goBack();
+    if (step == "back back") {
+      web->goBack();
+      web->goBack();
+    } else if (step == "back") web->goBack();
     else if (step == "forward") web->goForward();
     else if (step == "reload") web->reload();
     else web->loadRequest(foundation::URLRequest(server.url("/" + step.substr(5))));
