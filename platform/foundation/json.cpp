@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/text.h"
 
 namespace foundation::json {
 
@@ -84,9 +84,8 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
 };
 
 std::string base64(const Data& d) {
-  std::string out(4 * ((d.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), d.data(), int(d.size()));
-  out.resize(size_t(n));
+  std::string out;
+  appendBase64(out, d.data(), d.size());
   return out;
 }
 

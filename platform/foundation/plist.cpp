@@ -1,8 +1,7 @@
 #include "platform/foundation/plist.h"
 
-#include <plist/plist.h>
-
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -14,6 +13,7 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/text.h"
 #include "platform/foundation/xml_parser.h"
 
 namespace foundation::plist {
@@ -22,6 +22,16 @@ namespace {
 
 // Seconds between 1970-01-01 and 2001-01-01, the property lists' own epoch.
 constexpr double kEpoch2001 = 978307200.0;
+
+// A date as the XML form holds it: whole seconds since 2001 in 32 bits, the nearest such second to
+// one it cannot hold (the epoch for one that is not a number). Both readers give dates in this
+// form, so that a date read is written back as it is.
+Date carriedDate(double seconds) {
+  double s = seconds - kEpoch2001;
+  if (std::isnan(s)) s = 0;
+  s = std::clamp(std::floor(s), double(INT32_MIN), double(INT32_MAX));
+  return Date{kEpoch2001 + s};
+}
 
 uint64_t bigEndian(const unsigned char* p, size_t n) {
   uint64_t v = 0;
@@ -33,13 +43,14 @@ uint64_t bigEndian(const unsigned char* p, size_t n) {
 // of 32 bytes naming the size of an offset and of a reference, the count of objects, the top one
 // and where the table starts. The value tree is built here, object by object with a stack of its
 // own, so that a file can neither recurse nor expand past the bounds: every object reached counts
-// as a node (a dictionary's keys too) and its text or data bytes count at each reference, so one
-// long string named from everywhere is refused by its total, not built gigabytes over. An array or
-// dictionary named again is not built again: the value tree shares it (its containers are copied
-// on write), while its nodes, bytes and depth still count at each place, as the tree reads.
+// as a node (a dictionary's keys too) and its text or data bytes count at each reference, before
+// they are held, so one long string named from everywhere is refused by its total, not built
+// gigabytes over. An array or dictionary named again is not built again: the value tree shares it
+// (its containers are copied on write), while its nodes, bytes and depth still count at each
+// place, as the tree is written.
 class BinaryReader {
  public:
-  explicit BinaryReader(const std::string& bytes)
+  explicit BinaryReader(std::string_view bytes)
       : data_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()) {}
 
   std::optional<Value> read();
@@ -125,6 +136,10 @@ bool BinaryReader::readTrailer() {
     return fail("its offset table starts at %llu, outside the file", (unsigned long long)objectsEnd_);
   if (objects_ == 0 || objects_ > (tableEnd - objectsEnd_) / offsetSize_)
     return fail("its offset table cannot hold %llu objects", (unsigned long long)objects_);
+  // Every object of a list is named once at least, so a table of more than the bound is refused
+  // before its offsets are held.
+  if (objects_ > kMaxObjects)
+    return fail("its offset table names %llu objects, more than %zu", (unsigned long long)objects_, kMaxObjects);
   if (top_ >= objects_)
     return fail("its top object %llu is not one of its %llu", (unsigned long long)top_, (unsigned long long)objects_);
   offsets_.resize(objects_);
@@ -158,16 +173,16 @@ bool BinaryReader::header(uint64_t index, Object& object) {
 }
 
 bool BinaryReader::countNode() {
-  if (++nodes_ <= kMaxBinaryNodes) return true;
-  return fail("it expands to more than %zu objects", kMaxBinaryNodes);
+  if (++nodes_ <= kMaxObjects) return true;
+  return fail("it expands to more than %zu objects", kMaxObjects);
 }
 
 bool BinaryReader::countBytes(uint64_t bytes) {
-  if (bytes <= kMaxBinaryBytes - bytes_) {
+  if (bytes <= kMaxTextBytes - bytes_) {
     bytes_ += bytes;
     return true;
   }
-  return fail("it expands to more than %zu bytes of text and data", kMaxBinaryBytes);
+  return fail("it expands to more than %zu bytes of text and data", kMaxTextBytes);
 }
 
 bool BinaryReader::readString(uint64_t index, const Object& object, std::string& out) {
@@ -182,21 +197,32 @@ bool BinaryReader::readString(uint64_t index, const Object& object, std::string&
   }
   // UTF-16, big-endian, as UTF-8; a lone surrogate becomes U+FFFD
   if (!fits(object.at, object.count, 2)) return fail("string %llu runs past the objects", (unsigned long long)index);
-  if (!countBytes(object.count)) return false;  // at least a byte a character; the rest below
-  out.clear();
-  out.reserve(object.count);
   const unsigned char* p = data_ + object.at;
-  for (uint64_t i = 0; i < object.count; ++i) {
+  // The character at unit `i`, and the units it takes.
+  auto character = [&](uint64_t i, uint64_t& units) {
     uint32_t c = uint32_t(p[2 * i]) << 8 | p[2 * i + 1];
-    if (c == 0) return fail("string %llu holds a NUL", (unsigned long long)index);
+    units = 1;
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < object.count) {
       const uint32_t low = uint32_t(p[2 * i + 2]) << 8 | p[2 * i + 3];
       if (low >= 0xDC00 && low <= 0xDFFF) {
         c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
+        units = 2;
       }
     }
-    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    return c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c;
+  };
+  // Its UTF-8 bytes are counted before they are held.
+  uint64_t length = 0;
+  for (uint64_t i = 0, units = 0; i < object.count; i += units) {
+    const uint32_t c = character(i, units);
+    if (c == 0) return fail("string %llu holds a NUL", (unsigned long long)index);
+    length += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  }
+  if (!countBytes(length)) return false;
+  out.clear();
+  out.reserve(length);
+  for (uint64_t i = 0, units = 0; i < object.count; i += units) {
+    const uint32_t c = character(i, units);
     if (c < 0x80) {
       out += char(c);
     } else if (c < 0x800) {
@@ -213,7 +239,7 @@ bool BinaryReader::readString(uint64_t index, const Object& object, std::string&
       out += char(0x80 | (c & 0x3F));
     }
   }
-  return countBytes(out.size() - object.count);
+  return true;
 }
 
 bool BinaryReader::readKey(uint64_t index, std::string& out) {
@@ -230,8 +256,8 @@ bool BinaryReader::readScalar(uint64_t index, const Object& object, Value& out) 
   const unsigned long long i = index;
   switch (object.kind) {
     case 0x0:
-      // null and fill read as the null value
-      if (object.info == 0x0 || object.info == 0xF) return out = Value(), true;
+      // null and fill read as the empty string the XML form writes them as
+      if (object.info == 0x0 || object.info == 0xF) return out = Value(std::string()), true;
       if (object.info == 0x8 || object.info == 0x9) return out = Value(object.info == 0x9), true;
       break;
     case 0x1: {  // big-endian integers of 1, 2, 4 and 8 bytes; one of 16 by its low 8
@@ -262,11 +288,11 @@ bool BinaryReader::readScalar(uint64_t index, const Object& object, Value& out) 
       const uint64_t bits = bigEndian(data_ + object.at, 8);
       double d;
       std::memcpy(&d, &bits, 8);
-      return out = Value(Date{kEpoch2001 + d}), true;
+      return out = Value(carriedDate(kEpoch2001 + d)), true;
     }
     case 0x4: {
       if (!fits(object.at, object.count, 1)) return fail("data %llu runs past the objects", i);
-      if (!countBytes(object.count)) return false;
+      if (!countBytes(base64Length(object.count))) return false;  // as it is written
       return out = Value(Data(data_ + object.at, data_ + object.at + object.count)), true;
     }
     case 0x5:
@@ -275,9 +301,9 @@ bool BinaryReader::readScalar(uint64_t index, const Object& object, Value& out) 
       if (!readString(index, object, text)) return false;
       return out = Value(std::move(text)), true;
     }
-    case 0x8:  // a keyed archive's reference (UID) reads as the null value, as it always has
+    case 0x8:  // a keyed archive's reference (UID) reads as a null: the empty string it is written as
       if (!fits(object.at, uint64_t(object.info) + 1, 1)) return fail("reference %llu runs past the objects", i);
-      return out = Value(), true;
+      return out = Value(std::string()), true;
     default: break;
   }
   return fail("object %llu is of no known kind (marker 0x%02X)", i, data_[offsets_[index]]);
@@ -288,8 +314,8 @@ bool BinaryReader::open(uint64_t index, std::vector<Frame>& stack, Value& out) {
     return fail("a reference names object %llu of %llu", (unsigned long long)index, (unsigned long long)objects_);
   if (const auto known = built_.find(index); known != built_.end()) {
     const Built& b = known->second;
-    if (b.nodes > kMaxBinaryNodes - nodes_) return fail("it expands to more than %zu objects", kMaxBinaryNodes);
-    if (stack.size() + b.height > kMaxBinaryDepth) return fail("it nests deeper than %zu levels", kMaxBinaryDepth);
+    if (b.nodes > kMaxObjects - nodes_) return fail("it expands to more than %zu objects", kMaxObjects);
+    if (stack.size() + b.height > kMaxDepth) return fail("it nests deeper than %zu levels", kMaxDepth);
     if (!countBytes(b.bytes)) return false;
     nodes_ += b.nodes;
     out = b.value;
@@ -302,14 +328,14 @@ bool BinaryReader::open(uint64_t index, std::vector<Frame>& stack, Value& out) {
   if (object.kind != 0xA && object.kind != 0xC && object.kind != 0xD) return readScalar(index, object, out);
   // arrays and sets read as arrays; dictionaries
   if (open_[index]) return fail("object %llu contains itself", (unsigned long long)index);
-  if (stack.size() >= kMaxBinaryDepth) return fail("it nests deeper than %zu levels", kMaxBinaryDepth);
+  if (stack.size() >= kMaxDepth) return fail("it nests deeper than %zu levels", kMaxDepth);
   const bool dictionary = object.kind == 0xD;
   const uint64_t room = (objectsEnd_ - object.at) / refSize_;
   if (object.count > (dictionary ? room / 2 : room))
     return fail("container %llu runs past the objects", (unsigned long long)index);
   // every reference is one node at least
   const uint64_t references = dictionary ? object.count * 2 : object.count;
-  if (references > kMaxBinaryNodes - nodes_) return fail("it expands to more than %zu objects", kMaxBinaryNodes);
+  if (references > kMaxObjects - nodes_) return fail("it expands to more than %zu objects", kMaxObjects);
   Frame frame;
   frame.index = index;
   frame.dictionary = dictionary;
@@ -364,208 +390,460 @@ std::optional<Value> BinaryReader::read() {
   return top;
 }
 
-// Strings and keys with a NUL inside cannot be told from cut ones: the file is damaged.
-struct Damaged {};
-
-// Memory the property-list library hands over, freed however the scope is left.
-struct Freed {
-  void* p;
-  explicit Freed(void* p) : p(p) {}
-  ~Freed() { free(p); }
-  Freed(const Freed&) = delete;
-  Freed& operator=(const Freed&) = delete;
-};
-
-Value fromNode(plist_t node, int depth = 0) {
-  if (!node || depth > 512) return Value();
-  switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-      uint8_t b = 0;
-      plist_get_bool_val(node, &b);
-      return Value(b != 0);
-    }
-    case PLIST_UINT: {
-      uint64_t u = 0;
-      plist_get_uint_val(node, &u);
-      // libplist keeps negative integers in the same node kind as two's complement
-      return Value((long long)(int64_t)u);
-    }
-    case PLIST_REAL: {
-      double d = 0;
-      plist_get_real_val(node, &d);
-      return Value(d);
-    }
-    case PLIST_STRING: {
-      // By pointer and length: the library's copying read aborts on a NUL inside.
-      uint64_t length = 0;
-      const char* s = plist_get_string_ptr(node, &length);
-      if (!s) return Value(std::string());
-      if (std::memchr(s, 0, length)) throw Damaged{};
-      return Value(std::string(s, length));
-    }
-    case PLIST_DATA: {
-      char* d = nullptr;
-      uint64_t len = 0;
-      plist_get_data_val(node, &d, &len);
-      Data out(d, d + len);
-      free(d);
-      return Value(std::move(out));
-    }
-    case PLIST_DATE: {
-      int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
-      return Value(Date{kEpoch2001 + sec + usec / 1e6});
-    }
-    case PLIST_ARRAY: {
-      // By the library's iterator: its lookup by index walks the list from the start each time.
-      Array a;
-      a.reserve(plist_array_get_size(node));
-      plist_array_iter it = nullptr;
-      plist_array_new_iter(node, &it);
-      const Freed iterator(it);  // a damaged string below leaves by an exception
-      for (plist_t item = nullptr; it;) {
-        plist_array_next_item(node, it, &item);
-        if (!item) break;
-        a.push_back(fromNode(item, depth + 1));
-      }
-      return Value(std::move(a));
-    }
-    case PLIST_DICT: {
-      Dictionary d;
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      const Freed iterator(it);
-      while (it) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, it, &key, &item);
-        if (!key) break;
-        const Freed keyText(key);
-        d[key] = fromNode(item, depth + 1);
-      }
-      return Value(std::move(d));
-    }
-    default: return Value();
-  }
-}
-
-plist_t toNode(const Value& v) {
-  switch (v.type()) {
-    case Value::Type::Null: return plist_new_string("");
-    case Value::Type::Boolean: return plist_new_bool(v.boolValue() ? 1 : 0);
-    case Value::Type::Integer: return plist_new_uint(uint64_t(v.longValue()));
-    case Value::Type::Real: return plist_new_real(v.doubleValue());
-    case Value::Type::String: return plist_new_string(v.asString()->c_str());
-    case Value::Type::Data: {
-      const Data* d = v.asData();
-      return plist_new_data(reinterpret_cast<const char*>(d->data()), d->size());
-    }
-    case Value::Type::Date: {
-      // The library keeps whole seconds in 32 bits: a date outside 1933-2069 is written as the
-      // nearest one it can hold, and a date that is not a number as the epoch.
-      double s = v.asDate()->seconds - kEpoch2001;
-      if (std::isnan(s)) s = 0;
-      s = std::clamp(s, double(INT32_MIN), double(INT32_MAX));
-      double whole = std::floor(s);
-      return plist_new_date(int32_t(whole), int32_t((s - whole) * 1e6 + 0.5));
-    }
-    case Value::Type::Array: {
-      plist_t a = plist_new_array();
-      for (const auto& item : *v.asArray()) plist_array_append_item(a, toNode(item));
-      return a;
-    }
-    case Value::Type::Dictionary: {
-      plist_t d = plist_new_dict();
-      for (const auto& [key, item] : *v.asDictionary()) plist_dict_set_item(d, key.c_str(), toNode(item));
-      return d;
-    }
-  }
-  return plist_new_string("");
-}
-
-// The property-list library reads XML by recursion and keeps a node for every element it meets:
-// a document nested a few hundred thousand levels deep overflows the stack, and megabytes of empty
-// elements cost gigabytes. So an XML document is first read by the XML reader every document goes
-// through (no recursion, no document type of its own, its depth and runs of text bounded), and is
-// held to the objects and bytes a binary one is: the library then only sees what it reads safely.
-class XmlBounds : public XMLParserDelegate {
+// Reads an XML property list from the XML reader's events, building the values as they come on a
+// stack of its own: no recursion, entities decoded once by the XML reader, and every object and
+// byte counted against the bounds before it is held (text, CDATA and attributes alike). The XML
+// reader already refuses a document type of its own, too deep a nesting and too long a text.
+class XmlReader : public XMLParserDelegate {
  public:
-  std::string why;
+  std::optional<Value> read(std::string_view xml) {
+    XMLParser parser(XMLParser::Unowned{xml});
+    parser.setDelegate(this);
+    if (!parser.parse()) {
+      if (why_.empty()) why_ = parser.parserError().description;
+      return std::nullopt;
+    }
+    if (!root_) {
+      why_ = "it holds no value";
+      return std::nullopt;
+    }
+    return std::move(root_);
+  }
+  const std::string& error() const { return why_; }
 
-  void parser_didStartElement_namespaceURI_qualifiedName_attributes(XMLParser& parser, const std::string&,
+  void parser_didStartElement_namespaceURI_qualifiedName_attributes(XMLParser& parser, const std::string& name,
                                                                     const std::string&, const std::string&,
-                                                                    const XMLAttributes&) override {
-    // The root <plist> holds the objects; a dictionary's keys count as objects, as in binary.
-    if (++elements_ > kMaxBinaryNodes + 1) refuse(parser, "it holds more than %zu objects", kMaxBinaryNodes);
+                                                                    const XMLAttributes& attributes) override {
+    if (inScalar_) return refuse(parser, "an element inside <" + std::string(nameOf(scalar_)) + ">");
+    const auto kind = kindOf(name);
+    if (!kind) return refuse(parser, "an element <" + name + "> of no property list");
+    for (const auto& attribute : attributes)
+      if (!countBytes(parser, attribute.name.size() + attribute.value.size())) return;
+    Frame* parent = open_.empty() ? nullptr : &open_.back();
+    if (*kind == Kind::Plist) {
+      if (parent || root_) return refuse(parser, "a <plist> inside the document");
+      open_.push_back(Frame{Kind::Plist});
+      return;
+    }
+    if (parent && parent->kind == Kind::Dictionary && (*kind == Kind::Key) == parent->keyed)
+      return refuse(parser, parent->keyed ? "a key without a value" : "a value without a key");
+    if (*kind == Kind::Key && (!parent || parent->kind != Kind::Dictionary))
+      return refuse(parser, "a key outside a dictionary");
+    if ((parent && parent->kind == Kind::Plist && parent->values > 0) || (!parent && root_))
+      return refuse(parser, "more than one value at its root");
+    if (++objects_ > kMaxObjects) return refuse(parser, "it holds more than " + std::to_string(kMaxObjects) + " objects");
+    if (*kind == Kind::Array || *kind == Kind::Dictionary) {
+      if (++depth_ > kMaxDepth) return refuse(parser, "it nests deeper than " + std::to_string(kMaxDepth) + " levels");
+      open_.push_back(Frame{*kind});
+      return;
+    }
+    inScalar_ = true;
+    scalar_ = *kind;
+    text_.clear();
   }
-  void parser_foundCharacters(XMLParser& parser, std::string_view characters) override {
-    bytes_ += characters.size();
-    if (bytes_ > kMaxBinaryBytes) refuse(parser, "it holds more than %zu bytes of text", kMaxBinaryBytes);
+
+  void parser_didEndElement_namespaceURI_qualifiedName(XMLParser& parser, const std::string&, const std::string&,
+                                                       const std::string&) override {
+    if (inScalar_) {
+      inScalar_ = false;
+      if (scalar_ == Kind::Key) {
+        open_.back().key = std::move(text_);
+        open_.back().keyed = true;
+        text_.clear();
+        return;
+      }
+      Value value;
+      if (!scalarValue(value)) return refuse(parser, "a <" + std::string(nameOf(scalar_)) + "> that cannot be read");
+      return attach(std::move(value));
+    }
+    Frame frame = std::move(open_.back());
+    open_.pop_back();
+    switch (frame.kind) {
+      case Kind::Plist:
+        if (frame.values == 0) refuse(parser, "a <plist> without a value");
+        return;
+      case Kind::Dictionary:
+        if (frame.keyed) return refuse(parser, "a key without a value");
+        --depth_;
+        return attach(Value(std::move(frame.dictionary)));
+      default:
+        --depth_;
+        return attach(Value(std::move(frame.array)));
+    }
   }
+
+  void parser_foundCharacters(XMLParser& parser, std::string_view characters) override { text(parser, characters); }
+  void parser_foundCDATA(XMLParser& parser, std::string_view data) override { text(parser, data); }
   void parser_parseErrorOccurred(XMLParser&, const XMLParseError& error) override {
-    if (why.empty()) why = error.description;
+    if (why_.empty()) why_ = error.description;
   }
 
  private:
-  void refuse(XMLParser& parser, const char* format, size_t bound) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, bound);
-    why = text;
-    parser.abortParsing();
-  }
-  size_t elements_ = 0;
-  size_t bytes_ = 0;
-};
+  enum class Kind { Plist, Array, Dictionary, Key, String, Integer, Real, Date, Data, True, False };
+  struct Frame {
+    Kind kind;
+    Array array;
+    Dictionary dictionary;
+    std::string key;
+    bool keyed = false;  // a dictionary's key waits for its value
+    size_t values = 0;
+  };
 
-}  // namespace
-
-std::optional<std::string> xmlRefusal(std::string_view xml) {
-  XmlBounds bounds;
-  XMLParser parser(XMLParser::Unowned{xml});
-  parser.setDelegate(&bounds);
-  if (parser.parse()) return std::nullopt;
-  return bounds.why.empty() ? std::string("it is not well formed") : bounds.why;
-}
-
-std::optional<Value> parse(const std::string& bytes) {
-  if (bytes.empty()) return std::nullopt;
-  if (bytes.size() > UINT32_MAX) return std::nullopt;
-  if (bytes.compare(0, 8, "bplist00") == 0) {
-    BinaryReader reader(bytes);
-    auto v = reader.read();
-    if (!v) log::logf("binary property list of %zu bytes refused: %s", bytes.size(), reader.error().c_str());
-    return v;
-  }
-  // XML has no NUL character (the library refuses "&#0;"), so a NUL byte inside the document is
-  // damage; NULs after its end are padding the library has always ignored.
-  const size_t length = bytes.find_last_not_of('\0') + 1;
-  if (length == 0 || std::memchr(bytes.data(), 0, length)) return std::nullopt;
-  if (auto why = xmlRefusal(std::string_view(bytes.data(), length))) {
-    log::logf("XML property list of %zu bytes refused: %s", bytes.size(), why->c_str());
+  static std::optional<Kind> kindOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, Kind> kKinds[] = {
+        {"plist", Kind::Plist}, {"array", Kind::Array}, {"dict", Kind::Dictionary}, {"key", Kind::Key},
+        {"string", Kind::String}, {"integer", Kind::Integer}, {"real", Kind::Real}, {"date", Kind::Date},
+        {"data", Kind::Data}, {"true", Kind::True}, {"false", Kind::False}};
+    for (const auto& [n, k] : kKinds)
+      if (n == name) return k;
     return std::nullopt;
   }
-  plist_t root = nullptr;
-  plist_from_xml(bytes.data(), uint32_t(length), &root);
-  if (!root) return std::nullopt;
-  std::optional<Value> v;
-  try {
-    v = fromNode(root);
-  } catch (const Damaged&) {
-    v.reset();
+  static const char* nameOf(Kind kind) {
+    static constexpr const char* kNames[] = {"plist", "array", "dict", "key", "string", "integer",
+                                             "real", "date", "data", "true", "false"};
+    return kNames[size_t(kind)];
   }
-  plist_free(root);
-  return v;
+
+  void refuse(XMLParser& parser, std::string why) {
+    if (why_.empty()) why_ = std::move(why);
+    parser.abortParsing();
+  }
+  bool countBytes(XMLParser& parser, size_t bytes) {
+    if (bytes <= kMaxTextBytes - bytes_) {
+      bytes_ += bytes;
+      return true;
+    }
+    refuse(parser, "it holds more than " + std::to_string(kMaxTextBytes) + " bytes of text");
+    return false;
+  }
+  static bool blank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  }
+  void text(XMLParser& parser, std::string_view characters) {
+    // Only a value's text is held; the white space between elements is not.
+    if (!inScalar_) {
+      if (!blank(characters)) refuse(parser, "text outside a value");
+      return;
+    }
+    if (!countBytes(parser, characters.size())) return;
+    text_.append(characters);
+  }
+  void attach(Value value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return;
+    }
+    Frame& parent = open_.back();
+    ++parent.values;
+    switch (parent.kind) {
+      case Kind::Plist: root_ = std::move(value); break;
+      case Kind::Dictionary:
+        parent.dictionary.insert_or_assign(std::move(parent.key), std::move(value));  // a repeated key: the last wins
+        parent.key.clear();
+        parent.keyed = false;
+        break;
+      default: parent.array.push_back(std::move(value));
+    }
+  }
+  bool scalarValue(Value& out);
+
+  std::vector<Frame> open_;
+  bool inScalar_ = false;
+  Kind scalar_ = Kind::String;
+  std::string text_;
+  std::optional<Value> root_;
+  size_t objects_ = 0, bytes_ = 0, depth_ = 0;
+  std::string why_;
+};
+
+std::string_view trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Days from 1970-01-01 to the date (proleptic Gregorian).
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + int64_t(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = unsigned(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = int64_t(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+// "yyyy-mm-ddThh:mm:ssZ", with a fraction of a second (dropped) and the Z optional.
+std::optional<double> isoSeconds(std::string_view text) {
+  auto number = [&](size_t at, size_t digits, unsigned& out) {
+    out = 0;
+    if (at + digits > text.size()) return false;
+    for (size_t i = at; i < at + digits; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      out = out * 10 + unsigned(text[i] - '0');
+    }
+    return true;
+  };
+  unsigned y, mo, d, h, mi, s;
+  if (!number(0, 4, y) || text.size() < 19 || text[4] != '-' || !number(5, 2, mo) || text[7] != '-' ||
+      !number(8, 2, d) || text[10] != 'T' || !number(11, 2, h) || text[13] != ':' || !number(14, 2, mi) ||
+      text[16] != ':' || !number(17, 2, s))
+    return std::nullopt;
+  size_t at = 19;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  }
+  if (at < text.size() && text[at] == 'Z') ++at;
+  if (at != text.size() || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return std::nullopt;
+  return double(daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s);
+}
+
+bool XmlReader::scalarValue(Value& out) {
+  switch (scalar_) {
+    case Kind::String: out = Value(std::move(text_)); text_.clear(); return true;
+    case Kind::True:
+    case Kind::False:
+      out = Value(scalar_ == Kind::True);
+      return blank(text_);
+    case Kind::Integer: {
+      // decimal or 0x hexadecimal; past the signed range up to 2^64 - 1 wraps, as binary lists hold it
+      std::string_view t = trimmed(text_);
+      const bool negative = !t.empty() && t[0] == '-';
+      if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+      int base = 10;
+      if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        t.remove_prefix(2);
+        base = 16;
+      }
+      uint64_t u = 0;
+      const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), u, base);
+      if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return false;
+      if (negative && u > uint64_t(INT64_MAX) + 1) return false;
+      out = Value((long long)(negative ? int64_t(0 - u) : int64_t(u)));
+      return true;
+    }
+    case Kind::Real: {
+      std::string_view t = trimmed(text_);
+      if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+      double d = 0;
+      const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+      // a magnitude past the range reads as infinity, as the C library reads it
+      if (ec == std::errc::result_out_of_range && end == t.data() + t.size()) {
+        out = Value(std::strtod(std::string(t).c_str(), nullptr));
+        return true;
+      }
+      if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return false;
+      out = Value(d);
+      return true;
+    }
+    case Kind::Date: {
+      const auto seconds = isoSeconds(trimmed(text_));
+      if (!seconds) return false;
+      out = Value(carriedDate(*seconds));
+      return true;
+    }
+    case Kind::Data: {
+      auto bytes = base64Decoded(text_);
+      if (!bytes) return false;
+      out = Value(Data(bytes->begin(), bytes->end()));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// Writes a value as an XML property list, or only measures what it would write, holding the
+// bounds the readers hold: what it writes reads again equal, and what it refuses would not.
+class XmlWriter {
+ public:
+  explicit XmlWriter(bool emit) : emit_(emit) {}
+
+  bool write(const Value& root) {
+    put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n");
+    if (!value(root, 0)) return false;
+    put("</plist>\n");
+    if (size_ > kMaxFileBytes) return refuse("it would take more than " + std::to_string(kMaxFileBytes) + " bytes");
+    return true;
+  }
+  std::string& text() { return out_; }
+  const std::string& error() const { return why_; }
+
+ private:
+  bool refuse(std::string why) {
+    why_ = std::move(why);
+    return false;
+  }
+  void put(std::string_view text) {
+    size_ += text.size();
+    if (emit_) out_.append(text);
+  }
+  void indent(size_t depth) {
+    size_ += depth;
+    if (emit_) out_.append(depth, '\t');
+  }
+  bool countObject() {
+    if (++objects_ <= kMaxObjects) return true;
+    return refuse("it holds more than " + std::to_string(kMaxObjects) + " objects");
+  }
+  bool countBytes(size_t bytes) {
+    if (bytes <= kMaxTextBytes - bytes_) {
+      bytes_ += bytes;
+      return true;
+    }
+    return refuse("it holds more than " + std::to_string(kMaxTextBytes) + " bytes of text");
+  }
+  // A string or key, escaped; a carriage return too, which a reader would read as a line feed.
+  bool element(size_t depth, std::string_view tag, std::string_view text) {
+    if (!countBytes(text.size())) return false;
+    if (!isXmlText(text)) return refuse(std::string("a <") + std::string(tag) + "> holding what XML cannot hold");
+    indent(depth);
+    put("<"), put(tag), put(">");
+    if (emit_) {
+      const size_t before = out_.size();
+      appendMarkupEscaped(out_, text, kEscapeCarriageReturn);
+      size_ += out_.size() - before;
+    } else {
+      size_ += text.size();
+      for (char c : text) size_ += c == '&' || c == '\r' ? 4 : c == '<' || c == '>' ? 3 : 0;
+    }
+    put("</"), put(tag), put(">\n");
+    return size_ <= kMaxFileBytes || refuse("it would take more than " + std::to_string(kMaxFileBytes) + " bytes");
+  }
+  bool value(const Value& v, size_t depth) {
+    if (!countObject()) return false;
+    char number[40];
+    auto scalar = [&](std::string_view tag, std::string_view text) {
+      indent(depth);
+      put("<"), put(tag), put(">"), put(text), put("</"), put(tag), put(">\n");
+      return true;
+    };
+    switch (v.type()) {
+      case Value::Type::Null: return element(depth, "string", "");
+      case Value::Type::Boolean: indent(depth); put(v.boolValue() ? "<true/>\n" : "<false/>\n"); return true;
+      case Value::Type::Integer: {
+        const auto end = std::to_chars(number, number + sizeof number, v.longValue()).ptr;
+        return scalar("integer", std::string_view(number, size_t(end - number)));
+      }
+      case Value::Type::Real: {
+        // the shortest text that reads back to the same number
+        const auto end = std::to_chars(number, number + sizeof number, v.doubleValue()).ptr;
+        return scalar("real", std::string_view(number, size_t(end - number)));
+      }
+      case Value::Type::String: return element(depth, "string", *v.asString());
+      case Value::Type::Data: {
+        const Data& d = *v.asData();
+        const size_t length = base64Length(d.size());
+        if (!countBytes(length)) return false;
+        indent(depth);
+        put("<data>");
+        if (emit_) appendBase64(out_, d.data(), d.size());
+        size_ += length;
+        put("</data>\n");
+        return true;
+      }
+      case Value::Type::Date: {
+        const double seconds = carriedDate(v.asDate()->seconds).seconds;
+        const int64_t whole = int64_t(seconds), days = (whole >= 0 ? whole : whole - 86399) / 86400;
+        const int64_t rest = whole - days * 86400;
+        int64_t y;
+        unsigned m, d;
+        civilFromDays(days, y, m, d);
+        std::snprintf(number, sizeof number, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", (long long)y, m, d,
+                      (long long)(rest / 3600), (long long)(rest / 60 % 60), (long long)(rest % 60));
+        return scalar("date", number);
+      }
+      case Value::Type::Array:
+      case Value::Type::Dictionary: {
+        if (depth + 1 > kMaxDepth) return refuse("it nests deeper than " + std::to_string(kMaxDepth) + " levels");
+        const bool dictionary = v.isDictionary();
+        const std::string_view tag = dictionary ? "dict" : "array";
+        indent(depth);
+        if (v.size() == 0) {
+          put("<"), put(tag), put("/>\n");
+          return true;
+        }
+        put("<"), put(tag), put(">\n");
+        if (dictionary) {
+          for (const auto& [key, item] : *v.asDictionary())
+            if (!countObject() || !element(depth + 1, "key", key) || !value(item, depth + 1)) return false;
+        } else {
+          for (const auto& item : *v.asArray())
+            if (!value(item, depth + 1)) return false;
+        }
+        indent(depth);
+        put("</"), put(tag), put(">\n");
+        return size_ <= kMaxFileBytes || refuse("it would take more than " + std::to_string(kMaxFileBytes) + " bytes");
+      }
+    }
+    return false;
+  }
+
+  const bool emit_;
+  std::string out_;
+  size_t size_ = 0, objects_ = 0, bytes_ = 0;
+  std::string why_;
+};
+}  // namespace
+
+std::optional<Value> parse(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  if (bytes.size() > kMaxFileBytes) {
+    log::logf("property list of %zu bytes refused: larger than %zu bytes", bytes.size(), kMaxFileBytes);
+    return std::nullopt;
+  }
+  std::optional<Value> value;
+  const char* form = "binary";
+  std::string why;
+  if (bytes.substr(0, 8) == "bplist00") {
+    BinaryReader reader(bytes);
+    value = reader.read();
+    if (!value) why = reader.error();
+  } else {
+    form = "XML";
+    // NULs after the end of an XML document are padding, as they have always been; one inside
+    // it is damage (XML has no NUL character).
+    XmlReader reader;
+    value = reader.read(bytes.substr(0, bytes.find_last_not_of('\0') + 1));
+    if (!value) why = reader.error();
+  }
+  // What is read must write back: a string that XML cannot hold, or shared objects written out
+  // past the bounds, would stop every later save of its store.
+  if (value) {
+    XmlWriter measure(/*emit=*/false);
+    if (!measure.write(*value)) {
+      why = "it could not be written back: " + measure.error();
+      value.reset();
+    }
+  }
+  if (!value) log::logf("%s property list of %zu bytes refused: %s", form, bytes.size(), why.c_str());
+  return value;
+}
+
+std::optional<std::string> xml(const Value& value, std::string* why) {
+  XmlWriter writer(/*emit=*/true);
+  if (writer.write(value)) return std::move(writer.text());
+  if (why) *why = writer.error();
+  return std::nullopt;
 }
 
 std::string toXml(const Value& value) {
-  plist_t node = toNode(value);
-  char* xml = nullptr;
-  uint32_t len = 0;
-  plist_to_xml(node, &xml, &len);
-  std::string out = xml ? std::string(xml, len) : std::string();
-  free(xml);
-  plist_free(node);
-  return out;
+  std::string why;
+  if (auto text = xml(value, &why)) return std::move(*text);
+  log::logf("property list not written: %s", why.c_str());
+  return std::string();
 }
 
 std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing) {
@@ -595,7 +873,13 @@ std::optional<Dictionary> readDictionary(const std::filesystem::path& path, bool
 }
 
 bool writeFile(const std::filesystem::path& path, const Value& value) {
-  return files::writeAtomically(path, toXml(value));
+  std::string why;
+  auto text = xml(value, &why);
+  if (!text) {
+    log::logf("%s not written: %s; the previous file stays", path.string().c_str(), why.c_str());
+    return false;
+  }
+  return files::writeAtomically(path, *text);
 }
 
 }  // namespace foundation::plist

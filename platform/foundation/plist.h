@@ -1,5 +1,6 @@
 #pragma once
-// Property lists: XML (read and written, through libplist) and binary (read by our own reader).
+// Property lists: XML (read and written) and binary (read), by readers and a writer of our own that
+// keep to one set of bounds, so that whatever reads can be written back and read again equal.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,27 +11,34 @@
 
 namespace foundation::plist {
 
-// The bounds of a binary property list, held as it is read: one past any of them reads as
-// malformed (with a log line saying why). An object named from several places counts at each
-// place, so the counts follow every reference. Stored files hold a few thousand objects and a few
-// kilobytes, nested a few levels.
+// The bounds of every property list, held as it is read and as it is written: one past any of them
+// is refused (with a log line saying why), as a damaged file when it is read. An object named from
+// several places of a binary list counts at each place, so the counts follow every reference.
+// The game's own files are far inside them: after long play its largest lists (a song's chart, the
+// score reports) hold a few thousand objects and a few hundred kilobytes, nested four levels.
 // The most objects, a dictionary's keys among them.
-inline constexpr size_t kMaxBinaryNodes = 250'000;
-// The most bytes of strings, keys and data.
-inline constexpr size_t kMaxBinaryBytes = 32u << 20;
-// The deepest nesting of arrays and dictionaries: as deep as the XML reader reads an XML property
-// list (its root element and the innermost value are elements too), so that whatever reads as
-// binary can be written as XML and read again.
-inline constexpr size_t kMaxBinaryDepth = XMLLimits::kMaxDepth - 2;
+inline constexpr size_t kMaxObjects = 100'000;
+// The most bytes of strings and keys, and of data as the base64 text it is written in: no more
+// than the XML reader reads between two tags, so that any one of them can be written.
+inline constexpr size_t kMaxTextBytes = XMLLimits::kMaxTextRun;
+// The deepest nesting of arrays and dictionaries: as deep as the XML reader reads (the root
+// element and the innermost value are elements too).
+inline constexpr size_t kMaxDepth = XMLLimits::kMaxDepth - 2;
+// The largest file read. Whatever keeps to the bounds above is written in fewer bytes (its text
+// escaped, its objects indented), so that what is written can be read again.
+inline constexpr size_t kMaxFileBytes = size_t(32) << 20;
 
-// Why an XML property list would be refused before it is read: not well formed, a document type
-// of its own, nested deeper or with a longer run of text than any XML document may be (XMLLimits),
-// or more objects or bytes than a binary one may hold. nullopt when it is within the bounds.
-std::optional<std::string> xmlRefusal(std::string_view xml);
+// Parses XML or binary property-list bytes; nullopt (with a log line) when they are malformed or
+// past the bounds. Binary nulls read as empty strings and dates as whole seconds in the range the
+// XML form holds, as they are written: what is read is what a write gives back.
+std::optional<Value> parse(std::string_view bytes);
 
-// Parses XML or binary property-list bytes; nullopt (with a log line) when they are malformed.
-std::optional<Value> parse(const std::string& bytes);
-// Renders a value as an XML property list.
+// The value as an XML property list, or nullopt when it would not read back within the bounds
+// (why, in `why`): too many objects or bytes, nested too deep, or a string or key with a
+// character XML cannot hold (a control character, U+FFFE, bytes that are not UTF-8). A null is
+// written as an empty string; a date as whole seconds, the nearest the form holds.
+std::optional<std::string> xml(const Value& value, std::string* why = nullptr);
+// xml(), or an empty text (logged) when it is refused.
 std::string toXml(const Value& value);
 
 // Reads a property-list file. A missing, unreadable or malformed file reads as nullopt with a log
@@ -38,7 +46,8 @@ std::string toXml(const Value& value);
 std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing = false);
 // Reads a property-list file whose root must be a dictionary; any other root reads as nullopt.
 std::optional<Dictionary> readDictionary(const std::filesystem::path& path, bool logMissing = false);
-// Writes the value as an XML property list, whole and atomically: on failure the old file stays.
+// Writes the value as an XML property list, whole and atomically: on failure, or when xml()
+// refuses the value (logged), the old file stays.
 bool writeFile(const std::filesystem::path& path, const Value& value);
 
 }  // namespace foundation::plist

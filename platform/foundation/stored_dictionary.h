@@ -20,9 +20,8 @@ namespace foundation::stored {
 std::optional<Dictionary> readDictionary(const std::filesystem::path& path, const char* what,
                                          bool logMissing = false);
 // The XML property list of `dictionary` for the file at `path`; nullopt (logged) when it could not
-// be read back: larger than files::kMaxReadBytes, more objects than a property list is read with
-// (plist::kMaxBinaryNodes), or refused by the XML reading (plist::xmlRefusal: nested too deep, too
-// long a text). The caller keeps the previous file then.
+// be read back (plist::xml: past the property lists' bounds, or a string XML cannot hold). The
+// caller keeps the previous file then.
 std::optional<std::string> xml(const Dictionary& dictionary, const std::filesystem::path& path);
 // xml() written whole and atomically; false (logged) when it is refused or cannot be written: the
 // previous file stays as it was.

@@ -68,6 +68,25 @@ Step stepAt(std::string_view s, size_t i) {
 
 }  // namespace
 
+bool isXmlText(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto b0 = static_cast<uint8_t>(text[i]);
+    if (b0 < 0x80) {
+      if (b0 < 0x20 && b0 != '\t' && b0 != '\n' && b0 != '\r') return false;
+      ++i;
+      continue;
+    }
+    const Step step = stepAt(text, i);
+    if (step.bytes == 1) return false;
+    // U+FFFE and U+FFFF are the only characters of three bytes past U+FFFD
+    if (step.bytes == 3 && b0 == 0xEF && static_cast<uint8_t>(text[i + 1]) == 0xBF &&
+        static_cast<uint8_t>(text[i + 2]) >= 0xBE)
+      return false;
+    i += step.bytes;
+  }
+  return true;
+}
+
 size_t utf16Length(std::string_view utf8) {
   size_t units = 0;
   for (size_t i = 0; i < utf8.size();) {
@@ -108,6 +127,27 @@ void copyIntoField(char* field, size_t width, std::string_view text) {
   std::memset(field, 0, width);
   std::string_view fitted = utf8Prefix(text, width - 1);
   std::memcpy(field, fitted.data(), fitted.size());
+}
+
+void appendBase64(std::string& out, const void* bytes, size_t size) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  out.reserve(out.size() + base64Length(size));
+  size_t i = 0;
+  for (; i + 3 <= size; i += 3) {
+    const uint32_t v = uint32_t(p[i]) << 16 | uint32_t(p[i + 1]) << 8 | p[i + 2];
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[v >> 12 & 63];
+    out += kAlphabet[v >> 6 & 63];
+    out += kAlphabet[v & 63];
+  }
+  if (i < size) {
+    const uint32_t v = uint32_t(p[i]) << 16 | (i + 1 < size ? uint32_t(p[i + 1]) << 8 : 0);
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[v >> 12 & 63];
+    out += i + 1 < size ? kAlphabet[v >> 6 & 63] : '=';
+    out += '=';
+  }
 }
 
 std::optional<std::string> base64Decoded(std::string_view text) {

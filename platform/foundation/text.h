@@ -40,6 +40,15 @@ std::string_view utf8Prefix(std::string_view utf8, size_t maxBytes);
 // The bytes of a base64 text (standard or URL-safe alphabet; "=" padding and white space
 // skipped); nullopt when another character appears.
 std::optional<std::string> base64Decoded(std::string_view text);
+// Appends the base64 text (standard alphabet, "=" padding, no line breaks) of `size` bytes.
+void appendBase64(std::string& out, const void* bytes, size_t size);
+// The length appendBase64 writes for `size` bytes.
+constexpr size_t base64Length(size_t size) { return (size + 2) / 3 * 4; }
+
+// True when `text` is well-formed UTF-8 made only of the characters an XML document may hold
+// (tab, line feed, carriage return, U+0020-U+D7FF, U+E000-U+FFFD and U+10000-U+10FFFF): no other
+// control character, no U+FFFE or U+FFFF, no surrogate, no overlong form.
+bool isXmlText(std::string_view text);
 
 // Texts handed to plain-function callers in their own buffers:
 // copies `text` with its terminating zero into `buffer` of `size` bytes when both fit; false, and

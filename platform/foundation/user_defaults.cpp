@@ -31,10 +31,19 @@ Value UserDefaults::objectForKey(const std::string& key) {
 
 void UserDefaults::setObject(const std::string& key, Value value) {
   load();
+  std::optional<Value> previous;
+  if (auto it = values_.find(key); it != values_.end()) previous = it->second;
   if (value.isNull()) {
     values_.erase(key);
   } else {
     values_[key] = std::move(value);
+  }
+  // A value the file could not hold is refused (logged) and the defaults stay as they were, so
+  // that it does not stop every later save.
+  if (!stored::xml(values_, loadedFrom_)) {
+    if (previous) values_[key] = std::move(*previous);
+    else values_.erase(key);
+    return;
   }
   synchronize();
 }

@@ -1,5 +1,8 @@
 #include "platform/services/leaderboard.h"
 
+#include <map>
+#include <vector>
+
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
@@ -26,6 +29,24 @@ foundation::Dictionary recordedReports() {
     file = foundation::stored::readDictionary(scoresPath(), "score reports");
   }
   return file ? *file : foundation::Dictionary{};
+}
+
+// Past kKeptReports, the oldest reports go, but for each category's best (its first, of equals).
+void dropOldReports(foundation::Array& reports) {
+  if (reports.size() <= Leaderboard::kKeptReports) return;
+  std::map<std::string, size_t> best;
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const foundation::Value& r = reports[i];
+    auto [it, added] = best.emplace(r["category"].stringValue(), i);
+    if (!added && r["value"].longValue() > reports[it->second]["value"].longValue()) it->second = i;
+  }
+  std::vector<bool> keep(reports.size());
+  for (size_t i = reports.size() - Leaderboard::kKeptReports; i < reports.size(); ++i) keep[i] = true;
+  for (const auto& [category, i] : best) keep[i] = true;
+  foundation::Array kept;
+  for (size_t i = 0; i < reports.size(); ++i)
+    if (keep[i]) kept.push_back(std::move(reports[i]));
+  reports = std::move(kept);
 }
 
 }  // namespace
@@ -60,6 +81,7 @@ void Leaderboard::reportScore(const std::string& category, int64_t value, std::f
       {"value", static_cast<long long>(value)},
       {"date", foundation::Clocks::wall().now()},  // a real: XML dates keep whole seconds only
   });
+  dropOldReports(reports);
   auto text = foundation::stored::xml(root, scoresPath());
   if (!text) {
     // a file that could not be read back: the reports recorded so far stay

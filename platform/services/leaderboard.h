@@ -1,7 +1,9 @@
 #pragma once
 // The stand-in for the game network's leaderboards. Nothing reaches a server: authentication of
 // the local player is a setting, and every score report is recorded, with its category and value,
-// in the data folder ("leaderboard_scores.plist"), where tests and people can read it.
+// in the data folder ("leaderboard_scores.plist"), where tests and people can read it. The file
+// keeps the newest kKeptReports reports and, of older ones, each category's best, so that years
+// of play neither outgrow what a stored file may hold nor change a board's best score.
 //
 // Settings: "GameCenterAvailable" (default 1: the framework exists on this platform) and
 // "GameCenterAuthenticates" (default 1: the local player's sign-in succeeds).
@@ -34,6 +36,7 @@ struct ScoreReport {
 };
 
 struct Leaderboard {
+  static constexpr size_t kKeptReports = 1000;
   // Records the report (the file is written by foundation::WriteBatch's writer thread); `done`
   // answers on a later run-loop turn, once the file is written (false when it could not be
   // recorded or the framework is not available).

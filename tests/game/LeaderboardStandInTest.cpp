@@ -7,6 +7,7 @@
 #include "platform/foundation/settings.h"
 #include "platform/foundation/write_batch.h"
 #include "platform/services/leaderboard.h"
+#include "platform/services/leaderboard_view.h"
 
 TEST(LeaderboardStandIn, ReportsAreRecordedAndAnsweredLater) {
   gametest::TempDataDir data;
@@ -53,4 +54,34 @@ TEST(LeaderboardStandIn, WithoutTheFrameworkNothingIsRecorded) {
   EXPECT_TRUE(services::Leaderboard::reportedScores().empty());
   EXPECT_FALSE(services::isGameCenterFrameworkAvailable());
   foundation::Settings::reload();
+}
+
+// Years of play do not outgrow the file: past the newest reports, only each board's best stays,
+// so the boards show what they showed.
+TEST(LeaderboardStandIn, OldReportsGoButEachBoardsBestStays) {
+  gametest::TempDataDir data;
+  engine::TestHost host;
+  foundation::Array reports;
+  auto report = [](const char* category, long long value) {
+    return foundation::Value(foundation::Dictionary{{"category", category}, {"value", value}, {"date", 1.0}});
+  };
+  reports.push_back(report("a", 900));  // the oldest, and a's best
+  reports.push_back(report("b", 1));
+  for (size_t i = 2; i < services::Leaderboard::kKeptReports; ++i) reports.push_back(report("b", 2));
+  ASSERT_TRUE(foundation::plist::writeFile(data.path() / "leaderboard_scores.plist",
+                                           foundation::Value(foundation::Dictionary{{"reports", reports}})));
+  const auto before = services::LeaderboardViewController::bestScores("");
+  services::Leaderboard::reportScore("b", 3);
+  foundation::WriteBatch::shared().flush();
+  auto kept = services::Leaderboard::reportedScores();
+  ASSERT_EQ(kept.size(), services::Leaderboard::kKeptReports + 1);
+  EXPECT_EQ(kept.front().category, "a");
+  EXPECT_EQ(kept.front().value, 900);
+  EXPECT_EQ(kept[1].value, 2);  // b's oldest went
+  EXPECT_EQ(kept.back().value, 3);
+  auto after = services::LeaderboardViewController::bestScores("");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].best, before[0].best);
+  EXPECT_EQ(after[0].best, 900);
+  EXPECT_EQ(after[1].best, 3);
 }

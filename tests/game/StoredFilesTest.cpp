@@ -105,6 +105,26 @@ void replaceWith(const fs::path& file, const std::string& bytes) {
   ASSERT_TRUE(foundation::files::writeAtomically(file, bytes));
 }
 
+// A binary property list of one dictionary, {"note": text}.
+std::string binaryNote(const std::string& text) {
+  auto big = [](uint64_t v, int bytes) {
+    std::string out;
+    for (int i = bytes; i-- > 0;) out += char((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  std::string out = "bplist00";
+  std::vector<uint64_t> at;
+  at.push_back(out.size());
+  out += "\xD1\x01\x02";
+  at.push_back(out.size());
+  out += "\x54note";
+  at.push_back(out.size());
+  out += "\x5F\x12" + big(text.size(), 4) + text;
+  const uint64_t table = out.size();
+  for (uint64_t a : at) out += big(a, 4);
+  return out + std::string(6, '\0') + "\x04\x01" + big(3, 8) + big(0, 8) + big(table, 8);
+}
+
 std::vector<Damage> damages() {
   return {
       {"cut to half", [](const fs::path& f) {
@@ -121,6 +141,11 @@ std::vector<Damage> damages() {
        [](const fs::path& f) { replaceWith(f, fixture("plist_bomb_dictionaries.plist")); }},
       {"a binary property list with a NUL in a key",
        [](const fs::path& f) { replaceWith(f, fixture("plist_nul_key_binary.plist")); }},
+      // lists that read but could not be written back, which would stop every later save
+      {"a binary property list holding U+0001",
+       [](const fs::path& f) { replaceWith(f, binaryNote("restored from a backup\x01")); }},
+      {"a binary property list holding a 5 MiB string",
+       [](const fs::path& f) { replaceWith(f, binaryNote(std::string(5 << 20, 'x'))); }},
       {"larger than a stored file is read with", [](const fs::path& f) {
          fs::remove(f);
          replaceWith(f, "<?xml");

@@ -209,8 +209,9 @@ TEST(BinaryPlist, EveryKindOfObjectReads) {
   ASSERT_TRUE(read);
   const Value& a = *read;
   ASSERT_EQ(a.size(), all.size());
-  EXPECT_TRUE(a.at(0).isNull());
-  EXPECT_TRUE(a.at(1).isNull());
+  // null and fill read as the empty string they are written as, and so does a reference
+  EXPECT_EQ(a.at(0), Value(""));
+  EXPECT_EQ(a.at(1), Value(""));
   EXPECT_EQ(a.at(2), Value(true));
   EXPECT_EQ(a.at(3), Value(255));
   EXPECT_EQ(a.at(4), Value(65535));
@@ -224,7 +225,7 @@ TEST(BinaryPlist, EveryKindOfObjectReads) {
   EXPECT_EQ(a.at(11), Value("\xF0\x9F\x8E\xB5"));
   EXPECT_EQ(a.at(12), Value("\xEF\xBF\xBD"
                             "a"));
-  EXPECT_TRUE(a.at(13).isNull());
+  EXPECT_EQ(a.at(13), Value(""));
   EXPECT_EQ(a.at(14), Value(Array{true, 255}));
   EXPECT_EQ(a.at(15), Value("h\xC3\xA9llo"));
 
@@ -256,22 +257,44 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
     const char* logged;
   } cases[] = {
       {"100,000 nested arrays", nestedArrays(100'000), "nests deeper than 30 levels"},
-      {"249,990 references to a 1 KiB string", arrayNamingOneString(249'990, 1024), "more than 33554432 bytes"},
-      {"249,990 references to a 16 KiB string", arrayNamingOneString(249'990, 16384), "more than 33554432 bytes"},
-      {"124,990 values naming one 16 KiB string", dictionaryNamingOneString(124'990, 16384),
-       "more than 33554432 bytes"},
+      {"99,990 references to a 1 KiB string", arrayNamingOneString(99'990, 1024), "more than 4194304 bytes"},
+      {"99,990 references to a 16 KiB string", arrayNamingOneString(99'990, 16384), "more than 4194304 bytes"},
+      {"49,990 values naming one 16 KiB string", dictionaryNamingOneString(49'990, 16384),
+       "more than 4194304 bytes"},
       {"an array of a 16 KiB string named 3,000 times", arrayNamingOneArrayOfAString(3000, 16384),
-       "more than 33554432 bytes"},
+       "more than 4194304 bytes"},
+      {"990 references to an array of 250 references to a 128-byte string",
+       list([](BinaryList& l) {
+         l.refSize = 2;
+         l.objects = {l.array(std::vector<uint64_t>(990, 1)), l.array(std::vector<uint64_t>(250, 2)),
+                      BinaryList::ascii(std::string(128, 's'))};
+       }),
+       "more than 100000 objects"},
+      {"a UTF-16 string of 2,000,000 characters of 3 bytes each", list([](BinaryList& l) {
+         std::string text;
+         for (int i = 0; i < 2'000'000; ++i) text += "\x30\x42";
+         l.objects = {l.array({1}), "\x6F\x12" + big(2'000'000, 4) + text};
+       }),
+       "more than 4194304 bytes"},
+      {"data of 3.5 MiB, past the bound as base64", list([](BinaryList& l) {
+         l.objects = {l.array({1}), "\x4F\x12" + big(3'670'016, 4) + std::string(3'670'016, 'd')};
+       }),
+       "more than 4194304 bytes"},
+      {"an offset table of more entries than the bound", [] {
+         std::string bytes = "bplist00\x10\x01" + std::string(plist::kMaxObjects + 1, '\x08');
+         return bytes + std::string(6, '\0') + "\x01\x01" + big(plist::kMaxObjects + 1, 8) + big(0, 8) + big(10, 8);
+       }(),
+       "names 100001 objects, more than 100000"},
       {"arrays doubling at each of 30 levels", list([](BinaryList& l) {
          l.objects = {"\x10\x01"};
          for (uint64_t i = 0; i < 30; ++i) l.objects.push_back(l.array({i, i}));
          l.top = 30;
        }),
-       "expands to more than 250000 objects"},
+       "expands to more than 100000 objects"},
       {"a chain of 300 arrays named again at the end of another", chainNamedAgainBelowItself(300),
        "nests deeper than 30 levels"},
-      {"more references than objects allowed", arrayNamingOneString(plist::kMaxBinaryNodes, 1),
-       "expands to more than 250000 objects"},
+      {"more references than objects allowed", arrayNamingOneString(plist::kMaxObjects, 1),
+       "expands to more than 100000 objects"},
       {"a key with a NUL inside", list([](BinaryList& l) {
          l.objects = {l.dictionary({1}, {2}), BinaryList::ascii("a\0b"s), "\x10\x01"};
        }),
@@ -349,12 +372,12 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
 // The bounds are on what is built, not on how it is named: the same shared string within them
 // reads, as deep as the bound allows.
 TEST(BinaryPlist, SharedObjectsWithinTheBoundsRead) {
-  auto dict = plist::parse(dictionaryNamingOneString(1000, 16384));  // 16 MB after references
+  auto dict = plist::parse(dictionaryNamingOneString(250, 16384));  // 4 MB after references
   ASSERT_TRUE(dict);
-  ASSERT_EQ(dict->size(), 1000u);
-  EXPECT_EQ((*dict)["999"].asString()->size(), 16384u);
+  ASSERT_EQ(dict->size(), 250u);
+  EXPECT_EQ((*dict)["249"].asString()->size(), 16384u);
 
-  auto deep = plist::parse(nestedArrays(plist::kMaxBinaryDepth));
+  auto deep = plist::parse(nestedArrays(plist::kMaxDepth));
   ASSERT_TRUE(deep);
   const Value* level = &*deep;
   size_t levels = 1;
@@ -362,9 +385,9 @@ TEST(BinaryPlist, SharedObjectsWithinTheBoundsRead) {
     level = &level->at(0);
     ++levels;
   }
-  EXPECT_EQ(levels, plist::kMaxBinaryDepth);
+  EXPECT_EQ(levels, plist::kMaxDepth);
   EXPECT_EQ(plist::parse(plist::toXml(*deep)), deep);  // and it is as deep as XML can be read again
-  EXPECT_FALSE(plist::parse(nestedArrays(plist::kMaxBinaryDepth + 1)));
+  EXPECT_FALSE(plist::parse(nestedArrays(plist::kMaxDepth + 1)));
 
   // an array named again reads as the same values at each place
   auto twice = plist::parse(chainNamedAgainBelowItself(12));

@@ -61,32 +61,42 @@ TEST(UserDefaults, AMalformedFileReadsAsEmptyAndIsKeptAside) {
   }
 }
 
-// What the reader would refuse is not written: the file keeps the values it had.
-TEST(UserDefaults, AValueThatCouldNotBeReadBackIsNotWritten) {
+// What the reader would refuse is not written: the file keeps the values it had, the refused
+// value is not kept in memory either (a key it replaced keeps its value), and later saves go on.
+TEST(UserDefaults, AValueThatCouldNotBeReadBackIsRefusedAndLaterSavesGoOn) {
   TempDataDir dir;
   auto& defaults = UserDefaults::standard();
   defaults.setObject("name", "grulk");
-  const std::string before = *files::read(UserDefaults::filePath());
   Value deep(1);
   for (int i = 0; i < 40; ++i) deep = Value(Array{deep});
   const struct {
     const char* name;
     Value value;
   } cases[] = {
-      {"too many objects", Value(Array(plist::kMaxBinaryNodes, Value(1)))},
+      {"too many objects", Value(Array(plist::kMaxObjects, Value(1)))},
       {"nested deeper than the XML reader reads", deep},
       {"a text longer than the XML reader reads", Value(std::string(5 << 20, 'x'))},
+      {"a control character", Value("restored from a backup\x01")},
+      {"a byte that is not UTF-8", Value("caf\xE9")},
+      {"U+FFFE", Value("\xEF\xBF\xBE")},
+      {"a key with a control character", Value(Dictionary{{"a\x02", 1}})},
   };
+  int saves = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    log::Capture capture;
-    defaults.setObject("many", c.value);
-    EXPECT_FALSE(defaults.synchronize());
-    EXPECT_TRUE(capture.contains("could not be read back"));
-    EXPECT_EQ(*files::read(UserDefaults::filePath()), before);
-    defaults.setObject("many", Value());
-    defaults.reload();
-    EXPECT_EQ(defaults.objectForKey("name").stringValue(), "grulk");
+    for (const char* key : {"many", "name"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + key);
+      const std::string before = *files::read(UserDefaults::filePath());
+      log::Capture capture;
+      defaults.setObject(key, c.value);
+      EXPECT_TRUE(capture.contains("could not be read back"));
+      EXPECT_EQ(*files::read(UserDefaults::filePath()), before);
+      EXPECT_TRUE(defaults.objectForKey("many").isNull());
+      EXPECT_EQ(defaults.objectForKey("name").stringValue(), "grulk");
+      defaults.setObject("saves", ++saves);
+      defaults.reload();
+      EXPECT_EQ(defaults.objectForKey("saves").intValue(), saves);
+      EXPECT_EQ(defaults.objectForKey("name").stringValue(), "grulk");
+    }
   }
 }
 

@@ -218,16 +218,16 @@ TEST(Plist, BinaryFilesExpandingPastTheBoundAreRefused) {
     ASSERT_LT(before.size(), 300u);
     log::Capture capture;
     EXPECT_FALSE(plist::readFile(path));
-    EXPECT_TRUE(capture.contains("expands to more than 250000 objects"));
+    EXPECT_TRUE(capture.contains("expands to more than 100000 objects"));
     EXPECT_TRUE(capture.contains("malformed"));
   }
 
-  auto within = plist::parse(binaryArrayOfOneObject(plist::kMaxBinaryNodes - 1));
+  auto within = plist::parse(binaryArrayOfOneObject(plist::kMaxObjects - 1));
   ASSERT_TRUE(within);
-  ASSERT_EQ(within->size(), plist::kMaxBinaryNodes - 1);
-  EXPECT_EQ(within->at(plist::kMaxBinaryNodes - 2).intValue(), 7);
+  ASSERT_EQ(within->size(), plist::kMaxObjects - 1);
+  EXPECT_EQ(within->at(plist::kMaxObjects - 2).intValue(), 7);
   log::Capture capture;
-  EXPECT_FALSE(plist::parse(binaryArrayOfOneObject(plist::kMaxBinaryNodes)));
+  EXPECT_FALSE(plist::parse(binaryArrayOfOneObject(plist::kMaxObjects)));
   EXPECT_TRUE(capture.contains("refused"));
   // an array that names itself expands without end
   capture.clear();
@@ -240,10 +240,10 @@ TEST(Plist, BinaryFilesExpandingPastTheBoundAreRefused) {
   EXPECT_TRUE(capture.contains("refused"));
 }
 
-// XML property lists are held to the XML reader's bounds and to a binary list's objects and bytes
-// before the library reads them: it recurses once a level (a few hundred thousand levels overflow
-// the stack) and keeps every element it meets.
-TEST(Plist, CraftedXmlFilesAreRefusedBeforeTheLibraryReadsThem) {
+// XML property lists are read by one reader, on the XML reader's events, within the bounds: a
+// document type's literal is a literal, entities are decoded once, and every object and byte of
+// text, CDATA and attributes counts before it is held. What reads writes back and reads equal.
+TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
   const std::string head = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">";
   auto repeat = [](const std::string& s, size_t n) {
     std::string out;
@@ -254,40 +254,70 @@ TEST(Plist, CraftedXmlFilesAreRefusedBeforeTheLibraryReadsThem) {
   struct Case {
     const char* name;
     std::string bytes;
-    const char* why;
+    const char* why;           // the refusal logged, or nullptr when it reads
+    std::optional<Value> read;  // what it reads as
   } cases[] = {
       {"nested 300,000 levels", head + repeat("<array>", 300'000) + repeat("</array>", 300'000) + "</plist>",
-       "nested deeper than"},
+       "nested deeper than", {}},
       {"nested one level past the bound",
-       head + repeat("<array>", XMLLimits::kMaxDepth) + repeat("</array>", XMLLimits::kMaxDepth) + "</plist>",
-       "nested deeper than"},
-      {"more objects than the bound", head + "<array>" + repeat("<true/>", plist::kMaxBinaryNodes) + "</array></plist>",
-       "more than 250000 objects"},
+       head + repeat("<array>", plist::kMaxDepth + 1) + repeat("</array>", plist::kMaxDepth + 1) + "</plist>",
+       "nests deeper than 30 levels", {}},
+      {"more objects than the bound", head + "<array>" + repeat("<true/>", plist::kMaxObjects) + "</array></plist>",
+       "more than 100000 objects", {}},
       {"more text than the bound",
-       head + "<array>" + repeat("<string>" + std::string(1 << 20, 'x') + "</string>", 33) + "</array></plist>",
-       "bytes of text"},
+       head + "<array>" + repeat("<string>" + std::string(1 << 20, 'x') + "</string>", 5) + "</array></plist>",
+       "bytes of text", {}},
+      {"more CDATA than the bound",
+       head + "<array>" + repeat("<string><![CDATA[" + std::string(1 << 20, 'x') + "]]></string>", 5) +
+           "</array></plist>",
+       "bytes of text", {}},
+      {"attributes past the bound", head + "<array>" + repeat("<true a=\"" + std::string(1000, 'a') + "\"/>", 4300) +
+           "</array></plist>",
+       "bytes of text", {}},
+      {"larger than a file is read with", head + "<!--" + std::string(plist::kMaxFileBytes, '-') + "--><dict/></plist>",
+       "larger than", {}},
       {"a document type of its own",
        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><string>&a;</string></plist>",
-       "document type"},
+       "document type", {}},
+      {"a control character", head + "<string>&#1;</string></plist>", "", {}},
+      {"an element of no property list", head + "<dict><key>a</key><span/></dict></plist>", "<span>", {}},
+      {"a key without a value", head + "<dict><key>a</key></dict></plist>", "a key without a value", {}},
+      {"an integer that is no number", head + "<integer>12x</integer></plist>", "<integer>", {}},
+      // single quotes around a literal holding ">" and elements: a literal, as XML reads it
+      {"a document type whose literal holds elements",
+       "<!DOCTYPE plist SYSTEM '>" + repeat("<array>", 100'000) + "'><plist><dict/></plist>", nullptr,
+       Value(Dictionary{})},
+      {"262,144 escaped \"<\" in one string", head + "<string>" + repeat("&lt;", 262'144) + "</string></plist>",
+       nullptr, Value(std::string(262'144, '<'))},
+      {"a string as long as the bound, escaped", head + "<string>" + repeat("&amp;", plist::kMaxTextBytes) + "</string></plist>",
+       nullptr, Value(std::string(plist::kMaxTextBytes, '&'))},
+      {"as deep as the bound",
+       head + repeat("<array>", plist::kMaxDepth) + "<integer>7</integer>" + repeat("</array>", plist::kMaxDepth) +
+           "</plist>",
+       nullptr, [&] {
+         Value v(7);
+         for (size_t i = 0; i < plist::kMaxDepth; ++i) v = Value(Array{v});
+         return v;
+       }()},
+      {"as many objects as the bound", head + "<array>" + repeat("<true/>", plist::kMaxObjects - 1) + "</array></plist>",
+       nullptr, Value(Array(plist::kMaxObjects - 1, Value(true)))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     log::Capture capture;
-    EXPECT_FALSE(plist::parse(c.bytes));
-    EXPECT_TRUE(capture.contains("XML property list"));
-    EXPECT_TRUE(capture.contains(c.why));
+    auto read = plist::parse(c.bytes);
+    if (c.why) {
+      EXPECT_FALSE(read);
+      EXPECT_TRUE(capture.contains("property list of " + std::to_string(c.bytes.size()) + " bytes refused"));
+      EXPECT_TRUE(capture.contains(c.why)) << (capture.lines().empty() ? "" : capture.lines().back());
+      continue;
+    }
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, *c.read);
+    auto written = plist::xml(*read);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(plist::parse(*written), read);
   }
-  // within the bounds, the same shapes read
-  // (the root <plist> and the innermost <integer> are elements too)
-  auto deep = plist::parse(head + repeat("<array>", plist::kMaxBinaryDepth) + "<integer>7</integer>" +
-                           repeat("</array>", plist::kMaxBinaryDepth) + "</plist>");
-  ASSERT_TRUE(deep);
-  const Value* v = &*deep;
-  for (size_t i = 0; i < plist::kMaxBinaryDepth; ++i) v = &v->at(0);
-  EXPECT_EQ(v->intValue(), 7);
-  auto many = plist::parse(head + "<array>" + repeat("<true/>", plist::kMaxBinaryNodes - 1) + "</array></plist>");
-  ASSERT_TRUE(many);
-  EXPECT_EQ(many->size(), plist::kMaxBinaryNodes - 1);
 }
 
 TEST(Plist, DatesTheFormatCannotHoldAreWrittenAsTheNearestItCan) {
