@@ -673,6 +673,7 @@ class XmlWriter {
 
   bool write(const Value& root) {
     put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n");
+    countBytes(std::string_view("version1.0").size());  // the reader counts attributes as text
     if (!value(root, 0)) return false;
     put("</plist>\n");
     if (size_ > kMaxFileBytes) return refuse("it would take more than " + std::to_string(kMaxFileBytes) + " bytes");

@@ -67,7 +67,7 @@ TEST(LeaderboardStandIn, OldReportsGoButEachBoardsBestStays) {
   };
   reports.push_back(report("a", 900));  // the oldest, and a's best
   reports.push_back(report("b", 1));
-  for (size_t i = 2; i < services::Leaderboard::kKeptReports; ++i) reports.push_back(report("b", 2));
+  for (size_t i = 2; i <= services::Leaderboard::kKeptReports; ++i) reports.push_back(report("b", 2));
   ASSERT_TRUE(foundation::plist::writeFile(data.path() / "leaderboard_scores.plist",
                                            foundation::Value(foundation::Dictionary{{"reports", reports}})));
   const auto before = services::LeaderboardViewController::bestScores("");

@@ -269,7 +269,7 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
          l.objects = {l.array(std::vector<uint64_t>(990, 1)), l.array(std::vector<uint64_t>(250, 2)),
                       BinaryList::ascii(std::string(128, 's'))};
        }),
-       "more than 100000 objects"},
+       "expands to more than"},
       {"a UTF-16 string of 2,000,000 characters of 3 bytes each", list([](BinaryList& l) {
          std::string text;
          for (int i = 0; i < 2'000'000; ++i) text += "\x30\x42";

@@ -258,7 +258,7 @@ TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
     std::optional<Value> read;  // what it reads as
   } cases[] = {
       {"nested 300,000 levels", head + repeat("<array>", 300'000) + repeat("</array>", 300'000) + "</plist>",
-       "nested deeper than", {}},
+       "nests deeper than 30 levels", {}},
       {"nested one level past the bound",
        head + repeat("<array>", plist::kMaxDepth + 1) + repeat("</array>", plist::kMaxDepth + 1) + "</plist>",
        "nests deeper than 30 levels", {}},
@@ -289,8 +289,10 @@ TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
        Value(Dictionary{})},
       {"262,144 escaped \"<\" in one string", head + "<string>" + repeat("&lt;", 262'144) + "</string></plist>",
        nullptr, Value(std::string(262'144, '<'))},
-      {"a string as long as the bound, escaped", head + "<string>" + repeat("&amp;", plist::kMaxTextBytes) + "</string></plist>",
-       nullptr, Value(std::string(plist::kMaxTextBytes, '&'))},
+      // (the root's attribute counts as text too)
+      {"a string as long as the bound, escaped",
+       head + "<string>" + repeat("&amp;", plist::kMaxTextBytes - 10) + "</string></plist>", nullptr,
+       Value(std::string(plist::kMaxTextBytes - 10, '&'))},
       {"as deep as the bound",
        head + repeat("<array>", plist::kMaxDepth) + "<integer>7</integer>" + repeat("</array>", plist::kMaxDepth) +
            "</plist>",

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# What a crafted or failing stored file costs a start: each case puts one file in a fresh data
+# folder, runs the headless game for three seconds of game time and prints the processor time
+# (user + system), the peak resident memory, the exit status and whether the file was kept aside.
+# An ordinary start is the first line, to compare with.
+#
+#   bench/stored-files.sh [--program FILE] [--timeout S] [case ...]
+#
+# Builds what it needs with bench/build-release.sh, or runs --program (a grulkband built
+# elsewhere, with its bundle beside it). A run past the time-out (default 30 s) is stopped.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=""
+timeout=30
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --program) program=$2; shift 2 ;;
+    --timeout) timeout=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+[ -n "$program" ] || program=$("$root/bench/build-release.sh")
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Writes case $1's file into the data folder $2.
+make_case() {
+  python3 - "$1" "$2" <<'EOF'
+import os, struct, sys
+case, data = sys.argv[1], sys.argv[2]
+state = os.path.join(data, "application_state.plist")
+head = b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">'
+
+def binary(objects, top=0, ref=1, off=4):
+    out = bytearray(b"bplist00")
+    at = []
+    for o in objects:
+        at.append(len(out))
+        out += o
+    table = len(out)
+    for a in at:
+        out += a.to_bytes(off, "big")
+    out += bytes(6) + bytes([off, ref]) + struct.pack(">QQQ", len(objects), top, table)
+    return bytes(out)
+
+def marker(kind, count):
+    return bytes([kind << 4 | count]) if count < 15 else bytes([kind << 4 | 15, 0x12]) + count.to_bytes(4, "big")
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+if case == "ordinary":
+    pass
+elif case == "doctype-literal":  # a literal to XML, a million nested arrays to a reader that ends the type at ">"
+    write(state, b"<!DOCTYPE plist SYSTEM '>" + b"<array>" * 1_000_000 + b"'><plist><dict/></plist>")
+elif case == "hidden-list":  # eight million values inside the literal, behind a small list
+    write(state, b"<!DOCTYPE plist SYSTEM '><plist><array>" + b"<true/>" * 8_000_000 + b"</array></plist>'><plist><dict/></plist>")
+elif case == "escaped-1MB":
+    write(state, head + b"<dict><key>k</key><string>" + b"&lt;" * 262_144 + b"</string></dict></plist>")
+elif case == "escaped-16MB":
+    write(state, head + b"<dict><key>k</key><string>" + b"&lt;" * 4_194_304 + b"</string></dict></plist>")
+elif case == "comment-60MB":
+    pairs = b"".join(b"<key>k%d</key><string>v</string>" % i for i in range(124_990))
+    write(state, head + b"<!--" + b"-" * (60_000_000 - len(pairs)) + b"--><dict>" + pairs + b"</dict></plist>")
+elif case == "cdata-60MB":
+    write(state, head + b"<dict><key>k</key><string><![CDATA[" + b"x" * 60_000_000 + b"]]></string></dict></plist>")
+elif case == "offset-table-64MiB":
+    n = (64 << 20) - 64
+    objs = bytearray(b"bplist00\x10\x01")
+    objs += b"\x08" * n
+    objs += bytes(6) + bytes([1, 1]) + struct.pack(">QQQ", n, 0, 10)
+    write(state, bytes(objs))
+elif case == "shared-2.7KB":  # 990 references to one array of 250 references to one 128-byte string
+    write(state, binary([marker(0xD, 1) + bytes([1, 2]), marker(5, 1) + b"k",
+                         marker(0xA, 990) + (3).to_bytes(2, "big") * 990,
+                         marker(0xA, 250) + (4).to_bytes(2, "big") * 250,
+                         marker(5, 128) + b"s" * 128], ref=2))
+elif case == "utf16-16M":
+    n = 16_000_000
+    write(state, binary([marker(0xD, 1) + bytes([1, 2]), marker(5, 1) + b"k",
+                         bytes([0x6F, 0x12]) + n.to_bytes(4, "big") + "\u3042".encode("utf-16-be") * n]))
+elif case == "control-character":  # reads, but XML cannot hold U+0001
+    write(state, binary([marker(0xD, 1) + bytes([1, 2]), marker(5, 4) + b"note",
+                         marker(5, 23) + b"restored from a backup\x01"]))
+elif case == "dev-zero":
+    os.symlink("/dev/zero", state)
+elif case == "fifo":
+    os.mkfifo(state)
+else:
+    sys.exit("unknown case " + case)
+EOF
+}
+
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=(ordinary doctype-literal hidden-list escaped-1MB escaped-16MB comment-60MB cdata-60MB
+  offset-table-64MiB shared-2.7KB utf16-16M control-character dev-zero fifo)
+printf '%-20s %10s %10s %8s %s\n' case cpu_s peak_MB status kept_aside
+for c in "${cases[@]}"; do
+  data="$work/$c"
+  rm -rf "$data"
+  mkdir -p "$data"
+  make_case "$c" "$data"
+  status=0
+  GRULKBAND_DATA="$data" timeout -s KILL "$timeout" /usr/bin/time -f "%U %S %M" -o "$work/time" \
+    "$program" --headless --seconds 3 >/dev/null 2>"$work/log" || status=$?
+  read -r user sys peak < <(tail -n 1 "$work/time" 2>/dev/null || echo "- - -")
+  cpu=$(python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) + float(sys.argv[2])))" "$user" "$sys" 2>/dev/null || echo "-")
+  mb=$([ "$peak" != "-" ] && echo $((peak / 1024)) || echo "-")
+  [ "$status" = 137 ] && status="killed"
+  kept=$(ls "$data" | grep -c '\.unreadable-' || true)
+  printf '%-20s %10s %10s %8s %s\n' "$c" "$cpu" "$mb" "$status" "$kept"
+done
