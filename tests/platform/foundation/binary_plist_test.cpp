@@ -293,6 +293,9 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
        "expands to more than 100000 objects"},
       {"a chain of 300 arrays named again at the end of another", chainNamedAgainBelowItself(300),
        "nests deeper than 30 levels"},
+      // each chain within the bound, but 41 levels deep where the second names the first
+      {"a chain of 20 arrays named again at the end of another", chainNamedAgainBelowItself(20),
+       "nests deeper than 30 levels"},
       {"more references than objects allowed", arrayNamingOneString(plist::kMaxObjects, 1),
        "expands to more than 100000 objects"},
       {"a key with a NUL inside", list([](BinaryList& l) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/device/url_opener.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/settings.h"
 #include "platform/ui/activity_indicator_view.h"
@@ -630,6 +631,9 @@ void HomeFrontPageTableController::ResultOfRSSFeed_title(std::optional<RSSConnec
   if (items && title) {
     RSSitems_ = RSSConnection::share(std::move(*items));
     RSStitle_ = std::move(title);
+  } else if (items) {
+    // A feed without a title is not shown; its items are freed on a worker all the same.
+    foundation::background::letGo(std::make_shared<RSSConnection::Items>(std::move(*items)));
   }
   if (rssConnector_) {
     rssConnector_->cancel();

@@ -398,27 +398,19 @@ TEST_F(ConnectionTest, WhatArrivesBehindADocumentStillBeingReadEndsAfterIt) {
   c->addDelegate(onDocument);
   ASSERT_TRUE(c->sendRequest(30));
   ASSERT_TRUE(foundation::RunLoop::main().runUntil([] { return foundation::replies::pending() > 0; }, 20, 0.25));
+  // They arrive one after another while the document is read: a failure before a reply of bytes,
+  // then a time-out (virtual time stands still while replies are on their way: it is moved by hand).
   struct Follower {
     const char* name;
     const char* path;
     uint32_t seconds;
     std::optional<int> error;
+    double waited;  // virtual seconds passed once it is sent
   } followers[] = {
-      {"bytes", "/pic.png", 30, std::nullopt},
-      {"404", "/missing.png", 30, lumo::LumoError::kClientStatus},
-      {"time-out", "/slow.png", 1, lumo::LumoError::kTimedOut},
+      {"404", "/missing.png", 30, lumo::LumoError::kClientStatus, 0},
+      {"bytes", "/pic.png", 30, std::nullopt, 0},
+      {"time-out", "/slow.png", 1, lumo::LumoError::kTimedOut, 1.5},
   };
-  std::vector<std::shared_ptr<Listener>> heard;
-  std::vector<std::shared_ptr<lumo::LumoConnection>> downloads;
-  for (const auto& f : followers) {
-    auto download = module->sendDownload(fake_.url(f.path), nullptr, f.seconds);
-    ASSERT_TRUE(download);
-    heard.push_back(listener(f.name));
-    download->addDelegate(heard.back());
-    downloads.push_back(download);
-  }
-  // The replies of the first two arrive while the document is read; then the third's second
-  // passes (virtual time stands still while replies are on their way: it is moved by hand).
   auto turnsUntil = [](size_t pending) {
     for (int i = 0; i < 20000 && foundation::replies::pending() != pending; ++i) {
       foundation::RunLoop::main().runOnce();
@@ -426,26 +418,33 @@ TEST_F(ConnectionTest, WhatArrivesBehindADocumentStillBeingReadEndsAfterIt) {
     }
     return foundation::replies::pending() == pending;
   };
-  bool arrived = turnsUntil(3);
-  clocks_.advance(1.5);
-  arrived = arrived && turnsUntil(4);
+  std::vector<std::shared_ptr<Listener>> heard;
+  std::vector<std::shared_ptr<lumo::LumoConnection>> downloads;
+  bool arrived = true;
+  for (const auto& f : followers) {
+    auto download = module->sendDownload(fake_.url(f.path), nullptr, f.seconds);
+    ASSERT_TRUE(download);
+    heard.push_back(listener(f.name));
+    download->addDelegate(heard.back());
+    downloads.push_back(download);
+    clocks_.advance(f.waited);
+    arrived = arrived && turnsUntil(downloads.size() + 1);
+  }
   const std::vector<std::string> endedBefore = ended;
   const bool all = foundation::RunLoop::main().runUntil([&] { return ended.size() == 4; }, 60, 1.0 / 60);
   foundation::replies::setSliceSeconds(foundation::replies::kSliceSeconds);
   ASSERT_TRUE(arrived);
   EXPECT_TRUE(endedBefore.empty());
   ASSERT_TRUE(all);
-  ASSERT_EQ(ended.front(), "document");
-  EXPECT_FALSE(onDocument->error);
-  std::sort(ended.begin() + 1, ended.end());
   EXPECT_EQ(ended, (std::vector<std::string>{"document", "404", "bytes", "time-out"}));
+  EXPECT_FALSE(onDocument->error);
   for (size_t i = 0; i < heard.size(); ++i) {
     SCOPED_TRACE(followers[i].name);
     EXPECT_EQ(heard[i]->completions, 1);
     EXPECT_EQ(heard[i]->error ? std::optional<int>(heard[i]->error->code) : std::nullopt, followers[i].error);
   }
-  EXPECT_EQ(downloads[0]->data(), "PNGBYTES");
-  EXPECT_FALSE(downloads[1]->data());
+  EXPECT_FALSE(downloads[0]->data());
+  EXPECT_EQ(downloads[1]->data(), "PNGBYTES");
 }
 
 TEST_F(ConnectionTest, ADownloadNeverReachesTheGamesCallback) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/device/profile.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/settings.h"
 #include "platform/ui/label.h"
@@ -305,6 +306,19 @@ TEST_F(FrontPageTest, FeedFailuresAndTheirRefetch) {
     ASSERT_TRUE(waitFor([&] { return !page->isRssConnecting(); }));
     EXPECT_EQ(sent("portal_rss").size(), portals + 1);
   }
+}
+
+// A feed without a title is not shown, and its items are freed on a worker, as the items a page
+// keeps are once it lets go: freeing hundreds of thousands of them would hold the main thread.
+TEST_F(FrontPageTest, AFeedWithoutATitleLeavesItsItemsToAWorker) {
+  home();
+  ASSERT_TRUE(newsSettled());
+  const RSSConnection::SharedItems shown = front().rssItems();
+  ASSERT_TRUE(shown);
+  const size_t jobs = foundation::background::pending();
+  front().ResultOfRSSFeed_title(RSSConnection::Items(1000, RSSConnection::Item{{"title", "News"}}), std::nullopt);
+  EXPECT_EQ(foundation::background::pending(), jobs + 1);
+  EXPECT_EQ(front().rssItems(), shown);
 }
 
 TEST_F(FrontPageTest, NewsRowsOpenTheirPagesAndMoreOpensTheList) {
