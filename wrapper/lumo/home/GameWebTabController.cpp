@@ -221,6 +221,10 @@ void GameWebTabController::webViewDidStartLoad(ui::WebView&) {
 
 void GameWebTabController::webViewDidFinishLoad(ui::WebView& webView) {
   if (loadIndicator_) loadIndicator_->stopAnimating();
+  // A page that has loaded shows, however its load began (an arrow, home, a link): the panel of
+  // an earlier failure must not stay over it while the arrows already follow the new page.
+  if (mainWebView_) mainWebView_->setHidden(false);
+  if (errorMsgView_) errorMsgView_->setHidden(true);
   adjustViewportOnTablet(webView);
   changeSegmentedState();
 }

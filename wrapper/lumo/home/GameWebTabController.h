@@ -1,7 +1,7 @@
 #pragma once
 // The main window's Game tab: a navigation controller whose one screen shows the maker's more-games
 // page with back and forward arrows that follow the page's history, a home button, a load
-// indicator and an error panel for a page that cannot be reached.
+// indicator and an error panel for a page that cannot be reached, up until a page loads again.
 #include <memory>
 #include <optional>
 #include <string>

@@ -268,42 +268,67 @@ TEST_F(GameTabTest, RefreshesAfterFailedLinksAddTheCatalogueOnce) {
   nav->view()->removeFromSuperview();
 }
 
-// Back and forward move through the history once their page has loaded: one that fails leaves
-// the place where it was, and the arrows with it, so that the same arrow tapped again goes there.
-TEST_F(GameTabTest, AFailedBackOrForwardLeavesThePlaceInTheHistory) {
+// Back, forward and home after a load that failed. Back and forward move through the history
+// once their page has loaded: one that fails leaves the place where it was, and the arrows with
+// it, so that the same arrow tapped again goes there. However the failure came, the page that then
+// loads shows and the error panel goes, with no tap on the panel's refresh button.
+TEST_F(GameTabTest, AFailedBackForwardOrHomeLeavesThePlaceInTheHistoryAndTheNextPageShows) {
   const std::string catalogue = GameWebView::moreGamesAddress(kAppId, GameWebView::currentLanguage());
   const struct {
-    int segment;
+    const char* name;
+    void (*tap)(GameWebTabController&);
     std::string address;
     std::pair<bool, bool> arrowsThen;
-  } cases[] = {{0, catalogue, {false, true}}, {1, fake_.url("/link/moregames/"), {true, false}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.segment);
-    auto nav = gameTabInWindow();
-    auto& screen = *nav->rootViewController();
-    auto& page = *screen.mainWebView();
-    // The catalogue, a game's page, the catalogue by the game page's link (without the frame's
-    // parameters), and back to the game's page.
-    tapLink(screen, "Grulk Pipes");
-    tapLink(screen, "More Games");
-    tapArrow(screen, 0);
-    ASSERT_EQ(page.pageTitle(), "Grulk Pipes");
-    ASSERT_EQ(arrows(screen), std::make_pair(true, true));
+  } controls[] = {
+      {"back", [](GameWebTabController& s) { tapArrow(s, 0); }, catalogue, {false, true}},
+      {"forward", [](GameWebTabController& s) { tapArrow(s, 1); }, fake_.url("/link/moregames/"), {true, false}},
+      // home adds the catalogue after the page shown, and what lay forward of it goes
+      {"home", [](GameWebTabController& s) { tapHome(s); }, catalogue, {true, false}},
+  };
+  // Each control's page is the catalogue; its load fails in one of these ways.
+  const struct {
+    const char* name;
+    bool offline;
+    lumofake::Fault fault;
+  } failures[] = {
+      {"not connected", true, lumofake::Fault::None},
+      {"connection closed", false, lumofake::Fault::CloseWithoutReply},
+  };
+  for (const auto& failure : failures)
+    for (const auto& c : controls) {
+      SCOPED_TRACE(std::string(c.name) + ", " + failure.name);
+      auto nav = gameTabInWindow();
+      auto& screen = *nav->rootViewController();
+      auto& page = *screen.mainWebView();
+      // The catalogue, a game's page, the catalogue by the game page's link (without the frame's
+      // parameters), and back to the game's page.
+      tapLink(screen, "Grulk Pipes");
+      tapLink(screen, "More Games");
+      tapArrow(screen, 0);
+      ASSERT_EQ(page.pageTitle(), "Grulk Pipes");
+      ASSERT_EQ(arrows(screen), std::make_pair(true, true));
 
-    setOnline(false);
-    tapArrow(screen, c.segment);
-    setOnline(true);
-    EXPECT_FALSE(screen.errorMsgView()->isHidden());
-    EXPECT_TRUE(page.canGoBack());
-    EXPECT_TRUE(page.canGoForward());
-    EXPECT_EQ(arrows(screen), std::make_pair(true, true));
+      setOnline(!failure.offline);
+      fake_.service().setFault("/link/moregames/", failure.fault);
+      c.tap(screen);
+      setOnline(true);
+      fake_.service().clearFaults();
+      EXPECT_FALSE(screen.errorMsgView()->isHidden());
+      EXPECT_TRUE(page.isHidden());
+      EXPECT_FALSE(screen.loadIndicator()->isAnimating());
+      EXPECT_TRUE(page.canGoBack());
+      EXPECT_TRUE(page.canGoForward());
+      EXPECT_EQ(arrows(screen), std::make_pair(true, true));
 
-    tapArrow(screen, c.segment);
-    EXPECT_EQ(page.request().url, c.address);
-    EXPECT_EQ(page.pageTitle(), "More Games");
-    EXPECT_EQ(arrows(screen), c.arrowsThen);
-    nav->view()->removeFromSuperview();
-  }
+      c.tap(screen);
+      EXPECT_EQ(page.request().url, c.address);
+      EXPECT_EQ(page.pageTitle(), "More Games");
+      EXPECT_EQ(arrows(screen), c.arrowsThen);
+      EXPECT_TRUE(screen.errorMsgView()->isHidden());
+      EXPECT_FALSE(page.isHidden());
+      EXPECT_FALSE(screen.loadIndicator()->isAnimating());
+      nav->view()->removeFromSuperview();
+    }
 }
 
 TEST_F(GameTabTest, OutsideLinksByPrefixOpenInTheBrowserAndStillLoad) {
