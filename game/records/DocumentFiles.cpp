@@ -70,10 +70,13 @@ bool writeDocumentDictionaryLater(const std::string& fileName, const foundation:
   auto path = foundation::paths::documentPath(fileName);
   if (!path) return false;
   const std::string key = path->string();
-  auto text = foundation::stored::xml(dictionary, *path);
+  // A file that could not be read this run is not written over either.
+  const bool blocked = foundation::stored::isWriteBlocked(*path);
+  if (blocked) FLOG("%s could not be read this run; it is left as it is", fileName.c_str());
+  auto text = blocked ? std::nullopt : foundation::stored::xml(dictionary, *path);
   if (!text) {
-    // Refused as a file that could not be read back: kept as a failed write is. A write of it still
-    // on its way no longer decides what the file holds.
+    // Refused as a file that could not be read back or over: kept as a failed write is. A write of
+    // it still on its way no longer decides what the file holds.
     FLOG("could not write %s; the earlier %s stays, and this one is kept until the game ends", fileName.c_str(), what);
     unsaved().queued.erase(key);
     unsaved().documents[key] = dictionary;

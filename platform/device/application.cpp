@@ -1,5 +1,7 @@
 #include "platform/device/application.h"
 
+#include <map>
+
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/settings.h"
@@ -13,13 +15,22 @@ constexpr const char* kStateFile = "application_state.plist";
 
 std::filesystem::path statePath() { return foundation::paths::dataDir() / kStateFile; }
 
+// The state changed while its file could not be read: kept here for the rest of the run (by path,
+// as tests change data folders), and the file is left as it is.
+std::map<std::filesystem::path, foundation::Dictionary>& heldStates() {
+  static std::map<std::filesystem::path, foundation::Dictionary> states;
+  return states;
+}
+
 foundation::Dictionary readState() {
+  if (auto it = heldStates().find(statePath()); it != heldStates().end()) return it->second;
   return foundation::stored::readDictionary(statePath(), "application state").value_or(foundation::Dictionary{});
 }
 
 void writeState(const foundation::Dictionary& state) {
-  if (!foundation::stored::writeDictionary(statePath(), state))
-    FLOG("could not record the application state in %s", kStateFile);
+  const auto written = foundation::stored::writeDictionary(statePath(), state);
+  if (written.outcome == foundation::stored::WriteResult::kBlocked) heldStates()[statePath()] = state;
+  else if (!written) FLOG("could not record the application state in %s", kStateFile);
 }
 
 }  // namespace

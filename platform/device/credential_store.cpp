@@ -6,6 +6,8 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/device/profile.h"
@@ -33,7 +35,10 @@ fs::path filePath() { return folder() / "credentials.plist"; }
 
 // The sealing key, from the device identifier (stable for the installation).
 std::optional<std::array<unsigned char, kKeySize>> sealingKey() {
-  std::string identifier = DeviceProfile::current().identifier();
+  // Never the run's own: what it sealed would not open on the next run.
+  const std::optional<std::string> kept = DeviceProfile::current().keptIdentifier();
+  if (!kept) return std::nullopt;
+  const std::string& identifier = *kept;
   std::array<unsigned char, kKeySize> key{};
   EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr);
   size_t length = key.size();
@@ -110,25 +115,45 @@ std::optional<std::string> open(const std::string& service, const std::string& a
 // does not write over the entries it may still hold.
 Dictionary load() { return foundation::stored::readDictionary(filePath(), "credential store").value_or(Dictionary{}); }
 
-bool save(const Dictionary& store) {
+foundation::stored::WriteResult save(const Dictionary& store) {
+  using foundation::stored::WriteResult;
   std::error_code ec;
   fs::create_directories(folder(), ec);
   // Only the owner may enter the folder or read the file.
   if (::chmod(folder().c_str(), 0700) != 0) {
     FLOG("credential store: the folder cannot be made private");
-    return false;
+    return {WriteResult::kFailed};
   }
-  if (!foundation::stored::writeDictionary(filePath(), store)) {
+  const WriteResult written = foundation::stored::writeDictionary(filePath(), store);
+  if (!written) {
     FLOG("credential store: the file cannot be written");
-    return false;
+    return written;
   }
   ::chmod(filePath().c_str(), 0600);
+  return written;
+}
+
+// Entries changed while the file could not be written over (it could not be read, or the device
+// identifier they are sealed under could not): kept here for the rest of the run, by file, service
+// and account (nullopt for a removed one), and the file is left as it is.
+using HeldKey = std::tuple<std::string, std::string, std::string>;
+std::map<HeldKey, std::optional<std::string>>& held() {
+  static std::map<HeldKey, std::optional<std::string>> entries;
+  return entries;
+}
+HeldKey heldKey(const std::string& service, const std::string& account) {
+  return {filePath().string(), service, account};
+}
+bool hold(const std::string& service, const std::string& account, std::optional<std::string> value) {
+  FLOG("credential store: an entry of service %s is kept for this run only", service.c_str());
+  held()[heldKey(service, account)] = std::move(value);
   return true;
 }
 
 }  // namespace
 
 std::optional<std::string> CredentialStore::get(const std::string& service, const std::string& account) {
+  if (auto it = held().find(heldKey(service, account)); it != held().end()) return it->second;
   const Value store(load());
   const Data* sealed = store[service][account].asData();
   if (!sealed) return std::nullopt;
@@ -138,6 +163,7 @@ std::optional<std::string> CredentialStore::get(const std::string& service, cons
 }
 
 bool CredentialStore::set(const std::string& service, const std::string& account, const std::string& value) {
+  if (!DeviceProfile::current().keptIdentifier()) return hold(service, account, value);
   auto sealed = seal(service, account, value);
   if (!sealed) {
     FLOG("credential store: an entry of service %s cannot be sealed", service.c_str());
@@ -145,16 +171,21 @@ bool CredentialStore::set(const std::string& service, const std::string& account
   }
   Dictionary store = load();
   store[service].mutableDictionary()[account] = Value(std::move(*sealed));
-  return save(store);
+  const auto written = save(store);
+  if (written.outcome == foundation::stored::WriteResult::kBlocked) return hold(service, account, value);
+  if (written) held().erase(heldKey(service, account));
+  return bool(written);
 }
 
 bool CredentialStore::remove(const std::string& service, const std::string& account) {
   Dictionary store = load();
+  if (foundation::stored::isWriteBlocked(filePath())) return hold(service, account, std::nullopt);
+  held().erase(heldKey(service, account));
   auto it = store.find(service);
   if (it == store.end() || !it->second.has(account)) return true;
   it->second.mutableDictionary().erase(account);
   if (it->second.size() == 0) store.erase(it);
-  return save(store);
+  return bool(save(store));
 }
 
 }  // namespace device

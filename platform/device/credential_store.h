@@ -18,9 +18,12 @@ class CredentialStore {
  public:
   // The value stored for service and account, or nullopt.
   static std::optional<std::string> get(const std::string& service, const std::string& account);
-  // Stores (replaces) the value. false, with a log line, when it could not be kept.
+  // Stores (replaces) the value. false, with a log line, when it could not be kept. While the file
+  // cannot be read, or the device identifier cannot (DeviceProfile::keptIdentifier), the file is
+  // left as it is and the value is kept in memory for the rest of the run (logged).
   static bool set(const std::string& service, const std::string& account, const std::string& value);
-  // Removes the entry (nothing when absent). false when the file could not be written.
+  // Removes the entry (nothing when absent); while the file cannot be read, in memory only for the
+  // rest of the run. false when the file could not be written.
   static bool remove(const std::string& service, const std::string& account);
 };
 

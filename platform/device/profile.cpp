@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/files.h"
@@ -64,33 +66,59 @@ DeviceProfile& currentSlot() {
   return profile;
 }
 
-}  // namespace
-
-std::string DeviceProfile::identifier() const {
-  const fs::path path = paths::dataDir() / "device_id";
-  // An identifier that could not be kept stays the same for the rest of the run, so keys derived
-  // from it hold until the end (one per data folder, as tests change folders).
-  static std::map<fs::path, std::string> unkept;
-  if (auto it = unkept.find(path); it != unkept.end()) return it->second;
-  std::error_code ec;
-  if (fs::exists(path, ec)) {
-    std::string kept = readTrimmed(path);
-    if (isIdentifier(kept)) return kept;
-    log::logf("device identifier file %s is damaged; making a new identifier", path.string().c_str());
-    // What was sealed under the old identifier opens only with it: the file is kept for a person.
-    files::keepAside(path, "device identifier");
-  }
+std::string newIdentifier() {
   uint8_t bytes[kIdentifierBytes];
   if (!Random::secureBytes(bytes, sizeof bytes)) {
     log::logf("secure random source failed; device identifier made from the system's entropy");
     std::random_device rd;
     for (auto& b : bytes) b = uint8_t(rd());
   }
-  std::string id = hex(bytes, sizeof bytes);
+  return hex(bytes, sizeof bytes);
+}
+
+// The identifier, and whether it is one of this run's own because its file could not be read.
+std::pair<std::string, bool> identify() {
+  const fs::path path = paths::dataDir() / "device_id";
+  // An identifier that could not be kept stays the same for the rest of the run, so keys derived
+  // from it hold until the end (one per data folder, as tests change folders).
+  static std::map<fs::path, std::string> unkept;
+  if (auto it = unkept.find(path); it != unkept.end()) return {it->second, false};
+  const files::ReadResult read = files::readWhole(path);
+  if (read.outcome == files::ReadOutcome::kFailed) {
+    // Not the file's fault: it stays, and so does what was sealed under it. Until it reads again
+    // the run goes on with an identifier of its own, the same one each time.
+    static std::map<fs::path, std::string> unread;
+    auto [it, made] = unread.try_emplace(path);
+    if (made) {
+      it->second = newIdentifier();
+      log::logf("device identifier file %s cannot be read (%s); it is left as it is and this run uses an "
+                "identifier of its own until it reads",
+                path.string().c_str(), std::strerror(read.error));
+    }
+    return {it->second, true};
+  }
+  if (read.outcome != files::ReadOutcome::kMissing) {
+    std::string kept = read.outcome == files::ReadOutcome::kRead ? trim(read.bytes) : std::string();
+    if (isIdentifier(kept)) return {kept, false};
+    log::logf("device identifier file %s is damaged; making a new identifier", path.string().c_str());
+    // What was sealed under the old identifier opens only with it: the file is kept for a person.
+    files::keepAside(path, "device identifier");
+  }
+  std::string id = newIdentifier();
   if (!files::writeAtomically(path, id + "\n")) {
     log::logf("device identifier could not be kept in %s; it will change on the next run", path.string().c_str());
     unkept[path] = id;
   }
+  return {id, false};
+}
+
+}  // namespace
+
+std::string DeviceProfile::identifier() const { return identify().first; }
+
+std::optional<std::string> DeviceProfile::keptIdentifier() const {
+  auto [id, forThisRunOnly] = identify();
+  if (forThisRunOnly) return std::nullopt;
   return id;
 }
 

@@ -20,8 +20,14 @@ struct DeviceProfile {
   // A stable identifier: 40 lowercase hex digits, made once from the secure random source and
   // kept in the data folder ("device_id"); the same on every later run. A damaged file is
   // replaced by a new identifier, with a log line. When the folder cannot keep it (full or
-  // read-only), the identifier made is the same for the rest of the run.
+  // read-only), the identifier made is the same for the rest of the run. A file that cannot be
+  // read now (no descriptors left, an I/O error) is left as it is: until it reads again, the
+  // identifier is one of the run's own, the same each time.
   std::string identifier() const;
+  // The identifier as its file keeps it; nullopt while the file cannot be read (identifier() then
+  // gives the run's own). What is sealed under the identifier is opened and written with this one,
+  // so that a failed read neither loses nor replaces it.
+  std::optional<std::string> keptIdentifier() const;
   // Six bytes of the first Ethernet interface with a permanent, universally administered address;
   // the profile's pinned value when set (or GRULKBAND_MAC, "aa:bb:cc:dd:ee:ff"), else a fixed
   // locally administered stand-in when the machine has none.

@@ -18,42 +18,97 @@
 
 namespace foundation::files {
 
-std::optional<std::string> read(const std::filesystem::path& path) {
+ReadResult readWhole(const std::filesystem::path& path, size_t maxBytes) {
+  ReadResult result;
+  auto damaged = [&](const char* why) {
+    log::logf("%s refused: %s, it is taken for a damaged file", path.string().c_str(), why);
+    result.outcome = ReadOutcome::kDamaged;
+    result.bytes.clear();
+    return result;
+  };
+  auto failed = [&](int error) {
+    result.outcome = ReadOutcome::kFailed;
+    result.error = error;
+    result.bytes.clear();
+    return result;
+  };
+  // Without waiting: a named pipe would hold the open up until a writer came, and the type is only
+  // known once it is open. No terminal in the file's place becomes the program's either.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat link {};
+    switch (error) {
+      case ENOENT:
+        if (::lstat(path.c_str(), &link) == 0) return damaged("a link that leads nowhere");
+        [[fallthrough]];
+      case ENOTDIR:
+        result.outcome = ReadOutcome::kMissing;
+        return result;
+      case ELOOP:
+        return damaged("a loop of links");
+      case ENXIO:  // a socket
+      case ENODEV:
+        return damaged("not a regular file");
+      default:
+        return failed(error);
+    }
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return failed(error);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return damaged(S_ISDIR(st.st_mode) ? "a folder" : "not a regular file");
+  }
+  // A regular file's bytes are waited for as usual.
+  if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  auto tooLarge = [&] {
+    ::close(fd);
+    char why[64];
+    std::snprintf(why, sizeof why, "larger than %zu bytes", maxBytes);
+    return damaged(why);
+  };
   // Straight into a string of the file's size: fonts and pictures of several hundred kilobytes are
   // read while a frame waits.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  size_t expected = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = size_t(st.st_size);
-  auto refuse = [&] {
-    ::close(fd);
-    log::logf("%s refused: larger than %zu bytes, it is taken for a damaged file", path.string().c_str(),
-              kMaxReadBytes);
-    return std::nullopt;
-  };
-  if (expected > kMaxReadBytes) return refuse();
+  const size_t expected = st.st_size > 0 ? size_t(st.st_size) : 0;
+  if (expected > maxBytes) return tooLarge();
   // One byte more than the size, so that the end is seen without another turn; files the system
   // makes up as they are read (size 0) grow the buffer as they go, up to the same bound.
-  std::string out(std::max<size_t>(expected + 1, 4096), '\0');
+  std::string& out = result.bytes;
+  out.assign(std::max<size_t>(expected + 1, 4096), '\0');
   size_t used = 0;
   for (;;) {
     if (used == out.size()) {
-      if (used > kMaxReadBytes) return refuse();
-      out.resize(std::min(out.size() * 2, kMaxReadBytes + 1));
+      if (used > maxBytes) return tooLarge();
+      out.resize(std::min(out.size() * 2, maxBytes + 1));
     }
     const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const int error = errno;
       ::close(fd);
-      return std::nullopt;
+      return failed(error);
     }
     if (n == 0) break;
     used += size_t(n);
   }
   ::close(fd);
   out.resize(used);
-  return out;
+  result.outcome = ReadOutcome::kRead;
+  return result;
+}
+
+std::optional<std::string> read(const std::filesystem::path& path) {
+  ReadResult result = readWhole(path);
+  if (result.outcome != ReadOutcome::kRead) return std::nullopt;
+  return std::move(result.bytes);
 }
 
 std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path& path, std::string_view bytes,

@@ -14,8 +14,28 @@ namespace foundation::files {
 // damaged or crafted, and reading it would cost its size in memory at every start.
 inline constexpr size_t kMaxReadBytes = size_t(64) << 20;
 
-// The file's bytes, or nullopt when it cannot be read or is larger than kMaxReadBytes (refused as
-// damaged, logged, and not read).
+// What a whole-file read met. A store tells its damaged file, which it keeps aside, from a file it
+// could not read this time, which it must leave as it is.
+enum class ReadOutcome {
+  kRead,     // the bytes are there
+  kMissing,  // nothing in the file's place
+  // Something no store writes: not a regular file (a folder, a named pipe, a device, a socket, a
+  // link that leads nowhere) or larger than the read's bound; refused (logged) without being read.
+  kDamaged,
+  // The file could not be opened or read now (no descriptors left, an I/O error, no permission):
+  // not the file's fault, and it may read later.
+  kFailed,
+};
+struct ReadResult {
+  ReadOutcome outcome = ReadOutcome::kMissing;
+  std::string bytes;  // kRead only
+  int error = 0;      // errno, kFailed only
+};
+// Reads the file whole. Its type is checked before anything is read, and without waiting: a named
+// pipe or a device in the file's place never holds the reader up. A link to a regular file reads
+// as that file. A file larger than `maxBytes` is damaged.
+ReadResult readWhole(const std::filesystem::path& path, size_t maxBytes = kMaxReadBytes);
+// readWhole's bytes; nullopt for any other outcome.
 std::optional<std::string> read(const std::filesystem::path& path);
 
 // How many copies of one stored file setAside keeps.

@@ -847,27 +847,36 @@ std::string toXml(const Value& value) {
   return std::string();
 }
 
-std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    if (logMissing) log::logf("property list %s is missing", path.string().c_str());
-    return std::nullopt;
+std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing, files::ReadOutcome* outcome) {
+  files::ReadResult read = files::readWhole(path, kMaxFileBytes);
+  if (outcome) *outcome = read.outcome;
+  switch (read.outcome) {
+    case files::ReadOutcome::kMissing:
+      if (logMissing) log::logf("property list %s is missing", path.string().c_str());
+      return std::nullopt;
+    case files::ReadOutcome::kFailed:
+      log::logf("property list %s cannot be read: %s", path.string().c_str(), std::strerror(read.error));
+      return std::nullopt;
+    case files::ReadOutcome::kDamaged:  // the read logged why
+      return std::nullopt;
+    case files::ReadOutcome::kRead:
+      break;
   }
-  auto bytes = files::read(path);
-  if (!bytes) {
-    log::logf("property list %s cannot be read", path.string().c_str());
-    return std::nullopt;
+  auto v = parse(read.bytes);
+  if (!v) {
+    log::logf("property list %s is malformed", path.string().c_str());
+    if (outcome) *outcome = files::ReadOutcome::kDamaged;
   }
-  auto v = parse(*bytes);
-  if (!v) log::logf("property list %s is malformed", path.string().c_str());
   return v;
 }
 
-std::optional<Dictionary> readDictionary(const std::filesystem::path& path, bool logMissing) {
-  auto v = readFile(path, logMissing);
+std::optional<Dictionary> readDictionary(const std::filesystem::path& path, bool logMissing,
+                                         files::ReadOutcome* outcome) {
+  auto v = readFile(path, logMissing, outcome);
   if (!v) return std::nullopt;
   if (!v->isDictionary()) {
     log::logf("property list %s has no dictionary at its root", path.string().c_str());
+    if (outcome) *outcome = files::ReadOutcome::kDamaged;
     return std::nullopt;
   }
   return *v->asDictionary();

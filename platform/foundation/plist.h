@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/files.h"
 #include "platform/foundation/value.h"
 #include "platform/foundation/xml_parser.h"
 
@@ -42,10 +43,14 @@ std::optional<std::string> xml(const Value& value, std::string* why = nullptr);
 std::string toXml(const Value& value);
 
 // Reads a property-list file. A missing, unreadable or malformed file reads as nullopt with a log
-// line (a missing file is logged only when `logMissing`).
-std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing = false);
-// Reads a property-list file whose root must be a dictionary; any other root reads as nullopt.
-std::optional<Dictionary> readDictionary(const std::filesystem::path& path, bool logMissing = false);
+// line (a missing file is logged only when `logMissing`). `outcome`, when given, tells which: a
+// malformed file is a damaged one.
+std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing = false,
+                              files::ReadOutcome* outcome = nullptr);
+// Reads a property-list file whose root must be a dictionary; any other root reads as nullopt (and
+// as a damaged file).
+std::optional<Dictionary> readDictionary(const std::filesystem::path& path, bool logMissing = false,
+                                         files::ReadOutcome* outcome = nullptr);
 // Writes the value as an XML property list, whole and atomically: on failure, or when xml()
 // refuses the value (logged), the old file stays.
 bool writeFile(const std::filesystem::path& path, const Value& value);

@@ -1,6 +1,7 @@
 #include "platform/foundation/stored_dictionary.h"
 
-#include <system_error>
+#include <mutex>
+#include <set>
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
@@ -8,16 +9,42 @@
 
 namespace foundation::stored {
 
-std::optional<Dictionary> readDictionary(const std::filesystem::path& path, const char* what, bool logMissing) {
-  std::error_code ec;
-  if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
-    if (logMissing) log::logf("property list %s is missing", path.string().c_str());
-    return std::nullopt;
-  }
+namespace {
+
+// The files whose last read failed, by path: not written over until a read of them succeeds or
+// finds them missing or damaged. Stores are read from workers as well as the main thread.
+std::mutex& blockedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::set<std::string>& blockedPaths() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+}  // namespace
+
+std::optional<Dictionary> readDictionary(const std::filesystem::path& path, const char* what, bool logMissing,
+                                         files::ReadOutcome* outcome) {
+  files::ReadOutcome met = files::ReadOutcome::kMissing;
   // readDictionary logs why the file is refused (unreadable, malformed, not a dictionary).
-  if (auto dictionary = plist::readDictionary(path)) return dictionary;
-  files::keepAside(path, what);
-  return std::nullopt;
+  std::optional<Dictionary> dictionary = plist::readDictionary(path, logMissing, &met);
+  if (outcome) *outcome = met;
+  {
+    std::lock_guard<std::mutex> lock(blockedMutex());
+    if (met == files::ReadOutcome::kFailed) blockedPaths().insert(path.string());
+    else blockedPaths().erase(path.string());
+  }
+  if (met == files::ReadOutcome::kDamaged) files::keepAside(path, what);
+  if (met == files::ReadOutcome::kFailed)
+    log::logf("%s: %s could not be read this time; it is left as it is, and not written over until it reads", what,
+              path.filename().string().c_str());
+  return dictionary;
+}
+
+bool isWriteBlocked(const std::filesystem::path& path) {
+  std::lock_guard<std::mutex> lock(blockedMutex());
+  return blockedPaths().count(path.string()) != 0;
 }
 
 std::optional<std::string> xml(const Dictionary& dictionary, const std::filesystem::path& path) {
@@ -28,9 +55,15 @@ std::optional<std::string> xml(const Dictionary& dictionary, const std::filesyst
   return text;
 }
 
-bool writeDictionary(const std::filesystem::path& path, const Dictionary& dictionary) {
+WriteResult writeDictionary(const std::filesystem::path& path, const Dictionary& dictionary) {
+  if (isWriteBlocked(path)) {
+    log::logf("%s not written: it could not be read this run and may hold what was not read; it stays as it is",
+              path.string().c_str());
+    return {WriteResult::kBlocked};
+  }
   auto text = xml(dictionary, path);
-  return text && files::writeAtomically(path, *text);
+  if (!text) return {WriteResult::kRefused};
+  return {files::writeAtomically(path, *text) ? WriteResult::kWritten : WriteResult::kFailed};
 }
 
 }  // namespace foundation::stored

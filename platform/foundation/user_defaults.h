@@ -1,7 +1,9 @@
 #pragma once
 // User defaults, kept as the property list "UserDefaults.plist" (dictionary root) in the data
 // folder. Every change is written through, whole and atomically. A missing file is an empty
-// store; a malformed one reads as empty with a log line (and is replaced by the next change).
+// store; a malformed one reads as empty with a log line (and is replaced by the next change). One
+// that cannot be read this time is left as it is: the store works from memory for the run, and
+// its saves do not write over the file (synchronize answers false).
 // The file is loaded on first use and again whenever the data folder has changed since.
 #include <filesystem>
 #include <string>

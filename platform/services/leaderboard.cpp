@@ -20,8 +20,16 @@ constexpr const char* kScoresFile = "leaderboard_scores.plist";
 
 std::filesystem::path scoresPath() { return foundation::paths::dataDir() / kScoresFile; }
 
+// Reports recorded while the file could not be read: kept here for the rest of the run (by path,
+// as tests change data folders), and the file is left as it is.
+std::map<std::filesystem::path, foundation::Dictionary>& heldReports() {
+  static std::map<std::filesystem::path, foundation::Dictionary> reports;
+  return reports;
+}
+
 // The reports file as it will be: the bytes still on their way to it, or else what it holds.
 foundation::Dictionary recordedReports() {
+  if (auto it = heldReports().find(scoresPath()); it != heldReports().end()) return it->second;
   std::optional<foundation::Dictionary> file;
   if (auto bytes = foundation::WriteBatch::shared().pending(scoresPath())) {
     if (auto value = foundation::plist::parse(*bytes); value && value->isDictionary()) file = *value->asDictionary();
@@ -82,6 +90,13 @@ void Leaderboard::reportScore(const std::string& category, int64_t value, std::f
       {"date", foundation::Clocks::wall().now()},  // a real: XML dates keep whole seconds only
   });
   dropOldReports(reports);
+  if (foundation::stored::isWriteBlocked(scoresPath())) {
+    FLOG("the score reports could not be read this run; the report for %s is kept until the game ends",
+         category.c_str());
+    heldReports()[scoresPath()] = std::move(root);
+    if (done) foundation::RunLoop::main().post([done = std::move(done)] { done(false); });
+    return;
+  }
   auto text = foundation::stored::xml(root, scoresPath());
   if (!text) {
     // a file that could not be read back: the reports recorded so far stay

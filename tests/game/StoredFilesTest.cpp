@@ -1,7 +1,9 @@
 // Every file the stores keep, damaged or crafted: the store goes on as it does without its file,
 // the file is kept aside under a name of its own and survives the next save, the other stores'
-// files are untouched, and the copies kept of one file are capped.
+// files are untouched, and the copies kept of one file are capped. A file that could not be read
+// this time is no damage: it stays where it is.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/write_batch.h"
 #include "platform/services/leaderboard.h"
+#include "support/failing_reads.h"
 #include "wrapper/utilities/application_setting.h"
 
 namespace {
@@ -29,13 +32,23 @@ namespace fs = std::filesystem;
 using gametest::ScopedEnv;
 
 // One store as the tests see it: the file it keeps, a value written to it (the number tells the
-// writes apart), the value read back after a restart (nullopt for an empty store).
+// writes apart; true when the store took it), the value it holds now, and how a start is redone
+// (nullopt for an empty store). A store that reads its file again at each use writes once the
+// file reads again; the others go on from what they read at first.
 struct Store {
   const char* name;
   std::function<fs::path()> file;
-  std::function<void(int)> write;
-  std::function<std::optional<std::string>()> restartAndRead;
+  std::function<bool(int)> write;
+  std::function<std::optional<std::string>()> read;
+  std::function<void()> restart = [] {};
+  bool readsAgain = true;
+  bool savesOverALink = true;
 };
+
+std::optional<std::string> restartAndRead(const Store& store) {
+  store.restart();
+  return store.read();
+}
 
 fs::path data() { return foundation::paths::dataDir(); }
 
@@ -48,54 +61,80 @@ std::shared_ptr<utilities::ApplicationSetting> settingsStore() {
 std::vector<Store> stores() {
   return {
       {"credentials", [] { return data() / "Credentials" / "credentials.plist"; },
-       [](int n) { ASSERT_TRUE(device::CredentialStore::set("twitter", "authDataGAME", std::to_string(n))); },
+       [](int n) { return device::CredentialStore::set("twitter", "authDataGAME", std::to_string(n)); },
        [] { return device::CredentialStore::get("twitter", "authDataGAME"); }},
       {"user defaults", [] { return data() / "UserDefaults.plist"; },
-       [](int n) { foundation::UserDefaults::standard().setObject("volume", std::to_string(n)); },
+       [](int n) {
+         foundation::UserDefaults::standard().setObject("volume", std::to_string(n));
+         return true;
+       },
        []() -> std::optional<std::string> {
-         foundation::UserDefaults::standard().reload();
          auto v = foundation::UserDefaults::standard().objectForKey("volume");
          return v.isNull() ? std::nullopt : std::optional(v.stringValue());
-       }},
+       },
+       [] { foundation::UserDefaults::standard().reload(); }, /*readsAgain=*/false},
       {"application state", [] { return data() / "application_state.plist"; },
-       [](int n) { device::Application::shared().setApplicationIconBadgeNumber(n); },
+       [](int n) {
+         device::Application::shared().setApplicationIconBadgeNumber(n);
+         return true;
+       },
        []() -> std::optional<std::string> {
          const int badge = device::Application::shared().applicationIconBadgeNumber();
          return badge == 0 ? std::nullopt : std::optional(std::to_string(badge));
        }},
       {"high scores", [] { return data() / "Documents" / "hiscore_1.plist"; },
        [](int n) {
-         ASSERT_TRUE(game::writeDocumentDictionaryLater("hiscore_1.plist", {{"totalScore", std::to_string(n)}}));
+         const bool taken = game::writeDocumentDictionaryLater("hiscore_1.plist", {{"totalScore", std::to_string(n)}});
          game::finishDocumentWrites();
+         return taken;
        },
        []() -> std::optional<std::string> {
-         game::resetUnsavedDocuments();
          auto d = game::readDocument("hiscore_1.plist");
          return d ? std::optional(foundation::Value(*d)["totalScore"].stringValue()) : std::nullopt;
-       }},
+       },
+       [] { game::resetUnsavedDocuments(); }, /*readsAgain=*/false},
       {"score reports", [] { return data() / "leaderboard_scores.plist"; },
        [](int n) {
          services::Leaderboard::reportScore("classic", n);
          foundation::WriteBatch::shared().flush();
+         return true;
        },
        []() -> std::optional<std::string> {
          auto reports = services::Leaderboard::reportedScores();
          return reports.empty() ? std::nullopt : std::optional(std::to_string(reports.back().value));
        }},
+      // Made afresh at each use, as at each start.
       {"settings", [] { return data() / "Documents" / "app.conf"; },
        [](int n) {
-         ASSERT_TRUE(settingsStore()->setAttribute_value("sessionKey", std::to_string(n)));
+         const bool taken = settingsStore()->setAttribute_value("sessionKey", std::to_string(n));
          foundation::WriteBatch::shared().flush();
+         return taken;
        },
-       [] { return settingsStore()->getAttribute("sessionKey"); }},
+       [] { return settingsStore()->getAttribute("sessionKey"); }, [] {}, /*readsAgain=*/true,
+       /*savesOverALink=*/false},
   };
 }
 
-// What a damage leaves in the file's place: its bytes, or how to check what is not a file.
+// What a store meets in its file's place: a damaged file, which it keeps aside; a file it cannot
+// read this time, which it leaves as it is; or its file, which it reads.
+enum class Met { kDamage, kFailedRead, kFile };
+
+// What is left in the file's place, and how the store's first read runs (a failing read fails only
+// there).
 struct Damage {
   const char* name;
   std::function<void(const fs::path&)> apply;
+  Met met = Met::kDamage;
+  std::function<void(const fs::path&, const std::function<void()>&)> during = [](const fs::path&,
+                                                                                 const std::function<void()>& run) {
+    run();
+  };
 };
+
+void withoutFileDescriptors(const fs::path&, const std::function<void()>& run) {
+  foundation::WriteBatch::shared().flush();
+  testing_support::withoutFileDescriptors(run);
+}
 
 std::string fixture(const char* name) {
   return *foundation::files::read(fs::path(GRULK_FIXTURES_DIR) / "foundation" / name);
@@ -156,13 +195,36 @@ std::vector<Damage> damages() {
          fs::remove(f);
          fs::create_directories(f / "inside");
        }},
+      // Never waited on, nor read to the bound.
+      {"a named pipe in the file's place", [](const fs::path& f) {
+         fs::remove(f);
+         ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+       }},
+      {"a link to an endless device", [](const fs::path& f) {
+         fs::remove(f);
+         fs::create_symlink("/dev/zero", f);
+       }},
+      {"a link that leads nowhere", [](const fs::path& f) {
+         fs::remove(f);
+         fs::create_symlink(f.filename().string() + ".gone", f);
+       }},
+      {"no file descriptor left when it is read", [](const fs::path&) {}, Met::kFailedRead, withoutFileDescriptors},
+      {"an I/O error while it is read", [](const fs::path&) {}, Met::kFailedRead, testing_support::withReadErrors},
+      {"a link to the file", [](const fs::path& f) {
+         const fs::path target = f.string() + ".target";
+         fs::rename(f, target);
+         fs::create_symlink(target.filename(), f);
+       }, Met::kFile},
   };
 }
 
-// The files' bytes (a folder as "<folder>"), once the writes on their way have landed.
+// The files' bytes (what is no file by what it is), once the writes on their way have landed.
 std::string snapshot(const fs::path& file) {
   foundation::WriteBatch::shared().flush();
-  if (fs::is_directory(file)) return "<folder>";
+  const auto status = fs::symlink_status(file);
+  if (fs::is_symlink(status)) return "<link to " + fs::read_symlink(file).string() + ">";
+  if (fs::is_fifo(status)) return "<named pipe>";
+  if (fs::is_directory(status)) return "<folder>";
   std::error_code ec;
   if (fs::file_size(file, ec) > foundation::files::kMaxReadBytes) return "<over the bound>";
   return foundation::files::read(file).value_or("<none>");
@@ -192,37 +254,64 @@ class StoredFilesTest : public ::testing::Test {
   }
 };
 
-TEST_F(StoredFilesTest, ADamagedFileIsKeptAsideAndItsStoreGoesOnFromEmpty) {
+// A damaged file is kept aside and its store goes on from empty; a file that could not be read
+// this time is left where it is, and its store goes on from memory without writing over it until it
+// reads the file again; a link to the file is the file.
+TEST_F(StoredFilesTest, WhatStandsInAFilesPlaceIsKeptAsideLeftOrRead) {
   for (const Damage& damage : damages()) {
     for (const Store& store : stores()) {
       SCOPED_TRACE(std::string(store.name) + ", " + damage.name);
       gametest::TempDataDir fresh;
       foundation::UserDefaults::standard().reload();
-      for (const Store& s : stores()) s.write(1);
+      for (const Store& s : stores()) ASSERT_TRUE(s.write(1)) << s.name;
       std::vector<std::string> others;
       for (const Store& s : stores()) others.push_back(snapshot(s.file()));
 
       damage.apply(store.file());
-      const std::string damaged = snapshot(store.file());
+      const std::string before = snapshot(store.file());
       foundation::log::Capture capture;
-      EXPECT_EQ(store.restartAndRead(), std::nullopt);
+      std::optional<std::string> first;
+      damage.during(store.file(), [&] { first = restartAndRead(store); });
       const std::vector<fs::path> kept = keptCopies(store.file());
-      ASSERT_EQ(kept.size(), 1u);
-      EXPECT_EQ(snapshot(kept[0]), damaged);
-      EXPECT_TRUE(capture.contains(kept[0].filename().string()));
-
-      // The next save writes a fresh file and leaves the kept one as it is.
-      store.write(2);
-      EXPECT_EQ(store.restartAndRead(), "2");
-      EXPECT_EQ(snapshot(kept[0]), damaged);
-      EXPECT_EQ(keptCopies(store.file()), kept);
+      switch (damage.met) {
+        case Met::kDamage:
+          EXPECT_EQ(first, std::nullopt);
+          ASSERT_EQ(kept.size(), 1u);
+          EXPECT_EQ(snapshot(kept[0]), before);
+          EXPECT_TRUE(capture.contains(kept[0].filename().string()));
+          // The next save writes a fresh file and leaves the kept one as it is.
+          EXPECT_TRUE(store.write(2));
+          EXPECT_EQ(restartAndRead(store), "2");
+          EXPECT_EQ(snapshot(kept[0]), before);
+          EXPECT_EQ(keptCopies(store.file()), kept);
+          break;
+        case Met::kFailedRead:
+          EXPECT_EQ(first, std::nullopt);
+          EXPECT_TRUE(kept.empty());
+          EXPECT_EQ(snapshot(store.file()), before);
+          store.write(2);
+          EXPECT_EQ(store.read(), "2");
+          if (store.readsAgain) {
+            EXPECT_EQ(restartAndRead(store), "2");
+          } else {
+            EXPECT_EQ(snapshot(store.file()), before);
+            EXPECT_EQ(restartAndRead(store), "1");  // the next start reads what the file held
+          }
+          break;
+        case Met::kFile:
+          EXPECT_EQ(first, "1");
+          EXPECT_TRUE(kept.empty());
+          EXPECT_EQ(store.write(2), store.savesOverALink);
+          EXPECT_EQ(restartAndRead(store), store.savesOverALink ? "2" : "1");
+          break;
+      }
 
       // Nothing else was lost.
       const std::vector<Store> all = stores();
       for (size_t i = 0; i < all.size(); ++i) {
         if (std::string(all[i].name) == store.name) continue;
         EXPECT_EQ(snapshot(all[i].file()), others[i]) << all[i].name;
-        EXPECT_EQ(all[i].restartAndRead(), "1") << all[i].name;
+        EXPECT_EQ(restartAndRead(all[i]), "1") << all[i].name;
       }
     }
   }
@@ -238,10 +327,10 @@ TEST_F(StoredFilesTest, OnlyTheNewestCopiesOfAFileAreKept) {
     for (int start = 0; start < 6; ++start) {
       // two starts in the same second, then a later one
       if (start % 2 == 0) foundation::Clocks::useManual(1765703700 + 60 * start);
-      store.write(start + 1);
+      ASSERT_TRUE(store.write(start + 1));
       damaged.push_back("damaged at start " + std::to_string(start));
       replaceWith(store.file(), damaged.back());
-      EXPECT_EQ(store.restartAndRead(), std::nullopt);
+      EXPECT_EQ(restartAndRead(store), std::nullopt);
     }
     const std::vector<fs::path> kept = keptCopies(store.file());
     ASSERT_EQ(kept.size(), foundation::files::kKeptAsideCopies);

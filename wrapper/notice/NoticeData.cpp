@@ -1,6 +1,7 @@
 #include "wrapper/notice/NoticeData.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <strings.h>
 #include <system_error>
@@ -32,8 +33,16 @@ std::shared_ptr<NoticeData> NoticeData::initNoticeData() {
     FLOG("No data: save file not found for NoticeModule");
     return data;
   }
-  const auto bytes = foundation::files::read(*path);
-  const auto object = bytes ? foundation::json::parseObject(*bytes) : std::nullopt;
+  const auto read = foundation::files::readWhole(*path);
+  if (read.outcome == foundation::files::ReadOutcome::kFailed) {
+    // Not the file's fault: it stays as it is, and this run's state is not saved over it.
+    FLOG("Cannot read NoticeModule data (%s); it is left as it is", std::strerror(read.error));
+    data->fileUnread_ = true;
+    return data;
+  }
+  const auto object = read.outcome == foundation::files::ReadOutcome::kRead
+                          ? foundation::json::parseObject(read.bytes)
+                          : std::nullopt;
   static const struct {
     const char* key;
     const char* message;
@@ -69,6 +78,10 @@ bool NoticeData::saveNoticeData() {
       {"pidPid", text(dataIndex)},         {"lastClick", text(lastClick)},
       {"blnOpen", shouldOpen_ ? "YES" : "NO"}, {"fileVer", "1"},
   };
+  if (fileUnread_) {
+    FLOG("NoticeModule data not saved: its file could not be read this run");
+    return false;
+  }
   const auto path = foundation::paths::documentPath(kFileName);
   if (!path || !foundation::files::writeAtomically(*path, foundation::json::write(foundation::Value(object)))) {
     FLOG("Cannot save NoticeModule data");

@@ -16,10 +16,11 @@ class NoticeData {
  public:
   static constexpr const char* kFileName = "Ovn_Notice.dat";
 
-  // Loads the saved file; a missing, unreadable or incomplete file gives the reset state.
+  // Loads the saved file; a missing, unreadable or incomplete file gives the reset state. A file
+  // that could not be read this time is left as it is, and this data never saves over it.
   static std::shared_ptr<NoticeData> initNoticeData();
 
-  // Writes the file; false (with a log line) when it could not be written.
+  // Writes the file; false (with a log line) when it could not be written, or not read when made.
   bool saveNoticeData();
   // Resets to no date, counts 0, shouldOpen YES, file version 1 (in memory only).
   void invalidate();
@@ -47,6 +48,7 @@ class NoticeData {
   uint32_t lastClick = 0;
   uint32_t saveFileVer = 1;
   bool shouldOpen_ = true;
+  bool fileUnread_ = false;  // the file could not be read when this was made: it is not written over
 };
 
 }  // namespace notice

@@ -136,17 +136,6 @@ bool storeReadsBack(const std::map<std::string, std::string>& contents, const st
   return false;
 }
 
-// Something the read refuses whatever the key: a folder or other non-file in the file's place, or
-// a file larger than any the stores write. It is damaged like a file that does not open.
-bool isRefusedByTheRead(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(path, ec);
-  if (!std::filesystem::exists(status)) return false;
-  if (!std::filesystem::is_regular_file(status)) return true;
-  const auto size = std::filesystem::file_size(path, ec);
-  return !ec && size > foundation::files::kMaxReadBytes;
-}
-
 std::shared_ptr<ApplicationSetting>& processSlot() {
   static std::shared_ptr<ApplicationSetting> store;
   return store;
@@ -268,7 +257,10 @@ std::optional<std::string> ApplicationSetting::makeKey() const {
   } else {
     char mac[20] = {};
     if (OV_utilGetMacAddress(mac, sizeof mac) != 0) return std::nullopt;
-    source = device::DeviceProfile::current().identifier() + mac;
+    // Never the run's own identifier: a file sealed under it would not open on the next run.
+    const std::optional<std::string> identifier = device::DeviceProfile::current().keptIdentifier();
+    if (!identifier) return std::nullopt;
+    source = *identifier + mac;
   }
   return getMD5(source.c_str());
 }
@@ -337,14 +329,10 @@ bool ApplicationSetting::save() {
   return true;
 }
 
-std::optional<std::string> ApplicationSetting::storedBytes(const std::string& path, bool& stored) {
-  if (auto queued = foundation::WriteBatch::shared().pending(path)) {
-    stored = true;
-    return queued;
-  }
-  std::error_code ec;
-  stored = std::filesystem::exists(path, ec) || ec;
-  return stored ? foundation::files::read(path) : std::nullopt;
+foundation::files::ReadResult ApplicationSetting::storedBytes(const std::string& path) {
+  if (auto queued = foundation::WriteBatch::shared().pending(path))
+    return {foundation::files::ReadOutcome::kRead, std::move(*queued)};
+  return foundation::files::readWhole(path);
 }
 
 void ApplicationSetting::setSaveFailureObserver(std::function<void(const std::string& fileName)> observer) {
@@ -358,15 +346,16 @@ bool ApplicationSetting::reopenWithKey(const std::optional<std::string>& keyText
   setAsideOnSave_ = false;
   const std::string path = filePath();
   if (path.empty()) return false;
-  bool stored = false;
-  std::optional<std::string> bytes = storedBytes(path, stored);
-  if (!stored) return true;
-  if (!bytes && !isRefusedByTheRead(path)) {
+  const foundation::files::ReadResult read = storedBytes(path);
+  if (read.outcome == foundation::files::ReadOutcome::kMissing) return true;
+  // Neither a file that could not be read nor one there is no pass phrase for now is damaged.
+  if (read.outcome == foundation::files::ReadOutcome::kFailed ||
+      (read.outcome == foundation::files::ReadOutcome::kRead && !makeKey())) {
     readOnly_ = true;
     FLOG("settings file \"%s\" cannot be read; the settings stay read-only for this run", fileName_.c_str());
     return false;
   }
-  if (bytes && parse(*bytes)) return true;
+  if (read.outcome == foundation::files::ReadOutcome::kRead && parse(read.bytes)) return true;
   conf_.clear();
   readOnly_ = false;
   setAsideOnSave_ = true;
@@ -395,11 +384,18 @@ bool ApplicationSetting::parse(std::string_view sealed) {
 bool ApplicationSetting::load() {
   const std::string path = filePath();
   if (path.empty()) return false;
-  bool stored = false;
-  std::optional<std::string> bytes = storedBytes(path, stored);
-  if (!stored) return true;
-  if (bytes && parse(*bytes)) return true;
-  const bool damaged = bytes || isRefusedByTheRead(path);
+  const foundation::files::ReadResult read = storedBytes(path);
+  if (read.outcome == foundation::files::ReadOutcome::kMissing) return true;
+  if (read.outcome == foundation::files::ReadOutcome::kRead && !makeKey()) {
+    // The device identifier the key is made from could not be read this time: the file is not at fault.
+    readOnly_ = true;
+    FLOG("settings file \"%s\" cannot be opened now (no key); it is left as it is and the settings stay "
+         "read-only for this run",
+         fileName_.c_str());
+    return false;
+  }
+  if (read.outcome == foundation::files::ReadOutcome::kRead && parse(read.bytes)) return true;
+  const bool damaged = read.outcome != foundation::files::ReadOutcome::kFailed;
   if (damaged && setsAsideUnopenableFile_) {
     foundation::WriteBatch::shared().flush();  // what is set aside is the file as it was last written
     if (std::optional<std::string> aside = foundation::files::setAside(path)) {

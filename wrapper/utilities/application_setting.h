@@ -15,7 +15,8 @@
 // is moved aside, as the application's store does it, by the next save, which writes the store
 // whole. A file larger than a stored file is read with (files::kMaxReadBytes), or a folder or other
 // non-file in the file's place, is a damaged file too. A
-// file that cannot be read at all (an I/O error) leaves either store read-only for the run. Only
+// file that cannot be read at all (an I/O error), or cannot be opened because the device's
+// identifier could not be read this run, leaves either store read-only for the run. Only
 // the newest few copies set aside of a file are kept (files::setAside). Saves replace the file
 // atomically and owner-only, so a failed save keeps the previous file; what the reader would
 // refuse (a value longer than its longest text, a file larger than it reads) is never saved.
@@ -26,6 +27,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/foundation/files.h"
 
 namespace utilities {
 
@@ -112,9 +115,8 @@ class ApplicationSetting {
   std::optional<std::string> getDecryptionKey() const { return makeKey(); }
   std::optional<std::string> encode(std::string_view plain) const;
   std::optional<std::string> decode(std::string_view sealed) const;
-  // The file's bytes as the last save left them (a write still on its way, or the disk's);
-  // `stored` tells whether there is a file at all.
-  static std::optional<std::string> storedBytes(const std::string& path, bool& stored);
+  // The file as the last save left it (a write still on its way, or the disk's).
+  static foundation::files::ReadResult storedBytes(const std::string& path);
 
   std::optional<std::string> keyForKey_;
   bool readOnly_ = false;

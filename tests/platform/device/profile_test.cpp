@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/device/credential_store.h"
 #include "platform/device/profile.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/random.h"
+#include "support/failing_reads.h"
 #include "support/temp_dir.h"
 
 using device::DeviceProfile;
@@ -57,6 +59,48 @@ TEST(DeviceProfile, AnIdentifierThatCannotBeKeptStaysTheSameForTheRun) {
   EXPECT_EQ(id.size(), 40u);
   EXPECT_TRUE(capture.contains("could not be kept"));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(DeviceProfile().identifier(), id);
+}
+
+// A device identifier file that cannot be read this time is no damage: it stays as it is, the run
+// goes on with an identifier of its own (the same at each use), what was sealed under the kept one
+// is neither opened nor written over with it, and all of it opens again once the file reads.
+TEST(DeviceProfile, AnIdentifierFileThatCannotBeReadIsLeftAsItIs) {
+  TempDataDir dir;
+  const std::string id = DeviceProfile().identifier();
+  const auto file = dir.data() / "device_id";
+  ASSERT_TRUE(device::CredentialStore::set("twitter", "authDataGAME", "sealed"));
+  const auto credentials = dir.data() / "Credentials" / "credentials.plist";
+  const std::string sealed = *files::read(credentials);
+
+  log::Capture capture;
+  std::string first, second;
+  std::optional<std::string> kept = id;
+  testing_support::withoutFileDescriptors([&] {
+    first = DeviceProfile().identifier();
+    second = DeviceProfile().identifier();
+    kept = DeviceProfile().keptIdentifier();
+  });
+  EXPECT_EQ(first.size(), 40u);
+  EXPECT_NE(first, id);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(kept, std::nullopt);
+  EXPECT_TRUE(capture.contains("cannot be read"));
+
+  // The credential store can read its own file, but not the identifier its entries are sealed under.
+  testing_support::withReadErrors(file, [&] {
+    EXPECT_EQ(DeviceProfile().identifier(), first);
+    EXPECT_EQ(device::CredentialStore::get("twitter", "authDataGAME"), std::nullopt);
+    EXPECT_TRUE(device::CredentialStore::set("twitter", "authDataLUMO", "for this run"));
+    EXPECT_EQ(device::CredentialStore::get("twitter", "authDataLUMO"), "for this run");
+  });
+  EXPECT_EQ(*files::read(credentials), sealed);
+
+  EXPECT_EQ(*files::read(file), id + "\n");
+  for (const auto& e : std::filesystem::directory_iterator(dir.data()))
+    EXPECT_EQ(e.path().filename().string().find(".unreadable-"), std::string::npos) << e.path();
+  EXPECT_EQ(DeviceProfile().identifier(), id);
+  EXPECT_EQ(DeviceProfile().keptIdentifier(), id);
+  EXPECT_EQ(device::CredentialStore::get("twitter", "authDataGAME"), "sealed");
 }
 
 TEST(DeviceProfile, HardwareAddressComesFromThePinThenTheMachine) {

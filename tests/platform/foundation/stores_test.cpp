@@ -1,8 +1,10 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -15,8 +17,10 @@
 #include "platform/foundation/plist.h"
 #include "platform/foundation/random.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/foundation/strings.h"
 #include "platform/foundation/user_defaults.h"
+#include "support/failing_reads.h"
 #include "support/temp_dir.h"
 
 using namespace foundation;
@@ -357,4 +361,87 @@ TEST(Files, ReadRefusesAFileOverTheBound) {
   log::Capture capture;
   EXPECT_EQ(files::read(path), std::nullopt);
   EXPECT_TRUE(capture.contains("refused"));
+}
+
+// What a read meets in a file's place. Nothing that is not a regular file is waited on or read (a
+// named pipe with no writer would hold the open up; /dev/zero would be read to the bound), and a
+// read that fails through no fault of the file says so, with its error.
+TEST(Files, ReadTellsAFileMissingDamagedOrNotReadThisTime) {
+  namespace fs = std::filesystem;
+  TempDataDir dir;
+  const fs::path file = dir.write("file", "bytes");
+  const fs::path large = dir.write("large", "");
+  ASSERT_EQ(::truncate(large.c_str(), off_t(files::kMaxReadBytes + 1)), 0);
+  const fs::path pipe = dir.data() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.data() / "zero");
+  fs::create_symlink("file", dir.data() / "link");
+  fs::create_symlink("gone", dir.data() / "nowhere");
+  fs::create_symlink("loop", dir.data() / "loop");
+  using files::ReadOutcome;
+  struct Case {
+    const char* what;
+    fs::path path;
+    ReadOutcome outcome;
+    int error = 0;
+    std::function<void(const std::function<void()>&)> during = [](const std::function<void()>& run) { run(); };
+  };
+  const Case cases[] = {
+      {"a file", file, ReadOutcome::kRead},
+      {"a link to a file", dir.data() / "link", ReadOutcome::kRead},
+      {"nothing", dir.data() / "missing", ReadOutcome::kMissing},
+      {"nothing, in a folder that is a file", file / "below", ReadOutcome::kMissing},
+      {"a folder", dir.data(), ReadOutcome::kDamaged},
+      {"a named pipe", pipe, ReadOutcome::kDamaged},
+      {"a link to /dev/zero", dir.data() / "zero", ReadOutcome::kDamaged},
+      {"a link that leads nowhere", dir.data() / "nowhere", ReadOutcome::kDamaged},
+      {"a link to itself", dir.data() / "loop", ReadOutcome::kDamaged},
+      {"larger than the bound", large, ReadOutcome::kDamaged},
+      {"no file descriptor left", file, ReadOutcome::kFailed, EMFILE, testing_support::withoutFileDescriptors},
+      {"an I/O error", file, ReadOutcome::kFailed, EIO,
+       [&](const std::function<void()>& run) { testing_support::withReadErrors(file, run); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files::ReadResult read;
+    std::optional<std::string> bytes;
+    c.during([&] {
+      read = files::readWhole(c.path);
+      bytes = files::read(c.path);
+    });
+    EXPECT_EQ(read.outcome, c.outcome);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.bytes, c.outcome == ReadOutcome::kRead ? "bytes" : "");
+    EXPECT_EQ(bytes.has_value(), c.outcome == ReadOutcome::kRead);
+  }
+}
+
+// A stored file that could not be read is not written over until a read of it succeeds (or finds it
+// missing or damaged), and the store is told so apart from a dictionary refused for itself.
+TEST(StoredDictionary, AFileThatCouldNotBeReadIsNotWrittenOverUntilItReads) {
+  TempDataDir dir;
+  const auto path = dir.data() / "store.plist";
+  ASSERT_TRUE(stored::writeDictionary(path, {{"kept", 1}}));
+  const std::string before = *files::read(path);
+  log::Capture capture;
+  files::ReadOutcome outcome = files::ReadOutcome::kRead;
+  testing_support::withReadErrors(path, [&] {
+    EXPECT_EQ(stored::readDictionary(path, "test store", false, &outcome), std::nullopt);
+    EXPECT_EQ(outcome, files::ReadOutcome::kFailed);
+    EXPECT_TRUE(stored::isWriteBlocked(path));
+    EXPECT_EQ(stored::writeDictionary(path, {{"new", 2}}).outcome, stored::WriteResult::kBlocked);
+  });
+  EXPECT_TRUE(capture.contains("could not be read this time"));
+  EXPECT_EQ(*files::read(path), before);
+  EXPECT_EQ(stored::writeDictionary(path, {{"new", 2}}).outcome, stored::WriteResult::kBlocked);
+  EXPECT_EQ(*files::read(path), before);
+
+  Value deep(1);
+  for (int i = 0; i < 40; ++i) deep = Value(Array{deep});
+  EXPECT_EQ(stored::readDictionary(path, "test store", false, &outcome), (Dictionary{{"kept", 1}}));
+  EXPECT_EQ(outcome, files::ReadOutcome::kRead);
+  EXPECT_FALSE(stored::isWriteBlocked(path));
+  EXPECT_EQ(stored::writeDictionary(path, {{"deep", deep}}).outcome, stored::WriteResult::kRefused);
+  EXPECT_EQ(stored::writeDictionary(path, {{"new", 2}}).outcome, stored::WriteResult::kWritten);
+  EXPECT_EQ(plist::readDictionary(path), (Dictionary{{"new", 2}}));
 }

@@ -20,6 +20,7 @@
 #include "platform/foundation/url_connection.h"
 #include "platform/ui/image.h"
 #include "support/busy_workers.h"
+#include "support/failing_reads.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "wrapper/notice/BannerObject.h"
@@ -234,6 +235,23 @@ TEST_F(NoticeTest, DamagedSavedFilesLogTheFirstMissingKeyAndReset) {
     EXPECT_TRUE(data->saveNoticeData());
     EXPECT_EQ(foundation::files::read(keptPath), c.text);
   }
+}
+
+// A saved file that cannot be read this time is no damage: it stays as it is, the data starts from
+// the reset state, and its saves do not write over the file.
+TEST_F(NoticeTest, ASavedFileThatCannotBeReadIsLeftAsItIs) {
+  const std::string saved = R"({"pidDate":"2026-12-13","pidCount":"3","pidPid":"4","lastClick":"7","blnOpen":"NO"})";
+  writeSaved(saved);
+  std::shared_ptr<NoticeData> data;
+  testing_support::withoutFileDescriptors([&] { data = NoticeData::initNoticeData(); });
+  EXPECT_EQ(data->getPid(), 0u);
+  EXPECT_TRUE(data->shouldOpen());
+  data->saveClicked(9);
+  EXPECT_FALSE(data->saveNoticeData());
+  EXPECT_EQ(savedFile(), saved);
+  for (const auto& e : std::filesystem::directory_iterator(dir_.documents()))
+    EXPECT_EQ(e.path().filename().string().find(".unreadable-"), std::string::npos) << e.path();
+  EXPECT_EQ(NoticeData::initNoticeData()->getClickedBid(), 7u);
 }
 
 TEST_F(NoticeTest, SavedFileRoundTripsItsTextValues) {

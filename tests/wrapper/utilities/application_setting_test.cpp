@@ -13,6 +13,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/write_batch.h"
 #include "platform/foundation/xml_parser.h"
+#include "support/failing_reads.h"
 #include "support/temp_dir.h"
 #include "wrapper/utilities/aes_container.h"
 #include "wrapper/utilities/application_setting.h"
@@ -137,6 +138,26 @@ TEST_F(ApplicationSettingTest, HardwareAddressChangeKeepsTheOldFileAsideAndStart
   EXPECT_EQ(next->getAttribute("sessionKey"), "new");
   EXPECT_TRUE(next->setAttribute_value("other", "1"));
   EXPECT_EQ(fileBytes(aside), before);
+}
+
+// The pass phrase is made from the device identifier: while its file cannot be read, the store
+// is sealed under no identifier of the run's own. A store started then stays read-only and keeps its
+// file where it is; one started before saves nothing over it; both open it again afterwards.
+TEST_F(ApplicationSettingTest, AFileIsNeitherKeptAsideNorWrittenOverWhileTheIdentifierCannotBeRead) {
+  auto before = started();
+  ASSERT_TRUE(before->setAttribute_value("sessionKey", "old"));
+  const std::string bytes = fileBytes(confPath());
+  testing_support::withReadErrors(dirs.data() / "device_id", [&] {
+    auto during = started();
+    EXPECT_TRUE(during->isReadOnly());
+    EXPECT_FALSE(during->setAttribute_value("sessionKey", "new"));
+    EXPECT_FALSE(before->setAttribute_value("sessionKey", "new"));
+    EXPECT_EQ(fileBytes(confPath()), bytes);
+  });
+  for (const auto& e : std::filesystem::directory_iterator(dirs.documents()))
+    EXPECT_EQ(e.path().filename().string().find(".unreadable-"), std::string::npos) << e.path();
+  EXPECT_EQ(fileBytes(confPath()), bytes);
+  EXPECT_EQ(started()->getAttribute("sessionKey"), "old");
 }
 
 // Whatever keeps a file from opening, it is kept aside under a name of its own, never overwritten.
