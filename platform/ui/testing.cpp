@@ -41,6 +41,7 @@ std::vector<View*> layers() {
   std::vector<View*> out;
   if (View* front = w.frontModalView()) out.push_back(front);
   out.push_back(w.keyboard().view().get());
+  out.push_back(w.frontLayer().get());
   out.push_back(w.presentationLayer().get());
   out.push_back(w.rootView().get());
   return out;
@@ -65,7 +66,7 @@ Point framePointOf(const View& view, Point local) {
   Point top = view.convertPoint_toView(local, nullptr);
   const View* v = &view;
   while (v->superview()) v = v->superview();
-  if (v != w.rootView().get()) top = w.orientedToWindow().apply(top);
+  if (v != w.rootView().get() && v != w.frontLayer().get()) top = w.orientedToWindow().apply(top);
   return w.windowToFrame().apply(top);
 }
 

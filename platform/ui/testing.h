@@ -10,8 +10,9 @@
 
 namespace ui::testkit {
 
-// Searches the window's layers front to back (modal views, the keyboard, presented screens, the
-// window's own views), or the subtree of `root`, depth first with front-most subviews first.
+// Searches the window's layers front to back (modal views, the keyboard, the front layer, presented
+// screens, the window's own views), or the subtree of `root`, depth first with front-most subviews
+// first.
 // Hidden views and their subtrees are skipped.
 View* findViewWithTag(int tag, View* root = nullptr);
 // A view whose visibleText() equals `text` (labels, buttons, fields, alerts).

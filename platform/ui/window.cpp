@@ -35,9 +35,11 @@ Window::~Window() = default;
 
 void Window::applyScreen() {
   root_->setFrame(Rect(Point(), screen_));
+  front_->setFrame(Rect(Point(), screen_));
   // Upright portrait shows on part of the frame only: nothing of the layers may spill over it.
   const bool upright = showsPortraitUpright();
-  for (auto* layer : {root_.get(), presentation_.get(), modalLayer_.get()}) layer->setClipsToBounds(upright);
+  for (auto* layer : {root_.get(), presentation_.get(), front_.get(), modalLayer_.get()})
+    layer->setClipsToBounds(upright);
   Size s = size();
   presentation_->setFrame(Rect(Point(), s));
   modalLayer_->setFrame(Rect(Point(), s));
@@ -171,7 +173,8 @@ bool cancelFrontPanel(View& presentation, View& root) {
 }
 
 // The view under an oriented point among what stands over the window's own views: the front alert
-// or sheet (which takes every point, hit or not), the keyboard, then the presented screens;
+// or sheet (which takes every point, hit or not), the keyboard, the front layer, then the presented
+// screens;
 // `decided` says whether one of them answered.
 View* frontHit(const Window& window, Point o, bool& decided) {
   decided = true;
@@ -180,6 +183,8 @@ View* frontHit(const Window& window, Point o, bool& decided) {
     const auto& k = window.keyboard().view();
     if (View* hit = k->hitTest(k->transformToSuperview().inverted().apply(o))) return hit;
   }
+  const auto& front = window.frontLayer();
+  if (View* hit = front->hitTest(window.orientedToWindow().apply(o)); hit && hit != front.get()) return hit;
   const auto& presentation = window.presentationLayer();
   if (View* hit = presentation->hitTest(o); hit && hit != presentation.get()) return hit;
   decided = false;
@@ -189,7 +194,7 @@ View* frontHit(const Window& window, Point o, bool& decided) {
 }  // namespace
 
 View* Window::frontWindow() const {
-  for (const View* layer : {presentation_.get(), root_.get()}) {
+  for (const View* layer : {front_.get(), presentation_.get(), root_.get()}) {
     const auto& subviews = layer->subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
       if (shows(**it))
@@ -218,6 +223,7 @@ void Window::draw(engine::Renderer& renderer) const {
   }
   if (!showsPortraitUpright()) coverBesideScreen(renderer, toRenderer);
   presentation_->drawTree(DrawContext{renderer, orientedT, 1});
+  front_->drawTree(DrawContext{renderer, windowT, 1});
   keyboard_->view()->drawTree(DrawContext{renderer, orientedT, 1});  // below the screen while down
   if (modal_.empty()) return;
   if (showsPortraitUpright()) {
@@ -404,7 +410,7 @@ Point Window::toLayerPoint(const View& view, Point framePoint) const {
   Point w = windowToFrame().inverted().apply(framePoint);
   const View* top = &view;
   while (top->superview()) top = top->superview();
-  if (top == root_.get()) return w;
+  if (inWindowCoordinates(top)) return w;
   return orientedToWindow().inverted().apply(w);
 }
 
@@ -502,7 +508,8 @@ void Window::focusNextTextInput(View& from) {
   // In the order a person reads them on the screen: by their top edge as the screen shows them,
   // then from the left (the order of the views in the tree is not the screen's: a table puts each
   // new row behind the others).
-  const AffineTransform toFrame = top == root_.get() ? windowToFrame() : orientedToWindow().then(windowToFrame());
+  const AffineTransform toFrame =
+      inWindowCoordinates(top) ? windowToFrame() : orientedToWindow().then(windowToFrame());
   auto placeOf = [&toFrame](const View* v) {
     const Rect r = toFrame.apply(v->frameInWindow());
     return std::pair(std::lround(r.minY()), r.minX());
@@ -537,9 +544,10 @@ void Window::reset() {
   statusBarHidden_ = true;
   root_ = makeLayer(screen_);
   presentation_ = makeLayer(size());
+  front_ = makeLayer(screen_);
   modalLayer_ = makeLayer(size());
   keyboard_.reset(new Keyboard(*this));
-  for (auto* layer : {root_.get(), presentation_.get(), modalLayer_.get(), keyboard_->view().get()})
+  for (auto* layer : {root_.get(), presentation_.get(), front_.get(), modalLayer_.get(), keyboard_->view().get()})
     layer->windowLayerOf_ = this;
   applyScreen();
 }

@@ -19,7 +19,8 @@
 // (PopoverController) on the landscape screen instead, so this never happens there unless asked.
 //
 // Layers, back to front, all above the game: the window's own views (rootView()), presented view
-// controllers and popovers, the keyboard, and modal views (alerts, action sheets). The last three
+// controllers and popovers, the window's views that stand over them (frontLayer()), the keyboard,
+// and modal views (alerts, action sheets). The presented screens, the keyboard and the modal views
 // stand in the status bar's orientation, like the platform's. While a modal view shows, the front
 // one receives every new touch (touches outside it are swallowed), the game is dimmed behind it,
 // and when it appears the touches in progress, the game's and the views', are cancelled.
@@ -98,6 +99,10 @@ class Window {
   const std::shared_ptr<View>& rootView() const { return root_; }
   // Presented view controllers and popovers (status-bar-oriented coordinates).
   const std::shared_ptr<View>& presentationLayer() const { return presentation_; }
+  // Views added to the window over whatever is presented (window coordinates, as rootView()): on
+  // the device a popover lives in the window, and a view added to the window while it shows comes
+  // over it. Its bare parts let touches through to the layers behind.
+  const std::shared_ptr<View>& frontLayer() const { return front_; }
 
   // Modal views (alerts, sheets), front last. Presenting one that already shows changes nothing.
   void presentModal(const std::shared_ptr<View>& view);
@@ -109,10 +114,10 @@ class Window {
   // The layer modal views sit in (status-bar-oriented coordinates).
   const std::shared_ptr<View>& modalLayer() const { return modalLayer_; }
 
-  // The front window over the game: the front-most shown view of the presented layer, else of the
-  // window's own views (alerts, sheets and the keyboard are not windows). A plain holder view (a
-  // host controller's view) stands for the front-most window it shows, and is none while it shows
-  // nothing. Null when none shows.
+  // The front window over the game: the front-most shown view of the front layer, else of the
+  // presented layer, else of the window's own views (alerts, sheets and the keyboard are not
+  // windows). A plain holder view (a host controller's view) stands for the front-most window it
+  // shows, and is none while it shows nothing. Null when none shows.
   View* frontWindow() const;
 
   // ---- drawing ----
@@ -167,6 +172,8 @@ class Window {
   View* viewUnder(Point viewPoint) const;
   // A frame point in the coordinates of the layer `view` is in.
   Point toLayerPoint(const View& view, Point framePoint) const;
+  // Whether a layer's top view lays its views out in window coordinates.
+  bool inWindowCoordinates(const View* top) const { return top == root_.get() || top == front_.get(); }
   // Responder changes (View's first-responder operations).
   bool makeFirstResponder(View& view);
   void clearFirstResponder(View& view);
@@ -181,7 +188,7 @@ class Window {
   InterfaceOrientation device_ = InterfaceOrientation::LandscapeRight;
   InterfaceOrientation statusBar_ = InterfaceOrientation::LandscapeRight;
   bool statusBarHidden_ = true;
-  std::shared_ptr<View> root_, presentation_, modalLayer_;
+  std::shared_ptr<View> root_, presentation_, front_, modalLayer_;
   std::vector<std::shared_ptr<View>> modal_;
   std::unique_ptr<Keyboard> keyboard_;
   std::weak_ptr<View> firstResponder_;

@@ -2,7 +2,8 @@
 // in this process: a sign-up where the player types an account name over the suggested one and
 // walks the fields with the keyboard bar's Prev and Next, the lobby's icon answering where it is
 // drawn over the arcade button, and, on the tablet, the service window closed and opened again
-// with one tap on the lobby's icon, and its picture avatar screen inside the popover.
+// with one tap on the lobby's icon, its picture avatar screen inside the popover, and the Facebook
+// login dialog over it, closed by its own close button.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,12 +23,17 @@
 #include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "support/fake_service_server.h"
+#include "support/social_servers.h"
 #include "tools/lumofake/world.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/lumo/core/LumoWidgets.h"
+#include "wrapper/lumo/home/HomeFrontPageTableController.h"
+#include "wrapper/lumo/main/LumoMainView.h"
+#include "wrapper/lumo/social/SearchFacebookTableController.h"
 #include "wrapper/utilities/application_setting.h"
 #include "wrapper/utilities/application_version.h"
+#include "wrapper/sns/FacebookDialog.h"
 
 namespace {
 
@@ -217,6 +223,76 @@ TEST_F(ServiceFlows, OnTheTabletThePictureAvatarScreenFitsThePopover) {
   ASSERT_NE(save, nullptr);
   EXPECT_TRUE(save->isEnabled());
   EXPECT_TRUE(inside(*save));
+}
+
+TEST_F(ServiceFlows, OnTheTabletTheFacebookLoginDialogStandsOverThePopoverAndItsCloseButtonGivesTheServiceBack) {
+  useTablet();
+  testing_support::LoopbackFacebook facebook;
+  facebook.pointSettingsHere();
+  testing_support::mergeSettings({{"FacebookAppKey", foundation::Value("appkey")},
+                                  {"FacebookAppSecret", foundation::Value("appsecret")}});
+  // The login in the popover, the Friend tab, its Add button and the menu's "Facebook Friends":
+  // nothing is stored, so the login dialog comes up with the page the loopback server gives it.
+  const std::string out = run(
+      "13.000 tap 424 305\n"
+      "14.000 tap 379 244\n"
+      "15.000 text grulk@road.test\n"
+      "15.500 key RETURN\n"
+      "16.000 text drum4ever\n"
+      "17.000 key RETURN\n"
+      "20.000 tap 379 109\n"
+      "22.000 tap 320 279\n"
+      "23.000 tap 370 225\n"
+      "25.000 shot flows-tablet-facebook-login\n",
+      26);
+  ASSERT_NE(out.find("overlay AddFriendTableController\n"), std::string::npos) << out;
+  ASSERT_EQ(out.substr(out.rfind("overlay ")), "overlay FacebookLoginDialog\n") << out;
+  ASSERT_GE(facebook.pages.requestCount(), 1u);
+  EXPECT_EQ(facebook.pages.requests()[0].path(), "/connect/login.php");
+
+  ui::Window& window = ui::Window::shared();
+  // The screen the front window shows.
+  auto frontShows = [&window](const std::type_info& screen) {
+    const ui::View* front = window.frontWindow();
+    return front && front->windowType() && *front->windowType() == screen;
+  };
+  auto* dialog = ui::testkit::findView<sns::FacebookLoginDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->titleLabel()->text(), "Log in");
+  // Whole inside the screen, title bar and close button with it, and upright: the title reads from
+  // left to right along the top.
+  const ui::Rect screen = window.screenRectInFrame();
+  const ui::Size size = dialog->bounds().size;
+  for (ui::Point corner : {ui::Point(0, 0), ui::Point(size.width, 0), ui::Point(0, size.height),
+                           ui::Point(size.width, size.height)}) {
+    const ui::Point p = ui::testkit::framePointOf(*dialog, corner);
+    EXPECT_TRUE(p.x >= screen.minX() - 0.5f && p.x <= screen.maxX() + 0.5f && p.y >= screen.minY() - 0.5f &&
+                p.y <= screen.maxY() + 0.5f)
+        << p.x << "," << p.y;
+  }
+  const ui::Label& title = *dialog->titleLabel();
+  const ui::Point left = ui::testkit::framePointOf(title, ui::Point(0, 0));
+  const ui::Point right = ui::testkit::framePointOf(title, ui::Point(title.bounds().size.width, 0));
+  EXPECT_GT(right.x, left.x);
+  EXPECT_NEAR(right.y, left.y, 0.01);
+
+  // The popover's Back lies under the dialog: a finger there lands on the dialog.
+  ui::View* back = ui::testkit::findViewWithText("Back");
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(ui::testkit::tap(back));
+  EXPECT_TRUE(dialog->isShown());
+
+  // The close button, where it is drawn, closes it; Facebook Friends shows its Login button, and
+  // the tabs answer again.
+  ASSERT_TRUE(ui::testkit::tap(dialog->closeButton().get()));
+  EXPECT_EQ(ui::testkit::findView<sns::FacebookLoginDialog>(), nullptr);
+  EXPECT_TRUE(frontShows(typeid(lumo::SearchFacebookTableController)));
+  EXPECT_NE(ui::testkit::findViewWithText("Login"), nullptr);
+  // The Home tab, where the window's tab bar draws it (its left third).
+  auto* mainWindow = ui::testkit::findView<lumo::LumoMainView>();
+  ASSERT_NE(mainWindow, nullptr);
+  ASSERT_TRUE(ui::testkit::tapAt(ui::testkit::framePointOf(*mainWindow, ui::Point(53, 459))));
+  EXPECT_TRUE(frontShows(typeid(lumo::HomeFrontPageTableController)));
 }
 
 }  // namespace

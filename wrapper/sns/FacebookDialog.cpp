@@ -145,8 +145,14 @@ void FacebookDialog::show() {
   webView_->setFrame(ui::Rect(0, kTitleHeight, size.width, size.height - kTitleHeight));
   spinner_->setCenter(ui::Point(size.width / 2, size.height / 2));
   spinner_->startAnimating();
+  // The placement above gave a landscape status bar a landscape size in the window's portrait
+  // points: the dialog appears turned to stand upright for the player, in the status bar's
+  // orientation, as it does again whenever it follows the device.
+  setTransform(transformForOrientation());
   shown_ = true;
-  ui::Window::shared().rootView()->addSubview(keep);
+  // Over the window and whatever it presents: on the tablet the service's popover shows the screen
+  // that opened the dialog, and the dialog comes over it.
+  ui::Window::shared().frontLayer()->addSubview(keep);
   dialogWillAppear();
 }
 

@@ -4,10 +4,11 @@
 // appearing (event 11), disappearing (12) and success as module events through its delegate,
 // takes its orientation from the manager's Facebook record and carries the like page's texts.
 //
-// A dialog is a view over the window's own views with a title bar (icon, title, close button) and
-// a web view. A page ends a dialog by asking to follow an address of the scheme "fbconnect":
-// "fbconnect:cancel" closes it as cancelled, "fbconnect:success..." reports success. The like
-// dialog's page reports its script events as addresses "event:<name>".
+// A dialog is a view in the window's front layer, over the window's views and what they present,
+// with a title bar (icon, title, close button) and a web view. A page ends a dialog by asking to
+// follow an address of the scheme "fbconnect": "fbconnect:cancel" closes it as cancelled,
+// "fbconnect:success..." reports success. The like dialog's page reports its script events as
+// addresses "event:<name>".
 //
 // Class tree: FacebookDialog <- FacebookLoginDialog <- FacebookPermissionDialog, FBLikeDialog;
 // FacebookDialog <- FacebookFeedDialog.

@@ -14,6 +14,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/popover_controller.h"
+#include "platform/ui/view_controller.h"
 #include "platform/ui/testing.h"
 #include "ui_test_support.h"
 
@@ -162,6 +163,60 @@ TEST_F(PortraitTest, TabletShowsTheWindowInAPopoverOnTheLandscapeScreen) {
   EXPECT_GT(topRight.x, topLeft.x);
   EXPECT_TRUE(testkit::tap(w.tab.get()));
   EXPECT_EQ(w.taps, 1);
+  device::DeviceProfile::setCurrent(saved);
+  window().reset();
+}
+
+// A view added to the window's front layer while the popover shows (in window points, turned to
+// stand upright as the screen is held) comes over the popover: it is drawn over it and takes the
+// touches where it covers it; the popover answers where it is bare, and a touch beside both still
+// closes the popover.
+TEST_F(PortraitTest, TabletFrontLayerStandsOverThePopover) {
+  const device::DeviceProfile saved = testkit::useTabletProfile();
+  window().reset();
+  PortraitWindow w;
+  auto content = ViewController::create();
+  content->setView(w.host);
+  auto popover = PopoverController::create(content);
+  popover->setPopoverContentSize_animated(Size(320, 480), false);
+  auto icon = View::create(Rect(700, 0, 40, 40));
+  window().rootView()->addSubview(icon);
+  popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(icon->bounds(), icon.get(),
+                                                                            PopoverArrow::Any, false);
+  ASSERT_TRUE(popover->isPopoverVisible());
+  // A panel over the popover's lower part, its buttons across the popover's tab bar.
+  const engine::Color4B red{200, 30, 30, 255};
+  auto front = View::create(Rect(0, 0, 400, 300));
+  front->setBackgroundColor(Color{red.r, red.g, red.b, red.a});
+  front->setTransform(makeRotation(3.14159265f / 2));  // upright on the screen held landscape right
+  int frontTaps = 0;
+  auto frontButton = Button::create(Rect(0, 0, 400, 300), "");
+  frontButton->setAction([&] { ++frontTaps; });
+  front->addSubview(frontButton);
+  window().frontLayer()->addSubview(front);
+  const Point tab = testkit::frameCenterOf(*w.tab);
+  front->setCenter(window().windowToFrame().inverted().apply(tab));
+
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  renderer->clear(engine::Color4B{70, 130, 200, 255});
+  window().draw(*renderer);
+  EXPECT_EQ(renderer->pixelAtPoint(Point(tab.x, 320 - tab.y)), red);  // renderer points: origin bottom left
+
+  EXPECT_FALSE(testkit::tap(w.tab.get()));  // the finger lands on the panel
+  EXPECT_EQ(w.taps, 0);
+  EXPECT_EQ(frontTaps, 1);
+  // The popover's title bar is bare of the panel: it answers there.
+  auto titleTaps = std::make_shared<int>(0);
+  auto titleButton = Button::create(Rect(0, 0, 320, 29), "");
+  titleButton->setAction([titleTaps] { ++*titleTaps; });
+  w.main->addSubview(titleButton);
+  EXPECT_TRUE(testkit::tap(titleButton.get()));
+  EXPECT_EQ(*titleTaps, 1);
+  EXPECT_TRUE(popover->isPopoverVisible());
+  // Beside the popover and the panel, the front layer lets the touch through: the popover closes.
+  EXPECT_TRUE(testkit::tapAt(Point(440, 160)));
+  EXPECT_FALSE(popover->isPopoverVisible());
   device::DeviceProfile::setCurrent(saved);
   window().reset();
 }

@@ -15,6 +15,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/social/facebook_request.h"
 #include "platform/social/facebook_session.h"
+#include "platform/ui/testing.h"
 #include "platform/ui/window.h"
 #include "support/loopback_server.h"
 #include "sns_event_log.h"
@@ -77,7 +78,7 @@ class FacebookTest : public ::testing::Test {
   social::FacebookParams lastCall() { return formOf(rest_.requests().back().body); }
   template <class T>
   std::shared_ptr<T> shownDialog() {
-    for (const auto& v : ui::Window::shared().rootView()->subviews())
+    for (const auto& v : ui::Window::shared().frontLayer()->subviews())
       if (auto d = std::dynamic_pointer_cast<T>(v)) return d;
     return nullptr;
   }
@@ -414,6 +415,84 @@ TEST_F(FacebookTest, FanPageFollowsTheRegion) {
     FBmodule::FanPage page = FBmodule::fanPageForCountry(c.country);
     EXPECT_EQ(page.url, c.url);
     EXPECT_EQ(page.pageId, c.id);
+  }
+}
+
+// Where a player finds each dialog: upright on the screen as the frame shows it, whole inside it
+// with its title bar and close button, and the close button, tapped where it is drawn, cancels it.
+// The phone's friend search asks for portrait; the game's lobby and the tablet's popover stay in
+// landscape, either way up.
+TEST_F(FacebookTest, EveryDialogStandsUprightInsideTheScreenAndItsCloseButtonCancelsIt) {
+  using O = ui::InterfaceOrientation;
+  const struct Case {
+    const char* name;
+    ui::Size screen;
+    int32_t record;
+    O device;
+  } cases[] = {
+      {"phone, portrait record", ui::Size(320, 480), SNS_ORIENTATION_PORTRAIT, O::LandscapeRight},
+      {"phone, landscape record", ui::Size(320, 480), SNS_ORIENTATION_LANDSCAPE, O::LandscapeRight},
+      {"tablet, landscape record", ui::Size(768, 1024), SNS_ORIENTATION_LANDSCAPE, O::LandscapeRight},
+      {"tablet, other landscape record", ui::Size(768, 1024), SNS_ORIENTATION_LANDSCAPE_OTHER, O::LandscapeLeft},
+  };
+  ui::Window& window = ui::Window::shared();
+  auto expectUprightAndClosable = [&](const std::shared_ptr<FacebookDialog>& dialog) {
+    ASSERT_NE(dialog, nullptr);
+    const ui::Rect screen = window.screenRectInFrame();
+    const ui::Size size = dialog->bounds().size;
+    for (ui::Point corner : {ui::Point(0, 0), ui::Point(size.width, 0), ui::Point(0, size.height),
+                             ui::Point(size.width, size.height)}) {
+      const ui::Point p = ui::testkit::framePointOf(*dialog, corner);
+      EXPECT_GE(p.x, screen.minX() - 0.5f) << corner.x << "," << corner.y;
+      EXPECT_LE(p.x, screen.maxX() + 0.5f) << corner.x << "," << corner.y;
+      EXPECT_GE(p.y, screen.minY() - 0.5f) << corner.x << "," << corner.y;
+      EXPECT_LE(p.y, screen.maxY() + 0.5f) << corner.x << "," << corner.y;
+    }
+    // The title reads from left to right along the top, its lines from top to bottom.
+    const ui::Label& title = *dialog->titleLabel();
+    const ui::Point left = ui::testkit::framePointOf(title, ui::Point(0, 0));
+    const ui::Point right = ui::testkit::framePointOf(title, ui::Point(title.bounds().size.width, 0));
+    const ui::Point below = ui::testkit::framePointOf(title, ui::Point(0, title.bounds().size.height));
+    EXPECT_GT(right.x, left.x);
+    EXPECT_NEAR(right.y, left.y, 0.01);
+    EXPECT_GT(below.y, left.y);
+    EXPECT_NEAR(below.x, left.x, 0.01);
+    // The close button sits at the title bar's right end.
+    const ui::Point close = ui::testkit::frameCenterOf(*dialog->closeButton());
+    EXPECT_GT(close.x, left.x);
+    EXPECT_LT(close.y, below.y + 1);
+    gEvents.clear();
+    EXPECT_TRUE(ui::testkit::tap(dialog->closeButton().get()));
+    ASSERT_FALSE(gEvents.empty());
+    EXPECT_EQ(gEvents.front().code, POST_SNS_FACEBOOK_CANCEL);
+    EXPECT_EQ(gEvents.back().code, POST_SNS_FACEBOOK_DIALOG_DISAPPEAR);
+    EXPECT_FALSE(dialog->isShown());
+    EXPECT_FALSE(manager_->isSNSPopup());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (manager_) OV_snsUninitializeWithManager(0, manager_.get());
+    window.reset();
+    window.setScreenSize(c.screen);
+    window.setDeviceOrientation(c.device);
+    manager_ = SNSManager::create();
+    gEvents.clear();
+    loggedIn(77);
+    _SnsProperty orientation{};
+    orientation.orientation = c.record;
+    OV_snsSetPropertyWithManager(0, SNS_SET_ORIENTATION, orientation, manager_.get());
+
+    ASSERT_EQ(OV_snsPublishFeedWithManager(0, manager_.get()), 0);
+    expectUprightAndClosable(shownDialog<FacebookFeedDialog>());
+
+    rest_.reply(json("[]"));  // not a fan yet: the like page
+    ASSERT_EQ(manager_->SNSLikeFanPage(0, "Title", "http://img/p.png"), 0);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return shownDialog<FBLikeDialog>() != nullptr; }, 10));
+    expectUprightAndClosable(shownDialog<FBLikeDialog>());
+
+    OV_snsLogoutWithManager(0, manager_.get());
+    ASSERT_EQ(OV_snsLoginWithManager(0, manager_.get()), 0);
+    expectUprightAndClosable(shownDialog<FacebookLoginDialog>());
   }
 }
 

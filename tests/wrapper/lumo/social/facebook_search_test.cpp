@@ -42,7 +42,7 @@ class FacebookSearchTest : public lumo_testing::SocialSearchTest {
   }
   template <class T>
   std::shared_ptr<T> shownDialog() {
-    for (const auto& v : ui::Window::shared().rootView()->subviews())
+    for (const auto& v : ui::Window::shared().frontLayer()->subviews())
       if (auto d = std::dynamic_pointer_cast<T>(v)) return d;
     return nullptr;
   }
