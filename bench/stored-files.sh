@@ -65,9 +65,10 @@ elif case == "escaped-16MB":
     write(state, head + b"<dict><key>k</key><string>" + b"&lt;" * 4_194_304 + b"</string></dict></plist>")
 elif case == "comment-60MB":
     pairs = b"".join(b"<key>k%d</key><string>v</string>" % i for i in range(124_990))
-    write(state, head + b"<!--" + b"-" * (60_000_000 - len(pairs)) + b"--><dict>" + pairs + b"</dict></plist>")
-elif case == "cdata-60MB":
-    write(state, head + b"<dict><key>k</key><string><![CDATA[" + b"x" * 60_000_000 + b"]]></string></dict></plist>")
+    write(state, head + b"<!--" + b" " * (60_000_000 - len(pairs)) + b"--><dict>" + pairs + b"</dict></plist>")
+elif case == "cdata-60MB":  # sixty strings of a megabyte of CDATA each
+    cdata = b"<string><![CDATA[" + b"x" * 1_000_000 + b"]]></string>"
+    write(state, head + b"<dict><key>k</key><array>" + cdata * 60 + b"</array></dict></plist>")
 elif case == "offset-table-64MiB":
     n = (64 << 20) - 64
     objs = bytearray(b"bplist00\x10\x01")
@@ -107,9 +108,12 @@ for c in "${cases[@]}"; do
   status=0
   GRULKBAND_DATA="$data" timeout -s KILL "$timeout" /usr/bin/time -f "%U %S %M" -o "$work/time" \
     "$program" --headless --seconds 3 >/dev/null 2>"$work/log" || status=$?
-  read -r user sys peak < <(tail -n 1 "$work/time" 2>/dev/null || echo "- - -")
+  user=- sys=- peak=-
+  [ -s "$work/time" ] && read -r user sys peak < <(tail -n 1 "$work/time") || true
+  rm -f "$work/time"
   cpu=$(python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) + float(sys.argv[2])))" "$user" "$sys" 2>/dev/null || echo "-")
-  mb=$([ "$peak" != "-" ] && echo $((peak / 1024)) || echo "-")
+  mb=-
+  [[ "$peak" =~ ^[0-9]+$ ]] && mb=$((peak / 1024))
   [ "$status" = 137 ] && status="killed"
   kept=$(ls "$data" | grep -c '\.unreadable-' || true)
   printf '%-20s %10s %10s %8s %s\n' "$c" "$cpu" "$mb" "$status" "$kept"
