@@ -72,6 +72,14 @@ class ServiceFlows : public service_road::ServiceRoadTest {
     return out;
   }
   std::filesystem::path shots() const { return data_.path() / "shots"; }
+  // The service icon on the tablet, then the road account's login in the popover, by 17 s.
+  inline static const std::string kTabletLogin =
+      "13.000 tap 424 305\n"
+      "14.000 tap 379 244\n"
+      "15.000 text grulk@road.test\n"
+      "15.500 key RETURN\n"
+      "16.000 text drum4ever\n"
+      "17.000 key RETURN\n";
   // The tablet profile (768 x 1024 points at one pixel a point); TearDown puts the phone back.
   void useTablet() {
     device::DeviceProfile tablet = saved_;
@@ -170,12 +178,7 @@ TEST_F(ServiceFlows, OnTheTabletThePictureAvatarScreenFitsThePopover) {
   // The login in the popover, the player's row (My page), the private avatar's row and its sheet's
   // "Choose image or take picture".
   const std::string out = run(
-      "13.000 tap 424 305\n"
-      "14.000 tap 379 244\n"
-      "15.000 text grulk@road.test\n"
-      "15.500 key RETURN\n"
-      "16.000 text drum4ever\n"
-      "17.000 key RETURN\n"
+      kTabletLogin +
       "19.000 tap 379 246\n"
       "21.000 tap 379 259\n"
       "22.500 tap 240 40\n"
@@ -234,12 +237,7 @@ TEST_F(ServiceFlows, OnTheTabletTheFacebookLoginDialogStandsOverThePopoverAndIts
   // The login in the popover, the Friend tab, its Add button and the menu's "Facebook Friends":
   // nothing is stored, so the login dialog comes up with the page the loopback server gives it.
   const std::string out = run(
-      "13.000 tap 424 305\n"
-      "14.000 tap 379 244\n"
-      "15.000 text grulk@road.test\n"
-      "15.500 key RETURN\n"
-      "16.000 text drum4ever\n"
-      "17.000 key RETURN\n"
+      kTabletLogin +
       "20.000 tap 379 109\n"
       "22.000 tap 320 279\n"
       "23.000 tap 370 225\n"

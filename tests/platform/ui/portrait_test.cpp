@@ -143,18 +143,24 @@ TEST_F(PortraitTest, UprightNeighboursMeetOnPixelsAndNothingPastTheEdgeShows) {
   }
 }
 
-TEST_F(PortraitTest, TabletShowsTheWindowInAPopoverOnTheLandscapeScreen) {
-  const device::DeviceProfile saved = testkit::useTabletProfile();
-  window().reset();
-  PortraitWindow w;
+// The window in a popover of the portrait screen's size, from an icon at `from` on the window.
+std::shared_ptr<PopoverController> presentInPopover(PortraitWindow& w, const Rect& from, bool animated) {
   auto content = ViewController::create();
   content->setView(w.host);
   auto popover = PopoverController::create(content);
   popover->setPopoverContentSize_animated(Size(320, 480), false);
-  auto icon = View::create(Rect(0, 0, 40, 40));
-  window().rootView()->addSubview(icon);
+  auto icon = View::create(from);
+  Window::shared().rootView()->addSubview(icon);
   popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(icon->bounds(), icon.get(),
-                                                                            PopoverArrow::Any, true);
+                                                                            PopoverArrow::Any, animated);
+  return popover;
+}
+
+TEST_F(PortraitTest, TabletShowsTheWindowInAPopoverOnTheLandscapeScreen) {
+  const device::DeviceProfile saved = testkit::useTabletProfile();
+  window().reset();
+  PortraitWindow w;
+  auto popover = presentInPopover(w, Rect(0, 0, 40, 40), true);
   EXPECT_FALSE(window().showsPortraitUpright());
   EXPECT_TRUE(popover->isPopoverVisible());
   // The window stands upright in the landscape screen (its top edge is horizontal on the frame).
@@ -175,14 +181,7 @@ TEST_F(PortraitTest, TabletFrontLayerStandsOverThePopover) {
   const device::DeviceProfile saved = testkit::useTabletProfile();
   window().reset();
   PortraitWindow w;
-  auto content = ViewController::create();
-  content->setView(w.host);
-  auto popover = PopoverController::create(content);
-  popover->setPopoverContentSize_animated(Size(320, 480), false);
-  auto icon = View::create(Rect(700, 0, 40, 40));
-  window().rootView()->addSubview(icon);
-  popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(icon->bounds(), icon.get(),
-                                                                            PopoverArrow::Any, false);
+  auto popover = presentInPopover(w, Rect(700, 0, 40, 40), false);
   ASSERT_TRUE(popover->isPopoverVisible());
   // A panel over the popover's lower part, its buttons across the popover's tab bar.
   const engine::Color4B red{200, 30, 30, 255};
