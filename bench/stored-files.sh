@@ -76,7 +76,7 @@ elif case == "offset-table-64MiB":
     objs += bytes(6) + bytes([1, 1]) + struct.pack(">QQQ", n, 0, 10)
     write(state, bytes(objs))
 elif case == "shared-2.7KB":  # 990 references to one array of 250 references to one 128-byte string
-    write(state, binary([marker(0xD, 1) + bytes([1, 2]), marker(5, 1) + b"k",
+    write(state, binary([marker(0xD, 1) + (1).to_bytes(2, "big") + (2).to_bytes(2, "big"), marker(5, 1) + b"k",
                          marker(0xA, 990) + (3).to_bytes(2, "big") * 990,
                          marker(0xA, 250) + (4).to_bytes(2, "big") * 250,
                          marker(5, 128) + b"s" * 128], ref=2))
