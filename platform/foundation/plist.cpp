@@ -676,8 +676,7 @@ class XmlWriter {
     countBytes(std::string_view("version1.0").size());  // the reader counts attributes as text
     if (!value(root, 0)) return false;
     put("</plist>\n");
-    if (size_ > kMaxFileBytes) return refuse("it would take more than " + std::to_string(kMaxFileBytes) + " bytes");
-    return true;
+    return fitsTheFile();
   }
   std::string& text() { return out_; }
   const std::string& error() const { return why_; }
@@ -717,10 +716,12 @@ class XmlWriter {
       appendMarkupEscaped(out_, text, kEscapeCarriageReturn);
       size_ += out_.size() - before;
     } else {
-      size_ += text.size();
-      for (char c : text) size_ += c == '&' || c == '\r' ? 4 : c == '<' || c == '>' ? 3 : 0;
+      size_ += markupEscapedSize(text, kEscapeCarriageReturn);
     }
     put("</"), put(tag), put(">\n");
+    return fitsTheFile();
+  }
+  bool fitsTheFile() {
     return size_ <= kMaxFileBytes || refuse("it would take more than " + std::to_string(kMaxFileBytes) + " bytes");
   }
   bool value(const Value& v, size_t depth) {
@@ -786,7 +787,7 @@ class XmlWriter {
         }
         indent(depth);
         put("</"), put(tag), put(">\n");
-        return size_ <= kMaxFileBytes || refuse("it would take more than " + std::to_string(kMaxFileBytes) + " bytes");
+        return fitsTheFile();
       }
     }
     return false;

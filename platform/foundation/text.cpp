@@ -30,6 +30,28 @@ void appendMarkupEscaped(std::string& out, std::string_view text, unsigned extra
   }
 }
 
+size_t markupEscapedSize(std::string_view text, unsigned extras) {
+  size_t size = text.size();
+  for (char c : text) {
+    switch (c) {
+      case '&': size += 4; break;
+      case '<':
+      case '>': size += 3; break;
+      case '"':
+        if (extras & kEscapeQuotes) size += 5;
+        break;
+      case '\'':
+        if (extras & kEscapeQuotes) size += (extras & kEscapeNamedApostrophe) ? 5 : 4;
+        break;
+      case '\r':
+        if (extras & kEscapeCarriageReturn) size += 4;
+        break;
+      default: break;
+    }
+  }
+  return size;
+}
+
 std::string markupEscaped(std::string_view text, unsigned extras) {
   std::string out;
   appendMarkupEscaped(out, text, extras);

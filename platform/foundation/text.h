@@ -23,6 +23,8 @@ enum MarkupEscape : unsigned {
 // byte, UTF-8 included, is copied as it stands.
 void appendMarkupEscaped(std::string& out, std::string_view text, unsigned extras = 0);
 std::string markupEscaped(std::string_view text, unsigned extras = 0);
+// The bytes appendMarkupEscaped writes for `text`.
+size_t markupEscapedSize(std::string_view text, unsigned extras = 0);
 
 // The length of a UTF-8 text in UTF-16 code units: a character past U+FFFF counts two, every other
 // character one. A byte that does not start a well-formed UTF-8 sequence counts as one character

@@ -40,23 +40,23 @@ void UserDefaults::setObject(const std::string& key, Value value) {
   }
   // A value the file could not hold is refused (logged) and the defaults stay as they were, so
   // that it does not stop every later save.
-  if (!stored::xml(values_, loadedFrom_)) {
+  if (save().outcome == stored::WriteResult::kRefused) {
     if (previous) values_[key] = std::move(*previous);
     else values_.erase(key);
-    return;
   }
-  synchronize();
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) { setObject(key, Value()); }
 
 bool UserDefaults::synchronize() {
   load();
-  if (!stored::writeDictionary(loadedFrom_, values_)) {
-    log::logf("user defaults could not be saved to %s", loadedFrom_.string().c_str());
-    return false;
-  }
-  return true;
+  return bool(save());
+}
+
+stored::WriteResult UserDefaults::save() {
+  const stored::WriteResult written = stored::writeDictionary(loadedFrom_, values_);
+  if (!written) log::logf("user defaults could not be saved to %s", loadedFrom_.string().c_str());
+  return written;
 }
 
 void UserDefaults::reload() {

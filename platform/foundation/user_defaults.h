@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/foundation/value.h"
 
 namespace foundation {
@@ -26,6 +27,7 @@ class UserDefaults {
 
  private:
   void load();
+  stored::WriteResult save();  // writes the values as they are now to the loaded file
   bool loaded_ = false;
   std::filesystem::path loadedFrom_;
   Dictionary values_;

@@ -33,7 +33,7 @@ std::shared_ptr<NoticeData> NoticeData::initNoticeData() {
     FLOG("No data: save file not found for NoticeModule");
     return data;
   }
-  const auto read = foundation::files::readWhole(*path);
+  const auto read = foundation::files::readWhole(*path, kMaxFileBytes);
   if (read.outcome == foundation::files::ReadOutcome::kFailed) {
     // Not the file's fault: it stays as it is, and this run's state is not saved over it.
     FLOG("Cannot read NoticeModule data (%s); it is left as it is", std::strerror(read.error));

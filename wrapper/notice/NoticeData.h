@@ -15,6 +15,8 @@ class BannerObject;
 class NoticeData {
  public:
   static constexpr const char* kFileName = "Ovn_Notice.dat";
+  // The file holds six short texts; a larger one is damaged, and is not read whole.
+  static constexpr size_t kMaxFileBytes = 64 << 10;
 
   // Loads the saved file; a missing, unreadable or incomplete file gives the reset state. A file
   // that could not be read this time is left as it is, and this data never saves over it.

@@ -27,6 +27,7 @@ TEST(MarkupEscaping, WritesTheMarkupCharactersAsEntitiesAndTheRestAsItStands) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(markupEscaped(c.text, c.extras), c.expected) << c.text;
+    EXPECT_EQ(markupEscapedSize(c.text, c.extras), std::string_view(c.expected).size()) << c.text;
     std::string out = "x";
     appendMarkupEscaped(out, c.text, c.extras);
     EXPECT_EQ(out, std::string("x") + c.expected);

@@ -201,10 +201,14 @@ TEST_F(NoticeTest, MissingSavedFileGivesTheResetState) {
 
 TEST_F(NoticeTest, DamagedSavedFilesLogTheFirstMissingKeyAndReset) {
   const struct {
-    const char* text;
+    std::string text;
     const char* message;
   } cases[] = {
       {"not json at all", "Corrupt data: pidDate field missing"},
+      // larger than the file ever is: refused before it is read
+      {R"({"pidDate":")" + std::string(NoticeData::kMaxFileBytes, '1') +
+           R"(","pidCount":"3","pidPid":"4","lastClick":"5","blnOpen":"NO"})",
+       "Corrupt data: pidDate field missing"},
       {"[1,2]", "Corrupt data: pidDate field missing"},
       {R"({"pidCount":"3","pidPid":"4","lastClick":"5","blnOpen":"NO"})", "Corrupt data: pidDate field missing"},
       {R"({"pidDate":"2026-12-14","pidPid":"4","lastClick":"5","blnOpen":"NO"})",
@@ -217,17 +221,17 @@ TEST_F(NoticeTest, DamagedSavedFilesLogTheFirstMissingKeyAndReset) {
        "Corrupt data: blnOpen field missing"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 80));
     writeSaved(c.text);
     foundation::log::Capture capture;
     auto data = NoticeData::initNoticeData();
-    ASSERT_EQ(capture.lines().size(), 2u);
-    EXPECT_NE(capture.lines()[0].find(c.message), std::string::npos);
+    ASSERT_GE(capture.lines().size(), 2u);
+    EXPECT_TRUE(capture.contains(c.message));
     EXPECT_FALSE(data->getDate());
     EXPECT_TRUE(data->shouldOpen());
     EXPECT_EQ(data->getPid(), 0u);
     // The file is kept aside as it was, and the next save does not touch it.
-    const std::string& kept = capture.lines()[1];
+    const std::string& kept = capture.lines().back();
     const size_t at = kept.find("Ovn_Notice.dat.unreadable-");
     ASSERT_NE(at, std::string::npos) << kept;
     const auto keptPath = dir_.documents() / kept.substr(at, kept.find(' ', at) - at);
