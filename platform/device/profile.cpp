@@ -52,11 +52,17 @@ std::string readTrimmed(const fs::path& p) {
 
 DeviceProfile makeCurrent() {
   DeviceProfile p;
-  if (const char* d = std::getenv("GRULKBAND_DEVICE"); d && std::string(d) == "iPad") {
+  const char* d = std::getenv("GRULKBAND_DEVICE");
+  if (d && std::string(d) == "iPad") {
     p.model = "iPad";
     p.screenWidth = 768;
     p.screenHeight = 1024;
     p.scale = 1.0;
+  } else if (d && *d) {
+    // A misspelt profile would otherwise give the phone without a word.
+    log::logf("GRULKBAND_DEVICE=\"%s\" is not a profile this build knows (iPad for the tablet; unset for the "
+              "phone): the phone is used",
+              d);
   }
   return p;
 }
