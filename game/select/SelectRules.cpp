@@ -113,7 +113,8 @@ std::string returnJudgment(const foundation::Array& songList, int32_t song, int3
   if (data.empty()) return {};
   auto name = bestGradeFileName(removingOccurrences(data, ".plist"));
   if (!name) return {};
-  return foundation::Value(readDocumentDictionary(*name))["judgmentStr"].stringValue();
+  // A file that could not be read shows no grade, and opens no bonus song this time.
+  return foundation::Value(readDocumentDictionary(*name).value_or(foundation::Dictionary{}))["judgmentStr"].stringValue();
 }
 
 BonusLocks openLocks(const foundation::Array& songList, int32_t levelFlag) {
