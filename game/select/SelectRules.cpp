@@ -114,7 +114,8 @@ std::string returnJudgment(const foundation::Array& songList, int32_t song, int3
   auto name = bestGradeFileName(removingOccurrences(data, ".plist"));
   if (!name) return {};
   // A file that could not be read shows no grade, and opens no bonus song this time.
-  return foundation::Value(readDocumentDictionary(*name).value_or(foundation::Dictionary{}))["judgmentStr"].stringValue();
+  auto record = readDocumentDictionary(*name);
+  return record ? foundation::Value(*record)["judgmentStr"].stringValue() : std::string();
 }
 
 BonusLocks openLocks(const foundation::Array& songList, int32_t levelFlag) {

@@ -421,7 +421,9 @@ TEST_F(UnreadGameFilesTest, WhatAFileThatCouldNotBeReadHoldsIsNeitherUsedNorWrit
     std::function<void()> run;   // one start, through the player's controls
     std::function<void()> then;  // once every start has run
   };
-  auto held = [](std::string file, Dictionary d) { return [=] { ASSERT_TRUE(game::writeDocumentDictionary(file, d)); }; };
+  auto held = [](std::string file, Dictionary d) {
+    return [=] { ASSERT_TRUE(game::writeDocumentDictionary(file, d)); };
+  };
   const std::vector<Case> cases = {
       {"the song's best score, at the result of four starts", "Acacia_High_Score.plist", {false, false, true, true},
        [] {}, [&] { play(); }, [&] {
@@ -458,7 +460,8 @@ TEST_F(UnreadGameFilesTest, WhatAFileThatCouldNotBeReadHoldsIsNeitherUsedNorWrit
       {"the play counter, at a result", game::kPlayCounterFile, {true, false},
        held(game::kPlayCounterFile, {{"ReviewNum", "4"}}), [&] { play(); },
        [] { EXPECT_EQ(game::readPlayCounter(), 5); }},  // counted from what it held
-      {"the play counter, at the intro", game::kPlayCounterFile, {true}, held(game::kPlayCounterFile, {{"ReviewNum", "3"}}),
+      {"the play counter, at the intro", game::kPlayCounterFile, {true},
+       held(game::kPlayCounterFile, {{"ReviewNum", "3"}}),
        [&] {
          host.runScene(engine::sceneWith(game::IntroScene::create()));
          host.step();
@@ -509,22 +512,21 @@ TEST_F(UnreadGameFilesTest, WhatAFileThatCouldNotBeReadHoldsIsNeitherUsedNorWrit
       host.runScene(nullptr);
       ui::Window::shared().reset();
       game::resetUnsavedDocuments();
-      if (!c.failing[start]) {
+      const auto run = [&] {
         c.run();
         game::finishDocumentWrites();
-        noteTotals();
-        continue;
+      };
+      if (c.failing[start]) {
+        const std::optional<Dictionary> before = game::readDocumentDictionary(c.file);
+        ASSERT_TRUE(before);
+        testing_support::withReadErrors(data.documents() / c.file, run);
+        // The file reads again in the same run as it was: nothing stood in for it.
+        EXPECT_EQ(game::readDocumentDictionary(c.file), before);
+        // Neither "Cannot save" nor anything worked out from the file was shown.
+        EXPECT_FALSE(ui::Window::shared().hasModalView());
+      } else {
+        run();
       }
-      const std::optional<Dictionary> before = game::readDocumentDictionary(c.file);
-      ASSERT_TRUE(before);
-      testing_support::withReadErrors(data.documents() / c.file, [&] {
-        c.run();
-        game::finishDocumentWrites();
-      });
-      // The file reads again in the same run as it was: nothing stood in for it.
-      EXPECT_EQ(game::readDocumentDictionary(c.file), before);
-      // Neither "Cannot save" nor anything worked out from the file was shown.
-      EXPECT_FALSE(ui::Window::shared().hasModalView());
       noteTotals();
     }
     c.then();
