@@ -26,7 +26,11 @@ LobbyZone lobbyZoneAt(engine::Point p, bool gameCenter) {
   return LobbyZone::None;
 }
 
-bool hasRunBefore() { return !readDocumentDictionary(kPlayCounterFile).empty(); }
+bool hasRunBefore() {
+  auto counter = readDocumentDictionary(kPlayCounterFile);
+  if (!counter) return true;  // unknown: not taken for a first run
+  return !counter->empty();
+}
 
 bool markFirstRun() { return writeDocumentDictionary(kPlayCounterFile, {{"EXE", foundation::Value("EXE")}}); }
 

@@ -13,7 +13,9 @@ enum class LobbyZone { None, Options, Scores };
 // Game Center), both 17 < y < 74.
 LobbyZone lobbyZoneAt(engine::Point p, bool gameCenter);
 
-// The first-run decision: the play counter file holds at least one entry.
+// The first-run decision: the play counter file holds at least one entry. A file that could not be
+// read this time counts as a later start: the agreement and the tutorial are not shown again on a
+// guess, and the first-run mark is not written over the count the file may hold.
 bool hasRunBefore();
 // Marks the first run done: the play counter file with the single entry "EXE" = "EXE".
 bool markFirstRun();

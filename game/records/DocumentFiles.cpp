@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/stored_dictionary.h"
@@ -34,20 +35,32 @@ void tellThePlayerOnce() {
   ui::AlertView::create(kCannotSaveTitle, kCannotSaveMessage, {}, "OK", {})->show();
 }
 
-}  // namespace
-
-std::optional<foundation::Dictionary> readDocument(const std::string& fileName, bool logMissing) {
+// readDocument's dictionary, with what the read met (kRead for a copy held in memory).
+std::optional<foundation::Dictionary> readHeldOrStored(const std::string& fileName, bool logMissing,
+                                                       foundation::files::ReadOutcome& met) {
+  met = foundation::files::ReadOutcome::kMissing;
   auto path = foundation::paths::documentPath(fileName);
   if (!path) return std::nullopt;
+  met = foundation::files::ReadOutcome::kRead;
   auto kept = unsaved().documents.find(path->string());
   if (kept != unsaved().documents.end()) return kept->second;
   auto queued = unsaved().queued.find(path->string());
   if (queued != unsaved().queued.end()) return queued->second.second;
-  return foundation::stored::readDictionary(*path, "game documents", logMissing);
+  return foundation::stored::readDictionary(*path, "game documents", logMissing, &met);
 }
 
-foundation::Dictionary readDocumentDictionary(const std::string& fileName) {
-  return readDocument(fileName).value_or(foundation::Dictionary{});
+}  // namespace
+
+std::optional<foundation::Dictionary> readDocument(const std::string& fileName, bool logMissing) {
+  foundation::files::ReadOutcome met;
+  return readHeldOrStored(fileName, logMissing, met);
+}
+
+std::optional<foundation::Dictionary> readDocumentDictionary(const std::string& fileName) {
+  foundation::files::ReadOutcome met;
+  auto dictionary = readHeldOrStored(fileName, false, met);
+  if (met == foundation::files::ReadOutcome::kFailed) return std::nullopt;
+  return dictionary.value_or(foundation::Dictionary{});
 }
 
 bool writeDocumentDictionary(const std::string& fileName, const foundation::Dictionary& dictionary, const char* what) {

@@ -26,11 +26,15 @@ inline constexpr const char* kCannotSaveMessage =
     "but scores and settings are kept only until the game ends.";
 
 // The dictionary of a documents file (the copy kept in memory when its last write failed); nullopt
-// when it is missing, broken or the name unsafe (`logMissing`: a missing file is logged too). A
-// broken file is kept aside under a name of its own (foundation::stored), never written over.
+// when it is missing, broken, could not be read or the name unsafe (`logMissing`: a missing file is
+// logged too). A broken file is kept aside under a name of its own (foundation::stored), never
+// written over.
 std::optional<foundation::Dictionary> readDocument(const std::string& fileName, bool logMissing = false);
-// The same, with an empty dictionary for nothing.
-foundation::Dictionary readDocumentDictionary(const std::string& fileName);
+// The same, with an empty dictionary for a file that is missing, broken or unsafely named; nullopt
+// only when the file could not be read this time (no descriptor, an I/O error, no permission). The
+// file may then hold what the game could not see: nothing is worked out from it or written over it,
+// and what would have been stays as it is until the file reads again.
+std::optional<foundation::Dictionary> readDocumentDictionary(const std::string& fileName);
 // Writes a documents dictionary; false with a log line ("the earlier <what> stays") on failure:
 // the dictionary is then kept in memory in the file's place, and the first such failure of the
 // run shows the alert.

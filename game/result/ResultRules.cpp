@@ -60,9 +60,9 @@ constexpr BoardInfo kBoards[] = {
 
 const BoardInfo& boardInfo(Leaderboard board) { return kBoards[static_cast<int>(board)]; }
 
-// Moves one total by (new - old) and reports the result.
-void moveTotal(Leaderboard board, int32_t newBest, int32_t oldBest, const ScoreReporter& report) {
-  int32_t total = clampToInt(int64_t(readTotal(board)) + newBest - oldBest);
+// Moves one total, as read, by (new - old) and reports the result.
+void moveTotal(Leaderboard board, int32_t stored, int32_t newBest, int32_t oldBest, const ScoreReporter& report) {
+  int32_t total = clampToInt(int64_t(stored) + newBest - oldBest);
   writeTotal(board, total);
   if (report) report(leaderboardIdentifier(board), total);
 }
@@ -118,20 +118,29 @@ Leaderboard songCategory(int32_t songNumber) {
   return Leaderboard::Pack;
 }
 
-int32_t readTotal(Leaderboard board) {
-  return foundation::Value(readDocumentDictionary(totalFileName(board)))["score"].intValue();
+std::optional<int32_t> readTotal(Leaderboard board) {
+  auto file = readDocumentDictionary(totalFileName(board));
+  if (!file) return std::nullopt;
+  return foundation::Value(*file)["score"].intValue();
 }
 
 bool writeTotal(Leaderboard board, int32_t total) {
   return writeDocumentDictionaryLater(totalFileName(board), {{"score", decimalText(total)}});
 }
 
-int32_t readPlayCounter() {
-  return foundation::Value(readDocumentDictionary(kPlayCounterFile))["ReviewNum"].intValue();
+std::optional<int32_t> readPlayCounter() {
+  auto file = readDocumentDictionary(kPlayCounterFile);
+  if (!file) return std::nullopt;
+  return foundation::Value(*file)["ReviewNum"].intValue();
 }
 
 bool incrementPlayCounter() {
-  int32_t next = clampToInt(int64_t(readPlayCounter()) + 1);
+  auto counter = readPlayCounter();
+  if (!counter) {
+    FLOG("%s could not be read; this play is not counted", kPlayCounterFile);
+    return false;
+  }
+  int32_t next = clampToInt(int64_t(*counter) + 1);
   return writeDocumentDictionaryLater(kPlayCounterFile, {{"ReviewNum", decimalText(next)}});
 }
 
@@ -141,13 +150,23 @@ bool closeDB_Info(const std::string& fileName, const foundation::Value& scoreObj
 
 bool closeDB_songScore(const std::string& fileName, const foundation::Value& scoreObject, int32_t oldBest,
                        int32_t nowSongNumber, bool gameCenter, const ScoreReporter& report) {
-  bool written = writeDocumentDictionaryLater(fileName, {{"totalScore", scoreObject}});
+  const Leaderboard category = songCategory(nowSongNumber);
+  std::optional<int32_t> total, categoryTotal;
+  if (gameCenter) {
+    total = readTotal(Leaderboard::Total);
+    categoryTotal = readTotal(category);
+    if (!total || !categoryTotal) {
+      FLOG("a score total could not be read; %s and the totals stay as they are", fileName.c_str());
+      return false;
+    }
+  }
+  if (!writeDocumentDictionaryLater(fileName, {{"totalScore", scoreObject}})) return false;
   if (gameCenter) {
     int32_t newBest = scoreObject.intValue();
-    moveTotal(Leaderboard::Total, newBest, oldBest, report);
-    moveTotal(songCategory(nowSongNumber), newBest, oldBest, report);
+    moveTotal(Leaderboard::Total, *total, newBest, oldBest, report);
+    moveTotal(category, *categoryTotal, newBest, oldBest, report);
   }
-  return written;
+  return true;
 }
 
 RecordOutcome keepRecords(const foundation::Dictionary& resultDataDic, int32_t nowSongNumber, bool gameCenter,
@@ -162,20 +181,29 @@ RecordOutcome keepRecords(const foundation::Dictionary& resultDataDic, int32_t n
   auto scoreFile = bestScoreFileName(result.songname);
   if (!gradeFile || !scoreFile) return out;
   out.recordAccepted = true;
-  out.songs_High_Info_Dic = readDocumentDictionary(*gradeFile);
-  out.song_High_Score_Dic = readDocumentDictionary(*scoreFile);
+  const auto storedGradeRecord = readDocumentDictionary(*gradeFile);
+  const auto storedScoreRecord = readDocumentDictionary(*scoreFile);
+  out.songs_High_Info_Dic = storedGradeRecord.value_or(foundation::Dictionary{});
+  out.song_High_Score_Dic = storedScoreRecord.value_or(foundation::Dictionary{});
 
   // The score object is stored as the record holds it (a property-list integer).
   foundation::Value scoreObject = record["totalScore"].isNumber() ? record["totalScore"] : foundation::Value(result.totalScore);
 
   // Best grade: strictly better only; the file then holds this play's score, even a lower one.
   std::string storedGrade = foundation::Value(out.songs_High_Info_Dic)["judgmentStr"].stringValue();
-  if (compareRank(out.judgmentStr) > compareRank(storedGrade) && closeDB_Info(*gradeFile, scoreObject, out.judgmentStr)) {
+  if (!storedGradeRecord) {
+    FLOG("%s could not be read; the best grade stays as it is", gradeFile->c_str());
+  } else if (compareRank(out.judgmentStr) > compareRank(storedGrade) &&
+             closeDB_Info(*gradeFile, scoreObject, out.judgmentStr)) {
     out.songs_High_Info_Dic = {{"totalScore", scoreObject}, {"judgmentStr", out.judgmentStr}};
     out.newBestGrade = true;
   }
 
   // Best score: strictly higher only (compared as floats, as the record's numbers are read).
+  if (!storedScoreRecord) {
+    FLOG("%s could not be read; the best score and the totals stay as they are", scoreFile->c_str());
+    return out;
+  }
   foundation::Value storedScore = foundation::Value(out.song_High_Score_Dic)["totalScore"];
   if (scoreObject.floatValue() > storedScore.floatValue()) {
     out.newRecord = true;

@@ -55,15 +55,19 @@ std::string leaderboardIdentifier(Leaderboard board);
 // The category of a song by its number: 9 or lower basic, 10 to 12 remix, 13 and higher pack.
 Leaderboard songCategory(int32_t songNumber);
 
-// A total file's "score" as an integer (missing file or key: 0).
-int32_t readTotal(Leaderboard board);
+// A total file's "score" as an integer (missing file or key: 0); nullopt when the file could not be
+// read this time.
+std::optional<int32_t> readTotal(Leaderboard board);
 // Writes {"score": "%d"}. The result screen's files are written by the writer thread (see
 // writeDocumentDictionaryLater), so the frame that opens it does not wait for the disk.
 bool writeTotal(Leaderboard board, int32_t total);
 
-// The play counter "ReviewNum" of "check_EXE.plist" (missing file or key: 0).
-int32_t readPlayCounter();
+// The play counter "ReviewNum" of "check_EXE.plist" (missing file or key: 0); nullopt when the file
+// could not be read this time.
+std::optional<int32_t> readPlayCounter();
 // Rewrites the file with "ReviewNum" alone, one higher than before (the first-run "EXE" entry goes).
+// A counter that could not be read is left as it is (false): counted from nothing, it would bring
+// the review prompt back after a handful of plays.
 bool incrementPlayCounter();
 
 // Sends one leaderboard report (identifier, value).
@@ -73,7 +77,9 @@ using ScoreReporter = std::function<void(const std::string& identifier, int64_t 
 bool closeDB_Info(const std::string& fileName, const foundation::Value& scoreObject, const std::string& grade);
 // A new best score: writes the song's best-score file {"totalScore": score object} and, only when
 // Game Center can be used, moves the total and the song's category total by (new - old) and
-// reports both.
+// reports both. The best and the totals move together or not at all, so that each total stays the
+// sum of the bests: with Game Center, a total that could not be read leaves the best unwritten, and
+// a best the folder refused moves no total. True when the best-score file was written.
 bool closeDB_songScore(const std::string& fileName, const foundation::Value& scoreObject, int32_t oldBest,
                        int32_t nowSongNumber, bool gameCenter, const ScoreReporter& report);
 
@@ -84,16 +90,17 @@ struct RecordOutcome {
   bool recordAccepted = false;  // the names in the record make safe file names
   bool newBestGrade = false;    // the best-grade file was written
   bool newRecord = false;       // "New Record!!": the best-score file was written
-  foundation::Dictionary songs_High_Info_Dic;  // best-grade record after the update (empty: none)
-  foundation::Dictionary song_High_Score_Dic;  // best-score record after the update (empty: none)
+  foundation::Dictionary songs_High_Info_Dic;  // best-grade record after the update (empty: none or unread)
+  foundation::Dictionary song_High_Score_Dic;  // best-score record after the update (empty: none or unread)
 };
 
 // The result screen's record keeping for one play, in its order: grade the play; write the
 // best-grade file when the grade is strictly better than the stored one; when the score is
 // strictly higher than the stored best, write the best-score file and, only when Game Center can
 // be used, move the total and the song's category total by (new - old) and report both. A record
-// whose names are unsafe touches no file. The play counter is not part of this (see
-// incrementPlayCounter).
+// whose names are unsafe touches no file. A best-grade or best-score file that could not be read
+// this time is no missing one: its record is neither compared nor written this play (the play is
+// still graded for display). The play counter is not part of this (see incrementPlayCounter).
 RecordOutcome keepRecords(const foundation::Dictionary& resultDataDic, int32_t nowSongNumber, bool gameCenter,
                           const ScoreReporter& report);
 

@@ -143,8 +143,12 @@ void ResultScene::getSongTitle() {
 }
 
 void ResultScene::openDB_LastScore() {
-  songs_High_Info_Dic = songs_High_Info.empty() ? foundation::Dictionary{} : readDocumentDictionary(songs_High_Info);
-  song_High_Score_Dic = song_High_Score.empty() ? foundation::Dictionary{} : readDocumentDictionary(song_High_Score);
+  // Only shown: a file that could not be read shows as none, and keepRecords leaves it alone.
+  auto record = [](const std::string& name) {
+    return name.empty() ? foundation::Dictionary{} : readDocumentDictionary(name).value_or(foundation::Dictionary{});
+  };
+  songs_High_Info_Dic = record(songs_High_Info);
+  song_High_Score_Dic = record(song_High_Score);
 }
 
 void ResultScene::calculator() {

@@ -113,7 +113,9 @@ std::string returnJudgment(const foundation::Array& songList, int32_t song, int3
   if (data.empty()) return {};
   auto name = bestGradeFileName(removingOccurrences(data, ".plist"));
   if (!name) return {};
-  return foundation::Value(readDocumentDictionary(*name))["judgmentStr"].stringValue();
+  // A file that could not be read shows no grade, and opens no bonus song this time.
+  auto record = readDocumentDictionary(*name);
+  return record ? foundation::Value(*record)["judgmentStr"].stringValue() : std::string();
 }
 
 BonusLocks openLocks(const foundation::Array& songList, int32_t levelFlag) {

@@ -58,7 +58,8 @@ struct BonusLocks {
 // array takes the first record; null when the song or its records are missing.
 const foundation::Value& levelRecordOf(const foundation::Array& songList, int32_t song, int32_t levelFlag);
 // The best grade shown for a song: "judgmentStr" of its chart's best-grade file for the difficulty
-// (the level record's "data" without ".plist" + "_High_Info.plist"); empty when there is none.
+// (the level record's "data" without ".plist" + "_High_Info.plist"); empty when there is none or the
+// file could not be read this time (the song then opens no bonus song, and nothing is stored of it).
 std::string returnJudgment(const foundation::Array& songList, int32_t song, int32_t levelFlag);
 
 // Which bonus songs the best grades open: songs 0-2 all B or better open red, 3-5 green, 6-9 black.

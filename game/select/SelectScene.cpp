@@ -105,10 +105,17 @@ void SelectScene::onExit() { engine::Layer::onExit(); }
 
 void SelectScene::openDB() { songDataArr = loadSongList(app->classicSelectFlag); }
 
-void SelectScene::openCheckLock() { checkLock_Dic = readDocumentDictionary(kCheckLockFile); }
+void SelectScene::openCheckLock() {
+  auto read = readDocumentDictionary(kCheckLockFile);
+  checkLockUnread = !read;
+  checkLock_Dic = read.value_or(foundation::Dictionary{});
+}
 
 // Written by the writer thread: the screen is being built in this frame.
-void SelectScene::closeCheckLock() { writeDocumentDictionaryLater(kCheckLockFile, checkLock_Dic); }
+void SelectScene::closeCheckLock() {
+  if (checkLockUnread) return;  // the announcements it holds would be lost
+  writeDocumentDictionaryLater(kCheckLockFile, checkLock_Dic);
+}
 
 std::string SelectScene::dataFilePath() {
   auto path = foundation::paths::documentPath(kHandOverFile);
@@ -350,6 +357,8 @@ const char* SelectScene::checkLockPop(int32_t index) const { return game::checkL
 const char* SelectScene::checkLockAround(int32_t index) const { return game::checkLockAround(index, locks()); }
 
 void SelectScene::checkAlert() {
+  // Announcements already made cannot be told from new ones.
+  if (checkLockUnread) return;
   for (size_t i = 0, count = takeAnnouncements(checkLock_Dic, app->classicSelectFlag, app->levelFlag).size();
        i < count; ++i)
     onAlertOK();
@@ -447,7 +456,9 @@ void SelectScene::showAlert(const std::string& messageKey, const std::string& ca
 }
 
 void SelectScene::readEXE() {
-  if (reviewPromptDue(readPlayCounter())) onAlertReview();
+  // A counter that could not be read prompts no more than a missing one.
+  auto counter = readPlayCounter();
+  if (counter && reviewPromptDue(*counter)) onAlertReview();
 }
 
 void SelectScene::onAlertReview() {

@@ -89,6 +89,9 @@ class SelectScene : public engine::Layer, public ui::AlertViewDelegate {
   std::shared_ptr<Menu> lobyMenu, startMenu;
   foundation::Array songDataArr;
   foundation::Dictionary checkLock_Dic;
+  // "check_lock.plist" could not be read when the screen was built: what it records is not known,
+  // so nothing is announced or written from the empty dictionary that stands in for it.
+  bool checkLockUnread = false;
   foundation::Value songDataDic;
 
   SelectScene() = default;

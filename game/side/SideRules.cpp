@@ -85,7 +85,7 @@ foundation::Dictionary volumeRecord(const KnobPositions& knobs) {
   return {{"effectMoveTo", knobText(knobs.effect)}, {"soundMoveTo", knobText(knobs.music)}};
 }
 
-foundation::Dictionary readVolumeFile() { return readDocumentDictionary(kVolumeFile); }
+std::optional<foundation::Dictionary> readVolumeFile() { return readDocumentDictionary(kVolumeFile); }
 
 bool writeVolumeFile(const foundation::Dictionary& record) { return writeDocumentDictionary(kVolumeFile, record); }
 

@@ -3,6 +3,7 @@
 // (bands, clamps, the reset zone, volumes from knob positions) and its volume file, and the
 // tutorial's touch zones and page limits.
 #include <cstdint>
+#include <optional>
 
 #include "platform/engine/types.h"
 #include "platform/foundation/value.h"
@@ -46,8 +47,9 @@ struct KnobPositions {
 KnobPositions knobsFromRecord(const foundation::Dictionary& record);
 // The record that keeps the knobs: each x as decimal text with six decimals ("240.000000").
 foundation::Dictionary volumeRecord(const KnobPositions& knobs);
-// The volume file as a dictionary (empty when it is missing or unreadable).
-foundation::Dictionary readVolumeFile();
+// The volume file as a dictionary (empty when it is missing or broken); nullopt when it could not be
+// read this time.
+std::optional<foundation::Dictionary> readVolumeFile();
 // Writes the volume file whole; false (logged) when it could not be written.
 bool writeVolumeFile(const foundation::Dictionary& record);
 

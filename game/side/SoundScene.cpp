@@ -50,6 +50,7 @@ void SoundScene::onEnter() {
 void SoundScene::touchesBegan_withEvent(const engine::TouchSet& touches, const engine::TouchEvent*) {
   const engine::Touch* touch = anyTouch(touches);
   if (!touch || !inResetZone(touch->location())) return;
+  volumesUnread = false;
   effectMoveTo = kEffectKnobDefault;
   soundMoveTo = kMusicKnobDefault;
   applyKnobs();
@@ -60,11 +61,13 @@ void SoundScene::touchesMoved_withEvent(const engine::TouchSet& touches, const e
   if (!touch) return;
   userTouchLocation = touch->location();
   if (inEffectsBand(userTouchLocation.y)) {
+    volumesUnread = false;
     effectMoveTo = clampKnob(userTouchLocation.x);
     onEffectButton(effectMoveTo);
     volumeEffects(effectMoveTo);
   }
   if (inMusicBand(userTouchLocation.y)) {
+    volumesUnread = false;
     soundMoveTo = clampKnob(userTouchLocation.x);
     onSoundButton(soundMoveTo);
     volumeSounds(soundMoveTo);
@@ -84,9 +87,9 @@ void SoundScene::applyKnobs() {
 }
 
 void SoundScene::applySavedVolumes() {
-  const foundation::Dictionary record = readVolumeFile();
-  if (record.empty()) return;  // never set: the engine's own volumes stand
-  const KnobPositions knobs = knobsFromRecord(record);
+  const auto record = readVolumeFile();
+  if (!record || record->empty()) return;  // never set, or not known now: the engine's own volumes stand
+  const KnobPositions knobs = knobsFromRecord(*record);
   sound().setEffectsVolume(volumeForKnob(knobs.effect));
   sound().setBackgroundMusicVolume(volumeForKnob(knobs.music));
 }
@@ -115,9 +118,15 @@ void SoundScene::onBackLobyScene(MenuItem*) {
   leaveByControl(ScreenId::Option);
 }
 
-void SoundScene::openDB() { allSoundLevelDic = readVolumeFile(); }
+void SoundScene::openDB() {
+  // A file that could not be read shows the defaults, as a missing one does.
+  auto record = readVolumeFile();
+  volumesUnread = !record;
+  allSoundLevelDic = record.value_or(foundation::Dictionary{});
+}
 
 void SoundScene::closeDB() {
+  if (volumesUnread) return;
   allSoundLevelDic = volumeRecord(KnobPositions{effectMoveTo, soundMoveTo});
   writeVolumeFile(allSoundLevelDic);
 }

@@ -38,7 +38,9 @@ class SoundScene : public engine::Layer {
   void makeButton();
   void onBackLobyScene(MenuItem* sender);
   void openDB();
-  // Writes the volume file with both knob positions; the record becomes the one written.
+  // Writes the volume file with both knob positions; the record becomes the one written. A file
+  // that could not be read is written only with what the player set here, never with the defaults
+  // shown in its place.
   void closeDB();
   // The volume file's full path (empty when the documents folder cannot be found).
   static std::filesystem::path dataFilePath();
@@ -53,6 +55,8 @@ class SoundScene : public engine::Layer {
   float soundMoveTo = 0;
   std::shared_ptr<engine::Sprite> effectButtonSprite, soundButtonSprite;
   foundation::Dictionary allSoundLevelDic;
+  // The volume file could not be read and the player has set no knob since.
+  bool volumesUnread = false;
 
   SoundScene() = default;
 

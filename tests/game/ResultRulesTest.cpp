@@ -121,7 +121,7 @@ class ResultRecords : public ::testing::Test {
     return out;
   }
 
-  static Dictionary file(const std::string& name) { return readDocumentDictionary(name); }
+  static Dictionary file(const std::string& name) { return readDocumentDictionary(name).value(); }
 
   gametest::TempDataDir docs;
   std::vector<std::pair<std::string, int64_t>> reports;

@@ -175,7 +175,7 @@ TEST_F(SelectSceneTest, AFolderThatCannotBeWrittenStillPlaysAndSaysSoOnce) {
   alert->dismissWithClickedButtonIndex(0, false);
   host.step();
   EXPECT_FALSE(writeDocumentDictionary(kPlayCounterFile, {{"ReviewNum", "6"}}));
-  EXPECT_EQ(Value(readDocumentDictionary(kPlayCounterFile))["ReviewNum"].stringValue(), "6");
+  EXPECT_EQ(Value(readDocumentDictionary(kPlayCounterFile).value())["ReviewNum"].stringValue(), "6");
   EXPECT_FALSE(ui::Window::shared().frontModalView());  // once a run
   EXPECT_TRUE(std::filesystem::is_regular_file(data.documents()));  // nothing was broken to get there
   resetUnsavedDocuments();

@@ -79,8 +79,8 @@ TEST(SideRulesTest, VolumeRecordReadsItsTextsAndFallsBackPerKnob) {
 
 TEST(SideRulesTest, VolumeFileHoldsSixDecimalTextsAndMissingFileReadsEmpty) {
   gametest::TempDataDir data;
-  EXPECT_TRUE(readVolumeFile().empty());
-  EXPECT_EQ(knobsFromRecord(readVolumeFile()), (KnobPositions{240, 320}));
+  EXPECT_EQ(readVolumeFile(), Dictionary{});
+  EXPECT_EQ(knobsFromRecord(readVolumeFile().value()), (KnobPositions{240, 320}));
 
   ASSERT_TRUE(writeVolumeFile(volumeRecord({240, 320})));
   auto stored = foundation::plist::readDictionary(data.documents() / kVolumeFile);
@@ -88,7 +88,7 @@ TEST(SideRulesTest, VolumeFileHoldsSixDecimalTextsAndMissingFileReadsEmpty) {
   EXPECT_EQ(*stored, (Dictionary{{"effectMoveTo", "240.000000"}, {"soundMoveTo", "320.000000"}}));
 
   ASSERT_TRUE(writeVolumeFile(volumeRecord({161.25f, 300.5f})));
-  EXPECT_EQ(knobsFromRecord(readVolumeFile()), (KnobPositions{161.25f, 300.5f}));
+  EXPECT_EQ(knobsFromRecord(readVolumeFile().value()), (KnobPositions{161.25f, 300.5f}));
 }
 
 TEST(SideRulesTest, TutorialZonesInOrderAndPageLimits) {

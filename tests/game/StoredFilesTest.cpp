@@ -9,21 +9,40 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "GameTestSupport.h"
+#include "game/front/IntroScene.h"
+#include "game/play/GameScene.h"
+#include "game/play/PlayRules.h"
 #include "game/records/DocumentFiles.h"
+#include "game/records/ResultRecord.h"
+#include "game/result/ResultRules.h"
+#include "game/result/ResultScene.h"
+#include "game/select/SelectRules.h"
+#include "game/shell/GrulkBandAppDelegate.h"
+#include "game/shell/Screens.h"
+#include "game/side/SideRules.h"
+#include "game/side/SoundScene.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/engine/label_bmfont.h"
+#include "platform/engine/sprite.h"
+#include "platform/engine/testing.h"
 #include "platform/device/application.h"
 #include "platform/device/credential_store.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/settings.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/write_batch.h"
 #include "platform/services/leaderboard.h"
+#include "platform/ui/window.h"
 #include "support/failing_reads.h"
+#include "wrapper/lumo/core/LumoManager.h"
 #include "wrapper/utilities/application_setting.h"
 
 namespace {
@@ -314,6 +333,203 @@ TEST_F(StoredFilesTest, WhatStandsInAFilesPlaceIsKeptAsideLeftOrRead) {
         EXPECT_EQ(restartAndRead(all[i]), "1") << all[i].name;
       }
     }
+  }
+}
+
+// A game file that could not be read is not taken for a missing or empty one: nothing worked out
+// from it moves (the play's result still shows), nothing is written over it or kept in its place,
+// and nothing is announced or asked from it. Each case runs starts of the game, the file failing
+// to read in some of them, through the controls a player uses.
+class UnreadGameFilesTest : public ::testing::Test {
+ protected:
+  UnreadGameFilesTest() {
+    audio::AudioEngine::setBackendKind(audio::AudioEngine::BackendKind::Silent);
+    foundation::Settings::overrideForTests({{"LeaderboardPrefix", "lb"}});
+    app.currentVersion = true;  // Game Center: the totals are kept and reported
+  }
+  ~UnreadGameFilesTest() override {
+    host.runScene(nullptr);
+    ui::Window::shared().reset();
+    game::resetUnsavedDocuments();
+    lumo::LumoManager::setShared(nullptr);
+    utilities::ApplicationSetting::setProcessStore(nullptr);
+    foundation::Settings::reload();
+    audio::AudioEngine::end();
+  }
+
+  // A play of the first classic song, its chart cut to two notes struck PERFECT with both drums,
+  // to the end of the fade into its result screen.
+  game::ResultScene* playToTheResult() {
+    bundle.writeChart("Acacia_casual.plist", foundation::Array{"12", 0.5});
+    foundation::Dictionary level = gametest::handOver("Acacia_casual.plist");
+    level["title"] = "Acacia.mp3";
+    EXPECT_TRUE(gametest::writeHandOver(level));
+    auto play = game::GameScene::create();
+    host.runScene(engine::sceneWith(play));
+    host.stepSeconds(3.6);  // both notes are out
+    for (auto* lane : {&play->upNoteArr, &play->downNoteArr}) {
+      if (lane->empty()) return nullptr;
+      lane->back()->stopAllActions();
+      lane->back()->setPosition(70, lane == &play->upNoteArr ? game::kUpperLaneY : game::kLowerLaneY);
+    }
+    host.tap(engine::Point(146, 76));
+    host.tap(engine::Point(339, 76));
+    host.stepSeconds(2.5);  // the ending, then the fade
+    return dynamic_cast<game::ResultScene*>(host.runningScene().get());
+  }
+  // The play, and what its result screen showed.
+  void play() {
+    game::ResultScene* result = playToTheResult();
+    ASSERT_TRUE(result);
+    shownScores.push_back(result->sTotalScore ? result->sTotalScore->string() : "");
+    newRecords.push_back(result->outcome.newRecord);
+  }
+  std::string screen() const { return game::screenNameOf(host.runningScene().get()); }
+
+  // The totals after each start, and the reports.
+  std::vector<int> totals(game::Leaderboard board) const { return totalsSeen.at(int(board)); }
+  void noteTotals() {
+    for (auto board : {game::Leaderboard::Total, game::Leaderboard::Basic})
+      totalsSeen[int(board)].push_back(game::readTotal(board).value_or(-1));
+  }
+  static std::vector<std::pair<std::string, int64_t>> reports() {
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (const auto& r : services::Leaderboard::reportedScores()) out.emplace_back(r.category, r.value);
+    return out;
+  }
+  static int32_t bestScore() {
+    return foundation::Value(game::readDocumentDictionary("Acacia_High_Score.plist").value())["totalScore"].intValue();
+  }
+
+  gametest::OverlayBundle bundle;
+  engine::TestHost host;
+  game::GrulkBandAppDelegate app;
+  foundation::log::Capture quiet;
+  std::vector<std::string> shownScores;
+  std::vector<bool> newRecords;
+  std::map<int, std::vector<int>> totalsSeen;
+};
+
+TEST_F(UnreadGameFilesTest, WhatAFileThatCouldNotBeReadHoldsIsNeitherUsedNorWrittenOver) {
+  using foundation::Dictionary;
+  using game::Leaderboard;
+  struct Case {
+    const char* name;
+    const char* file;            // the file that fails to read
+    std::vector<bool> failing;   // one start each: whether it fails in that start
+    std::function<void()> setUp;
+    std::function<void()> run;   // one start, through the player's controls
+    std::function<void()> then;  // once every start has run
+  };
+  auto held = [](std::string file, Dictionary d) {
+    return [=] { ASSERT_TRUE(game::writeDocumentDictionary(file, d)); };
+  };
+  const std::vector<Case> cases = {
+      {"the song's best score, at the result of four starts", "Acacia_High_Score.plist", {false, false, true, true},
+       [] {}, [&] { play(); }, [&] {
+         const int best = bestScore();
+         ASSERT_GT(best, 0);
+         EXPECT_EQ(totals(Leaderboard::Total), std::vector<int>(4, best));
+         EXPECT_EQ(totals(Leaderboard::Basic), std::vector<int>(4, best));
+         EXPECT_EQ(reports(), (std::vector<std::pair<std::string, int64_t>>{{"lb.TotalScore", best},
+                                                                          {"lb.BasicSongs", best}}));
+         EXPECT_EQ(newRecords, (std::vector<bool>{true, false, false, false}));
+         EXPECT_EQ(shownScores, std::vector<std::string>(4, std::to_string(best)));  // the result still shows
+       }},
+      {"a score total, at a result", "total_basic.plist", {true, false},
+       [&] {
+         held("Acacia_High_Score.plist", {{"totalScore", 1}})();
+         held("total_score.plist", {{"score", "1"}})();
+         held("total_basic.plist", {{"score", "1"}})();
+       },
+       [&] { play(); }, [&] {
+         // The best and both totals move together, once the total reads again.
+         const int best = bestScore();
+         ASSERT_GT(best, 1);
+         EXPECT_EQ(totals(Leaderboard::Total), (std::vector<int>{1, best}));
+         EXPECT_EQ(totals(Leaderboard::Basic), (std::vector<int>{1, best}));
+         EXPECT_EQ(reports(), (std::vector<std::pair<std::string, int64_t>>{{"lb.TotalScore", best},
+                                                                          {"lb.BasicSongs", best}}));
+       }},
+      {"the chart's best grade, at a result", "Acacia_casual_High_Info.plist", {true, false},
+       held("Acacia_casual_High_Info.plist", {{"totalScore", 0}, {"judgmentStr", game::kGradeD}}),
+       [&] { play(); }, [] {
+         const Dictionary grade = game::readDocumentDictionary("Acacia_casual_High_Info.plist").value();
+         EXPECT_EQ(foundation::Value(grade)["judgmentStr"].stringValue(), game::kGradeSA);
+       }},
+      {"the play counter, at a result", game::kPlayCounterFile, {true, false},
+       held(game::kPlayCounterFile, {{"ReviewNum", "4"}}), [&] { play(); },
+       [] { EXPECT_EQ(game::readPlayCounter(), 5); }},  // counted from what it held
+      {"the play counter, at the intro", game::kPlayCounterFile, {true},
+       held(game::kPlayCounterFile, {{"ReviewNum", "3"}}),
+       [&] {
+         host.runScene(engine::sceneWith(game::IntroScene::create()));
+         host.step();
+         host.tap(engine::Point(240, 160));  // the intro page, at once: no agreement
+         host.stepSeconds(1.2);
+         EXPECT_EQ(screen(), "LobyScene");  // no tutorial
+       },
+       [] {}},
+      {"the unlock marks, at song select", game::kCheckLockFile, {true},
+       [&] {
+         // Songs 0 to 2 graded B open red, whose opening was announced.
+         const foundation::Array songs = game::loadSongList(true);
+         for (int32_t song = 0; song <= 2; ++song) {
+           const std::string data = game::levelRecordOf(songs, song, 0)["data"].stringValue();
+           held(game::bestGradeFileName(game::removingOccurrences(data, ".plist")).value(),
+                {{"totalScore", 1}, {"judgmentStr", game::kGradeB}})();
+         }
+         held(game::kCheckLockFile, {{"red10", "yes"}, {"red101", "finish"}})();
+       },
+       [&] {
+         ASSERT_TRUE(playToTheResult());
+         host.tap(engine::Point(400, 37));  // new song
+         host.stepSeconds(1.2);
+         EXPECT_EQ(screen(), "SelectScene");
+       },
+       [] {}},
+      {"the volumes, at the sound screen", game::kVolumeFile, {true},
+       held(game::kVolumeFile, {{"effectMoveTo", "200.000000"}, {"soundMoveTo", "300.000000"}}),
+       [&] {
+         host.runScene(engine::sceneWith(game::SoundScene::create()));
+         host.step();
+         host.tap(engine::Point(40, 35));  // the back arrow
+         host.stepSeconds(1.2);
+         EXPECT_EQ(screen(), "OptionScene");
+       },
+       [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gametest::TempDataDir data;
+    shownScores.clear();
+    newRecords.clear();
+    totalsSeen.clear();
+    c.setUp();
+    for (size_t start = 0; start < c.failing.size(); ++start) {
+      SCOPED_TRACE("start " + std::to_string(start + 1));
+      // A new start: nothing kept in memory, no screen, no alert.
+      host.runScene(nullptr);
+      ui::Window::shared().reset();
+      game::resetUnsavedDocuments();
+      const auto run = [&] {
+        c.run();
+        game::finishDocumentWrites();
+      };
+      if (c.failing[start]) {
+        const std::optional<Dictionary> before = game::readDocumentDictionary(c.file);
+        ASSERT_TRUE(before);
+        testing_support::withReadErrors(data.documents() / c.file, run);
+        // The file reads again in the same run as it was: nothing stood in for it.
+        EXPECT_EQ(game::readDocumentDictionary(c.file), before);
+        // Neither "Cannot save" nor anything worked out from the file was shown.
+        EXPECT_FALSE(ui::Window::shared().hasModalView());
+      } else {
+        run();
+      }
+      noteTotals();
+    }
+    c.then();
   }
 }
 
