@@ -13,13 +13,14 @@
 // instead stays read-only until a container is read successfully (load or parse) or its owner
 // opens it again under the logged-in user's key (reopenWithKey); a file that key cannot open either
 // is moved aside, as the application's store does it, by the next save, which writes the store
-// whole. A file larger than a stored file is read with (files::kMaxReadBytes), or a folder or other
-// non-file in the file's place, is a damaged file too. A
-// file that cannot be read at all (an I/O error), or cannot be opened because the device's
-// identifier could not be read this run, leaves either store read-only for the run. Only
-// the newest few copies set aside of a file are kept (files::setAside). Saves replace the file
-// atomically and owner-only, so a failed save keeps the previous file; what the reader would
-// refuse (a value longer than its longest text, a file larger than it reads) is never saved.
+// whole. A file past the store's bounds (larger than kMaxFileBytes or of more than kMaxEntries
+// entries; the contacts cache has those of every stored file), or a folder or other non-file in
+// the file's place, is a damaged file too. A file that cannot be read at all (an I/O error) leaves
+// either store read-only for the run; one that cannot be opened because the device's identifier
+// is not on the disk is left as it is while the store keeps its changes in memory (isReadOnly).
+// Only the newest few copies set aside of a file are kept (files::setAside). Saves replace the
+// file atomically and owner-only, so a failed save keeps the previous file; what the reader would
+// refuse (a value longer than its longest text, a store that does not fit()) is never saved.
 #include <cstdint>
 #include <functional>
 #include <map>
