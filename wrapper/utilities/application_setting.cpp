@@ -1,8 +1,8 @@
 #include "wrapper/utilities/application_setting.h"
 
 #include <cstring>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "platform/device/profile.h"
