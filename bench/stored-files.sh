@@ -2,7 +2,10 @@
 # What a crafted or failing stored file costs a start: each case puts one file in a fresh data
 # folder, runs the headless game for three seconds of game time and prints the processor time
 # (user + system), the peak resident memory, the exit status and whether the file was kept aside.
-# An ordinary start is the first line, to compare with.
+# An ordinary start is the first line, to compare with. The cases of the service's settings store
+# ("service", "app-conf-...") run the road on to the lobby's service icon instead (14 s), since the
+# store is read when the service opens; "service" is their ordinary line. All runs have the same
+# device identifier and hardware address, so that a settings file sealed here opens there.
 #
 #   bench/stored-files.sh [--program FILE] [--timeout S] [case ...]
 #
@@ -53,8 +56,30 @@ def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
 
-if case == "ordinary":
+def seal(plain):  # the settings store's container under this device's pass phrase, no dummy bytes
+    import hashlib, subprocess
+    phrase = hashlib.md5((os.environ["BENCH_DEVICE_ID"] + os.environ["GRULKBAND_MAC"]).encode()).hexdigest()
+    plain += b" " * (-len(plain) % 16)
+    header = bytes([0, 0, 1, 0]) + bytes(28)
+    aes = lambda key, data: subprocess.run(["openssl", "enc", "-aes-256-ecb", "-nopad", "-K", key.hex()],
+                                          input=data, capture_output=True, check=True).stdout
+    return aes(header, plain) + aes(phrase.encode(), header)
+
+def settings(entries, value=b"v"):
+    rows = b"".join(b"<k%d>%s</k%d>\r\n" % (i, value, i) for i in range(entries))
+    return seal(b'<?xml version="1.0" encoding="UTF-8" ?>\r\n<vizerozer>\r\n' + rows + b"</vizerozer>")
+
+write(os.path.join(data, "device_id"), (os.environ["BENCH_DEVICE_ID"] + "\n").encode())
+conf = os.path.join(data, "Documents", "app.conf")
+if case in ("ordinary", "service"):
     pass
+elif case == "device-id-pagemap":  # a size-0 file that grows as it is read, then refuses a part of a record
+    os.remove(os.path.join(data, "device_id"))
+    os.symlink("/proc/self/pagemap", os.path.join(data, "device_id"))
+elif case == "app-conf-largest":  # the most the store writes: 256 entries, 64 KiB sealed
+    write(conf, settings(256, b"v" * 200))
+elif case == "app-conf-60MB":  # 2.6 million entries
+    write(conf, settings(2_600_000))
 elif case == "doctype-literal":  # a literal to XML, a million nested arrays to a reader that ends the type at ">"
     write(state, b"<!DOCTYPE plist SYSTEM '>" + b"<array>" * 1_000_000 + b"'><plist><dict/></plist>")
 elif case == "hidden-list":  # eight million values inside the literal, behind a small list
@@ -96,9 +121,14 @@ else:
 EOF
 }
 
+export GRULKBAND_MAC=00:1a:2b:3c:4d:5e BENCH_DEVICE_ID=00112233445566778899aabbccddeeff00112233
+# The road to the lobby's service icon, which opens the service.
+sed -n '/^[0-9]/p' "$root/scripts/headless-service-road.txt" | awk '$1 <= 13.0' >"$work/service.txt"
+
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(ordinary doctype-literal hidden-list escaped-1MB escaped-16MB comment-60MB cdata-60MB
-  offset-table-64MiB shared-2.7KB utf16-16M control-character dev-zero fifo)
+  offset-table-64MiB shared-2.7KB utf16-16M control-character dev-zero fifo device-id-pagemap
+  service app-conf-largest app-conf-60MB)
 printf '%-20s %10s %10s %8s %s\n' case cpu_s peak_MB status kept_aside
 for c in "${cases[@]}"; do
   data="$work/$c"
@@ -106,8 +136,10 @@ for c in "${cases[@]}"; do
   mkdir -p "$data"
   make_case "$c" "$data"
   status=0
+  run=(--seconds 3)
+  case "$c" in service | app-conf-*) run=(--seconds 14 --script "$work/service.txt") ;; esac
   GRULKBAND_DATA="$data" timeout -s KILL "$timeout" /usr/bin/time -f "%U %S %M" -o "$work/time" \
-    "$program" --headless --seconds 3 >/dev/null 2>"$work/log" || status=$?
+    "$program" --headless "${run[@]}" >"$work/out" 2>"$work/log" || status=$?
   user=- sys=- peak=-
   [ -s "$work/time" ] && read -r user sys peak < <(tail -n 1 "$work/time") || true
   rm -f "$work/time"
@@ -115,6 +147,6 @@ for c in "${cases[@]}"; do
   mb=-
   [[ "$peak" =~ ^[0-9]+$ ]] && mb=$((peak / 1024))
   [ "$status" = 137 ] && status="killed"
-  kept=$(ls "$data" | grep -c '\.unreadable-' || true)
+  kept=$(find "$data" -maxdepth 2 -name '*.unreadable-*' | wc -l)
   printf '%-20s %10s %10s %8s %s\n' "$c" "$cpu" "$mb" "$status" "$kept"
 done

@@ -1,6 +1,8 @@
 #include "platform/device/application.h"
 
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
@@ -15,22 +17,48 @@ constexpr const char* kStateFile = "application_state.plist";
 
 std::filesystem::path statePath() { return foundation::paths::dataDir() / kStateFile; }
 
-// The state changed while its file could not be read: kept here for the rest of the run (by path,
-// as tests change data folders), and the file is left as it is.
-std::map<std::filesystem::path, foundation::Dictionary>& heldStates() {
-  static std::map<std::filesystem::path, foundation::Dictionary> states;
-  return states;
+// A change of the state; true when it changed anything.
+using StateChange = std::function<bool(foundation::Dictionary&)>;
+
+// The changes made while the state file could not be read, in order, by path (tests change data
+// folders): the file is left as it is, and every read lays them over what it holds, so that once
+// it reads again the next write writes them with it, and no list the run could not read is written
+// as if it were empty.
+std::map<std::filesystem::path, std::vector<StateChange>>& heldChanges() {
+  static std::map<std::filesystem::path, std::vector<StateChange>> changes;
+  return changes;
 }
 
 foundation::Dictionary readState() {
-  if (auto it = heldStates().find(statePath()); it != heldStates().end()) return it->second;
-  return foundation::stored::readDictionary(statePath(), "application state").value_or(foundation::Dictionary{});
+  auto state = foundation::stored::readDictionary(statePath(), "application state").value_or(foundation::Dictionary{});
+  if (auto it = heldChanges().find(statePath()); it != heldChanges().end())
+    for (const StateChange& change : it->second) change(state);
+  return state;
 }
 
-void writeState(const foundation::Dictionary& state) {
-  const auto written = foundation::stored::writeDictionary(statePath(), state);
-  if (written.outcome == foundation::stored::WriteResult::kBlocked) heldStates()[statePath()] = state;
-  else if (!written) FLOG("could not record the application state in %s", kStateFile);
+void changeState(StateChange change) {
+  const auto path = statePath();
+  auto state = readState();
+  const bool changed = change(state);
+  const auto held = heldChanges().find(path);
+  if (foundation::stored::isWriteBlocked(path)) {
+    if (held == heldChanges().end()) FLOG("the application state is kept for this run until %s reads", kStateFile);
+    heldChanges()[path].push_back(std::move(change));
+    return;
+  }
+  if (!changed && held == heldChanges().end()) return;
+  const auto written = foundation::stored::writeDictionary(path, state);
+  if (written) heldChanges().erase(path);
+  else FLOG("could not record the application state in %s", kStateFile);
+}
+
+std::vector<LocalNotification> notificationsOf(const foundation::Dictionary& state) {
+  std::vector<LocalNotification> list;
+  foundation::Value v(state);
+  if (auto array = v["localNotifications"].asArray())
+    for (const auto& item : *array)
+      if (auto d = item.asDictionary()) list.push_back(LocalNotification::fromDictionary(*d));
+  return list;
 }
 
 }  // namespace
@@ -70,36 +98,34 @@ int32_t Application::applicationIconBadgeNumber() const {
 }
 
 void Application::setApplicationIconBadgeNumber(int32_t number) {
-  auto state = readState();
-  state["badge"] = number;
-  writeState(state);
+  changeState([number](foundation::Dictionary& state) {
+    state["badge"] = number;
+    return true;
+  });
 }
 
 bool Application::supportsLocalNotifications() const {
   return foundation::Settings::shared().integer("LocalNotificationsAvailable", 1) != 0;
 }
 
-std::vector<LocalNotification> Application::scheduledLocalNotifications() const {
-  std::vector<LocalNotification> list;
-  foundation::Value state(readState());
-  if (auto array = state["localNotifications"].asArray())
-    for (const auto& item : *array)
-      if (auto d = item.asDictionary()) list.push_back(LocalNotification::fromDictionary(*d));
-  return list;
-}
+std::vector<LocalNotification> Application::scheduledLocalNotifications() const { return notificationsOf(readState()); }
 
 void Application::scheduleLocalNotification(const LocalNotification& notification) {
-  auto list = scheduledLocalNotifications();
-  list.push_back(notification);
-  storeNotifications(list);
+  changeNotifications([notification](std::vector<LocalNotification>& list) {
+    list.push_back(notification);
+    return true;
+  });
 }
 
-void Application::storeNotifications(const std::vector<LocalNotification>& list) {
-  foundation::Array array;
-  for (const auto& n : list) array.push_back(n.toDictionary());
-  auto state = readState();
-  state["localNotifications"] = array;
-  writeState(state);
+void Application::changeNotifications(std::function<bool(std::vector<LocalNotification>&)> change) {
+  changeState([change = std::move(change)](foundation::Dictionary& state) {
+    auto list = notificationsOf(state);
+    if (!change(list)) return false;
+    foundation::Array array;
+    for (const auto& n : list) array.push_back(n.toDictionary());
+    state["localNotifications"] = array;
+    return true;
+  });
 }
 
 }  // namespace device

@@ -3,6 +3,7 @@
 // Nothing is ever shown: the badge and the scheduled notifications are kept in the data folder
 // ("application_state.plist"), so that a run, a test or a person can see what the game asked for.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,16 +40,24 @@ class Application {
   // Cancels the scheduled notifications for which `match` answers true.
   template <class Match>
   void cancelLocalNotificationsWhere(Match match) {
-    auto all = scheduledLocalNotifications();
-    std::vector<LocalNotification> kept;
-    for (auto& n : all)
-      if (!match(n)) kept.push_back(std::move(n));
-    if (kept.size() != all.size()) storeNotifications(kept);
+    changeNotifications([match](std::vector<LocalNotification>& list) {
+      return std::erase_if(list, [&](const LocalNotification& n) { return bool(match(n)); }) > 0;
+    });
   }
-  void cancelAllLocalNotifications() { storeNotifications({}); }
+  void cancelAllLocalNotifications() {
+    changeNotifications([](std::vector<LocalNotification>& list) {
+      const bool had = !list.empty();
+      list.clear();
+      return had;
+    });
+  }
 
  private:
-  void storeNotifications(const std::vector<LocalNotification>& list);
+  // Applies `change` to the scheduled list and records it when it changed anything. While the
+  // state file cannot be read, the change is kept and made again on what the file holds once it
+  // reads, so that what it schedules or cancels is neither lost nor applied to a list that was
+  // never read.
+  void changeNotifications(std::function<bool(std::vector<LocalNotification>&)> change);
 };
 
 }  // namespace device

@@ -133,9 +133,10 @@ foundation::stored::WriteResult save(const Dictionary& store) {
   return written;
 }
 
-// Entries changed while the file could not be written over (it could not be read, or the device
-// identifier they are sealed under could not): kept here for the rest of the run, by file, service
-// and account (nullopt for a removed one), and the file is left as it is.
+// The run's changes that the file does not hold yet, by file, service and account (nullopt for a
+// removal): made while the file could not be read (it is not written over then), or a value made
+// while there was no kept device identifier to seal it under. Each save writes all of them, laid
+// over what the file holds, and lets go of those it wrote; the rest wait for the next.
 using HeldKey = std::tuple<std::string, std::string, std::string>;
 std::map<HeldKey, std::optional<std::string>>& held() {
   static std::map<HeldKey, std::optional<std::string>> entries;
@@ -144,10 +145,57 @@ std::map<HeldKey, std::optional<std::string>>& held() {
 HeldKey heldKey(const std::string& service, const std::string& account) {
   return {filePath().string(), service, account};
 }
-bool hold(const std::string& service, const std::string& account, std::optional<std::string> value) {
-  FLOG("credential store: an entry of service %s is kept for this run only", service.c_str());
-  held()[heldKey(service, account)] = std::move(value);
-  return true;
+
+// Writes the held changes of the file: what the run changed wins over the file's entry of the same
+// service and account, and a removal stays removed. kBlocked while the file cannot be read.
+foundation::stored::WriteResult::Outcome writeHeld() {
+  using foundation::stored::WriteResult;
+  Dictionary store = load();
+  if (foundation::stored::isWriteBlocked(filePath())) return WriteResult::kBlocked;
+  const std::string file = filePath().string();
+  std::vector<HeldKey> applied;
+  bool changed = false;
+  for (auto it = held().lower_bound({file, "", ""}); it != held().end() && std::get<0>(it->first) == file; ++it) {
+    const auto& [path, service, account] = it->first;
+    if (it->second) {
+      auto sealed = seal(service, account, *it->second);
+      if (!sealed) continue;  // no kept identifier yet: it waits
+      store[service].mutableDictionary()[account] = Value(std::move(*sealed));
+      changed = true;
+    } else if (auto entry = store.find(service); entry != store.end() && entry->second.has(account)) {
+      entry->second.mutableDictionary().erase(account);
+      if (entry->second.size() == 0) store.erase(entry);
+      changed = true;
+    }
+    applied.push_back(it->first);
+  }
+  const WriteResult written = changed ? save(store) : WriteResult{WriteResult::kWritten};
+  if (written)
+    for (const HeldKey& key : applied) held().erase(key);
+  return written.outcome;
+}
+
+// A change of the run: held, then written with the others. True when it is written, or kept for
+// the run until it can be (logged); false, with the change undone, when the file or the value
+// could not be written.
+bool change(const std::string& service, const std::string& account, std::optional<std::string> value) {
+  using foundation::stored::WriteResult;
+  const HeldKey key = heldKey(service, account);
+  std::optional<std::optional<std::string>> before;
+  if (auto it = held().find(key); it != held().end()) before = it->second;
+  held()[key] = std::move(value);
+  const WriteResult::Outcome outcome = writeHeld();
+  const auto it = held().find(key);
+  if (it == held().end()) return true;
+  if (outcome == WriteResult::kBlocked || !DeviceProfile::current().keptIdentifier()) {
+    FLOG("credential store: an entry of service %s is kept for this run until the file can be written",
+         service.c_str());
+    return true;
+  }
+  if (outcome == WriteResult::kWritten) FLOG("credential store: an entry of service %s cannot be sealed", service.c_str());
+  if (before) it->second = std::move(*before);
+  else held().erase(it);
+  return false;
 }
 
 }  // namespace
@@ -163,29 +211,11 @@ std::optional<std::string> CredentialStore::get(const std::string& service, cons
 }
 
 bool CredentialStore::set(const std::string& service, const std::string& account, const std::string& value) {
-  if (!DeviceProfile::current().keptIdentifier()) return hold(service, account, value);
-  auto sealed = seal(service, account, value);
-  if (!sealed) {
-    FLOG("credential store: an entry of service %s cannot be sealed", service.c_str());
-    return false;
-  }
-  Dictionary store = load();
-  store[service].mutableDictionary()[account] = Value(std::move(*sealed));
-  const auto written = save(store);
-  if (written.outcome == foundation::stored::WriteResult::kBlocked) return hold(service, account, value);
-  if (written) held().erase(heldKey(service, account));
-  return bool(written);
+  return change(service, account, value);
 }
 
 bool CredentialStore::remove(const std::string& service, const std::string& account) {
-  Dictionary store = load();
-  if (foundation::stored::isWriteBlocked(filePath())) return hold(service, account, std::nullopt);
-  held().erase(heldKey(service, account));
-  auto it = store.find(service);
-  if (it == store.end() || !it->second.has(account)) return true;
-  it->second.mutableDictionary().erase(account);
-  if (it->second.size() == 0) store.erase(it);
-  return bool(save(store));
+  return change(service, account, std::nullopt);
 }
 
 }  // namespace device

@@ -18,12 +18,15 @@ class CredentialStore {
  public:
   // The value stored for service and account, or nullopt.
   static std::optional<std::string> get(const std::string& service, const std::string& account);
-  // Stores (replaces) the value. false, with a log line, when it could not be kept. While the file
-  // cannot be read, or the device identifier cannot (DeviceProfile::keptIdentifier), the file is
-  // left as it is and the value is kept in memory for the rest of the run (logged).
+  // Stores (replaces) the value. True when it is written, or kept for the rest of the run until it
+  // can be (logged): while the file cannot be read, the file is left as it is; while the device
+  // identifier is not on the disk (DeviceProfile::keptIdentifier), nothing is sealed under it. The
+  // next save of the run that can write writes every change kept so, laid over what the file
+  // holds. False, with a log line, when it could not be kept.
   static bool set(const std::string& service, const std::string& account, const std::string& value);
-  // Removes the entry (nothing when absent); while the file cannot be read, in memory only for the
-  // rest of the run. false when the file could not be written.
+  // Removes the entry (nothing when absent), kept for the run as set() keeps a value while the file
+  // cannot be read; a removal so kept stays removed when the next save writes. false when the file
+  // could not be written.
   static bool remove(const std::string& service, const std::string& account);
 };
 

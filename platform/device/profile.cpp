@@ -82,50 +82,92 @@ std::string newIdentifier() {
   return hex(bytes, sizeof bytes);
 }
 
-// The identifier, and whether it is one of this run's own because its file could not be read.
-std::pair<std::string, bool> identify() {
+// The identifier's file holds 40 hex digits and a line end; a person's editor may add a little.
+// Anything larger is no identifier, and is refused without being read whole.
+constexpr size_t kMaxIdentifierFileBytes = 256;
+
+// The identifier this run goes on with while the file gives none: it could not be read now, or
+// the one made could not be written (a full or read-only folder). By data folder, as tests change
+// folders; the same until the file holds one, so that what is derived from it holds meanwhile, and
+// the log tells each trouble once.
+struct RunOwnIdentifier {
+  std::string id;
+  bool toldUnread = false, toldUnkept = false, toldDamaged = false;
+};
+std::map<fs::path, RunOwnIdentifier>& runOwnIdentifiers() {
+  static std::map<fs::path, RunOwnIdentifier> identifiers;
+  return identifiers;
+}
+
+struct Identity {
+  std::string id;
+  bool kept;  // the file holds it
+};
+
+// Read at every use, with a bound of the file's size: a file that cannot be read now may read
+// later, and one that could not be written is written as soon as the folder takes it, so that what
+// waited for a kept identifier is sealed under the one on the disk.
+Identity identify() {
   const fs::path path = paths::dataDir() / "device_id";
-  // An identifier that could not be kept stays the same for the rest of the run, so keys derived
-  // from it hold until the end (one per data folder, as tests change folders).
-  static std::map<fs::path, std::string> unkept;
-  if (auto it = unkept.find(path); it != unkept.end()) return {it->second, false};
-  const files::ReadResult read = files::readWhole(path);
+  auto& own = runOwnIdentifiers();
+  auto ownFor = [&] {
+    auto [it, made] = own.try_emplace(path);
+    if (made) it->second.id = newIdentifier();
+    return it;
+  };
+  const files::ReadResult read = files::readWhole(path, kMaxIdentifierFileBytes);
   if (read.outcome == files::ReadOutcome::kFailed) {
-    // Not the file's fault: it stays, and so does what was sealed under it. Until it reads again
-    // the run goes on with an identifier of its own, the same one each time.
-    static std::map<fs::path, std::string> unread;
-    auto [it, made] = unread.try_emplace(path);
-    if (made) {
-      it->second = newIdentifier();
+    // Not the file's fault: it stays, and so does what was sealed under it.
+    auto it = ownFor();
+    if (!it->second.toldUnread) {
+      it->second.toldUnread = true;
       log::logf("device identifier file %s cannot be read (%s); it is left as it is and this run uses an "
                 "identifier of its own until it reads",
                 path.string().c_str(), std::strerror(read.error));
     }
-    return {it->second, true};
+    return {it->second.id, false};
   }
+  if (read.outcome == files::ReadOutcome::kRead) {
+    std::string kept = trim(read.bytes);
+    if (isIdentifier(kept)) {
+      if (auto it = own.find(path); it != own.end()) it->second.toldUnread = false;
+      return {kept, true};
+    }
+  }
+  auto it = ownFor();
+  RunOwnIdentifier& made = it->second;
   if (read.outcome != files::ReadOutcome::kMissing) {
-    std::string kept = read.outcome == files::ReadOutcome::kRead ? trim(read.bytes) : std::string();
-    if (isIdentifier(kept)) return {kept, false};
-    log::logf("device identifier file %s is damaged; making a new identifier", path.string().c_str());
     // What was sealed under the old identifier opens only with it: the file is kept for a person.
-    files::keepAside(path, "device identifier");
+    if (!made.toldDamaged) {
+      made.toldDamaged = true;
+      log::logf("device identifier file %s is damaged; making a new identifier", path.string().c_str());
+      files::keepAside(path, "device identifier");
+    } else {
+      files::setAside(path);
+    }
   }
-  std::string id = newIdentifier();
-  if (!files::writeAtomically(path, id + "\n")) {
-    log::logf("device identifier could not be kept in %s; it will change on the next run", path.string().c_str());
-    unkept[path] = id;
+  if (!files::writeAtomically(path, made.id + "\n")) {
+    if (!made.toldUnkept) {
+      made.toldUnkept = true;
+      log::logf("device identifier could not be kept in %s; nothing is sealed under it until it is",
+                path.string().c_str());
+    }
+    return {made.id, false};
   }
-  return {id, false};
+  // Kept: from now on it is the file's.
+  const std::string id = made.id;
+  own.erase(it);
+  return {id, true};
 }
 
 }  // namespace
 
-std::string DeviceProfile::identifier() const { return identify().first; }
+std::string DeviceProfile::identifier() const { return identify().id; }
 
 std::optional<std::string> DeviceProfile::keptIdentifier() const {
-  auto [id, forThisRunOnly] = identify();
-  if (forThisRunOnly) return std::nullopt;
-  return id;
+  Identity identity = identify();
+  if (!identity.kept) return std::nullopt;
+  return std::move(identity.id);
 }
 
 std::optional<std::string> DeviceProfile::parseHardwareAddress(const std::string& text) {

@@ -18,15 +18,17 @@ struct DeviceProfile {
   bool isPad() const { return model == "iPad"; }
 
   // A stable identifier: 40 lowercase hex digits, made once from the secure random source and
-  // kept in the data folder ("device_id"); the same on every later run. A damaged file is
-  // replaced by a new identifier, with a log line. When the folder cannot keep it (full or
-  // read-only), the identifier made is the same for the rest of the run. A file that cannot be
-  // read now (no descriptors left, an I/O error) is left as it is: until it reads again, the
-  // identifier is one of the run's own, the same each time.
+  // kept in the data folder ("device_id"); the same on every later run. A damaged file (one that
+  // holds no identifier, or is larger than an identifier's file, or is no regular file) is kept
+  // aside and replaced by a new identifier, with a log line. When the folder cannot keep it (full
+  // or read-only), the identifier made is the same for the rest of the run, and each later use
+  // tries to write it again. A file that cannot be read now (no descriptors left, an I/O error) is
+  // left as it is: until it reads again, the identifier is one of the run's own, the same each time.
   std::string identifier() const;
-  // The identifier as its file keeps it; nullopt while the file cannot be read (identifier() then
-  // gives the run's own). What is sealed under the identifier is opened and written with this one,
-  // so that a failed read neither loses nor replaces it.
+  // The identifier as its file keeps it; nullopt while the file cannot be read, or while the one
+  // made cannot be written (identifier() then gives the run's own). What is sealed under the
+  // identifier is opened and written with this one only, so that a failed read neither loses nor
+  // replaces it, and nothing is sealed under one the next run will not have.
   std::optional<std::string> keptIdentifier() const;
   // Six bytes of the first Ethernet interface with a permanent, universally administered address;
   // the profile's pinned value when set (or GRULKBAND_MAC, "aa:bb:cc:dd:ee:ff"), else a fixed

@@ -75,19 +75,23 @@ ReadResult readWhole(const std::filesystem::path& path, size_t maxBytes) {
     std::snprintf(why, sizeof why, "larger than %zu bytes", maxBytes);
     return damaged(why);
   };
-  // Straight into a string of the file's size: fonts and pictures of several hundred kilobytes are
-  // read while a frame waits.
+  // A regular file is read straight into a string one byte larger than its size, so that the end
+  // is seen without another turn: fonts and pictures of several hundred kilobytes are read while a
+  // frame waits. Files the system makes up as they are read (size 0) and files that grow meanwhile
+  // are read on in whole chunks, the buffer growing with what came: such a file costs what it gave
+  // up to the bound and a chunk past it, never a buffer of the bound made in advance. Whole chunks,
+  // because some of those files give their bytes only in records of a few bytes each.
+  constexpr size_t kChunk = 4096;
   const size_t expected = st.st_size > 0 ? size_t(st.st_size) : 0;
   if (expected > maxBytes) return tooLarge();
-  // One byte more than the size, so that the end is seen without another turn; files the system
-  // makes up as they are read (size 0) grow the buffer as they go, up to the same bound.
   std::string& out = result.bytes;
-  out.assign(std::max<size_t>(expected + 1, 4096), '\0');
+  out.assign(expected > 0 ? expected + 1 : kChunk, '\0');
   size_t used = 0;
   for (;;) {
     if (used == out.size()) {
       if (used > maxBytes) return tooLarge();
-      out.resize(std::min(out.size() * 2, maxBytes + 1));
+      const size_t more = std::min(used, maxBytes + 1 - used) / kChunk * kChunk;
+      out.resize(used + std::max(kChunk, more));
     }
     const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0 && errno == EINTR) continue;
@@ -99,6 +103,7 @@ ReadResult readWhole(const std::filesystem::path& path, size_t maxBytes) {
     if (n == 0) break;
     used += size_t(n);
   }
+  if (used > maxBytes) return tooLarge();
   ::close(fd);
   out.resize(used);
   result.outcome = ReadOutcome::kRead;

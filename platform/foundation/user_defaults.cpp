@@ -19,8 +19,27 @@ void UserDefaults::load() {
   loaded_ = true;
   loadedFrom_ = path;
   values_.clear();
+  changes_.clear();
   // a missing file is simply empty; a damaged one is kept aside and empty too
-  if (auto d = stored::readDictionary(path, "user defaults")) values_ = std::move(*d);
+  files::ReadOutcome outcome = files::ReadOutcome::kMissing;
+  if (auto d = stored::readDictionary(path, "user defaults", false, &outcome)) values_ = std::move(*d);
+  unread_ = outcome == files::ReadOutcome::kFailed;
+}
+
+void UserDefaults::settle() {
+  if (!unread_) return;
+  files::ReadOutcome outcome = files::ReadOutcome::kMissing;
+  std::optional<Dictionary> read = stored::readDictionary(loadedFrom_, "user defaults", false, &outcome);
+  if (outcome == files::ReadOutcome::kFailed) return;
+  // What the run changed wins over the file's value of the same key; a removal stays removed.
+  Dictionary merged = read.value_or(Dictionary{});
+  for (auto& [key, value] : changes_) {
+    if (value.isNull()) merged.erase(key);
+    else merged[key] = std::move(value);
+  }
+  values_ = std::move(merged);
+  changes_.clear();
+  unread_ = false;
 }
 
 Value UserDefaults::objectForKey(const std::string& key) {
@@ -31,8 +50,11 @@ Value UserDefaults::objectForKey(const std::string& key) {
 
 void UserDefaults::setObject(const std::string& key, Value value) {
   load();
-  std::optional<Value> previous;
+  settle();
+  std::optional<Value> previous, previousChange;
   if (auto it = values_.find(key); it != values_.end()) previous = it->second;
+  if (auto it = changes_.find(key); it != changes_.end()) previousChange = it->second;
+  if (unread_) changes_[key] = value;
   if (value.isNull()) {
     values_.erase(key);
   } else {
@@ -43,6 +65,8 @@ void UserDefaults::setObject(const std::string& key, Value value) {
   if (save().outcome == stored::WriteResult::kRefused) {
     if (previous) values_[key] = std::move(*previous);
     else values_.erase(key);
+    if (previousChange) changes_[key] = std::move(*previousChange);
+    else changes_.erase(key);
   }
 }
 
@@ -50,6 +74,7 @@ void UserDefaults::removeObjectForKey(const std::string& key) { setObject(key, V
 
 bool UserDefaults::synchronize() {
   load();
+  settle();
   return bool(save());
 }
 
@@ -62,6 +87,8 @@ stored::WriteResult UserDefaults::save() {
 void UserDefaults::reload() {
   loaded_ = false;
   values_.clear();
+  changes_.clear();
+  unread_ = false;
 }
 
 }  // namespace foundation

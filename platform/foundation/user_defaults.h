@@ -2,8 +2,9 @@
 // User defaults, kept as the property list "UserDefaults.plist" (dictionary root) in the data
 // folder. Every change is written through, whole and atomically. A missing file is an empty
 // store; a malformed one reads as empty with a log line (and is replaced by the next change). One
-// that cannot be read this time is left as it is: the store works from memory for the run, and
-// its saves do not write over the file (synchronize answers false).
+// that cannot be read this time is left as it is: the store works from memory, its saves do not
+// write over the file (synchronize answers false), and each change tries the file again; once it
+// reads, what the run changed is laid over what it holds (a removal stays removed) and written.
 // The file is loaded on first use and again whenever the data folder has changed since.
 #include <filesystem>
 #include <string>
@@ -27,10 +28,15 @@ class UserDefaults {
 
  private:
   void load();
+  // While the file could not be read: reads it again, and when it reads, the values become what it
+  // holds with the run's changes laid over.
+  void settle();
   stored::WriteResult save();  // writes the values as they are now to the loaded file
   bool loaded_ = false;
   std::filesystem::path loadedFrom_;
   Dictionary values_;
+  bool unread_ = false;  // the file could not be read when loaded, nor since
+  Dictionary changes_;   // while unread_: what the run set, by key (a null value for a removal)
 };
 
 }  // namespace foundation

@@ -52,8 +52,8 @@ using gametest::ScopedEnv;
 
 // One store as the tests see it: the file it keeps, a value written to it (the number tells the
 // writes apart; true when the store took it), the value it holds now, and how a start is redone
-// (nullopt for an empty store). A store that reads its file again at each use writes once the
-// file reads again; the others go on from what they read at first.
+// (nullopt for an empty store). A store that reads its file again (at each use, or at each change)
+// writes once the file reads again; the others go on from what they read at first.
 struct Store {
   const char* name;
   std::function<fs::path()> file;
@@ -91,7 +91,7 @@ std::vector<Store> stores() {
          auto v = foundation::UserDefaults::standard().objectForKey("volume");
          return v.isNull() ? std::nullopt : std::optional(v.stringValue());
        },
-       [] { foundation::UserDefaults::standard().reload(); }, /*readsAgain=*/false},
+       [] { foundation::UserDefaults::standard().reload(); }},
       {"application state", [] { return data() / "application_state.plist"; },
        [](int n) {
          device::Application::shared().setApplicationIconBadgeNumber(n);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "platform/device/profile.h"
@@ -78,10 +79,13 @@ bool isXmlText(const std::string& text) {
 // The event-driven reading of the store's XML, within the bounds every XML the game reads has (a
 // file with a document type of its own, too deep or with too long a text is a damaged file).
 struct XmlReader : foundation::XMLParserDelegate {
+  explicit XmlReader(size_t maxEntries) : maxEntries(maxEntries) {}
+  const size_t maxEntries;
   std::map<std::string, std::string> conf;
   std::string current;
   bool storing = false;
   size_t elements = 0;
+  bool tooManyEntries = false;
 
   void parser_didStartElement_namespaceURI_qualifiedName_attributes(foundation::XMLParser&, const std::string& name,
                                                                    const std::string&, const std::string&,
@@ -100,11 +104,16 @@ struct XmlReader : foundation::XMLParserDelegate {
   void parser_foundCDATA(foundation::XMLParser& parser, std::string_view data) override {
     parser_foundCharacters(parser, data);
   }
-  void parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser&, const std::string& name,
+  void parser_didEndElement_namespaceURI_qualifiedName(foundation::XMLParser& parser, const std::string& name,
                                                        const std::string&, const std::string&) override {
     if (name != ApplicationSetting::kRootElement) {
       conf[name] = current;
       ++elements;
+      // More entries than the store ever writes: a damaged file, not read further.
+      if (conf.size() > maxEntries) {
+        tooManyEntries = true;
+        parser.abortParsing();
+      }
     }
     storing = false;
   }
@@ -116,11 +125,8 @@ struct XmlReader : foundation::XMLParserDelegate {
   }
 };
 
-// What the reader refuses is not written: a value longer than the longest text it reads, or a
-// store whose file would be larger than a stored file is read with. The sealed container adds its
-// header and at most a block of padding to the XML.
-constexpr size_t kContainerBytes = 48;
-
+// What the reader refuses is not written: a value longer than the longest text it reads (the
+// store's bounds, fits(), say the rest).
 bool valueReadsBack(const std::string& value, const std::string& fileName) {
   if (value.size() <= foundation::XMLLimits::kMaxTextRun) return true;
   FLOG("a settings value of %zu bytes was refused: \"%s\" could not be read back with it (at most %zu)", value.size(),
@@ -128,13 +134,8 @@ bool valueReadsBack(const std::string& value, const std::string& fileName) {
   return false;
 }
 
-bool storeReadsBack(const std::map<std::string, std::string>& contents, const std::string& fileName) {
-  const size_t bytes = ApplicationSetting::xmlText(contents).size() + kContainerBytes;
-  if (bytes <= foundation::files::kMaxReadBytes) return true;
-  FLOG("settings for \"%s\" refused: a file of %zu bytes could not be read back (at most %zu)", fileName.c_str(),
-       bytes, foundation::files::kMaxReadBytes);
-  return false;
-}
+// The sealed container of a plaintext of `length` bytes: whole blocks, then the 32-byte trailer.
+size_t sealedSize(size_t length) { return (length + 15) / 16 * 16 + 32; }
 
 std::shared_ptr<ApplicationSetting>& processSlot() {
   static std::shared_ptr<ApplicationSetting> store;
@@ -159,6 +160,19 @@ int ApplicationSetting::initialize() {
 void ApplicationSetting::uninitialize() { save(); }
 
 void ApplicationSetting::setKeyForKey(const std::optional<std::string>& keyText) { keyForKey_ = keyText; }
+
+bool ApplicationSetting::fits(const std::map<std::string, std::string>& contents) const {
+  if (contents.size() > maxEntries_) {
+    FLOG("settings for \"%s\" refused: %zu entries could not be read back (at most %zu)", fileName_.c_str(),
+         contents.size(), maxEntries_);
+    return false;
+  }
+  const size_t bytes = sealedSize(xmlText(contents).size());
+  if (bytes <= maxFileBytes_) return true;
+  FLOG("settings for \"%s\" refused: a file of %zu bytes could not be read back (at most %zu)", fileName_.c_str(),
+       bytes, maxFileBytes_);
+  return false;
+}
 
 std::string ApplicationSetting::filePath() const { return OV_utilResolvePath(fileName_, kOVPathDocuments).value_or(""); }
 
@@ -188,32 +202,42 @@ bool ApplicationSetting::setAttribute_value(const std::optional<std::string>& ke
     return false;
   }
   if (!valueReadsBack(*value, fileName_)) return false;
+  settle();
   if (refuseWhileReadOnly("a change")) return false;
   std::optional<std::string> previous;
   if (auto it = conf_.find(*key); it != conf_.end()) previous = std::move(it->second);
   conf_[*key] = *value;
-  if (!storeReadsBack(conf_, fileName_)) {
+  if (!fits(conf_)) {
     if (previous) conf_[*key] = std::move(*previous);
     else conf_.erase(*key);
     return false;
   }
+  if (unopened_) changes_[*key] = *value;
   return save();
 }
 
 bool ApplicationSetting::removeAttribute(const std::optional<std::string>& key) {
   if (!key) return false;
+  settle();
   if (refuseWhileReadOnly("a change")) return false;
   conf_.erase(*key);
+  if (unopened_) changes_[*key] = std::nullopt;
   return save();
 }
 
 bool AdditionalInformation::removeAllAttribute() {
+  settle();
   if (refuseWhileReadOnly("a change")) return false;
   conf_.clear();
+  if (unopened_) {
+    changes_.clear();
+    clearedAll_ = true;
+  }
   return save();
 }
 
 bool AdditionalInformation::replaceAllAttributes(const std::map<std::string, std::string>& contents) {
+  settle();
   if (refuseWhileReadOnly("a change")) return false;
   std::map<std::string, std::string> kept;
   for (const auto& [key, value] : contents) {
@@ -221,11 +245,25 @@ bool AdditionalInformation::replaceAllAttributes(const std::map<std::string, std
     if (isElementName(key) && isXmlText(value)) kept.emplace(key, value);
     else FLOG("an entry that XML cannot carry was left out of \"%s\"", fileName_.c_str());
   }
-  if (!storeReadsBack(kept, fileName_)) return false;
+  if (!fits(kept)) return false;
+  // Until the file is opened nothing is saved, and the store keeps what it held, as after any save
+  // that fails.
+  if (unopened_) {
+    FLOG("settings file \"%s\" not replaced: it cannot be opened yet", fileName_.c_str());
+    return false;
+  }
   kept.swap(conf_);
   if (save()) return true;
   conf_.swap(kept);
   return false;
+}
+
+AdditionalInformation::AdditionalInformation() {
+  setsAsideUnopenableFile_ = false;
+  // A contacts cache holds an entry per friend found in the address book, and comes from the
+  // service too: it keeps the bounds every stored file has.
+  maxFileBytes_ = foundation::files::kMaxReadBytes;
+  maxEntries_ = std::numeric_limits<size_t>::max();
 }
 
 std::shared_ptr<AdditionalInformation> AdditionalInformation::create(const std::optional<std::string>& fileName) {
@@ -284,6 +322,12 @@ std::optional<std::string> ApplicationSetting::makeEncodedData() const {
 
 bool ApplicationSetting::save() {
   if (refuseWhileReadOnly("saving")) return false;
+  if (!settle()) {
+    if (!readOnly_)
+      FLOG("settings file \"%s\" not saved: it cannot be opened yet; what changed is kept for this run",
+           fileName_.c_str());
+    return false;
+  }
   std::optional<std::string> sealed = makeEncodedData();
   if (!sealed) {
     FLOG("settings file \"%s\" not saved: no pass phrase", fileName_.c_str());
@@ -329,10 +373,10 @@ bool ApplicationSetting::save() {
   return true;
 }
 
-foundation::files::ReadResult ApplicationSetting::storedBytes(const std::string& path) {
+foundation::files::ReadResult ApplicationSetting::storedBytes(const std::string& path, size_t maxBytes) {
   if (auto queued = foundation::WriteBatch::shared().pending(path))
     return {foundation::files::ReadOutcome::kRead, std::move(*queued)};
-  return foundation::files::readWhole(path);
+  return foundation::files::readWhole(path, maxBytes);
 }
 
 void ApplicationSetting::setSaveFailureObserver(std::function<void(const std::string& fileName)> observer) {
@@ -344,9 +388,10 @@ bool ApplicationSetting::reopenWithKey(const std::optional<std::string>& keyText
   conf_.clear();
   readOnly_ = false;
   setAsideOnSave_ = false;
+  forgetChanges();
   const std::string path = filePath();
   if (path.empty()) return false;
-  const foundation::files::ReadResult read = storedBytes(path);
+  const foundation::files::ReadResult read = storedBytes(path, maxFileBytes_);
   if (read.outcome == foundation::files::ReadOutcome::kMissing) return true;
   // Neither a file that could not be read nor one there is no pass phrase for now is damaged.
   if (read.outcome == foundation::files::ReadOutcome::kFailed ||
@@ -367,30 +412,105 @@ void ApplicationSetting::forget() {
   keyForKey_.reset();
   setAsideOnSave_ = false;
   readOnly_ = true;
+  forgetChanges();
+}
+
+void ApplicationSetting::forgetChanges() {
+  unopened_ = false;
+  changes_.clear();
+  clearedAll_ = false;
+}
+
+std::optional<std::map<std::string, std::string>> ApplicationSetting::open(std::string_view sealed,
+                                                                            size_t* elements) const {
+  if (sealed.size() > maxFileBytes_) {
+    FLOG("settings for \"%s\" refused: %zu bytes, larger than the store writes", fileName_.c_str(), sealed.size());
+    return std::nullopt;
+  }
+  std::optional<std::string> text = decode(sealed);
+  if (!text) return std::nullopt;
+  XmlReader reader(maxEntries_);
+  if (!reader.read(*text)) {
+    if (reader.tooManyEntries)
+      FLOG("settings for \"%s\" refused: more than %zu entries, more than the store writes", fileName_.c_str(),
+           maxEntries_);
+    return std::nullopt;
+  }
+  if (elements) *elements = reader.elements;
+  return std::move(reader.conf);
 }
 
 bool ApplicationSetting::parse(std::string_view sealed) {
-  std::optional<std::string> text = decode(sealed);
-  if (!text) return false;
-  XmlReader reader;
-  if (!reader.read(*text)) return false;
-  conf_ = std::move(reader.conf);
+  size_t elements = 0;
+  std::optional<std::map<std::string, std::string>> contents = open(sealed, &elements);
+  if (!contents) return false;
+  conf_ = std::move(*contents);
   readOnly_ = false;
+  forgetChanges();
   // The store and its file agree after a successful read.
-  if (reader.elements > 0) save();
+  if (elements > 0) save();
+  return true;
+}
+
+bool ApplicationSetting::settle() {
+  if (!unopened_) return true;
+  if (!makeKey()) return false;
+  const std::string path = filePath();
+  if (path.empty()) return false;
+  const foundation::files::ReadResult read = storedBytes(path, maxFileBytes_);
+  if (read.outcome == foundation::files::ReadOutcome::kFailed) return false;
+  std::map<std::string, std::string> merged;
+  if (read.outcome != foundation::files::ReadOutcome::kMissing) {
+    std::optional<std::map<std::string, std::string>> held =
+        read.outcome == foundation::files::ReadOutcome::kRead ? open(read.bytes) : std::nullopt;
+    if (held) {
+      merged = std::move(*held);
+    } else if (setsAsideUnopenableFile_) {
+      // As at a start: the file no key opens is kept beside by the next save, never written over.
+      setAsideOnSave_ = true;
+    } else {
+      readOnly_ = true;
+      forgetChanges();
+      FLOG("settings file \"%s\" cannot be opened (wrong key or damaged); it is left as it is and the settings "
+           "stay read-only for this run",
+           fileName_.c_str());
+      return false;
+    }
+  }
+  // What the run changed wins over the file's entry of the same key; a removal stays removed.
+  if (clearedAll_) merged.clear();
+  for (const auto& [key, value] : changes_) {
+    if (value) merged[key] = *value;
+    else merged.erase(key);
+  }
+  if (fits(merged)) {
+    conf_ = std::move(merged);
+  } else {
+    FLOG("settings file \"%s\": what changed this run does not fit beside what the file holds; the file's "
+         "settings are kept",
+         fileName_.c_str());
+    std::optional<std::map<std::string, std::string>> file =
+        read.outcome == foundation::files::ReadOutcome::kRead ? open(read.bytes) : std::nullopt;
+    conf_ = file.value_or(std::map<std::string, std::string>{});
+  }
+  forgetChanges();
   return true;
 }
 
 bool ApplicationSetting::load() {
   const std::string path = filePath();
   if (path.empty()) return false;
-  const foundation::files::ReadResult read = storedBytes(path);
+  const foundation::files::ReadResult read = storedBytes(path, maxFileBytes_);
   if (read.outcome == foundation::files::ReadOutcome::kMissing) return true;
   if (read.outcome == foundation::files::ReadOutcome::kRead && !makeKey()) {
-    // The device identifier the key is made from could not be read this time: the file is not at fault.
-    readOnly_ = true;
-    FLOG("settings file \"%s\" cannot be opened now (no key); it is left as it is and the settings stay "
-         "read-only for this run",
+    // The device identifier the key is made from is not on the disk now (it could not be read, or
+    // not be written): the file is not at fault. It is opened once there is a key; meanwhile the
+    // store takes changes in memory and saves none.
+    readOnly_ = false;
+    forgetChanges();
+    unopened_ = true;
+    FLOG("settings file \"%s\" cannot be opened now (no key); it is left as it is, and what changes is kept "
+         "for this run until it can be opened",
          fileName_.c_str());
     return false;
   }

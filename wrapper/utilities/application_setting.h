@@ -13,13 +13,14 @@
 // instead stays read-only until a container is read successfully (load or parse) or its owner
 // opens it again under the logged-in user's key (reopenWithKey); a file that key cannot open either
 // is moved aside, as the application's store does it, by the next save, which writes the store
-// whole. A file larger than a stored file is read with (files::kMaxReadBytes), or a folder or other
-// non-file in the file's place, is a damaged file too. A
-// file that cannot be read at all (an I/O error), or cannot be opened because the device's
-// identifier could not be read this run, leaves either store read-only for the run. Only
-// the newest few copies set aside of a file are kept (files::setAside). Saves replace the file
-// atomically and owner-only, so a failed save keeps the previous file; what the reader would
-// refuse (a value longer than its longest text, a file larger than it reads) is never saved.
+// whole. A file past the store's bounds (larger than kMaxFileBytes or of more than kMaxEntries
+// entries; the contacts cache has those of every stored file), or a folder or other non-file in
+// the file's place, is a damaged file too. A file that cannot be read at all (an I/O error) leaves
+// either store read-only for the run; one that cannot be opened because the device's identifier
+// is not on the disk is left as it is while the store keeps its changes in memory (isReadOnly).
+// Only the newest few copies set aside of a file are kept (files::setAside). Saves replace the
+// file atomically and owner-only, so a failed save keeps the previous file; what the reader would
+// refuse (a value longer than its longest text, a store that does not fit()) is never saved.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +37,11 @@ class ApplicationSetting {
  public:
   static constexpr const char* kRootElement = "vizerozer";
   static constexpr const char* kDefaultFileName = "app.conf";
+  // The largest file the store reads and writes, and the most entries it keeps: the service keeps
+  // about a dozen short texts in it (about a kilobyte sealed), and this leaves room for twenty times
+  // that. A larger file, or one of more entries, is damaged; what would make one is refused.
+  static constexpr size_t kMaxFileBytes = 64 << 10;
+  static constexpr size_t kMaxEntries = 256;
 
   // `init`: empty store on "app.conf", no key text.
   static std::shared_ptr<ApplicationSetting> create();
@@ -53,8 +59,8 @@ class ApplicationSetting {
   std::optional<std::string> getAttribute(const std::optional<std::string>& key) const;
   // Stores the value and saves; false for a missing key or value, for a key that is not an XML
   // element name, a value that XML cannot carry or that the reader would refuse (longer than
-  // XMLLimits::kMaxTextRun, or making the file too large to read; nothing is stored then, logged),
-  // while read-only, or when the save fails.
+  // XMLLimits::kMaxTextRun, or making a store that does not fit(); nothing is stored then, logged),
+  // while read-only, or when the save fails (the value stays in the store then).
   bool setAttribute_value(const std::optional<std::string>& key, const std::optional<std::string>& value);
   // Removes the key (an absent key is fine) and saves.
   bool removeAttribute(const std::optional<std::string>& key);
@@ -68,8 +74,8 @@ class ApplicationSetting {
   // The sealed bytes of the current contents; nullopt without a pass phrase.
   std::optional<std::string> makeEncodedData() const;
   // Hands makeEncodedData to the writer thread, which replaces the file whole and atomically;
-  // false while read-only, without a pass phrase, when the file's folder is missing or when
-  // something other than a file stands in its place. A write that fails on the disk later is told
+  // false while read-only, without a pass phrase, while the file could not be opened yet (below),
+  // when the file's folder is missing or when something other than a file stands in its place. A write that fails on the disk later is told
   // to the save-failure observer. Reads of the file by any store see a write still on its way.
   bool save();
 
@@ -83,6 +89,13 @@ class ApplicationSetting {
   // stays theirs.
   void forget();
 
+  // A file that is there when the store loads it, while there is no pass phrase (the device
+  // identifier it is made from is not on the disk: it could not be read, or not be written), is
+  // neither opened nor set aside nor written over: the store takes changes in memory and saves
+  // none, so that nothing is sealed under an identifier the next run will not have. The first
+  // change or save once there is a pass phrase opens the file, lays what the run changed over what
+  // it holds (a removal stays removed) and writes the whole; a file that pass phrase cannot open is
+  // treated as load() treats it.
   bool isReadOnly() const { return readOnly_; }
   const std::string& fileName() const { return fileName_; }
   std::string filePath() const;
@@ -105,9 +118,25 @@ class ApplicationSetting {
   std::string fileName_ = kDefaultFileName;
   // Whether a file that cannot be opened is moved aside (true) or kept, read-only (false).
   bool setsAsideUnopenableFile_ = true;
+  // The store's bounds: a file larger than maxFileBytes_ or of more than maxEntries_ entries is
+  // damaged.
+  size_t maxFileBytes_ = kMaxFileBytes;
+  size_t maxEntries_ = kMaxEntries;
   std::map<std::string, std::string> conf_;
+  // The file could not be opened when loaded, for want of a pass phrase; meanwhile changes_ holds
+  // what the run set (nullopt for a removal), and clearedAll_ that it emptied the store first.
+  bool unopened_ = false;
+  std::map<std::string, std::optional<std::string>> changes_;
+  bool clearedAll_ = false;
   // Logs and answers true while the store may not change.
   bool refuseWhileReadOnly(const char* what) const;
+  // The one definition of what the store holds: the reader refuses a file of more entries or
+  // more bytes, so the writers refuse to make one (logged).
+  bool fits(const std::map<std::string, std::string>& contents) const;
+  // While unopened_: opens the file once there is a pass phrase and lays the run's changes over
+  // it. True when the store is opened (or was).
+  bool settle();
+  void forgetChanges();
 
  private:
   std::optional<std::string> makeKey() const;
@@ -115,8 +144,12 @@ class ApplicationSetting {
   std::optional<std::string> getDecryptionKey() const { return makeKey(); }
   std::optional<std::string> encode(std::string_view plain) const;
   std::optional<std::string> decode(std::string_view sealed) const;
-  // The file as the last save left it (a write still on its way, or the disk's).
-  static foundation::files::ReadResult storedBytes(const std::string& path);
+  // Sealed bytes opened and read within the store's bounds; nullopt when they do not open or are
+  // refused. `elements`, when given, counts the entries read (a key read twice counts twice).
+  std::optional<std::map<std::string, std::string>> open(std::string_view sealed, size_t* elements = nullptr) const;
+  // The file as the last save left it (a write still on its way, or the disk's, read within
+  // `maxBytes`).
+  static foundation::files::ReadResult storedBytes(const std::string& path, size_t maxBytes);
 
   std::optional<std::string> keyForKey_;
   bool readOnly_ = false;
@@ -139,7 +172,7 @@ class AdditionalInformation : public ApplicationSetting {
   bool replaceAllAttributes(const std::map<std::string, std::string>& contents);
 
  protected:
-  AdditionalInformation() { setsAsideUnopenableFile_ = false; }
+  AdditionalInformation();
 };
 
 }  // namespace utilities

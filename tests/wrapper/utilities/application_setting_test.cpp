@@ -141,16 +141,20 @@ TEST_F(ApplicationSettingTest, HardwareAddressChangeKeepsTheOldFileAsideAndStart
 }
 
 // The pass phrase is made from the device identifier: while its file cannot be read, the store
-// is sealed under no identifier of the run's own. A store started then stays read-only and keeps its
-// file where it is; one started before saves nothing over it; both open it again afterwards.
+// is sealed under no identifier of the run's own. A store started then keeps its file where it is
+// and takes changes in memory without saving them; one started before saves nothing over it. Once
+// the identifier reads, the next save lays what the run changed over what the file holds.
 TEST_F(ApplicationSettingTest, AFileIsNeitherKeptAsideNorWrittenOverWhileTheIdentifierCannotBeRead) {
   auto before = started();
   ASSERT_TRUE(before->setAttribute_value("sessionKey", "old"));
+  ASSERT_TRUE(before->setAttribute_value("other", "kept"));
   const std::string bytes = fileBytes(confPath());
+  std::shared_ptr<utilities::ApplicationSetting> during;
   testing_support::withReadErrors(dirs.data() / "device_id", [&] {
-    auto during = started();
-    EXPECT_TRUE(during->isReadOnly());
-    EXPECT_FALSE(during->setAttribute_value("sessionKey", "new"));
+    during = started();
+    EXPECT_FALSE(during->isReadOnly());
+    EXPECT_FALSE(during->setAttribute_value("sessionKey", "new"));  // not saved
+    EXPECT_EQ(during->getAttribute("sessionKey"), "new");
     EXPECT_FALSE(before->setAttribute_value("sessionKey", "new"));
     EXPECT_EQ(fileBytes(confPath()), bytes);
   });
@@ -158,6 +162,11 @@ TEST_F(ApplicationSettingTest, AFileIsNeitherKeptAsideNorWrittenOverWhileTheIden
     EXPECT_EQ(e.path().filename().string().find(".unreadable-"), std::string::npos) << e.path();
   EXPECT_EQ(fileBytes(confPath()), bytes);
   EXPECT_EQ(started()->getAttribute("sessionKey"), "old");
+
+  EXPECT_TRUE(during->save());
+  const std::map<std::string, std::string> merged{{"other", "kept"}, {"sessionKey", "new"}};
+  EXPECT_EQ(during->contents(), merged);
+  EXPECT_EQ(started()->contents(), merged);
 }
 
 // Whatever keeps a file from opening, it is kept aside under a name of its own, never overwritten.
@@ -176,7 +185,7 @@ TEST_F(ApplicationSettingTest, UnopenableFilesAreKeptAsideUnderNamesOfTheirOwn) 
     }() + "\">";
   bomb += "]><vizerozer><k>&i;</k></vizerozer>";
   std::string deep = "<vizerozer>";
-  for (int i = 0; i < 100000; ++i) deep += "<k>";
+  for (int i = 0; i < 1000; ++i) deep += "<k>";
   const std::string cases[] = {
       std::string("\x00\x01garbage that is no container at all....", 41),
       *utilities::AESEncryptWithPassphrase("<vizerozer><k>v</k></vizerozer>", utilities::getMD5("someone else")),
@@ -210,16 +219,23 @@ TEST_F(ApplicationSettingTest, UnopenableFilesAreKeptAsideUnderNamesOfTheirOwn) 
 }
 
 // What the reader would refuse is refused when it is set: a value longer than the longest text the
-// XML reader takes. The file keeps its other values and opens at the next start; a value of the
-// longest length, escapes and all, is stored and read back.
+// XML reader takes, or one that makes the file larger than the store reads. The file keeps its
+// other values and opens at the next start; a value that fills the file to its bound, escapes and
+// all, is stored and read back.
 TEST_F(ApplicationSettingTest, AValueTheReaderWouldRefuseIsRefusedWhenItIsSet) {
   constexpr size_t kLongest = foundation::XMLLimits::kMaxTextRun;
-  const std::string longest = std::string(kLongest - 3, 'a') + "&<\r";
+  // The sealed file is the XML in whole 16-byte blocks and a 32-byte trailer; "&<\r" is written as
+  // "&amp;&lt;&#13;".
+  const size_t around = utilities::ApplicationSetting::xmlText({{"sessionKey", "s"}, {"longest", ""}}).size();
+  const std::string longest =
+      std::string(utilities::ApplicationSetting::kMaxFileBytes - 32 - around - 14, 'a') + "&<\r";
   auto store = started();
   ASSERT_TRUE(store->setAttribute_value("sessionKey", "s"));
   ASSERT_TRUE(store->setAttribute_value("longest", longest));
   const std::string before = fileBytes(confPath());
+  EXPECT_EQ(before.size(), utilities::ApplicationSetting::kMaxFileBytes);
   foundation::log::Capture capture;
+  EXPECT_FALSE(store->setAttribute_value("longest", "a" + longest));
   EXPECT_FALSE(store->setAttribute_value("longest", std::string(5 << 20, 'b')));
   EXPECT_FALSE(store->setAttribute_value("other", std::string(kLongest + 1, 'c')));
   utilities::ApplicationSetting::setProcessStore(store);
