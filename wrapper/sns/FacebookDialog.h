@@ -5,7 +5,10 @@
 // takes its orientation from the manager's Facebook record and carries the like page's texts.
 //
 // A dialog is a view in the window's front layer, over the window's views and what they present,
-// with a title bar (icon, title, close button) and a web view. A page ends a dialog by asking to
+// with a title bar (icon, title, close button) and a web view. While it stands it takes every touch
+// the keyboard and alerts do not, the ones beside it too (as an alert does): what lies under it
+// stays as it was until its close button or its page ends it. It then fades away, and takes the
+// touches until it has gone. A page ends a dialog by asking to
 // follow an address of the scheme "fbconnect": "fbconnect:cancel" closes it as cancelled,
 // "fbconnect:success..." reports success. The like dialog's page reports its script events as
 // addresses "event:<name>".
@@ -88,6 +91,9 @@ class FacebookDialog : public ui::View, public ui::WebViewDelegate, public socia
   void deviceOrientationDidChange();
 
   const std::shared_ptr<ui::WebView>& webView() const { return webView_; }
+  // The bar behind the icon, the title and the close button: opaque, so that the title reads over
+  // whatever screen lies under the dialog.
+  const std::shared_ptr<ui::View>& titleBar() const { return titleBar_; }
   const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<ui::Button>& closeButton() const { return closeButton_; }
   const std::shared_ptr<ui::ImageView>& iconView() const { return iconView_; }
@@ -100,6 +106,9 @@ class FacebookDialog : public ui::View, public ui::WebViewDelegate, public socia
 
   // The orientation code of the manager's Facebook record (0 without a manager).
   int32_t recordOrientation() const;
+
+  // A touch anywhere lands on the dialog while it stands over the window (see above).
+  ui::View* hitTest(ui::Point local) override;
 
  protected:
   FacebookDialog(std::shared_ptr<social::FacebookSession> session, SNSManager* manager);
@@ -129,14 +138,18 @@ class FacebookDialog : public ui::View, public ui::WebViewDelegate, public socia
 
  private:
   void dismiss(bool animated);
+  // Takes the dialog off the window and lets the touches through again.
+  void leaveWindow();
 
   std::string likeTitle_, likeImgURL_, likeFanURL_;
   std::shared_ptr<ui::WebView> webView_;
+  std::shared_ptr<ui::View> titleBar_;
   std::shared_ptr<ui::ImageView> iconView_;
   std::shared_ptr<ui::Label> titleLabel_;
   std::shared_ptr<ui::Button> closeButton_;
   std::shared_ptr<ui::ActivityIndicatorView> spinner_;
   bool shown_ = false;
+  bool takesTouches_ = false;  // from show until it has left the window
 };
 
 class FacebookLoginDialog : public FacebookDialog {

@@ -79,7 +79,7 @@ class FacebookTest : public ::testing::Test {
   template <class T>
   std::shared_ptr<T> shownDialog() {
     for (const auto& v : ui::Window::shared().frontLayer()->subviews())
-      if (auto d = std::dynamic_pointer_cast<T>(v)) return d;
+      if (auto d = std::dynamic_pointer_cast<T>(v); d && d->isShown()) return d;  // not one fading away
     return nullptr;
   }
   // Waits until the dialog's page has been asked for, then lets it follow `url`.
