@@ -125,13 +125,13 @@ const TapCase kTapCases[] = {
          "26.150 tap 443 312\n",
      27, "overlay FacebookLoginDialog\n", "overlay SearchFacebookTableController\n"},
     // The strips beside it lie on the service window's edges; the close button over the window's
-    // own.
+    // own. A slow double tap: its second tap comes once the dialog has faded.
     {"PhoneLoginDialogOverTheService", false, false,
      std::string(kPhoneLogin) + kPhoneFacebookFriends +
          "24.000 tap 136 160\n"
          "24.500 tap 344 160\n"
          "25.000 tap 330 307\n"
-         "25.150 tap 330 307\n",
+         "25.400 tap 330 307\n",
      26, "overlay FacebookLoginDialog\n", "overlay SearchFacebookTableController\n"},
 };
 

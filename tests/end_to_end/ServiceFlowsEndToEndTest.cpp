@@ -278,7 +278,7 @@ TEST_F(ServiceFlows, OnTheTabletTheFacebookLoginDialogStandsOverThePopoverAndIts
     // The close button, where it is drawn, closes it; once it has faded away, Facebook Friends
     // shows its Login button, and the tabs answer again.
     ASSERT_TRUE(ui::testkit::tap(dialog->closeButton().get()));
-    foundation::RunLoop::main().runFor(0.5);
+    foundation::RunLoop::main().runFor(0.6);
     EXPECT_EQ(ui::testkit::findView<sns::FacebookLoginDialog>(), nullptr);
     EXPECT_TRUE(frontShows(typeid(lumo::SearchFacebookTableController)));
     EXPECT_NE(ui::testkit::findViewWithText("Login"), nullptr);

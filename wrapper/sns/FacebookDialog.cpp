@@ -27,8 +27,10 @@ constexpr const char* kCancelURL = "fbconnect:cancel";
 constexpr float kTitleHeight = 24;
 // The title bar's own colour, under the white title.
 constexpr ui::Color kTitleBarColor{59, 89, 152, 255};
-// How long a dialog takes to fade away.
+// How long a dialog takes to fade away, and how long it keeps the touches after it was closed: the
+// longest a double tap (a double click in the desktop window) takes.
 constexpr double kTransitionDuration = 0.3;
+constexpr double kDoubleTapInterval = 0.5;
 constexpr float kPi = 3.14159265358979f;
 
 // The scheme of an address (letters before the first ":"), lower case; empty when it has none.
@@ -219,10 +221,11 @@ void FacebookDialog::dismiss(bool animated) {
     leaveWindow();
     return;
   }
-  // It fades away and takes the touches until it has gone: the second tap of a double tap on its
+  // It fades away, and keeps the touches a little longer: the second tap of a double tap on its
   // close button lands on it, not on the service's own close button or the popover's outside.
+  ui::View::animateWithDuration(kTransitionDuration, [this] { setAlpha(0); });
   std::weak_ptr<View> weak = keep;
-  ui::View::animateWithDuration(kTransitionDuration, [this] { setAlpha(0); }, [weak](bool) {
+  foundation::RunLoop::main().performAfter(kDoubleTapInterval, [weak] {
     if (auto dialog = std::static_pointer_cast<FacebookDialog>(weak.lock())) dialog->leaveWindow();
   });
 }
