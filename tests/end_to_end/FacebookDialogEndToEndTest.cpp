@@ -252,7 +252,8 @@ TEST_F(FacebookDialogs, TheProgramsEndCleanlyWithEachDialogUpOrTheServiceOpenOnE
     const ProgramRun run = runProgram(c.program, data.path(), c.script, c.seconds, shots);
     EXPECT_EQ(lastOverlay(run.out), std::string("overlay ") + c.front + "\n") << run.out;
     EXPECT_EQ(run.status, 0) << run.err.substr(0, 4000);
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err.substr(run.err.find("Sanitizer"), 4000);
+    const size_t report = run.err.find("Sanitizer");
+    EXPECT_EQ(report, std::string::npos) << run.err.substr(report == std::string::npos ? 0 : report, 4000);
   }
 }
 

@@ -5,13 +5,14 @@
 // takes its orientation from the manager's Facebook record and carries the like page's texts.
 //
 // A dialog is a view in the window's front layer, over the window's views and what they present,
-// with a title bar (icon, title, close button) and a web view. While it stands it takes every touch
-// the keyboard and alerts do not, the ones beside it too (as an alert does): what lies under it
-// stays as it was until its close button or its page ends it. It then fades away, and keeps the
-// touches for as long as a double tap lasts. A page ends a dialog by asking to
+// with a title bar (icon, title, close button) and a web view. A page ends a dialog by asking to
 // follow an address of the scheme "fbconnect": "fbconnect:cancel" closes it as cancelled,
 // "fbconnect:success..." reports success. The like dialog's page reports its script events as
 // addresses "event:<name>".
+//
+// While a dialog stands it takes every touch that the keyboard and alerts do not, those beside it
+// too (as an alert does): what lies under it stays as it was until its close button or its page
+// ends it. It then fades away, and keeps the touches for as long as a double tap lasts.
 //
 // Class tree: FacebookDialog <- FacebookLoginDialog <- FacebookPermissionDialog, FBLikeDialog;
 // FacebookDialog <- FacebookFeedDialog.
