@@ -28,7 +28,8 @@ void SamplesAppDelegate::applicationDidFinishLaunching(const foundation::Diction
 }
 
 void SamplesAppDelegate::applicationWillTerminate() {
-  if (viewController_) viewController_->view()->removeFromSuperview();
+  // The window lets go of the screens and of whatever stands over them (a dialog, a banner).
+  ui::Window::shared().removeAllViews();
   viewController_.reset();
   SampleView::keptScreens().clear();
   engine::Director::shared().end();

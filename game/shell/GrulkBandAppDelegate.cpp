@@ -1,5 +1,6 @@
 #include "game/shell/GrulkBandAppDelegate.h"
 #include "platform/ui/overlay.h"
+#include "platform/ui/window.h"
 
 #include <sstream>
 
@@ -191,6 +192,9 @@ void GrulkBandAppDelegate::applicationSignificantTimeChange() {
 
 void GrulkBandAppDelegate::applicationWillTerminate() {
   modules::noticeFinalize();
+  // The window is released with the views it holds (a dialog, the service's windows, banners):
+  // their pages, connections and timers end here, while everything they use still stands.
+  ui::Window::shared().removeAllViews();
   if (window) window->rootView.reset();
   if (viewController) viewController->view.reset();
   viewController = nullptr;

@@ -14,8 +14,11 @@
 namespace foundation {
 
 RunLoop& RunLoop::main() {
-  static RunLoop loop;
-  return loop;
+  // Never destroyed: every object stops its timers and sources as it ends, those that end at exit
+  // too (the window's views, the modules' managers, whichever static made them), so the loop must
+  // outlive them all, whatever the order in which they were first used.
+  static auto* loop = new RunLoop;
+  return *loop;
 }
 
 TimerId RunLoop::scheduleTimer(double interval, bool repeats, std::function<void(TimerId)> fire) {

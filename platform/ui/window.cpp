@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/device/profile.h"
 #include "platform/engine/renderer.h"
@@ -527,6 +528,21 @@ bool Window::handleText(const std::string& text) {
 }
 
 // ---------------------------------------------------------------- reset
+
+void Window::removeAllViews() {
+  {
+    ResponderChange change(*this);
+    firstResponder_.reset();
+  }
+  tracked_.clear();
+  touchStarts_.clear();
+  outside_.clear();
+  auto modal = std::exchange(modal_, {});
+  for (auto* layer : {modalLayer_.get(), front_.get(), presentation_.get(), root_.get()}) {
+    const auto views = layer->subviews();
+    for (const auto& v : views) v->removeFromSuperview();
+  }
+}
 
 void Window::reset() {
   Animator::reset();

@@ -160,6 +160,12 @@ class Window {
   // Typed text goes to the first responder; answers whether one took it.
   bool handleText(const std::string& text);
 
+  // Lets go of every view the window holds (its layers' views, the modal views, the focus, the
+  // touches it follows and the outside-touch handlers); the screen and orientations stay. The
+  // application's end: what those views hold (pages, connections, timers) ends then, while
+  // everything it uses still stands, not at exit in whatever order the statics go.
+  void removeAllViews();
+
   // Empties the window and restores the device's defaults (tests).
   void reset();
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "platform/device/profile.h"
 #include "platform/engine/director.h"
 #include "platform/foundation/notifications.h"
+#include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
 #include "platform/host/host.h"
 #include "platform/ui/control.h"
@@ -57,12 +59,13 @@ class ServiceFlows : public service_road::ServiceRoadTest {
     device::DeviceProfile::setCurrent(saved_);
     ui::Window::shared().reset();
   }
-  // Runs the game headless for `seconds` with the script; its standard output.
-  std::string run(const std::string& script, double seconds) {
+  // Runs the game headless for `seconds` with the script; its standard output. `atEnd` looks at the
+  // last frame's windows, before the game ends and lets them go.
+  std::string run(const std::string& script, double seconds, std::function<void()> atEnd = {}) {
     const auto scriptFile = data_.path() / "script.txt";
     std::ofstream(scriptFile) << kToTheLobby << script;
     EXPECT_EQ(LumoInitialize(1024, 1), 0);
-    const std::string out = service_road::runRoad(scriptFile, seconds, shots());
+    const std::string out = service_road::runRoad(scriptFile, seconds, shots(), std::move(atEnd));
     if (const char* keep = std::getenv("GRULK_SCREENSHOTS"); keep && *keep) {
       std::error_code ec;
       for (const auto& e : std::filesystem::directory_iterator(shots(), ec))
@@ -175,6 +178,51 @@ TEST_F(ServiceFlows, OnTheTabletThePictureAvatarScreenFitsThePopover) {
   std::filesystem::create_directories(data_.path() / "Pictures");
   std::filesystem::copy_file(std::filesystem::path(GRULK_FIXTURES_DIR) / "pictures" / "avatar.png",
                              data_.path() / "Pictures" / "avatar.png");
+  // What stands on the screen as the run ends.
+  auto lookAtThePopover = [&] {
+    auto manager = lumo::LumoManager::shared();
+    ASSERT_TRUE(manager && manager->lumoPopoverController());
+    const ui::View& panel = *manager->lumoPopoverController()->panel();
+    const ui::Point topLeft = ui::testkit::framePointOf(panel, ui::Point());
+    const ui::Point bottomRight = ui::testkit::framePointOf(panel, ui::Point(panel.bounds().size.width,
+                                                                            panel.bounds().size.height));
+    // Whether a view stands whole inside the popover, on the game frame.
+    auto inside = [&](const ui::View& view) {
+      const ui::Point a = ui::testkit::framePointOf(view, ui::Point());
+      const ui::Point b =
+          ui::testkit::framePointOf(view, ui::Point(view.bounds().size.width, view.bounds().size.height));
+      return std::min(a.x, b.x) >= topLeft.x && std::max(a.x, b.x) <= bottomRight.x &&
+             std::min(a.y, b.y) >= topLeft.y && std::max(a.y, b.y) <= bottomRight.y;
+    };
+    // The button with that title.
+    auto button = [](const std::string& title) -> ui::Control* {
+      for (ui::View* v : ui::testkit::findViewsContainingText(title))
+        if (auto* c = dynamic_cast<ui::Control*>(v); c && v->visibleText() == title) return c;
+      return nullptr;
+    };
+    // The screen's title, Save and its toolbar's Photo Library stand inside the popover.
+    ui::View* title = ui::testkit::findViewWithText("Private Avatar");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(inside(*title));
+    for (const char* text : {"Save", "Photo Library"}) {
+      ui::View* view = button(text);
+      ASSERT_NE(view, nullptr) << text;
+      EXPECT_TRUE(inside(*view)) << text;
+    }
+    // Photo Library lists the picture folder inside the popover; its row takes the picture, and
+    // Save can then be pressed.
+    ASSERT_TRUE(ui::testkit::tap(button("Photo Library")));
+    ui::View* row = ui::testkit::findViewWithText("avatar.png");
+    ASSERT_NE(row, nullptr);
+    const ui::Point rowCentre = ui::testkit::frameCenterOf(*row);
+    EXPECT_GT(rowCentre.x, topLeft.x);
+    EXPECT_LT(rowCentre.x, bottomRight.x);
+    ASSERT_TRUE(ui::testkit::tap(row));
+    ui::Control* save = button("Save");
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(inside(*save));
+  };
   // The login in the popover, the player's row (My page), the private avatar's row and its sheet's
   // "Choose image or take picture".
   const std::string out = run(
@@ -183,49 +231,8 @@ TEST_F(ServiceFlows, OnTheTabletThePictureAvatarScreenFitsThePopover) {
       "21.000 tap 379 259\n"
       "22.500 tap 240 40\n"
       "23.500 shot flows-tablet-avatar-sources\n",
-      24);
-  ASSERT_NE(out.find("overlay GamerInfoTableController\n"), std::string::npos) << out;
-  auto manager = lumo::LumoManager::shared();
-  ASSERT_TRUE(manager && manager->lumoPopoverController());
-  const ui::View& panel = *manager->lumoPopoverController()->panel();
-  const ui::Point topLeft = ui::testkit::framePointOf(panel, ui::Point());
-  const ui::Point bottomRight = ui::testkit::framePointOf(panel, ui::Point(panel.bounds().size.width,
-                                                                          panel.bounds().size.height));
-  // Whether a view stands whole inside the popover, on the game frame.
-  auto inside = [&](const ui::View& view) {
-    const ui::Point a = ui::testkit::framePointOf(view, ui::Point());
-    const ui::Point b = ui::testkit::framePointOf(view, ui::Point(view.bounds().size.width, view.bounds().size.height));
-    return std::min(a.x, b.x) >= topLeft.x && std::max(a.x, b.x) <= bottomRight.x && std::min(a.y, b.y) >= topLeft.y &&
-           std::max(a.y, b.y) <= bottomRight.y;
-  };
-  // The button with that title.
-  auto button = [](const std::string& title) -> ui::Control* {
-    for (ui::View* v : ui::testkit::findViewsContainingText(title))
-      if (auto* c = dynamic_cast<ui::Control*>(v); c && v->visibleText() == title) return c;
-    return nullptr;
-  };
-  // The screen's title, Save and its toolbar's Photo Library stand inside the popover.
-  ui::View* title = ui::testkit::findViewWithText("Private Avatar");
-  ASSERT_NE(title, nullptr);
-  EXPECT_TRUE(inside(*title));
-  for (const char* text : {"Save", "Photo Library"}) {
-    ui::View* view = button(text);
-    ASSERT_NE(view, nullptr) << text;
-    EXPECT_TRUE(inside(*view)) << text;
-  }
-  // Photo Library lists the picture folder inside the popover; its row takes the picture, and Save
-  // can then be pressed.
-  ASSERT_TRUE(ui::testkit::tap(button("Photo Library")));
-  ui::View* row = ui::testkit::findViewWithText("avatar.png");
-  ASSERT_NE(row, nullptr);
-  const ui::Point rowCentre = ui::testkit::frameCenterOf(*row);
-  EXPECT_GT(rowCentre.x, topLeft.x);
-  EXPECT_LT(rowCentre.x, bottomRight.x);
-  ASSERT_TRUE(ui::testkit::tap(row));
-  ui::Control* save = button("Save");
-  ASSERT_NE(save, nullptr);
-  EXPECT_TRUE(save->isEnabled());
-  EXPECT_TRUE(inside(*save));
+      24, lookAtThePopover);
+  EXPECT_NE(out.find("overlay GamerInfoTableController\n"), std::string::npos) << out;
 }
 
 TEST_F(ServiceFlows, OnTheTabletTheFacebookLoginDialogStandsOverThePopoverAndItsCloseButtonGivesTheServiceBack) {
@@ -234,6 +241,53 @@ TEST_F(ServiceFlows, OnTheTabletTheFacebookLoginDialogStandsOverThePopoverAndIts
   facebook.pointSettingsHere();
   testing_support::mergeSettings({{"FacebookAppKey", foundation::Value("appkey")},
                                   {"FacebookAppSecret", foundation::Value("appsecret")}});
+  ui::Window& window = ui::Window::shared();
+  // The screen the front window shows.
+  auto frontShows = [&window](const std::type_info& screen) {
+    const ui::View* front = window.frontWindow();
+    return front && front->windowType() && *front->windowType() == screen;
+  };
+  // What stands on the screen as the run ends.
+  auto lookAtTheDialog = [&] {
+    auto* dialog = ui::testkit::findView<sns::FacebookLoginDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->titleLabel()->text(), "Log in");
+    // Whole inside the screen, title bar and close button with it, and upright: the title reads
+    // from left to right along the top.
+    const ui::Rect screen = window.screenRectInFrame();
+    const ui::Size size = dialog->bounds().size;
+    for (ui::Point corner : {ui::Point(0, 0), ui::Point(size.width, 0), ui::Point(0, size.height),
+                             ui::Point(size.width, size.height)}) {
+      const ui::Point p = ui::testkit::framePointOf(*dialog, corner);
+      EXPECT_TRUE(p.x >= screen.minX() - 0.5f && p.x <= screen.maxX() + 0.5f && p.y >= screen.minY() - 0.5f &&
+                  p.y <= screen.maxY() + 0.5f)
+          << p.x << "," << p.y;
+    }
+    const ui::Label& title = *dialog->titleLabel();
+    const ui::Point left = ui::testkit::framePointOf(title, ui::Point(0, 0));
+    const ui::Point right = ui::testkit::framePointOf(title, ui::Point(title.bounds().size.width, 0));
+    EXPECT_GT(right.x, left.x);
+    EXPECT_NEAR(right.y, left.y, 0.01);
+
+    // The popover's Back lies under the dialog: a finger there lands on the dialog.
+    ui::View* back = ui::testkit::findViewWithText("Back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(ui::testkit::tap(back));
+    EXPECT_TRUE(dialog->isShown());
+
+    // The close button, where it is drawn, closes it; once it has faded away, Facebook Friends
+    // shows its Login button, and the tabs answer again.
+    ASSERT_TRUE(ui::testkit::tap(dialog->closeButton().get()));
+    foundation::RunLoop::main().runFor(0.6);
+    EXPECT_EQ(ui::testkit::findView<sns::FacebookLoginDialog>(), nullptr);
+    EXPECT_TRUE(frontShows(typeid(lumo::SearchFacebookTableController)));
+    EXPECT_NE(ui::testkit::findViewWithText("Login"), nullptr);
+    // The Home tab, where the window's tab bar draws it (its left third).
+    auto* mainWindow = ui::testkit::findView<lumo::LumoMainView>();
+    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_TRUE(ui::testkit::tapAt(ui::testkit::framePointOf(*mainWindow, ui::Point(53, 459))));
+    EXPECT_TRUE(frontShows(typeid(lumo::HomeFrontPageTableController)));
+  };
   // The login in the popover, the Friend tab, its Add button and the menu's "Facebook Friends":
   // nothing is stored, so the login dialog comes up with the page the loopback server gives it.
   const std::string out = run(
@@ -242,55 +296,11 @@ TEST_F(ServiceFlows, OnTheTabletTheFacebookLoginDialogStandsOverThePopoverAndIts
       "22.000 tap 320 279\n"
       "23.000 tap 370 225\n"
       "25.000 shot flows-tablet-facebook-login\n",
-      26);
-  ASSERT_NE(out.find("overlay AddFriendTableController\n"), std::string::npos) << out;
-  ASSERT_EQ(out.substr(out.rfind("overlay ")), "overlay FacebookLoginDialog\n") << out;
+      26, lookAtTheDialog);
+  EXPECT_NE(out.find("overlay AddFriendTableController\n"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.rfind("overlay ")), "overlay FacebookLoginDialog\n") << out;
   ASSERT_GE(facebook.pages.requestCount(), 1u);
   EXPECT_EQ(facebook.pages.requests()[0].path(), "/connect/login.php");
-
-  ui::Window& window = ui::Window::shared();
-  // The screen the front window shows.
-  auto frontShows = [&window](const std::type_info& screen) {
-    const ui::View* front = window.frontWindow();
-    return front && front->windowType() && *front->windowType() == screen;
-  };
-  auto* dialog = ui::testkit::findView<sns::FacebookLoginDialog>();
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->titleLabel()->text(), "Log in");
-  // Whole inside the screen, title bar and close button with it, and upright: the title reads from
-  // left to right along the top.
-  const ui::Rect screen = window.screenRectInFrame();
-  const ui::Size size = dialog->bounds().size;
-  for (ui::Point corner : {ui::Point(0, 0), ui::Point(size.width, 0), ui::Point(0, size.height),
-                           ui::Point(size.width, size.height)}) {
-    const ui::Point p = ui::testkit::framePointOf(*dialog, corner);
-    EXPECT_TRUE(p.x >= screen.minX() - 0.5f && p.x <= screen.maxX() + 0.5f && p.y >= screen.minY() - 0.5f &&
-                p.y <= screen.maxY() + 0.5f)
-        << p.x << "," << p.y;
-  }
-  const ui::Label& title = *dialog->titleLabel();
-  const ui::Point left = ui::testkit::framePointOf(title, ui::Point(0, 0));
-  const ui::Point right = ui::testkit::framePointOf(title, ui::Point(title.bounds().size.width, 0));
-  EXPECT_GT(right.x, left.x);
-  EXPECT_NEAR(right.y, left.y, 0.01);
-
-  // The popover's Back lies under the dialog: a finger there lands on the dialog.
-  ui::View* back = ui::testkit::findViewWithText("Back");
-  ASSERT_NE(back, nullptr);
-  EXPECT_FALSE(ui::testkit::tap(back));
-  EXPECT_TRUE(dialog->isShown());
-
-  // The close button, where it is drawn, closes it; Facebook Friends shows its Login button, and
-  // the tabs answer again.
-  ASSERT_TRUE(ui::testkit::tap(dialog->closeButton().get()));
-  EXPECT_EQ(ui::testkit::findView<sns::FacebookLoginDialog>(), nullptr);
-  EXPECT_TRUE(frontShows(typeid(lumo::SearchFacebookTableController)));
-  EXPECT_NE(ui::testkit::findViewWithText("Login"), nullptr);
-  // The Home tab, where the window's tab bar draws it (its left third).
-  auto* mainWindow = ui::testkit::findView<lumo::LumoMainView>();
-  ASSERT_NE(mainWindow, nullptr);
-  ASSERT_TRUE(ui::testkit::tapAt(ui::testkit::framePointOf(*mainWindow, ui::Point(53, 459))));
-  EXPECT_TRUE(frontShows(typeid(lumo::HomeFrontPageTableController)));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -36,9 +37,24 @@ struct ServiceWorld {
   ServiceWorld() { world.install(fake.service()); }
 };
 
+// The game, with a look at what stands on the screen as the run ends, before the game lets go of it.
+class LookingDelegate : public game::GrulkBandAppDelegate {
+ public:
+  explicit LookingDelegate(std::function<void()> atEnd) : atEnd_(std::move(atEnd)) {}
+  void applicationWillTerminate() override {
+    if (atEnd_) atEnd_();
+    GrulkBandAppDelegate::applicationWillTerminate();
+  }
+
+ private:
+  std::function<void()> atEnd_;
+};
+
 // Runs the game headless for `seconds` through a road script, its pictures into `shots`; what the
-// host printed (the screens and windows it showed). A run that fails is a test failure.
-inline std::string runRoad(const std::filesystem::path& script, double seconds, const std::filesystem::path& shots) {
+// host printed (the screens and windows it showed). `atEnd` looks at the last frame's windows, in
+// the run's virtual time. A run that fails is a test failure.
+inline std::string runRoad(const std::filesystem::path& script, double seconds, const std::filesystem::path& shots,
+                           std::function<void()> atEnd = {}) {
   host::Options options;
   options.headless = true;
   options.seconds = seconds;
@@ -47,7 +63,7 @@ inline std::string runRoad(const std::filesystem::path& script, double seconds, 
   host::HeadlessHost headless(options);
   std::ostringstream out;
   headless.setOutput(&out);
-  game::GrulkBandAppDelegate app;
+  LookingDelegate app(std::move(atEnd));
   EXPECT_EQ(headless.run(app), 0);
   return out.str();
 }

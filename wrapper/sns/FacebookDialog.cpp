@@ -25,6 +25,12 @@ constexpr const char* kEventScheme = "event";
 constexpr const char* kSuccessURL = "fbconnect:success";
 constexpr const char* kCancelURL = "fbconnect:cancel";
 constexpr float kTitleHeight = 24;
+// The title bar's own colour, under the white title.
+constexpr ui::Color kTitleBarColor{59, 89, 152, 255};
+// How long a dialog takes to fade away, and how long it keeps the touches after it was closed: the
+// longest a double tap (a double click in the desktop window) takes.
+constexpr double kTransitionDuration = 0.3;
+constexpr double kDoubleTapInterval = 0.5;
 constexpr float kPi = 3.14159265358979f;
 
 // The scheme of an address (letters before the first ":"), lower case; empty when it has none.
@@ -90,6 +96,11 @@ void FacebookDialog::setUp() {
   setAutoresizesSubviews(true);
   setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
 
+  titleBar_ = ui::View::create(ui::Rect(0, 0, 0, kTitleHeight));
+  titleBar_->setBackgroundColor(kTitleBarColor);
+  titleBar_->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+  addSubview(titleBar_);
+
   iconView_ = ui::ImageView::create(ui::Rect(4, 4, 16, 16), SNSImage::imageNamed("fb_icon.png"));
   addSubview(iconView_);
 
@@ -140,6 +151,7 @@ void FacebookDialog::show() {
   sizeToFitOrientation(false);
   // The parts inside follow the dialog's size.
   ui::Size size = bounds().size;
+  titleBar_->setFrame(ui::Rect(0, 0, size.width, kTitleHeight));
   closeButton_->setFrame(ui::Rect(size.width - 28, 0, 28, kTitleHeight));
   titleLabel_->setFrame(ui::Rect(24, 0, size.width - 56, kTitleHeight));
   webView_->setFrame(ui::Rect(0, kTitleHeight, size.width, size.height - kTitleHeight));
@@ -150,10 +162,20 @@ void FacebookDialog::show() {
   // orientation, as it does again whenever it follows the device.
   setTransform(transformForOrientation());
   shown_ = true;
+  takesTouches_ = true;
   // Over the window and whatever it presents: on the tablet the service's popover shows the screen
   // that opened the dialog, and the dialog comes over it.
-  ui::Window::shared().frontLayer()->addSubview(keep);
+  ui::Window& window = ui::Window::shared();
+  window.frontLayer()->addSubview(keep);
+  // Beside the screen too (the game's frame around the tablet's screen) a touch does nothing: it
+  // neither closes the popover under the dialog nor reaches the game.
+  window.setOutsideTouchHandler(this, [] { return true; });
   dialogWillAppear();
+}
+
+ui::View* FacebookDialog::hitTest(ui::Point local) {
+  ui::View* hit = View::hitTest(local);
+  return hit || !takesTouches_ ? hit : this;
 }
 
 void FacebookDialog::sendModuleEvent(int32_t code) {
@@ -188,13 +210,30 @@ void FacebookDialog::dismissWithError_animated(const social::FacebookError& erro
   dismiss(animated);
 }
 
-void FacebookDialog::dismiss(bool) {
+void FacebookDialog::dismiss(bool animated) {
   if (!shown_) return;
   auto keep = shared_from_this();
   shown_ = false;
   dialogWillDisappear();
   webView_->stopLoading();
   spinner_->stopAnimating();
+  if (!animated) {
+    leaveWindow();
+    return;
+  }
+  // It fades away, and keeps the touches a little longer: the second tap of a double tap on its
+  // close button lands on it, not on the service's own close button or the popover's outside.
+  ui::View::animateWithDuration(kTransitionDuration, [this] { setAlpha(0); });
+  std::weak_ptr<View> weak = keep;
+  foundation::RunLoop::main().performAfter(kDoubleTapInterval, [weak] {
+    if (auto dialog = std::static_pointer_cast<FacebookDialog>(weak.lock())) dialog->leaveWindow();
+  });
+}
+
+void FacebookDialog::leaveWindow() {
+  auto keep = shared_from_this();
+  takesTouches_ = false;
+  ui::Window::shared().setOutsideTouchHandler(this, nullptr);
   removeFromSuperview();
   // The dismissal may come from inside the dialog's own button or web view: the dialog is let go
   // on the next turn, once their calls have returned.

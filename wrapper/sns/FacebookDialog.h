@@ -10,6 +10,10 @@
 // "fbconnect:success..." reports success. The like dialog's page reports its script events as
 // addresses "event:<name>".
 //
+// While a dialog stands it takes every touch that the keyboard and alerts do not, those beside it
+// too (as an alert does): what lies under it stays as it was until its close button or its page
+// ends it. It then fades away, and keeps the touches for as long as a double tap lasts.
+//
 // Class tree: FacebookDialog <- FacebookLoginDialog <- FacebookPermissionDialog, FBLikeDialog;
 // FacebookDialog <- FacebookFeedDialog.
 #include <cstdint>
@@ -88,6 +92,9 @@ class FacebookDialog : public ui::View, public ui::WebViewDelegate, public socia
   void deviceOrientationDidChange();
 
   const std::shared_ptr<ui::WebView>& webView() const { return webView_; }
+  // The bar behind the icon, the title and the close button: opaque, so that the title reads over
+  // whatever screen lies under the dialog.
+  const std::shared_ptr<ui::View>& titleBar() const { return titleBar_; }
   const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<ui::Button>& closeButton() const { return closeButton_; }
   const std::shared_ptr<ui::ImageView>& iconView() const { return iconView_; }
@@ -100,6 +107,9 @@ class FacebookDialog : public ui::View, public ui::WebViewDelegate, public socia
 
   // The orientation code of the manager's Facebook record (0 without a manager).
   int32_t recordOrientation() const;
+
+  // A touch anywhere lands on the dialog while it stands over the window (see above).
+  ui::View* hitTest(ui::Point local) override;
 
  protected:
   FacebookDialog(std::shared_ptr<social::FacebookSession> session, SNSManager* manager);
@@ -129,14 +139,18 @@ class FacebookDialog : public ui::View, public ui::WebViewDelegate, public socia
 
  private:
   void dismiss(bool animated);
+  // Takes the dialog off the window and lets the touches through again.
+  void leaveWindow();
 
   std::string likeTitle_, likeImgURL_, likeFanURL_;
   std::shared_ptr<ui::WebView> webView_;
+  std::shared_ptr<ui::View> titleBar_;
   std::shared_ptr<ui::ImageView> iconView_;
   std::shared_ptr<ui::Label> titleLabel_;
   std::shared_ptr<ui::Button> closeButton_;
   std::shared_ptr<ui::ActivityIndicatorView> spinner_;
   bool shown_ = false;
+  bool takesTouches_ = false;  // from show until it has left the window
 };
 
 class FacebookLoginDialog : public FacebookDialog {

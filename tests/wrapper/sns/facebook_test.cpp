@@ -2,12 +2,14 @@
 // the REST calls (replies queued in call order) and one for the dialogs' pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/device/credential_store.h"
+#include "platform/engine/renderer.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/runloop.h"
@@ -79,7 +81,7 @@ class FacebookTest : public ::testing::Test {
   template <class T>
   std::shared_ptr<T> shownDialog() {
     for (const auto& v : ui::Window::shared().frontLayer()->subviews())
-      if (auto d = std::dynamic_pointer_cast<T>(v)) return d;
+      if (auto d = std::dynamic_pointer_cast<T>(v); d && d->isShown()) return d;  // not one fading away
     return nullptr;
   }
   // Waits until the dialog's page has been asked for, then lets it follow `url`.
@@ -422,7 +424,7 @@ TEST_F(FacebookTest, FanPageFollowsTheRegion) {
 // with its title bar and close button, and the close button, tapped where it is drawn, cancels it.
 // The phone's friend search asks for portrait; the game's lobby and the tablet's popover stay in
 // landscape, either way up.
-TEST_F(FacebookTest, EveryDialogStandsUprightInsideTheScreenAndItsCloseButtonCancelsIt) {
+TEST_F(FacebookTest, EveryDialogStandsUprightOverWhatLiesUnderItAndOnlyItsCloseButtonEndsIt) {
   using O = ui::InterfaceOrientation;
   const struct Case {
     const char* name;
@@ -436,10 +438,48 @@ TEST_F(FacebookTest, EveryDialogStandsUprightInsideTheScreenAndItsCloseButtonCan
       {"tablet, other landscape record", ui::Size(768, 1024), SNS_ORIENTATION_LANDSCAPE_OTHER, O::LandscapeLeft},
   };
   ui::Window& window = ui::Window::shared();
+  // Under the dialogs: a presented screen over the screen's left half, a popover that a touch
+  // beside it would close, the window's own views (a button as big as the screen) and the game (a
+  // touch the toolkit does not take).
+  int presentedTaps = 0, popoverAsked = 0, beneathTaps = 0;
+  auto putThingsBeneath = [&] {
+    auto button = [](const ui::Rect& frame, int& taps) {
+      auto b = ui::Button::buttonWithType(ui::ButtonType::Custom);
+      b->setFrame(frame);
+      b->setAction([&taps] { ++taps; });
+      return b;
+    };
+    const ui::Rect presentation = window.presentationLayer()->bounds();
+    window.presentationLayer()->addSubview(
+        button(ui::Rect(0, 0, presentation.size.width / 2, presentation.size.height), presentedTaps));
+    auto popover = ui::View::create(ui::Rect(0, 0, 1, 1));
+    window.presentationLayer()->addSubview(popover);
+    window.setOutsideTouchHandler(popover.get(), [&] {
+      ++popoverAsked;
+      return false;  // it stays, and the touch goes on
+    });
+    window.rootView()->addSubview(button(window.rootView()->bounds(), beneathTaps));
+  };
+  auto renderer = engine::Renderer::createSoftware();
+  ASSERT_TRUE(renderer);
+  // The pixels of a view's area (inset by a point) over a game of one colour.
+  auto pixelsOf = [&](const ui::View& view, engine::Color4B game) {
+    renderer->clear(game);
+    window.draw(*renderer);
+    std::vector<engine::Color4B> pixels;
+    const ui::Size s = view.bounds().size;
+    for (float y = 1; y < s.height - 1; y += 1)
+      for (float x = 1; x < s.width - 1; x += 1) {
+        const ui::Point p = ui::testkit::framePointOf(view, ui::Point(x, y));
+        pixels.push_back(renderer->pixelAtPoint(ui::Point(p.x, 320 - p.y)));  // origin bottom left
+      }
+    return pixels;
+  };
   auto expectUprightAndClosable = [&](const std::shared_ptr<FacebookDialog>& dialog) {
     ASSERT_NE(dialog, nullptr);
     const ui::Rect screen = window.screenRectInFrame();
     const ui::Size size = dialog->bounds().size;
+    float minX = 480, minY = 320, maxX = 0, maxY = 0;  // where the dialog shows on the game's frame
     for (ui::Point corner : {ui::Point(0, 0), ui::Point(size.width, 0), ui::Point(0, size.height),
                              ui::Point(size.width, size.height)}) {
       const ui::Point p = ui::testkit::framePointOf(*dialog, corner);
@@ -447,7 +487,9 @@ TEST_F(FacebookTest, EveryDialogStandsUprightInsideTheScreenAndItsCloseButtonCan
       EXPECT_LE(p.x, screen.maxX() + 0.5f) << corner.x << "," << corner.y;
       EXPECT_GE(p.y, screen.minY() - 0.5f) << corner.x << "," << corner.y;
       EXPECT_LE(p.y, screen.maxY() + 0.5f) << corner.x << "," << corner.y;
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
+    const ui::Rect onFrame(minX, minY, maxX - minX, maxY - minY);
     // The title reads from left to right along the top, its lines from top to bottom.
     const ui::Label& title = *dialog->titleLabel();
     const ui::Point left = ui::testkit::framePointOf(title, ui::Point(0, 0));
@@ -461,13 +503,51 @@ TEST_F(FacebookTest, EveryDialogStandsUprightInsideTheScreenAndItsCloseButtonCan
     const ui::Point close = ui::testkit::frameCenterOf(*dialog->closeButton());
     EXPECT_GT(close.x, left.x);
     EXPECT_LT(close.y, below.y + 1);
+
+    // The title bar hides what lies under it: over a white game and a black one it looks the
+    // same, and the white title shows on it.
+    const ui::View& bar = *dialog->titleBar();
+    const auto overWhite = pixelsOf(bar, {255, 255, 255, 255}), overBlack = pixelsOf(bar, {0, 0, 0, 255});
+    ASSERT_EQ(overWhite.size(), overBlack.size());
+    size_t showingThrough = 0;
+    for (size_t i = 0; i < overWhite.size(); ++i) showingThrough += overWhite[i] != overBlack[i];
+    EXPECT_EQ(showingThrough, 0u) << "of " << overWhite.size();
+    const auto titlePixels = pixelsOf(title, {0, 0, 0, 255});
+    EXPECT_TRUE(std::any_of(titlePixels.begin(), titlePixels.end(),
+                            [](engine::Color4B c) { return c.r > 180 && c.g > 180 && c.b > 180; }));
+
+    // Beside it a finger reaches nothing: the toolkit takes the touch, and neither the views under
+    // the dialog nor the popover hear of it.
+    presentedTaps = popoverAsked = beneathTaps = 0;
+    const float midX = onFrame.midX(), midY = onFrame.midY();
+    for (ui::Point p : {ui::Point(onFrame.minX() / 2, midY), ui::Point((onFrame.maxX() + 480) / 2, midY),
+                        ui::Point(midX, onFrame.minY() / 2), ui::Point(midX, (onFrame.maxY() + 320) / 2)}) {
+      if (p.x > onFrame.minX() - 1 && p.x < onFrame.maxX() + 1 && p.y > onFrame.minY() - 1 && p.y < onFrame.maxY() + 1)
+        continue;  // no room on that side
+      EXPECT_TRUE(ui::testkit::tapAt(p)) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(presentedTaps + popoverAsked + beneathTaps, 0);
+    EXPECT_TRUE(dialog->isShown());
+
+    // A double tap on the close button: the first closes the dialog, the second lands on it as it
+    // fades away.
     gEvents.clear();
-    EXPECT_TRUE(ui::testkit::tap(dialog->closeButton().get()));
+    EXPECT_TRUE(ui::testkit::tapAt(close));
+    EXPECT_TRUE(ui::testkit::tapAt(close));
     ASSERT_FALSE(gEvents.empty());
     EXPECT_EQ(gEvents.front().code, POST_SNS_FACEBOOK_CANCEL);
     EXPECT_EQ(gEvents.back().code, POST_SNS_FACEBOOK_DIALOG_DISAPPEAR);
+    EXPECT_EQ(std::count_if(gEvents.begin(), gEvents.end(),
+                            [](const auto& e) { return e.code == POST_SNS_FACEBOOK_DIALOG_DISAPPEAR; }),
+              1);
     EXPECT_FALSE(dialog->isShown());
     EXPECT_FALSE(manager_->isSNSPopup());
+    EXPECT_EQ(presentedTaps + popoverAsked + beneathTaps, 0);
+    // Once it has gone, what lay under it answers as it did before.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !dialog->superview(); }, 2));
+    EXPECT_TRUE(ui::testkit::tapAt(close));
+    EXPECT_EQ(popoverAsked, 1);
+    EXPECT_EQ(beneathTaps, 1);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -475,6 +555,7 @@ TEST_F(FacebookTest, EveryDialogStandsUprightInsideTheScreenAndItsCloseButtonCan
     window.reset();
     window.setScreenSize(c.screen);
     window.setDeviceOrientation(c.device);
+    putThingsBeneath();
     manager_ = SNSManager::create();
     gEvents.clear();
     loggedIn(77);

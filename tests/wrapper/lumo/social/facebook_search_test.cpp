@@ -43,7 +43,7 @@ class FacebookSearchTest : public lumo_testing::SocialSearchTest {
   template <class T>
   std::shared_ptr<T> shownDialog() {
     for (const auto& v : ui::Window::shared().frontLayer()->subviews())
-      if (auto d = std::dynamic_pointer_cast<T>(v)) return d;
+      if (auto d = std::dynamic_pointer_cast<T>(v); d && d->isShown()) return d;  // not one fading away
     return nullptr;
   }
   // Waits for the dialog's page, then lets it follow `url`.
@@ -126,7 +126,7 @@ TEST_F(FacebookSearchTest, StoredSessionListsMembersAndInvitableFriendsThenInvit
   dialog.reset();
   ASSERT_TRUE(waitFor([&] { return !screen->isWorking(); }));
   EXPECT_EQ(screen->SNSmgr(), nullptr);
-  EXPECT_TRUE(manager.expired());
+  EXPECT_TRUE(waitFor([&] { return manager.expired(); }));  // once the dialog has faded away
   EXPECT_EQ(layout(*screen), "MIO");
   EXPECT_FALSE(rowAt(*screen, 1, 0)->inviteButton()->isHidden());
 
