@@ -1,36 +1,62 @@
 #!/usr/bin/env bash
-# What a crafted or failing stored file costs a start: each case puts one file in a fresh data
-# folder, runs the headless game for three seconds of game time and prints the processor time
-# (user + system), the peak resident memory, the exit status and whether the file was kept aside.
-# An ordinary start is the first line, to compare with.
+# What a crafted or failing stored file costs: each case puts its file in a fresh data folder and
+# the headless game runs on it, beside an ordinary start (the first line) in the same run:
+# - start: processor time (user + system) and peak resident memory of a start (three seconds of
+#   game time), whether it ended well and how many files were kept aside;
+# - again: the same for the next start on what the first left (a file rewritten at a start costs
+#   every later start, not the first);
+# - road_ms: the longest frame of the game road (scripts/headless-road.txt: the lobby, song select,
+#   a play, the result), from the frame log;
+# - service_ms: the longest frame from the tap on the service icon on (the first 15 s of
+#   scripts/headless-service-road.txt against a fresh lumofake, as ./run.sh --service starts it).
+# A case past the figure is flagged in the last column: a start (or the next) costing more than
+# 0.3 s of processor or 50 MB of memory over the ordinary one ("cpu", "mem"), or a frame of the road
+# or of the service longer than 16 ms ("road", "service").
 #
-#   bench/stored-files.sh [--program FILE] [--timeout S] [case ...]
+#   bench/stored-files.sh [--program FILE] [--timeout S] [--runs N] [case ...]
 #
-# Builds what it needs with bench/build-release.sh, or runs --program (a grulkband built
-# elsewhere, with its bundle beside it). A run past the time-out (default 30 s) is stopped.
+# Builds what it needs with bench/build-release.sh (and lumofake and seal_settings beside the
+# game), or runs --program (a grulkband built elsewhere, with its bundle beside it; the helpers
+# are taken from beside it when there, else built here). Each figure is the median of N runs
+# (default 1). A run past the time-out (default 60 s) is stopped ("killed"). "load" is the
+# machine's load average when the case ended.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=""
-timeout=30
+timeout=60
+runs=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --program) program=$2; shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
 [ -n "$program" ] || program=$("$root/bench/build-release.sh")
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
+bin=$(dirname "$program")
+fake=$bin/lumofake
+sealer=$bin/seal_settings
+if [ ! -x "$fake" ] || [ ! -x "$sealer" ]; then
+  helpers=$(dirname "$("$root/bench/build-release.sh")")
+  cmake --build "$(dirname "$helpers")" -j"${GRULK_JOBS:-$(nproc)}" --target lumofake seal_settings >/dev/null
+  fake=$helpers/lumofake
+  sealer=$helpers/seal_settings
+fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$root/scripts/lumofake.sh"
+trap 'stop_fake; rm -rf "$work"' EXIT
 
-# Writes case $1's file into the data folder $2.
+# Writes case $1's files into the data folder $2.
 make_case() {
-  python3 - "$1" "$2" <<'EOF'
-import os, struct, sys
+  SEALER="$sealer" BUNDLE="$bin/bundle" GRULKBAND_DATA="$2" python3 - "$1" "$2" <<'EOF'
+import os, plistlib, struct, subprocess, sys, zlib
 case, data = sys.argv[1], sys.argv[2]
 state = os.path.join(data, "application_state.plist")
+documents = os.path.join(data, "Documents")
 head = b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">'
 
 def binary(objects, top=0, ref=1, off=4):
@@ -91,6 +117,52 @@ elif case == "dev-zero":
     os.symlink("/dev/zero", state)
 elif case == "fifo":
     os.mkfifo(state)
+elif case == "amp-21MB":  # 4 MiB of text, each character written as "&amp;"
+    write(state, head + b"<dict><key>k</key><string>" + b"&amp;" * 4_194_300 + b"</string></dict></plist>")
+elif case == "binary-400KB":
+    # A thousand references to one string of 4,100 "&" and 95,000 to one true, all in the innermost
+    # of 28 nested arrays: read as it is, written back as 24 MB of XML (escaped and indented).
+    objects = [marker(0xD, 1) + (1).to_bytes(4, "big") + (2).to_bytes(4, "big"), marker(5, 1) + b"k"]
+    for level in range(27):
+        objects.append(marker(0xA, 1) + (len(objects) + 1).to_bytes(4, "big"))
+    text, true = len(objects) + 1, len(objects) + 2
+    objects.append(marker(0xA, 96_000) + text.to_bytes(4, "big") * 1_000 + true.to_bytes(4, "big") * 95_000)
+    objects += [marker(5, 4_100) + b"&" * 4_100, b"\x09"]
+    write(state, binary(objects, ref=4))
+elif case == "element-name-32MiB":  # the largest file read: one element name
+    tail = b"/></plist>"
+    write(state, head + b"<" + b"a" * ((32 << 20) - len(head) - 1 - len(tail)) + tail)
+elif case == "system-literal-32MiB":  # the largest file read: a document type's SYSTEM literal
+    start, tail = b"<!DOCTYPE plist SYSTEM '", b"'><plist version=\"1.0\"><dict/></plist>"
+    write(state, start + b"x" * ((32 << 20) - len(start) - len(tail)) + tail)
+elif case == "best-grade-20MB":  # every chart's best grade, its record behind 20 MB of comment
+    record = os.path.join(documents, "best-grade")
+    write(record, head + b"<!--" + b" " * 20_000_000 + b"--><dict><key>judgmentStr</key><string>A</string></dict></plist>")
+    for name in ("songdata_pack1.plist", "songdata_item_pack1.plist"):
+        with open(os.path.join(os.environ["BUNDLE"], name), "rb") as f:
+            for song in plistlib.load(f):
+                for level in song["song_level"]:
+                    stem = level["data"].replace(".plist", "")
+                    os.link(record, os.path.join(documents, stem + "_High_Info.plist"))  # one file, many names
+    os.remove(record)
+elif case == "device-id-pagemap":  # a file of size 0 that reads without end
+    os.symlink("/proc/self/pagemap", os.path.join(data, "device_id"))
+elif case == "app-conf-60MB":  # 2.6 million entries, sealed under this data folder's identifier
+    subprocess.run([os.environ["SEALER"], "2600000"], check=True, stdout=subprocess.DEVNULL)
+elif case == "games-cache-2.1MB":  # the service's games cache naming one game's folder 99,000 times
+    cache = os.path.join(documents, "MoreGames")
+    names = b"\t<string>42</string>\n" * 99_000
+    write(os.path.join(cache, "moregames.inf"), head + b"\n<array>\n" + names + b"</array>\n</plist>\n")
+    write(os.path.join(cache, "smalllist.inf"), head + b"<array><string>42</string></array></plist>")
+    write(os.path.join(cache, "42", "gamedata.inf"), head + b"<dict><key>$class</key><string>LumoGame</string>"
+          b"<key>gameCode</key><string>42</string><key>gameName</key><string>Grulk Golf</string>"
+          b"<key>paid</key><string>0</string><key>allgame</key><string>1</string></dict></plist>")
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = (b"\0" + bytes([200, 120, 40, 255]) * 40) * 40  # a 40-pixel icon, as the service draws one
+    write(os.path.join(cache, "42", "icon.png"), b"\x89PNG\r\n\x1a\n"
+          + chunk(b"IHDR", struct.pack(">IIBBBBB", 40, 40, 8, 6, 0, 0, 0))
+          + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 else:
     sys.exit("unknown case " + case)
 EOF
@@ -98,23 +170,87 @@ EOF
 
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(ordinary doctype-literal hidden-list escaped-1MB escaped-16MB comment-60MB cdata-60MB
-  offset-table-64MiB shared-2.7KB utf16-16M control-character dev-zero fifo)
-printf '%-20s %10s %10s %8s %s\n' case cpu_s peak_MB status kept_aside
-for c in "${cases[@]}"; do
-  data="$work/$c"
-  rm -rf "$data"
-  mkdir -p "$data"
-  make_case "$c" "$data"
-  status=0
-  GRULKBAND_DATA="$data" timeout -s KILL "$timeout" /usr/bin/time -f "%U %S %M" -o "$work/time" \
+  offset-table-64MiB shared-2.7KB utf16-16M control-character dev-zero fifo amp-21MB binary-400KB
+  element-name-32MiB system-literal-32MiB best-grade-20MB device-id-pagemap app-conf-60MB games-cache-2.1MB)
+# the ordinary start comes first, to compare with
+[ "${cases[0]}" = ordinary ] || cases=(ordinary "${cases[@]}")
+
+# One start on the data folder $1: "<cpu s> <peak MB> <exit status>".
+start() {
+  local status=0 user=- sys=- peak=-
+  GRULKBAND_DATA="$1" timeout -s KILL "$timeout" /usr/bin/time -f "%U %S %M" -o "$work/time" \
     "$program" --headless --seconds 3 >/dev/null 2>"$work/log" || status=$?
-  user=- sys=- peak=-
   [ -s "$work/time" ] && read -r user sys peak < <(tail -n 1 "$work/time") || true
   rm -f "$work/time"
-  cpu=$(python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) + float(sys.argv[2])))" "$user" "$sys" 2>/dev/null || echo "-")
-  mb=-
-  [[ "$peak" =~ ^[0-9]+$ ]] && mb=$((peak / 1024))
-  [ "$status" = 137 ] && status="killed"
-  kept=$(ls "$data" | grep -c '\.unreadable-' || true)
-  printf '%-20s %10s %10s %8s %s\n' "$c" "$cpu" "$mb" "$status" "$kept"
+  [ "$status" = 137 ] && status=killed
+  local figures
+  figures=$(python3 -c "import sys; print('%.2f %d' % (float(sys.argv[1]) + float(sys.argv[2]), int(sys.argv[3]) // 1024))" \
+    "$user" "$sys" "$peak" 2>/dev/null) || figures="- -"
+  echo "$figures $status"
+}
+# The longest frame of the frame log $1 from frame $2 on; "-" when the run ended before it.
+longest() {
+  [ -s "$1" ] || { echo -; return; }
+  awk -v from="$2" '$1 ~ /^[0-9]+$/ && $1 + 0 >= from { if ($2 + 0 > worst) worst = $2 + 0; n++ }
+    END { if (n) printf "%.1f\n", worst; else print "-" }' "$1"
+}
+# The game road on case $1, in a fresh data folder: its longest frame.
+road() {
+  rm -rf "$work/road" "$work/frames" && mkdir -p "$work/road" && make_case "$1" "$work/road"
+  GRULKBAND_DATA="$work/road" timeout -s KILL "$timeout" "$program" --headless --seconds 68 \
+    --script "$root/scripts/headless-road.txt" --frame-log "$work/frames" >/dev/null 2>&1 || true
+  longest "$work/frames" 1
+}
+# The service opened on case $1, in a fresh data folder against a fresh fake: the longest frame
+# from the service road's tap on the service icon (at 13 s) on.
+service() {
+  rm -rf "$work/service" "$work/shots" "$work/frames" && mkdir -p "$work/service" && make_case "$1" "$work/service"
+  start_fake "$fake" "$work"
+  GRULKBAND_SETTINGS="$work/settings.plist" GRULKBAND_DATA="$work/service" timeout -s KILL "$timeout" \
+    "$program" --headless --seconds 15 --script "$root/scripts/headless-service-road.txt" \
+    --screenshots "$work/shots" --frame-log "$work/frames" >/dev/null 2>&1 || true
+  stop_fake
+  longest "$work/frames" $((13 * 60))
+}
+# The median of the arguments; "-" (a run that did not end) counts as the largest.
+median() {
+  printf '%s\n' "$@" | sed 's/^-$/inf/' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }' |
+    sed 's/^inf$/-/'
+}
+
+row='%-21s %7s %7s %8s %8s %8s %10s %7s %4s %5s  %s\n'
+printf "$row" case cpu_s peak_MB again_s again_MB road_ms service_ms status kept load over
+base_cpu="" base_mb=""
+for c in "${cases[@]}"; do
+  cpu1=() mb1=() cpu2=() mb2=() roads=() services=()
+  for ((r = 1; r <= runs; ++r)); do
+    data="$work/$c"
+    rm -rf "$data" && mkdir -p "$data"
+    make_case "$c" "$data"
+    read -r a b status < <(start "$data")
+    read -r d e again < <(start "$data")
+    [ "$again" = 0 ] || status="$status/$again"
+    kept=$(find "$data" -name '*.unreadable-*' | wc -l)
+    cpu1+=("$a") mb1+=("$b") cpu2+=("$d") mb2+=("$e")
+    roads+=("$(road "$c")")
+    services+=("$(service "$c")")
+    rm -rf "$data"
+  done
+  cpu=$(median "${cpu1[@]}") mb=$(median "${mb1[@]}")
+  cpu_again=$(median "${cpu2[@]}") mb_again=$(median "${mb2[@]}")
+  road_ms=$(median "${roads[@]}") service_ms=$(median "${services[@]}")
+  [ -n "$base_cpu" ] || { base_cpu=$cpu base_mb=$mb; }
+  over=$(python3 -c '
+import sys
+def num(text):
+    try:
+        return float(text)
+    except ValueError:
+        return float("inf")  # a run that did not end is past every figure
+base_cpu, base_mb, cpu, mb, cpu2, mb2, road, service = map(num, sys.argv[1:])
+over = [name for name, past in (("cpu", max(cpu, cpu2) > base_cpu + 0.3), ("mem", max(mb, mb2) > base_mb + 50),
+                                 ("road", road > 16), ("service", service > 16)) if past]
+print(",".join(over) or "-")' "$base_cpu" "$base_mb" "$cpu" "$mb" "$cpu_again" "$mb_again" "$road_ms" "$service_ms")
+  load=$(cut -d' ' -f1 /proc/loadavg)  # the machine's load beside the figures: neighbours' work slows frames
+  printf "$row" "$c" "$cpu" "$mb" "$cpu_again" "$mb_again" "$road_ms" "$service_ms" "$status" "$kept" "$load" "$over"
 done
