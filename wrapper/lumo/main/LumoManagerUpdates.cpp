@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "platform/device/profile.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
@@ -292,10 +295,29 @@ void LumoManager::reloadDataWithController_section(lumo::LumoTableScreen& screen
 
 namespace {
 
+// A file of the cache, read whole within its bound; none (logged, but for a missing file) when it
+// is missing, cannot be read now or is larger than the bound.
+std::optional<std::string> readCacheFile(const std::filesystem::path& file, size_t maxBytes) {
+  auto read = foundation::files::readWhole(file, maxBytes);
+  if (read.outcome == foundation::files::ReadOutcome::kFailed)
+    FLOG("the games cache's %s cannot be read: %s", file.c_str(), std::strerror(read.error));
+  if (read.outcome != foundation::files::ReadOutcome::kRead) return std::nullopt;
+  return std::move(read.bytes);
+}
+
+// A list file's folder names, the entries that are not texts left out; none when the file cannot
+// be read, is not an array, or is larger or longer than any list of the cache (damaged).
 std::optional<std::vector<std::string>> readFolderList(const std::filesystem::path& file) {
-  auto value = foundation::plist::readFile(file);
+  const auto bytes = readCacheFile(file, LumoManager::kMaxCachedListBytes);
+  if (!bytes) return std::nullopt;
+  auto value = foundation::plist::parse(*bytes);
   const foundation::Array* items = value ? value->asArray() : nullptr;
   if (!items) return std::nullopt;
+  if (items->size() > LumoManager::kMaxCachedListEntries) {
+    FLOG("the games cache's %s names %zu folders, more than %zu: it is damaged and not read",
+         file.filename().c_str(), items->size(), LumoManager::kMaxCachedListEntries);
+    return std::nullopt;
+  }
   std::vector<std::string> names;
   for (const auto& item : *items)
     if (const std::string* name = item.asString()) names.push_back(*name);
@@ -312,17 +334,28 @@ std::shared_ptr<ui::Image> pictureIn(const std::filesystem::path& folder, const 
   const auto path = folder / file;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-  return ui::Image::imageWithContentsOfFile(path.string());
+  return ui::Image::imageWithContentsOfFile(path.string(), LumoManager::kMaxCachedPictureBytes);
 }
 
+// What one folder of a list gave: its game as registered (none when the folder holds no readable
+// record), and whether a later naming of the folder reads an older record (one that could not be
+// written back in the new form).
+struct CachedFolder {
+  std::shared_ptr<lumo::LumoGame> game;
+  bool older = false;
+};
+
 // The record of one cached game: a game, or an older record converted to one (and archived back
-// in the new form); none when the folder holds neither.
+// in the new form, `*rewritten` telling whether it was); none when the folder holds neither.
 std::shared_ptr<lumo::LumoGame> cachedGame(const std::filesystem::path& folder, const std::string& code,
-                                           const char* iconFile, bool* older) {
+                                           const char* iconFile, bool* older, bool* rewritten) {
   const auto file = folder / "gamedata.inf";
-  auto coder = foundation::KeyedUnarchiver::unarchiveObjectWithFile(file);
+  const auto bytes = readCacheFile(file, LumoManager::kMaxCachedRecordBytes);
+  if (!bytes) return nullptr;
+  auto coder = foundation::KeyedUnarchiver::unarchiveObjectWithData(*bytes);
   if (!coder) return nullptr;
   *older = false;
+  *rewritten = false;
   if (coder->className() == lumo::LumoGame::kArchiveClass) {
     auto game = lumo::LumoGame::initWithCoder(*coder);
     if (game) game->setIconImage(pictureIn(folder, iconFile));
@@ -344,8 +377,34 @@ std::shared_ptr<lumo::LumoGame> cachedGame(const std::filesystem::path& folder, 
   game->setDescriptionUrl(info->linkmobile);
   foundation::KeyedArchiver archiver(lumo::LumoGame::kArchiveClass);
   game->encodeWithCoder(archiver);
-  if (!archiver.archiveRootObject_toFile(file)) FLOG("a cached game could not be rewritten in the new form");
+  // The new form takes the folder's name as its code: a record read just under the bound may come
+  // out over it, and is then left in the older form, which still reads.
+  if (archiver.archivedData().size() > LumoManager::kMaxCachedRecordBytes) {
+    FLOG("a cached game would be larger in the new form than the cache reads; it is left in the older one");
+    return game;
+  }
+  *rewritten = archiver.archiveRootObject_toFile(file);
+  if (!*rewritten) FLOG("a cached game could not be rewritten in the new form");
   return game;
+}
+
+// The folder `name` of a list, read and registered on its first naming only: a list naming one
+// folder many times costs one reading. A later naming of an older record that was written back
+// finds the new form, as a second reading would.
+const CachedFolder& cachedFolder(std::map<std::string, CachedFolder>& seen, const std::filesystem::path& root,
+                                 const std::string& name, const char* iconFile, lumo::LumoGames& registry,
+                                 bool* older) {
+  auto [it, first] = seen.try_emplace(name);
+  if (!first) {
+    *older = it->second.older;
+    return it->second;
+  }
+  bool rewritten = false;
+  *older = false;
+  auto game = cachedGame(root / name, name, iconFile, older, &rewritten);
+  if (game) it->second.game = registry.add(game);
+  it->second.older = *older && !rewritten;
+  return it->second;
 }
 
 }  // namespace
@@ -364,12 +423,11 @@ int32_t LumoManager::loadCachedGames() {
   if (registry->count() > 0) return 0;
   auto names = readFolderList(root / "moregames.inf");
   if (!names) return -1;
+  std::map<std::string, CachedFolder> seen;
   for (const auto& name : *names) {
     if (!isSingleComponent(name)) continue;
     bool older = false;
-    auto game = cachedGame(root / name, name, "icon.png", &older);
-    if (!game) continue;
-    game = registry->add(game);
+    const auto& game = cachedFolder(seen, root, name, "icon.png", *registry, &older).game;
     if (!game) continue;
     lists->games().push_back(game);
     if (older) continue;
@@ -378,12 +436,12 @@ int32_t LumoManager::loadCachedGames() {
   }
   auto small = readFolderList(root / "smalllist.inf");
   if (!small) return -1;
+  // The promotion list's games take their banner as their icon: its folders are read afresh.
+  seen.clear();
   for (const auto& name : *small) {
     if (!isSingleComponent(name)) continue;
     bool older = false;
-    auto game = cachedGame(root / name, name, "smallBanner.png", &older);
-    if (!game) continue;
-    game = registry->add(game);
+    const auto& game = cachedFolder(seen, root, name, "smallBanner.png", *registry, &older).game;
     if (game) lists->promotion().push_back(game);
   }
   return 0;
