@@ -8,7 +8,8 @@
 # - road_ms: the longest frame of the game road (scripts/headless-road.txt: the lobby, song select,
 #   a play, the result), from the frame log;
 # - service_ms: the longest frame from the tap on the service icon on (the first 15 s of
-#   scripts/headless-service-road.txt against a fresh lumofake, as ./run.sh --service starts it).
+#   scripts/headless-service-road.txt against a fresh lumofake, as ./run.sh --service starts it);
+#   each frame counts with its median over the runs, as in bench/road-frames.sh.
 # A case past the figure is flagged in the last column: a start (or the next) costing more than
 # 0.3 s of processor or 50 MB of memory over the ordinary one ("cpu", "mem"), or a frame of the road
 # or of the service longer than 16 ms ("road", "service").
@@ -18,13 +19,13 @@
 # Builds what it needs with bench/build-release.sh (and lumofake and seal_settings beside the
 # game), or runs --program (a grulkband built elsewhere, with its bundle beside it; the helpers
 # are taken from beside it when there, else built here). Each figure is the median of N runs
-# (default 1). A run past the time-out (default 60 s) is stopped ("killed"). "load" is the
+# (default 3). A run past the time-out (default 60 s) is stopped ("killed"). "load" is the
 # machine's load average when the case ended.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=""
 timeout=60
-runs=1
+runs=3
 while [ $# -gt 0 ]; do
   case "$1" in
     --program) program=$2; shift 2 ;;
@@ -188,29 +189,47 @@ start() {
     "$user" "$sys" "$peak" 2>/dev/null) || figures="- -"
   echo "$figures $status"
 }
-# The longest frame of the frame log $1 from frame $2 on; "-" when the run ended before it.
+# The longest frame from frame $1 on, each frame's work the median over the frame logs that follow
+# (one a run): a neighbour's busy moment in one run does not make a frame long. A frame missing
+# from a log (the run was stopped) counts as endless; "-" when the median frame is.
 longest() {
-  [ -s "$1" ] || { echo -; return; }
-  awk -v from="$2" '$1 ~ /^[0-9]+$/ && $1 + 0 >= from { if ($2 + 0 > worst) worst = $2 + 0; n++ }
-    END { if (n) printf "%.1f\n", worst; else print "-" }' "$1"
+  local from=$1
+  shift
+  awk -v from="$from" -v runs="$#" '
+    $1 ~ /^[0-9]+$/ && $1 + 0 >= from { k = $1 + 0; ms[k] = ms[k] " " $2; if (k > last) last = k }
+    END {
+      worst = -1
+      for (k = from; k <= last; ++k) {
+        n = split(ms[k], v, " ")
+        for (i = n + 1; i <= runs; ++i) v[i] = "inf"
+        for (i = 2; i <= runs; ++i) {  # insertion sort, "inf" last
+          x = v[i]; j = i - 1
+          while (j >= 1 && (v[j] == "inf" || (x != "inf" && v[j] + 0 > x + 0))) { v[j + 1] = v[j]; --j }
+          v[j + 1] = x
+        }
+        m = v[int((runs + 1) / 2)]
+        if (m == "inf") { worst = "inf"; break }
+        if (m + 0 > worst) worst = m + 0
+      }
+      if (worst == "inf" || worst < 0) print "-"; else printf "%.1f\n", worst
+    }' "$@"
 }
-# The game road on case $1, in a fresh data folder: its longest frame.
+# The game road on case $1, in a fresh data folder, into the frame log $2.
 road() {
-  rm -rf "$work/road" "$work/frames" && mkdir -p "$work/road" && make_case "$1" "$work/road"
+  rm -rf "$work/road" && mkdir -p "$work/road" && make_case "$1" "$work/road"
+  : >"$2"
   GRULKBAND_DATA="$work/road" timeout -s KILL "$timeout" "$program" --headless --seconds 68 \
-    --script "$root/scripts/headless-road.txt" --frame-log "$work/frames" >/dev/null 2>&1 || true
-  longest "$work/frames" 1
+    --script "$root/scripts/headless-road.txt" --frame-log "$2" >/dev/null 2>&1 || true
 }
-# The service opened on case $1, in a fresh data folder against a fresh fake: the longest frame
-# from the service road's tap on the service icon (at 13 s) on.
+# The service opened on case $1, in a fresh data folder against a fresh fake, into the frame log $2.
 service() {
-  rm -rf "$work/service" "$work/shots" "$work/frames" && mkdir -p "$work/service" && make_case "$1" "$work/service"
+  rm -rf "$work/service" "$work/shots" && mkdir -p "$work/service" && make_case "$1" "$work/service"
+  : >"$2"
   start_fake "$fake" "$work"
   GRULKBAND_SETTINGS="$work/settings.plist" GRULKBAND_DATA="$work/service" timeout -s KILL "$timeout" \
     "$program" --headless --seconds 15 --script "$root/scripts/headless-service-road.txt" \
-    --screenshots "$work/shots" --frame-log "$work/frames" >/dev/null 2>&1 || true
+    --screenshots "$work/shots" --frame-log "$2" >/dev/null 2>&1 || true
   stop_fake
-  longest "$work/frames" $((13 * 60))
 }
 # The median of the arguments; "-" (a run that did not end) counts as the largest.
 median() {
@@ -222,7 +241,7 @@ row='%-21s %7s %7s %8s %8s %8s %10s %7s %4s %5s  %s\n'
 printf "$row" case cpu_s peak_MB again_s again_MB road_ms service_ms status kept load over
 base_cpu="" base_mb=""
 for c in "${cases[@]}"; do
-  cpu1=() mb1=() cpu2=() mb2=() roads=() services=()
+  cpu1=() mb1=() cpu2=() mb2=()
   for ((r = 1; r <= runs; ++r)); do
     data="$work/$c"
     rm -rf "$data" && mkdir -p "$data"
@@ -232,13 +251,16 @@ for c in "${cases[@]}"; do
     [ "$again" = 0 ] || status="$status/$again"
     kept=$(find "$data" -name '*.unreadable-*' | wc -l)
     cpu1+=("$a") mb1+=("$b") cpu2+=("$d") mb2+=("$e")
-    roads+=("$(road "$c")")
-    services+=("$(service "$c")")
+    road "$c" "$work/road-$r.log"
+    service "$c" "$work/service-$r.log"
     rm -rf "$data"
   done
   cpu=$(median "${cpu1[@]}") mb=$(median "${mb1[@]}")
   cpu_again=$(median "${cpu2[@]}") mb_again=$(median "${mb2[@]}")
-  road_ms=$(median "${roads[@]}") service_ms=$(median "${services[@]}")
+  road_ms=$(longest 1 "$work"/road-*.log)
+  # from the service road's tap on the service icon, at 13 s
+  service_ms=$(longest $((13 * 60)) "$work"/service-*.log)
+  rm -f "$work"/road-*.log "$work"/service-*.log
   [ -n "$base_cpu" ] || { base_cpu=$cpu base_mb=$mb; }
   over=$(python3 -c '
 import sys
