@@ -118,8 +118,8 @@ elif case == "dev-zero":
     os.symlink("/dev/zero", state)
 elif case == "fifo":
     os.mkfifo(state)
-elif case == "amp-21MB":  # 4 MiB of text, each character written as "&amp;"
-    write(state, head + b"<dict><key>k</key><string>" + b"&amp;" * 4_194_300 + b"</string></dict></plist>")
+elif case == "amp-21MB":  # all but a few bytes of the 4 MiB of text, each character written "&amp;"
+    write(state, head + b"<dict><key>k</key><string>" + b"&amp;" * 4_194_000 + b"</string></dict></plist>")
 elif case == "binary-400KB":
     # A thousand references to one string of 4,100 "&" and 95,000 to one true, all in the innermost
     # of 28 nested arrays: read as it is, written back as 24 MB of XML (escaped and indented).
