@@ -337,9 +337,8 @@ std::shared_ptr<ui::Image> pictureIn(const std::filesystem::path& folder, const 
   return ui::Image::imageWithContentsOfFile(path.string(), LumoManager::kMaxCachedPictureBytes);
 }
 
-// What one folder of a list gave: its game as registered (none when the folder holds no readable
-// record), and whether a later naming of the folder reads an older record (one that could not be
-// written back in the new form).
+// What one naming of a folder in a list gives: the folder's game as registered (none when it holds
+// no readable record), and whether that is an older record converted.
 struct CachedFolder {
   std::shared_ptr<lumo::LumoGame> game;
   bool older = false;
@@ -389,22 +388,16 @@ std::shared_ptr<lumo::LumoGame> cachedGame(const std::filesystem::path& folder, 
 }
 
 // The folder `name` of a list, read and registered on its first naming only: a list naming one
-// folder many times costs one reading. A later naming of an older record that was written back
-// finds the new form, as a second reading would.
-const CachedFolder& cachedFolder(std::map<std::string, CachedFolder>& seen, const std::filesystem::path& root,
-                                 const std::string& name, const char* iconFile, lumo::LumoGames& registry,
-                                 bool* older) {
-  auto [it, first] = seen.try_emplace(name);
-  if (!first) {
-    *older = it->second.older;
-    return it->second;
-  }
-  bool rewritten = false;
-  *older = false;
-  auto game = cachedGame(root / name, name, iconFile, older, &rewritten);
-  if (game) it->second.game = registry.add(game);
-  it->second.older = *older && !rewritten;
-  return it->second;
+// folder many times costs one reading. A later naming finds the record as the first left it: an
+// older record written back reads in the new form.
+CachedFolder cachedFolder(std::map<std::string, CachedFolder>& seen, const std::filesystem::path& root,
+                          const std::string& name, const char* iconFile, lumo::LumoGames& registry) {
+  if (auto it = seen.find(name); it != seen.end()) return it->second;
+  bool older = false, rewritten = false;
+  auto game = cachedGame(root / name, name, iconFile, &older, &rewritten);
+  if (game) game = registry.add(game);
+  seen[name] = {game, older && !rewritten};
+  return {game, older};
 }
 
 }  // namespace
@@ -426,11 +419,11 @@ int32_t LumoManager::loadCachedGames() {
   std::map<std::string, CachedFolder> seen;
   for (const auto& name : *names) {
     if (!isSingleComponent(name)) continue;
-    bool older = false;
-    const auto& game = cachedFolder(seen, root, name, "icon.png", *registry, &older).game;
+    const CachedFolder folder = cachedFolder(seen, root, name, "icon.png", *registry);
+    const auto& game = folder.game;
     if (!game) continue;
     lists->games().push_back(game);
-    if (older) continue;
+    if (folder.older) continue;
     (game->isFreeGame() ? lists->freeGames() : lists->paidGames()).push_back(game);
     if (game->isListOfAllGame()) lists->allGamesList().push_back(game);
   }
@@ -440,9 +433,8 @@ int32_t LumoManager::loadCachedGames() {
   seen.clear();
   for (const auto& name : *small) {
     if (!isSingleComponent(name)) continue;
-    bool older = false;
-    const auto& game = cachedFolder(seen, root, name, "smallBanner.png", *registry, &older).game;
-    if (game) lists->promotion().push_back(game);
+    if (auto game = cachedFolder(seen, root, name, "smallBanner.png", *registry).game)
+      lists->promotion().push_back(game);
   }
   return 0;
 }
