@@ -75,6 +75,13 @@ def binary(objects, top=0, ref=1, off=4):
 def marker(kind, count):
     return bytes([kind << 4 | count]) if count < 15 else bytes([kind << 4 | 15, 0x12]) + count.to_bytes(4, "big")
 
+def png(side):  # a square of one colour
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = (b"\0" + bytes([200, 120, 40, 255]) * side) * side
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -158,12 +165,26 @@ elif case == "games-cache-2.1MB":  # the service's games cache naming one game's
     write(os.path.join(cache, "42", "gamedata.inf"), head + b"<dict><key>$class</key><string>LumoGame</string>"
           b"<key>gameCode</key><string>42</string><key>gameName</key><string>Grulk Golf</string>"
           b"<key>paid</key><string>0</string><key>allgame</key><string>1</string></dict></plist>")
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    rows = (b"\0" + bytes([200, 120, 40, 255]) * 40) * 40  # a 40-pixel icon, as the service draws one
-    write(os.path.join(cache, "42", "icon.png"), b"\x89PNG\r\n\x1a\n"
-          + chunk(b"IHDR", struct.pack(">IIBBBBB", 40, 40, 8, 6, 0, 0, 0))
-          + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    write(os.path.join(cache, "42", "icon.png"), png(40))  # as large as the service draws it
+elif case == "games-cache-at-bounds":
+    # The largest games cache the service reads (LumoManager's kMaxCached... bounds): each list
+    # names 100 games of their own, each record is 8 KiB and each icon and banner a picture of 256
+    # pixels a side in 64 KiB.
+    cache = os.path.join(documents, "MoreGames")
+    names = b"".join(b"<string>%d</string>" % (1000 + i) for i in range(100))
+    for name in ("moregames.inf", "smalllist.inf"):
+        write(os.path.join(cache, name), head + b"<array>" + names + b"</array></plist>")
+    picture = png(256)
+    picture += b"\0" * ((64 << 10) - len(picture))
+    for i in range(100):
+        code = b"%d" % (1000 + i)
+        record = head + b"<dict><key>$class</key><string>LumoGame</string><key>gameCode</key><string>" + code + \
+            b"</string><key>gameName</key><string>"
+        tail = b"</string></dict></plist>"
+        folder = os.path.join(cache, code.decode())
+        write(os.path.join(folder, "gamedata.inf"), record + b"x" * ((8 << 10) - len(record) - len(tail)) + tail)
+        write(os.path.join(folder, "icon.png"), picture)
+        write(os.path.join(folder, "smallBanner.png"), picture)
 else:
     sys.exit("unknown case " + case)
 EOF
@@ -172,7 +193,8 @@ EOF
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(ordinary doctype-literal hidden-list escaped-1MB escaped-16MB comment-60MB cdata-60MB
   offset-table-64MiB shared-2.7KB utf16-16M control-character dev-zero fifo amp-21MB binary-400KB
-  element-name-32MiB system-literal-32MiB best-grade-20MB device-id-pagemap app-conf-60MB games-cache-2.1MB)
+  element-name-32MiB system-literal-32MiB best-grade-20MB device-id-pagemap app-conf-60MB games-cache-2.1MB
+  games-cache-at-bounds)
 # the ordinary start comes first, to compare with
 [ "${cases[0]}" = ordinary ] || cases=(ordinary "${cases[@]}")
 

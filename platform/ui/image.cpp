@@ -115,21 +115,16 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
 }
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
-  return imageWithContentsOfFile(path, foundation::files::kMaxReadBytes);
-}
-
-std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path, size_t maxBytes) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
   // Files may be downloads kept in a cache: their structure is checked like any picture's bytes.
-  auto read = foundation::files::readWhole(path, maxBytes);
-  if (read.outcome != foundation::files::ReadOutcome::kRead) {
+  auto bytes = foundation::files::read(path);
+  if (!bytes) {
     FLOG("cannot read the picture %s", path.c_str());
     return nullptr;
   }
   const std::string what = "the picture " + path;
-  auto texture =
-      engine::Texture::createWithSurface(engine::decodePicture(read.bytes.data(), read.bytes.size(), what.c_str()), path);
+  auto texture = engine::Texture::createWithSurface(engine::decodePicture(bytes->data(), bytes->size(), what.c_str()), path);
   return texture ? std::make_shared<Image>(texture, path) : nullptr;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // Images for views: a decoded picture (shared with the engine's texture cache when it comes from
 // the bundle), its size in points, and optional stretch caps.
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,10 +24,8 @@ class Image {
   // A picture of the bundle by file name ("name.png"; "name" alone tries ".png"); null when the
   // bundle has no such picture or it cannot be decoded.
   static std::shared_ptr<Image> imageNamed(const std::string& name);
-  // A picture file by path; null when it is missing or cannot be decoded, or when it is larger than
-  // `maxBytes` (a store's own bound for its pictures; by default the bound of any file read whole).
+  // A picture file by path; null when it is missing or cannot be decoded.
   static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
-  static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path, size_t maxBytes);
   // A picture of a module's resource sub-bundle (a folder of the bundle such as "lumoResources"):
   // the name is cut at every "." (empty pieces dropped), the last piece is the file type and the
   // others, joined without separators, the resource name; one piece is a resource without a type.

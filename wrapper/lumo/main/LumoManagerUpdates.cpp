@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/device/profile.h"
+#include "platform/engine/picture_decoder.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/log.h"
@@ -330,11 +331,28 @@ bool isSingleComponent(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
+// A picture of the cache: a game's icon or small banner, drawn small. One with a longer side than
+// the service keeps any small picture at is left out undecoded: its decoding alone would cost the
+// frame more than the whole cache.
 std::shared_ptr<ui::Image> pictureIn(const std::filesystem::path& folder, const char* file) {
   const auto path = folder / file;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-  return ui::Image::imageWithContentsOfFile(path.string(), LumoManager::kMaxCachedPictureBytes);
+  const auto bytes = readCacheFile(path, LumoManager::kMaxCachedPictureBytes);
+  if (!bytes) return nullptr;
+  const foundation::Data data(bytes->begin(), bytes->end());
+  const auto header = engine::readPictureHeader(data.data(), data.size());
+  if (!header) {
+    FLOG("the games cache's picture %s is no picture that can be read: it is left out", path.c_str());
+    return nullptr;
+  }
+  constexpr uint32_t kSide = ui::kSmallPictureSide;
+  if (header->width > kSide || header->height > kSide) {
+    FLOG("the games cache's picture %s is %u x %u pixels, more than %u a side: it is left out", path.c_str(),
+         header->width, header->height, kSide);
+    return nullptr;
+  }
+  return ui::Image::imageWithData(data);
 }
 
 // What one naming of a folder in a list gives: the folder's game as registered (none when it holds

@@ -15,6 +15,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
+#include "platform/ui/image.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoModules.h"
 #include "wrapper/lumo/core/LumoPromotionResponse.h"
@@ -302,9 +303,9 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
     };
     return archive(bytes - archive(0).size());
   };
-  // A 40-pixel icon, padded after its end to `bytes` bytes.
-  auto iconOf = [](size_t bytes) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+  // An icon `side` pixels wide, padded after its end to `bytes` bytes.
+  auto iconOf = [](size_t bytes, int side = 40) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, 4, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(s, nullptr, 0xFF336699u);
     std::vector<char> png(16384);
     SDL_RWops* rw = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
@@ -386,6 +387,22 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
          writeList(root() / "smalllist.inf", {});
        },
        0, 1, 1, 0, std::nullopt, false},
+      {"an icon wider than a small picture is left out undecoded",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         put(root() / "42" / "icon.png", iconOf(4096, ui::kSmallPictureSide + 1));
+         writeList(root() / "moregames.inf", {"42"});
+         writeList(root() / "smalllist.inf", {});
+       },
+       0, 1, 1, 0, 1, false},
+      {"an icon as wide as a small picture is drawn",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         put(root() / "42" / "icon.png", iconOf(4096, ui::kSmallPictureSide));
+         writeList(root() / "moregames.inf", {"42"});
+         writeList(root() / "smalllist.inf", {});
+       },
+       0, 1, 1, 0, 0, true},
       // the first naming converts the older record; the next finds it in the new form, which sorts
       {"an older record named twice is sorted from its second naming on",
        [&] {
