@@ -4,6 +4,7 @@
 // libraries register) and keeps the game's callback registrations for a module until the module
 // exists, then hands them over.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -235,9 +236,20 @@ class LumoManager {
   // Reloads one section of a table, or the whole table on a system before 4.0.
   static void reloadDataWithController_section(lumo::LumoTableScreen& screen, int32_t section);
 
-  // The cached game lists in Documents/MoreGames: 0, or -1 when a list file cannot be read.
+  // The cached game lists in Documents/MoreGames: 0, or -1 when a list file cannot be read. A
+  // folder named more than once in a list is read once.
   int32_t loadCachedGames();
   void unloadCachedGames();
+  // The bounds the cache is read with, with room to spare over the largest cache there is: a list
+  // names one publisher's catalogue (a few dozen games, a short code each), a game's record holds a
+  // dozen short texts (about 2 KB) and its pictures are a small icon and banner (no longer a side
+  // than ui::kSmallPictureSide). A list past its bytes or entries is damaged and reads as a list
+  // that cannot be read; a record or picture past its bound is skipped as an unreadable one. The
+  // service reads the cache on the frame it opens.
+  static constexpr size_t kMaxCachedListBytes = size_t(16) << 10;
+  static constexpr size_t kMaxCachedListEntries = 100;
+  static constexpr size_t kMaxCachedRecordBytes = size_t(8) << 10;
+  static constexpr size_t kMaxCachedPictureBytes = size_t(64) << 10;
 
   // ---- text, properties, the temporary user ----
   // The current country and language (selected from the device at the manager's start).

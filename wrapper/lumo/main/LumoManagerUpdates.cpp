@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "platform/device/profile.h"
+#include "platform/engine/picture_decoder.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
@@ -292,10 +296,29 @@ void LumoManager::reloadDataWithController_section(lumo::LumoTableScreen& screen
 
 namespace {
 
+// A file of the cache, read whole within its bound; none (logged, but for a missing file) when it
+// is missing, cannot be read now or is larger than the bound.
+std::optional<std::string> readCacheFile(const std::filesystem::path& file, size_t maxBytes) {
+  auto read = foundation::files::readWhole(file, maxBytes);
+  if (read.outcome == foundation::files::ReadOutcome::kFailed)
+    FLOG("the games cache's %s cannot be read: %s", file.c_str(), std::strerror(read.error));
+  if (read.outcome != foundation::files::ReadOutcome::kRead) return std::nullopt;
+  return std::move(read.bytes);
+}
+
+// A list file's folder names, the entries that are not texts left out; none when the file cannot
+// be read, is not an array, or is larger or longer than any list of the cache (damaged).
 std::optional<std::vector<std::string>> readFolderList(const std::filesystem::path& file) {
-  auto value = foundation::plist::readFile(file);
+  const auto bytes = readCacheFile(file, LumoManager::kMaxCachedListBytes);
+  if (!bytes) return std::nullopt;
+  auto value = foundation::plist::parse(*bytes);
   const foundation::Array* items = value ? value->asArray() : nullptr;
   if (!items) return std::nullopt;
+  if (items->size() > LumoManager::kMaxCachedListEntries) {
+    FLOG("the games cache's %s names %zu folders, more than %zu: it is damaged and not read",
+         file.filename().c_str(), items->size(), LumoManager::kMaxCachedListEntries);
+    return std::nullopt;
+  }
   std::vector<std::string> names;
   for (const auto& item : *items)
     if (const std::string* name = item.asString()) names.push_back(*name);
@@ -308,21 +331,48 @@ bool isSingleComponent(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
+// A picture of the cache: a game's icon or small banner, drawn small. One with a longer side than
+// the service keeps any small picture at is left out undecoded: its decoding alone would cost the
+// frame more than the whole cache.
 std::shared_ptr<ui::Image> pictureIn(const std::filesystem::path& folder, const char* file) {
   const auto path = folder / file;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-  return ui::Image::imageWithContentsOfFile(path.string());
+  const auto bytes = readCacheFile(path, LumoManager::kMaxCachedPictureBytes);
+  if (!bytes) return nullptr;
+  const foundation::Data data(bytes->begin(), bytes->end());
+  const auto header = engine::readPictureHeader(data.data(), data.size());
+  if (!header) {
+    FLOG("the games cache's picture %s is no picture that can be read: it is left out", path.c_str());
+    return nullptr;
+  }
+  constexpr uint32_t kSide = ui::kSmallPictureSide;
+  if (header->width > kSide || header->height > kSide) {
+    FLOG("the games cache's picture %s is %u x %u pixels, more than %u a side: it is left out", path.c_str(),
+         header->width, header->height, kSide);
+    return nullptr;
+  }
+  return ui::Image::imageWithData(data);
 }
 
+// What one naming of a folder in a list gives: the folder's game as registered (none when it holds
+// no readable record), and whether that is an older record converted.
+struct CachedFolder {
+  std::shared_ptr<lumo::LumoGame> game;
+  bool older = false;
+};
+
 // The record of one cached game: a game, or an older record converted to one (and archived back
-// in the new form); none when the folder holds neither.
+// in the new form, `*rewritten` telling whether it was); none when the folder holds neither.
 std::shared_ptr<lumo::LumoGame> cachedGame(const std::filesystem::path& folder, const std::string& code,
-                                           const char* iconFile, bool* older) {
+                                           const char* iconFile, bool* older, bool* rewritten) {
   const auto file = folder / "gamedata.inf";
-  auto coder = foundation::KeyedUnarchiver::unarchiveObjectWithFile(file);
+  const auto bytes = readCacheFile(file, LumoManager::kMaxCachedRecordBytes);
+  if (!bytes) return nullptr;
+  auto coder = foundation::KeyedUnarchiver::unarchiveObjectWithData(*bytes);
   if (!coder) return nullptr;
   *older = false;
+  *rewritten = false;
   if (coder->className() == lumo::LumoGame::kArchiveClass) {
     auto game = lumo::LumoGame::initWithCoder(*coder);
     if (game) game->setIconImage(pictureIn(folder, iconFile));
@@ -344,8 +394,28 @@ std::shared_ptr<lumo::LumoGame> cachedGame(const std::filesystem::path& folder, 
   game->setDescriptionUrl(info->linkmobile);
   foundation::KeyedArchiver archiver(lumo::LumoGame::kArchiveClass);
   game->encodeWithCoder(archiver);
-  if (!archiver.archiveRootObject_toFile(file)) FLOG("a cached game could not be rewritten in the new form");
+  // The new form takes the folder's name as its code: a record read just under the bound may come
+  // out over it, and is then left in the older form, which still reads.
+  if (archiver.archivedData().size() > LumoManager::kMaxCachedRecordBytes) {
+    FLOG("a cached game would be larger in the new form than the cache reads; it is left in the older one");
+    return game;
+  }
+  *rewritten = archiver.archiveRootObject_toFile(file);
+  if (!*rewritten) FLOG("a cached game could not be rewritten in the new form");
   return game;
+}
+
+// The folder `name` of a list, read and registered on its first naming only: a list naming one
+// folder many times costs one reading. A later naming finds the record as the first left it: an
+// older record written back reads in the new form.
+CachedFolder cachedFolder(std::map<std::string, CachedFolder>& seen, const std::filesystem::path& root,
+                          const std::string& name, const char* iconFile, lumo::LumoGames& registry) {
+  if (auto it = seen.find(name); it != seen.end()) return it->second;
+  bool older = false, rewritten = false;
+  auto game = cachedGame(root / name, name, iconFile, &older, &rewritten);
+  if (game) game = registry.add(game);
+  seen[name] = {game, older && !rewritten};
+  return {game, older};
 }
 
 }  // namespace
@@ -364,27 +434,25 @@ int32_t LumoManager::loadCachedGames() {
   if (registry->count() > 0) return 0;
   auto names = readFolderList(root / "moregames.inf");
   if (!names) return -1;
+  std::map<std::string, CachedFolder> seen;
   for (const auto& name : *names) {
     if (!isSingleComponent(name)) continue;
-    bool older = false;
-    auto game = cachedGame(root / name, name, "icon.png", &older);
-    if (!game) continue;
-    game = registry->add(game);
+    const CachedFolder folder = cachedFolder(seen, root, name, "icon.png", *registry);
+    const auto& game = folder.game;
     if (!game) continue;
     lists->games().push_back(game);
-    if (older) continue;
+    if (folder.older) continue;
     (game->isFreeGame() ? lists->freeGames() : lists->paidGames()).push_back(game);
     if (game->isListOfAllGame()) lists->allGamesList().push_back(game);
   }
   auto small = readFolderList(root / "smalllist.inf");
   if (!small) return -1;
+  // The promotion list's games take their banner as their icon: its folders are read afresh.
+  seen.clear();
   for (const auto& name : *small) {
     if (!isSingleComponent(name)) continue;
-    bool older = false;
-    auto game = cachedGame(root / name, name, "smallBanner.png", &older);
-    if (!game) continue;
-    game = registry->add(game);
-    if (game) lists->promotion().push_back(game);
+    if (auto game = cachedFolder(seen, root, name, "smallBanner.png", *registry).game)
+      lists->promotion().push_back(game);
   }
   return 0;
 }

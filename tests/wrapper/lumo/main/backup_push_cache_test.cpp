@@ -1,16 +1,21 @@
 // The game-data backup and push-registration modules against the fake service, and the cache of
 // the publisher's game lists read from a fixture tree.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
+#include "platform/ui/image.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoModules.h"
 #include "wrapper/lumo/core/LumoPromotionResponse.h"
@@ -279,6 +284,160 @@ TEST_F(GameCacheTest, ARecordExpandingPastTheBoundIsSkippedAndKept) {
   EXPECT_EQ(*foundation::files::read(root() / "9" / "gamedata.inf"), bomb);
   EXPECT_EQ(*foundation::files::read(root() / "42" / "gamedata.inf"), kept);
   LumoManager::shared()->unloadCachedGames();
+}
+
+// Crafted caches, each against the bound it meets: what loads, and how often the one folder a list
+// names over and over is read (its icon, not a picture, is refused once a reading).
+TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
+  const size_t entries = LumoManager::kMaxCachedListEntries;
+  auto named = [](size_t times, const std::string& name) { return std::vector<std::string>(times, name); };
+  // A game's record of exactly `bytes` bytes (its name padded).
+  auto recordOf = [](const std::string& code, size_t bytes) {
+    auto archive = [&](size_t pad) {
+      auto game = LumoGame::game();
+      game->setGameCode(code);
+      game->setGameName(std::string(pad, 'x'));
+      foundation::KeyedArchiver archiver(LumoGame::kArchiveClass);
+      game->encodeWithCoder(archiver);
+      return archiver.archivedData();
+    };
+    return archive(bytes - archive(0).size());
+  };
+  // An icon `side` pixels wide, padded after its end to `bytes` bytes.
+  auto iconOf = [](size_t bytes, int side = 40) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0xFF336699u);
+    std::vector<char> png(16384);
+    SDL_RWops* rw = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    IMG_SavePNG_RW(s, rw, 0);
+    png.resize(static_cast<size_t>(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    std::string bytesOut(png.begin(), png.end());
+    bytesOut.resize(bytes, '\0');
+    return bytesOut;
+  };
+  auto put = [](const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(foundation::files::writeAtomically(file, bytes));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    int32_t result;
+    size_t games, freeGames, promotion;
+    std::optional<size_t> iconLines;  // log lines naming the icon, where they count its readings
+    bool firstHasIcon;
+  };
+  const Case cases[] = {
+      {"a folder named as often as a list may name one is read once",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         put(root() / "42" / "icon.png", "not a picture");
+         writeList(root() / "moregames.inf", named(entries, "42"));
+         writeList(root() / "smalllist.inf", named(entries, "42"));
+       },
+       0, entries, entries, entries, 1, false},
+      {"one naming past the bound is a damaged list",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         put(root() / "42" / "icon.png", "not a picture");
+         writeList(root() / "moregames.inf", named(entries + 1, "42"));
+         writeList(root() / "smalllist.inf", {"42"});
+       },
+       -1, 0, 0, 0, 0, false},
+      {"a promotion list past the bound leaves the games read",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         writeList(root() / "moregames.inf", {"42"});
+         writeList(root() / "smalllist.inf", named(entries + 1, "42"));
+       },
+       -1, 1, 1, 0, 0, false},
+      {"a list of few names but more bytes than the bound is damaged",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+         std::string list = head + "<array><string>42</string></array></plist>\n";
+         list.insert(head.size(), "<!--" + std::string(LumoManager::kMaxCachedListBytes, ' ') + "-->");
+         put(root() / "moregames.inf", list);
+         writeList(root() / "smalllist.inf", {});
+       },
+       -1, 0, 0, 0, 0, false},
+      {"a record at its bound reads, one a byte past it is skipped",
+       [&] {
+         put(root() / "41" / "gamedata.inf", recordOf("41", LumoManager::kMaxCachedRecordBytes));
+         put(root() / "43" / "gamedata.inf", recordOf("43", LumoManager::kMaxCachedRecordBytes + 1));
+         writeList(root() / "moregames.inf", {"41", "43"});
+         writeList(root() / "smalllist.inf", {});
+       },
+       0, 1, 1, 0, 0, false},
+      {"an icon at its bound is drawn",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         put(root() / "42" / "icon.png", iconOf(LumoManager::kMaxCachedPictureBytes));
+         writeList(root() / "moregames.inf", {"42"});
+         writeList(root() / "smalllist.inf", {});
+       },
+       0, 1, 1, 0, 0, true},
+      {"an icon a byte past its bound is left out, its game kept",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         put(root() / "42" / "icon.png", iconOf(LumoManager::kMaxCachedPictureBytes + 1));
+         writeList(root() / "moregames.inf", {"42"});
+         writeList(root() / "smalllist.inf", {});
+       },
+       0, 1, 1, 0, std::nullopt, false},
+      {"an icon wider than a small picture is left out undecoded",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         put(root() / "42" / "icon.png", iconOf(4096, ui::kSmallPictureSide + 1));
+         writeList(root() / "moregames.inf", {"42"});
+         writeList(root() / "smalllist.inf", {});
+       },
+       0, 1, 1, 0, 1, false},
+      {"an icon as wide as a small picture is drawn",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         put(root() / "42" / "icon.png", iconOf(4096, ui::kSmallPictureSide));
+         writeList(root() / "moregames.inf", {"42"});
+         writeList(root() / "smalllist.inf", {});
+       },
+       0, 1, 1, 0, 0, true},
+      // the first naming converts the older record; the next finds it in the new form, which sorts
+      {"an older record named twice is sorted from its second naming on",
+       [&] {
+         writeOlderGame("7", "Old Grulk");
+         writeList(root() / "moregames.inf", {"7", "7"});
+         writeList(root() / "smalllist.inf", {});
+       },
+       0, 2, 1, 0, 0, false},
+  };
+  auto lists = LumoMoregames::sharedMoregames();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(root());
+    std::filesystem::create_directories(root());
+    c.write();
+    foundation::log::Capture capture;
+    EXPECT_EQ(LumoManager::shared()->loadCachedGames(), c.result);
+    EXPECT_EQ(lists->games().size(), c.games);
+    EXPECT_EQ(lists->freeGames().size(), c.freeGames);
+    EXPECT_EQ(lists->promotion().size(), c.promotion);
+    const auto& lines = capture.lines();
+    if (c.iconLines) {
+      EXPECT_EQ(size_t(std::count_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.find("icon.png") != std::string::npos; })),
+                *c.iconLines);
+    }
+    if (!lists->games().empty()) {
+      EXPECT_EQ(lists->games()[0]->iconImage() != nullptr, c.firstHasIcon);
+    }
+    // every naming of one folder is one game
+    if (c.games > 1) {
+      EXPECT_EQ(lists->games().front(), lists->games().back());
+    }
+    LumoManager::shared()->unloadCachedGames();
+  }
 }
 
 }  // namespace
