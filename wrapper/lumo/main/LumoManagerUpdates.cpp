@@ -331,28 +331,39 @@ bool isSingleComponent(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-// A picture of the cache: a game's icon or small banner, drawn small. One with a longer side than
-// the service keeps any small picture at is left out undecoded: its decoding alone would cost the
-// frame more than the whole cache.
-std::shared_ptr<ui::Image> pictureIn(const std::filesystem::path& folder, const char* file) {
+// A picture of the cache (a game's icon or small banner, drawn small) given to the registered game
+// once it is decoded, on a worker: a catalogue of a hundred games would otherwise hold up the frame
+// that opens the service by its hundred decodings. A picture the game has been given meanwhile
+// (downloaded anew) stays. One with a longer side than the service keeps any small picture at is left out
+// undecoded: it would cost a worker more than the whole cache.
+void givePictureIn(const std::filesystem::path& folder, const char* file, const std::shared_ptr<lumo::LumoGame>& game) {
   const auto path = folder / file;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+  if (!game || !std::filesystem::is_regular_file(path, ec)) return;
   const auto bytes = readCacheFile(path, LumoManager::kMaxCachedPictureBytes);
-  if (!bytes) return nullptr;
-  const foundation::Data data(bytes->begin(), bytes->end());
+  if (!bytes) return;
+  foundation::Data data(bytes->begin(), bytes->end());
   const auto header = engine::readPictureHeader(data.data(), data.size());
   if (!header) {
     FLOG("the games cache's picture %s is no picture that can be read: it is left out", path.c_str());
-    return nullptr;
+    return;
   }
   constexpr uint32_t kSide = ui::kSmallPictureSide;
   if (header->width > kSide || header->height > kSide) {
     FLOG("the games cache's picture %s is %u x %u pixels, more than %u a side: it is left out", path.c_str(),
          header->width, header->height, kSide);
-    return nullptr;
+    return;
   }
-  return ui::Image::imageWithData(data);
+  std::weak_ptr<ui::Image> had = game->iconImage();
+  const bool hadNone = !game->iconImage();
+  ui::Image::imageWithDataInBackground(
+      std::move(data), 0,
+      [weak = std::weak_ptr<lumo::LumoGame>(game), had, hadNone](std::shared_ptr<ui::Image> image) {
+        auto g = weak.lock();
+        if (!g || !image) return;
+        const auto now = g->iconImage();
+        if (hadNone ? !now : (now && now == had.lock())) g->setIconImage(std::move(image));
+      });
 }
 
 // What one naming of a folder in a list gives: the folder's game as registered (none when it holds
@@ -363,9 +374,11 @@ struct CachedFolder {
 };
 
 // The record of one cached game: a game, or an older record converted to one (and archived back
-// in the new form, `*rewritten` telling whether it was); none when the folder holds neither.
+// in the new form, `*rewritten` telling whether it was); none when the folder holds neither. Its
+// picture file, for givePictureIn, in `*picture`.
 std::shared_ptr<lumo::LumoGame> cachedGame(const std::filesystem::path& folder, const std::string& code,
-                                           const char* iconFile, bool* older, bool* rewritten) {
+                                           const char* iconFile, bool* older, bool* rewritten,
+                                           const char** picture) {
   const auto file = folder / "gamedata.inf";
   const auto bytes = readCacheFile(file, LumoManager::kMaxCachedRecordBytes);
   if (!bytes) return nullptr;
@@ -374,9 +387,8 @@ std::shared_ptr<lumo::LumoGame> cachedGame(const std::filesystem::path& folder, 
   *older = false;
   *rewritten = false;
   if (coder->className() == lumo::LumoGame::kArchiveClass) {
-    auto game = lumo::LumoGame::initWithCoder(*coder);
-    if (game) game->setIconImage(pictureIn(folder, iconFile));
-    return game;
+    *picture = iconFile;
+    return lumo::LumoGame::initWithCoder(*coder);
   }
   if (coder->className() != lumo::LumoMainGameInfo::kArchiveClass) return nullptr;
   auto info = lumo::LumoMainGameInfo::initWithCoder(*coder);
@@ -389,7 +401,7 @@ std::shared_ptr<lumo::LumoGame> cachedGame(const std::filesystem::path& folder, 
   game->setLargeImageUrl(info->largeimageurl);
   game->setSmallImageUrl(info->smallimageurl);
   game->setIconImageUrl(info->iconimageurl);
-  game->setIconImage(pictureIn(folder, "icon.png"));
+  *picture = "icon.png";
   game->setLinkUrl(info->linkurl);
   game->setDescriptionUrl(info->linkmobile);
   foundation::KeyedArchiver archiver(lumo::LumoGame::kArchiveClass);
@@ -412,8 +424,10 @@ CachedFolder cachedFolder(std::map<std::string, CachedFolder>& seen, const std::
                           const std::string& name, const char* iconFile, lumo::LumoGames& registry) {
   if (auto it = seen.find(name); it != seen.end()) return it->second;
   bool older = false, rewritten = false;
-  auto game = cachedGame(root / name, name, iconFile, &older, &rewritten);
+  const char* picture = nullptr;
+  auto game = cachedGame(root / name, name, iconFile, &older, &rewritten, &picture);
   if (game) game = registry.add(game);
+  if (game && picture) givePictureIn(root / name, picture, game);
   seen[name] = {game, older && !rewritten};
   return {game, older};
 }

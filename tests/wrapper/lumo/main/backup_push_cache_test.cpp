@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
@@ -430,6 +431,10 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
                 *c.iconLines);
     }
     if (!lists->games().empty()) {
+      // the pictures are decoded on a worker and given at a later run-loop turn
+      EXPECT_FALSE(lists->games()[0]->iconImage());
+      foundation::background::waitFinished();
+      foundation::background::deliverFinished();
       EXPECT_EQ(lists->games()[0]->iconImage() != nullptr, c.firstHasIcon);
     }
     // every naming of one folder is one game
