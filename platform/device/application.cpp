@@ -24,11 +24,11 @@ std::map<std::filesystem::path, foundation::Dictionary>& heldStates() {
 
 foundation::Dictionary readState() {
   if (auto it = heldStates().find(statePath()); it != heldStates().end()) return it->second;
-  return foundation::stored::readDictionary(statePath(), "application state").value_or(foundation::Dictionary{});
+  return foundation::stored::readDictionary(statePath(), foundation::stored::kApplicationState).value_or(foundation::Dictionary{});
 }
 
 void writeState(const foundation::Dictionary& state) {
-  const auto written = foundation::stored::writeDictionary(statePath(), state);
+  const auto written = foundation::stored::writeDictionary(statePath(), state, foundation::stored::kApplicationState);
   if (written.outcome == foundation::stored::WriteResult::kBlocked) heldStates()[statePath()] = state;
   else if (!written) FLOG("could not record the application state in %s", kStateFile);
 }

@@ -20,7 +20,7 @@ void UserDefaults::load() {
   loadedFrom_ = path;
   values_.clear();
   // a missing file is simply empty; a damaged one is kept aside and empty too
-  if (auto d = stored::readDictionary(path, "user defaults")) values_ = std::move(*d);
+  if (auto d = stored::readDictionary(path, stored::kUserDefaults)) values_ = std::move(*d);
 }
 
 Value UserDefaults::objectForKey(const std::string& key) {
@@ -54,7 +54,7 @@ bool UserDefaults::synchronize() {
 }
 
 stored::WriteResult UserDefaults::save() {
-  const stored::WriteResult written = stored::writeDictionary(loadedFrom_, values_);
+  const stored::WriteResult written = stored::writeDictionary(loadedFrom_, values_, stored::kUserDefaults);
   if (!written) log::logf("user defaults could not be saved to %s", loadedFrom_.string().c_str());
   return written;
 }
