@@ -92,9 +92,20 @@ struct XMLParser::Impl {
     XML_StopParser(expat, XML_FALSE);
   }
 
+  // A tag, comment or processing instruction the parser read whole, measured at its event: one
+  // longer than the bound is refused though it ended inside the slice that would have shown it held.
+  // (A document type's literal, which has no event of its own, is refused once it is seen held.)
+  bool eventFits() {
+    if (size_t(std::max(XML_GetCurrentByteCount(expat), 0)) <= bounds.maxMarkup) return true;
+    refuse("markup longer than " + std::to_string(bounds.maxMarkup) + " bytes");
+    return false;
+  }
+  static void onComment(void* user, const XML_Char*) { of(user).eventFits(); }
+  static void onInstruction(void* user, const XML_Char*, const XML_Char*) { of(user).eventFits(); }
+
   static void onStart(void* user, const XML_Char* name, const XML_Char** atts) {
     Impl& self = of(user);
-    if (self.stopped()) return;
+    if (self.stopped() || !self.eventFits()) return;
     size_t count = 0;
     for (const XML_Char** a = atts; *a; a += 2) ++count;
     self.attributes += count;
@@ -206,6 +217,8 @@ struct XMLParser::Impl {
     XML_SetCharacterDataHandler(p, &Impl::onCharacters);
     XML_SetCdataSectionHandler(p, &Impl::onStartCDATA, &Impl::onEndCDATA);
     XML_SetStartDoctypeDeclHandler(p, &Impl::onDoctype);
+    XML_SetCommentHandler(p, &Impl::onComment);
+    XML_SetProcessingInstructionHandler(p, &Impl::onInstruction);
     XML_SetEntityDeclHandler(p, &Impl::onEntityDeclaration);
     XML_SetAttlistDeclHandler(p, &Impl::onAttributeListDeclaration);
     XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);

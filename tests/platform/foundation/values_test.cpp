@@ -275,7 +275,7 @@ TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
       {"a tag longer than the text bound",
        head + "<array><true a=\"" + std::string(plist::kMaxTextBytes + 1, 'a') + "\"/></array></plist>",
        "markup longer than", {}},
-      {"a comment longer than the text bound", head + "<!--" + std::string(plist::kMaxTextBytes + 1, '-') + "--><dict/></plist>",
+      {"a comment longer than the text bound", head + "<!--" + std::string(plist::kMaxTextBytes, 'c') + "--><dict/></plist>",
        "markup longer than", {}},
       {"larger than a file is read with", head + "<!--" + std::string(plist::kMaxFileBytes, '-') + "--><dict/></plist>",
        "larger than", {}},
