@@ -97,9 +97,9 @@ elif case == "binary-400KB":  # 99,990 references to one string of 40 "&": 22 MB
     write(state, binary([marker(0xD, 1) + (1).to_bytes(4, "big") + (2).to_bytes(4, "big"), marker(5, 1) + b"k",
                          marker(0xA, 99_990) + (3).to_bytes(4, "big") * 99_990, marker(5, 40) + b"&" * 40], ref=4))
 elif case == "element-name-32MiB":
-    write(state, b"<" + b"n" * (32 << 20) + b"/>")
+    write(state, b"<" + b"n" * ((32 << 20) - 8) + b"/>")  # under the generic file bound
 elif case == "system-literal-32MiB":
-    write(state, b"<!DOCTYPE plist SYSTEM '" + b"s" * (32 << 20) + b"'><plist><dict/></plist>")
+    write(state, b"<!DOCTYPE plist SYSTEM '" + b"s" * ((32 << 20) - 64) + b"'><plist><dict/></plist>")
 elif case == "stores-at-bounds":
     # Every property-list store's file at its bounds with what costs most to read: as many
     # entries as it may hold and the rest of its text as "&", written "&amp;". The game's
@@ -122,14 +122,14 @@ elif case == "stores-at-bounds":
     names |= {"total_score.plist", "total_basic.plist", "total_remix.plist", "total_pack.plist", "check_lock.plist",
               "sound_volume_data.plist"}
     for name in names:
-        full(os.path.join(data, "Documents", name), 64 * k, 16 * k, 2048)
+        full(os.path.join(data, "Documents", name), 16 * k, 4 * k, 512)
     # the score reports: as many as its objects allow, of long numbers
     report = (b"\t\t<dict>\n\t\t\t<key>category</key>\n\t\t\t<string>a</string>\n\t\t\t<key>date</key>\n"
               b"\t\t\t<real>1700000000.3333333</real>\n\t\t\t<key>value</key>\n"
               b"\t\t\t<integer>-9223372036854775808</integer>\n\t\t</dict>\n")
     write(os.path.join(data, "leaderboard_scores.plist"),
           b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n\t<key>reports</key>\n\t<array>\n' +
-          report * ((16_384 - 3) // 7) + b"\t</array>\n</dict>\n</plist>\n")
+          report * ((12_288 - 3) // 7) + b"\t</array>\n</dict>\n</plist>\n")
 elif case == "best-grades-20MB":  # every best grade the bundle's songs name, 20 MB of text each
     lists = b"".join(open(os.path.join(bundle, f), "rb").read() for f in ("songdata_pack1.plist", "songdata_item_pack1.plist"))
     body = head + b"<dict><key>judgmentStr</key><string>a_image.png</string><key>pad</key><string>" + b"p" * 20_000_000 + \

@@ -778,8 +778,8 @@ class XmlWriter {
     put("</plist>\n");
     return fitsTheFile();
   }
-  // Counts the value as it would be written `depth` levels inside a list (not measuring: the
-  // bounds are none).
+  // Counts the value as it would be written `depth` levels inside a list (for a tally, whose
+  // writer has no bounds).
   bool measure(const Value& v, size_t depth) {
     if (depth == 0) return write(v);
     start_ = depth;
@@ -849,7 +849,7 @@ class XmlWriter {
       case Value::Type::String: return element(depth, "string", *v.asString());
       case Value::Type::Data: {
         const Data& d = *v.asData();
-        const size_t length = base64Length(d.size());
+        const uint64_t length = textBytes(v);  // the base64 written
         if (!countText(length)) return false;
         indent(depth);
         put("<data>");

@@ -23,9 +23,9 @@ namespace foundation::plist {
 //   and the bytes of the file it is read from.
 // A list fits when each is within its bound. The writer writes only what fits; the readers refuse
 // only what does not, a file larger than maxFileBytes, and, in XML, a piece of markup (a name, a
-// tag with its attributes, a comment, a literal) longer than maxTextBytes, which the writer never
-// writes: the XML reader would have to hold it whole. A reader stops as soon as a count is past
-// its bound, before it holds more.
+// tag with its attributes, a comment, a literal) longer than maxTextBytes (4 KiB at least), which
+// the writer never writes: the XML reader would have to hold it whole. A reader stops as soon as a
+// count is past its bound, before it holds more.
 struct Bounds {
   size_t maxFileBytes;
   size_t maxObjects;
@@ -35,8 +35,8 @@ struct Bounds {
 // The bounds of a property list that is not a store's (the bundle's lists and charts, keyed
 // archives, a document the caller reads once): far above the game's own files. A store reads and
 // writes its file within bounds of its own, sized to the largest file it writes (stored_dictionary.h).
-// The text is no more than the XML reader reads between two tags, and the depth as deep as it
-// reads (the root element and the innermost value are elements too).
+// The text is as long as the XML reader reads between two tags of any document, and the depth as
+// deep as it reads (the root element and the innermost value are elements too).
 inline constexpr Bounds kBounds{size_t(32) << 20, 100'000, XMLLimits::kMaxTextRun, XMLLimits::kMaxDepth - 2};
 inline constexpr size_t kMaxFileBytes = kBounds.maxFileBytes;
 inline constexpr size_t kMaxObjects = kBounds.maxObjects;

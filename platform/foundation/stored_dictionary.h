@@ -31,11 +31,12 @@ inline constexpr Store kApplicationState{"application state", {size_t(64) << 10,
 inline constexpr Store kCredentials{"credential store", {size_t(64) << 10, 2'048, size_t(32) << 10, 8}};
 // One file of the game's documents: a best score or grade, a total, a counter, the volumes, the
 // unlock marks, the play's result, or the hand-over of one level record of the bundle's song list
-// (about 40 objects and a kilobyte). Song select and the result screen read them within a frame.
-inline constexpr Store kGameDocuments{"game documents", {size_t(64) << 10, 2'048, size_t(16) << 10, 8}};
+// (about 50 objects and a kilobyte). Song select reads the best grade of every chart within a frame.
+inline constexpr Store kGameDocuments{"game documents", {size_t(16) << 10, 512, size_t(4) << 10, 8}};
 // The score reports at their cap: the newest reports and each board's best, about 1,000 of about
-// 200 bytes each (7,000 objects, 70 KB of text, 200 KB of XML); twice that and more.
-inline constexpr Store kScoreReports{"score reports", {size_t(512) << 10, 16'384, size_t(192) << 10, 8}};
+// 200 bytes each (7,000 objects, 70 KB of text, 200 KB of XML), with room to spare; read, and
+// written twice, within the result screen's first frame.
+inline constexpr Store kScoreReports{"score reports", {size_t(384) << 10, 12'288, size_t(128) << 10, 8}};
 
 // The store's dictionary; nullopt when the file is missing (logged when `logMissing`). A damaged
 // file (files::ReadOutcome::kDamaged: not a regular file, larger than the store's file bound, past

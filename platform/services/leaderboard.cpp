@@ -72,7 +72,6 @@ void dropOldReports(foundation::Array& reports) {
 void makeRoom(foundation::Dictionary& root) {
   const foundation::plist::Bounds& bounds = foundation::stored::kScoreReports.bounds;
   foundation::Array& reports = root["reports"].mutableArray();
-  dropOldReports(reports);
   auto whole = foundation::plist::tally(foundation::Value(root));
   if (!whole || foundation::plist::fits(*whole, bounds)) return;  // (one XML cannot hold is refused later)
   size_t dropped = 0;
@@ -122,7 +121,7 @@ void Leaderboard::reportScore(const std::string& category, int64_t value, std::f
       {"value", static_cast<long long>(value)},
       {"date", foundation::Clocks::wall().now()},  // a real: XML dates keep whole seconds only
   });
-  makeRoom(root);
+  dropOldReports(root["reports"].mutableArray());
   if (foundation::stored::isWriteBlocked(scoresPath())) {
     FLOG("the score reports could not be read this run; the report for %s is kept until the game ends",
          category.c_str());
@@ -130,7 +129,13 @@ void Leaderboard::reportScore(const std::string& category, int64_t value, std::f
     if (done) foundation::RunLoop::main().post([done = std::move(done)] { done(false); });
     return;
   }
-  auto text = foundation::stored::xml(root, scoresPath(), foundation::stored::kScoreReports);
+  // Written within the file's bounds, or else once room is made (the result screen's frame pays for
+  // what it writes once).
+  auto text = foundation::plist::xml(foundation::Value(root), nullptr, foundation::stored::kScoreReports.bounds);
+  if (!text) {
+    makeRoom(root);
+    text = foundation::stored::xml(root, scoresPath(), foundation::stored::kScoreReports);
+  }
   if (!text) {
     // a file that could not be read back: the reports recorded so far stay
     FLOG("could not record the score report for %s", category.c_str());
