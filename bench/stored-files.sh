@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# What a crafted or failing stored file costs a start: each case puts one file in a fresh data
+# What a crafted or failing stored file costs a start: each case puts its files in a fresh data
 # folder, runs the headless game for three seconds of game time and prints the processor time
 # (user + system), the peak resident memory, the exit status and whether the file was kept aside.
 # An ordinary start is the first line, to compare with.
