@@ -6,6 +6,10 @@
 #
 #   bench/road-frames.sh [--service] [--runs N] [--script FILE] [--seconds S] [--save FILE]
 #                        [--against FILE] [--program FILE] [--lumofake FILE] [--compare FILE]
+#                        [--data DIR]
+#
+# --data starts each run from a copy of DIR as its data folder (the stored files a player has,
+# for example those bench/stored-files.sh --keep leaves), instead of an empty one.
 #
 # The road runs N times (default 3) and each frame counts with its median, so that one busy moment
 # of a neighbour does not decide the figure. --save writes the digests of the drawn frames;
@@ -35,6 +39,7 @@ program=""
 service=""
 lumofake=""
 compare=""
+data=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --service) service=1; shift ;;
@@ -46,6 +51,7 @@ while [ $# -gt 0 ]; do
     --against) against=$2; shift 2 ;;
     --program) program=$2; shift 2 ;;
     --compare) compare=$2; shift 2 ;;
+    --data) data=$(cd "$2" && pwd); shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -70,6 +76,7 @@ trap 'stop_fake; rm -rf "$work"' EXIT
 run_road() {
   local prog=$1 fake=$2 log=$3
   rm -rf "$work/data" "$work/shots"
+  if [ -n "$data" ]; then cp -a "$data" "$work/data"; fi
   if [ -n "$service" ]; then
     # A fresh fake a run (the road changes its world: friends accepted, an avatar saved).
     start_fake "$fake" "$work"

@@ -46,7 +46,7 @@ std::optional<foundation::Dictionary> readHeldOrStored(const std::string& fileNa
   if (kept != unsaved().documents.end()) return kept->second;
   auto queued = unsaved().queued.find(path->string());
   if (queued != unsaved().queued.end()) return queued->second.second;
-  return foundation::stored::readDictionary(*path, "game documents", logMissing, &met);
+  return foundation::stored::readDictionary(*path, foundation::stored::kGameDocuments, logMissing, &met);
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ bool writeDocumentDictionary(const std::string& fileName, const foundation::Dict
   if (!path) return false;  // not a plain file name: the caller's fault, not the folder's
   // A write of the same file still with the writer must not land after this one.
   if (unsaved().queued.count(path->string())) finishDocumentWrites();
-  if (foundation::stored::writeDictionary(*path, dictionary)) {
+  if (foundation::stored::writeDictionary(*path, dictionary, foundation::stored::kGameDocuments)) {
     unsaved().documents.erase(path->string());
     return true;
   }
@@ -86,7 +86,7 @@ bool writeDocumentDictionaryLater(const std::string& fileName, const foundation:
   // A file that could not be read this run is not written over either.
   const bool blocked = foundation::stored::isWriteBlocked(*path);
   if (blocked) FLOG("%s could not be read this run; it is left as it is", fileName.c_str());
-  auto text = blocked ? std::nullopt : foundation::stored::xml(dictionary, *path);
+  auto text = blocked ? std::nullopt : foundation::stored::xml(dictionary, *path, foundation::stored::kGameDocuments);
   if (!text) {
     // Refused as a file that could not be read back or over: kept as a failed write is. A write of
     // it still on its way no longer decides what the file holds.

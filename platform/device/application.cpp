@@ -30,7 +30,7 @@ std::map<std::filesystem::path, std::vector<StateChange>>& heldChanges() {
 }
 
 foundation::Dictionary readState() {
-  auto state = foundation::stored::readDictionary(statePath(), "application state").value_or(foundation::Dictionary{});
+  auto state = foundation::stored::readDictionary(statePath(), foundation::stored::kApplicationState).value_or(foundation::Dictionary{});
   if (auto it = heldChanges().find(statePath()); it != heldChanges().end())
     for (const StateChange& change : it->second) change(state);
   return state;
@@ -47,7 +47,7 @@ void changeState(StateChange change) {
     return;
   }
   if (!changed && held == heldChanges().end()) return;
-  const auto written = foundation::stored::writeDictionary(path, state);
+  const auto written = foundation::stored::writeDictionary(path, state, foundation::stored::kApplicationState);
   if (written) heldChanges().erase(path);
   else FLOG("could not record the application state in %s", kStateFile);
 }

@@ -113,7 +113,7 @@ std::optional<std::string> open(const std::string& service, const std::string& a
 
 // The whole store; empty when there is none. A damaged one is kept aside, so that the next save
 // does not write over the entries it may still hold.
-Dictionary load() { return foundation::stored::readDictionary(filePath(), "credential store").value_or(Dictionary{}); }
+Dictionary load() { return foundation::stored::readDictionary(filePath(), foundation::stored::kCredentials).value_or(Dictionary{}); }
 
 foundation::stored::WriteResult save(const Dictionary& store) {
   using foundation::stored::WriteResult;
@@ -124,7 +124,7 @@ foundation::stored::WriteResult save(const Dictionary& store) {
     FLOG("credential store: the folder cannot be made private");
     return {WriteResult::kFailed};
   }
-  const WriteResult written = foundation::stored::writeDictionary(filePath(), store);
+  const WriteResult written = foundation::stored::writeDictionary(filePath(), store, foundation::stored::kCredentials);
   if (!written) {
     FLOG("credential store: the file cannot be written");
     return written;

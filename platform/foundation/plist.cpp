@@ -33,6 +33,49 @@ Date carriedDate(double seconds) {
   return Date{kEpoch2001 + s};
 }
 
+// The bytes of text a value counts for (Bounds): what the writer writes between its tags, before
+// escaping; none for a container, a true, a false or a null (written as an empty string).
+uint64_t textBytes(const Value& value);
+
+// The one count of a list against its bounds (plist.h), kept by both readers and the writer: each
+// adds as it goes and stops at the first bound passed, so what one accepts the others accept.
+class Count {
+ public:
+  explicit Count(const Bounds& bounds) : bounds_(bounds) {}
+  const Bounds& bounds() const { return bounds_; }
+  uint64_t objects() const { return objects_; }
+  uint64_t text() const { return text_; }
+  // False, adding nothing, when `n` more would pass the bound.
+  bool addObjects(uint64_t n) {
+    if (n > bounds_.maxObjects - objects_) return false;
+    objects_ += n;
+    return true;
+  }
+  bool addText(uint64_t bytes) {
+    if (bytes > bounds_.maxTextBytes - text_) return false;
+    text_ += bytes;
+    return true;
+  }
+  // Whether `levels` of arrays and dictionaries, one inside the other, are within the bound.
+  bool holdsDepth(size_t levels) const { return levels <= bounds_.maxDepth; }
+  bool holdsFile(uint64_t bytes) const { return bytes <= bounds_.maxFileBytes; }
+
+ private:
+  const Bounds bounds_;
+  uint64_t objects_ = 0, text_ = 0;
+};
+
+// The longest markup the XML reader holds whatever the text bound: longer than the writer's own
+// and a standard document type's line.
+constexpr size_t kShortestMarkupBound = 4096;
+
+// The bounds as they are held: no deeper than the XML reader reads.
+Bounds held(const Bounds& bounds) {
+  Bounds b = bounds;
+  b.maxDepth = std::min(b.maxDepth, kBounds.maxDepth);
+  return b;
+}
+
 uint64_t bigEndian(const unsigned char* p, size_t n) {
   uint64_t v = 0;
   for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
@@ -50,8 +93,8 @@ uint64_t bigEndian(const unsigned char* p, size_t n) {
 // place, as the tree is written.
 class BinaryReader {
  public:
-  explicit BinaryReader(std::string_view bytes)
-      : data_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()) {}
+  BinaryReader(std::string_view bytes, const Bounds& bounds)
+      : data_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()), count_(bounds) {}
 
   std::optional<Value> read();
   // Why the file was refused, once read() has returned nothing.
@@ -92,6 +135,7 @@ class BinaryReader {
     return bigEndian(data_ + refs + i * refSize_, refSize_);
   }
   bool countNode();
+  bool countNodes(uint64_t nodes);
   bool countBytes(uint64_t bytes);
   // Starts object `index`: a container is pushed on `stack`, anything else is read into `out`.
   bool open(uint64_t index, std::vector<Frame>& stack, Value& out);
@@ -106,7 +150,7 @@ class BinaryReader {
   std::vector<uint64_t> offsets_;
   std::vector<bool> open_;  // the containers on the stack, by index: one naming itself is a loop
   std::unordered_map<uint64_t, Built> built_;  // by index
-  uint64_t nodes_ = 0, bytes_ = 0;
+  Count count_;
   std::string error_;
 };
 
@@ -138,8 +182,9 @@ bool BinaryReader::readTrailer() {
     return fail("its offset table cannot hold %llu objects", (unsigned long long)objects_);
   // Every object of a list is named once at least, so a table of more than the bound is refused
   // before its offsets are held.
-  if (objects_ > kMaxObjects)
-    return fail("its offset table names %llu objects, more than %zu", (unsigned long long)objects_, kMaxObjects);
+  if (objects_ > count_.bounds().maxObjects)
+    return fail("its offset table names %llu objects, more than %zu", (unsigned long long)objects_,
+                count_.bounds().maxObjects);
   if (top_ >= objects_)
     return fail("its top object %llu is not one of its %llu", (unsigned long long)top_, (unsigned long long)objects_);
   offsets_.resize(objects_);
@@ -172,17 +217,15 @@ bool BinaryReader::header(uint64_t index, Object& object) {
   return true;
 }
 
-bool BinaryReader::countNode() {
-  if (++nodes_ <= kMaxObjects) return true;
-  return fail("it expands to more than %zu objects", kMaxObjects);
+bool BinaryReader::countNode() { return countNodes(1); }
+
+bool BinaryReader::countNodes(uint64_t nodes) {
+  return count_.addObjects(nodes) || fail("it expands to more than %zu objects", count_.bounds().maxObjects);
 }
 
 bool BinaryReader::countBytes(uint64_t bytes) {
-  if (bytes <= kMaxTextBytes - bytes_) {
-    bytes_ += bytes;
-    return true;
-  }
-  return fail("it expands to more than %zu bytes of text and data", kMaxTextBytes);
+  return count_.addText(bytes) ||
+         fail("it expands to more than %zu bytes of text and data", count_.bounds().maxTextBytes);
 }
 
 bool BinaryReader::readString(uint64_t index, const Object& object, std::string& out) {
@@ -265,7 +308,8 @@ bool BinaryReader::readScalar(uint64_t index, const Object& object, Value& out) 
       const uint64_t bytes = uint64_t(1) << object.info;
       if (!fits(object.at, bytes, 1)) return fail("integer %llu runs past the objects", i);
       const uint64_t v = bigEndian(data_ + object.at + (bytes > 8 ? bytes - 8 : 0), bytes > 8 ? 8 : bytes);
-      return out = Value((long long)(int64_t)v), true;
+      out = Value((long long)(int64_t)v);
+      return countBytes(textBytes(out));
     }
     case 0x2: {  // reals of 4 and 8 bytes
       if (object.info != 2 && object.info != 3) break;
@@ -276,11 +320,13 @@ bool BinaryReader::readScalar(uint64_t index, const Object& object, Value& out) 
         float f;
         const uint32_t b32 = uint32_t(bits);
         std::memcpy(&f, &b32, 4);
-        return out = Value(double(f)), true;
+        out = Value(double(f));
+      } else {
+        double d;
+        std::memcpy(&d, &bits, 8);
+        out = Value(d);
       }
-      double d;
-      std::memcpy(&d, &bits, 8);
-      return out = Value(d), true;
+      return countBytes(textBytes(out));
     }
     case 0x3: {  // a date: seconds since 2001 as a real of 8 bytes
       if (object.info != 3) break;
@@ -288,11 +334,12 @@ bool BinaryReader::readScalar(uint64_t index, const Object& object, Value& out) 
       const uint64_t bits = bigEndian(data_ + object.at, 8);
       double d;
       std::memcpy(&d, &bits, 8);
-      return out = Value(carriedDate(kEpoch2001 + d)), true;
+      out = Value(carriedDate(kEpoch2001 + d));
+      return countBytes(textBytes(out));
     }
     case 0x4: {
       if (!fits(object.at, object.count, 1)) return fail("data %llu runs past the objects", i);
-      if (!countBytes(base64Length(object.count))) return false;  // as it is written
+      if (!countBytes(base64Length(object.count))) return false;  // as it is written, before it is held
       return out = Value(Data(data_ + object.at, data_ + object.at + object.count)), true;
     }
     case 0x5:
@@ -314,28 +361,28 @@ bool BinaryReader::open(uint64_t index, std::vector<Frame>& stack, Value& out) {
     return fail("a reference names object %llu of %llu", (unsigned long long)index, (unsigned long long)objects_);
   if (const auto known = built_.find(index); known != built_.end()) {
     const Built& b = known->second;
-    if (b.nodes > kMaxObjects - nodes_) return fail("it expands to more than %zu objects", kMaxObjects);
-    if (stack.size() + b.height > kMaxDepth) return fail("it nests deeper than %zu levels", kMaxDepth);
-    if (!countBytes(b.bytes)) return false;
-    nodes_ += b.nodes;
+    if (!count_.holdsDepth(stack.size() + b.height))
+      return fail("it nests deeper than %zu levels", count_.bounds().maxDepth);
+    if (!countNodes(b.nodes) || !countBytes(b.bytes)) return false;
     out = b.value;
     return true;
   }
-  const uint64_t nodesBefore = nodes_, bytesBefore = bytes_;
+  const uint64_t nodesBefore = count_.objects(), bytesBefore = count_.text();
   if (!countNode()) return false;
   Object object;
   if (!header(index, object)) return false;
   if (object.kind != 0xA && object.kind != 0xC && object.kind != 0xD) return readScalar(index, object, out);
   // arrays and sets read as arrays; dictionaries
   if (open_[index]) return fail("object %llu contains itself", (unsigned long long)index);
-  if (stack.size() >= kMaxDepth) return fail("it nests deeper than %zu levels", kMaxDepth);
+  if (!count_.holdsDepth(stack.size() + 1)) return fail("it nests deeper than %zu levels", count_.bounds().maxDepth);
   const bool dictionary = object.kind == 0xD;
   const uint64_t room = (objectsEnd_ - object.at) / refSize_;
   if (object.count > (dictionary ? room / 2 : room))
     return fail("container %llu runs past the objects", (unsigned long long)index);
   // every reference is one node at least
   const uint64_t references = dictionary ? object.count * 2 : object.count;
-  if (references > kMaxObjects - nodes_) return fail("it expands to more than %zu objects", kMaxObjects);
+  if (references > count_.bounds().maxObjects - count_.objects())
+    return fail("it expands to more than %zu objects", count_.bounds().maxObjects);
   Frame frame;
   frame.index = index;
   frame.dictionary = dictionary;
@@ -368,7 +415,7 @@ std::optional<Value> BinaryReader::read() {
       open_[frame.index] = false;
       const size_t height = frame.height;
       if (stack.size() == 1) return done;
-      built_[frame.index] = Built{done, nodes_ - frame.nodes, bytes_ - frame.bytes, height};
+      built_[frame.index] = Built{done, count_.objects() - frame.nodes, count_.text() - frame.bytes, height};
       stack.pop_back();
       stack.back().height = std::max(stack.back().height, height + 1);
       attach(stack.back(), std::move(done));
@@ -391,14 +438,23 @@ std::optional<Value> BinaryReader::read() {
 }
 
 // Reads an XML property list from the XML reader's events, building the values as they come on a
-// stack of its own: no recursion, entities decoded once by the XML reader, and every object and
-// byte counted against the bounds before it is held (text, CDATA and attributes alike). The XML
-// reader already refuses a document type of its own, too deep a nesting and too long a text.
+// stack of its own: no recursion, entities decoded once by the XML reader, and every object counted
+// before it is held. A string's or key's text counts as it comes (text and CDATA alike); a number's,
+// date's or data's counts once it is read, as it is written, its text meanwhile being no longer than
+// the file. Attributes are no value: they count nothing, and the XML reader holds none longer than
+// the text bound. The XML reader already refuses a document type of its own and too deep a nesting.
 class XmlReader : public XMLParserDelegate {
  public:
+  explicit XmlReader(const Bounds& bounds) : count_(bounds) {}
+
   std::optional<Value> read(std::string_view xml) {
     XMLParser parser(XMLParser::Unowned{xml});
     parser.setDelegate(this);
+    // A run of text is bounded by the file (a value's own text by the count); a piece of markup,
+    // held whole while it is read, by the text bound, but never below the writer's own.
+    const Bounds& b = count_.bounds();
+    parser.setBounds({.maxTextRun = std::max(b.maxFileBytes, b.maxTextBytes),
+                      .maxMarkup = std::max(b.maxTextBytes, kShortestMarkupBound)});
     if (!parser.parse()) {
       if (why_.empty()) why_ = parser.parserError().description;
       return std::nullopt;
@@ -417,8 +473,6 @@ class XmlReader : public XMLParserDelegate {
     if (inScalar_) return refuse(parser, "an element inside <" + std::string(nameOf(scalar_)) + ">");
     const auto kind = kindOf(name);
     if (!kind) return refuse(parser, "an element <" + name + "> of no property list");
-    for (const auto& attribute : attributes)
-      if (!countBytes(parser, attribute.name.size() + attribute.value.size())) return;
     Frame* parent = open_.empty() ? nullptr : &open_.back();
     if (*kind == Kind::Plist) {
       if (parent || root_) return refuse(parser, "a <plist> inside the document");
@@ -431,9 +485,11 @@ class XmlReader : public XMLParserDelegate {
       return refuse(parser, "a key outside a dictionary");
     if ((parent && parent->kind == Kind::Plist && parent->values > 0) || (!parent && root_))
       return refuse(parser, "more than one value at its root");
-    if (++objects_ > kMaxObjects) return refuse(parser, "it holds more than " + std::to_string(kMaxObjects) + " objects");
+    if (!count_.addObjects(1))
+      return refuse(parser, "it holds more than " + std::to_string(count_.bounds().maxObjects) + " objects");
     if (*kind == Kind::Array || *kind == Kind::Dictionary) {
-      if (++depth_ > kMaxDepth) return refuse(parser, "it nests deeper than " + std::to_string(kMaxDepth) + " levels");
+      if (!count_.holdsDepth(++depth_))
+        return refuse(parser, "it nests deeper than " + std::to_string(count_.bounds().maxDepth) + " levels");
       open_.push_back(Frame{*kind});
       return;
     }
@@ -454,6 +510,8 @@ class XmlReader : public XMLParserDelegate {
       }
       Value value;
       if (!scalarValue(value)) return refuse(parser, "a <" + std::string(nameOf(scalar_)) + "> that cannot be read");
+      // a string's text counted as it came
+      if (scalar_ != Kind::String && !countText(parser, textBytes(value))) return;
       return attach(std::move(value));
     }
     Frame frame = std::move(open_.back());
@@ -508,12 +566,9 @@ class XmlReader : public XMLParserDelegate {
     if (why_.empty()) why_ = std::move(why);
     parser.abortParsing();
   }
-  bool countBytes(XMLParser& parser, size_t bytes) {
-    if (bytes <= kMaxTextBytes - bytes_) {
-      bytes_ += bytes;
-      return true;
-    }
-    refuse(parser, "it holds more than " + std::to_string(kMaxTextBytes) + " bytes of text");
+  bool countText(XMLParser& parser, uint64_t bytes) {
+    if (count_.addText(bytes)) return true;
+    refuse(parser, "it holds more than " + std::to_string(count_.bounds().maxTextBytes) + " bytes of text");
     return false;
   }
   static bool blank(std::string_view text) {
@@ -525,7 +580,7 @@ class XmlReader : public XMLParserDelegate {
       if (!blank(characters)) refuse(parser, "text outside a value");
       return;
     }
-    if (!countBytes(parser, characters.size())) return;
+    if ((scalar_ == Kind::String || scalar_ == Kind::Key) && !countText(parser, characters.size())) return;
     text_.append(characters);
   }
   void attach(Value value) {
@@ -552,7 +607,8 @@ class XmlReader : public XMLParserDelegate {
   Kind scalar_ = Kind::String;
   std::string text_;
   std::optional<Value> root_;
-  size_t objects_ = 0, bytes_ = 0, depth_ = 0;
+  Count count_;
+  size_t depth_ = 0;
   std::string why_;
 };
 
@@ -665,19 +721,71 @@ bool XmlReader::scalarValue(Value& out) {
   }
 }
 
+// The text of a number or date as the writer writes it, in `out`: an integer in decimal, a real as
+// the shortest text that reads back to the same number, a date as "yyyy-mm-ddThh:mm:ssZ" in whole
+// seconds (the years the form holds have four digits). Empty for other values.
+std::string_view scalarText(const Value& v, char (&out)[40]) {
+  char* const end = out + sizeof out;
+  switch (v.type()) {
+    case Value::Type::Integer: return std::string_view(out, size_t(std::to_chars(out, end, v.longValue()).ptr - out));
+    case Value::Type::Real: return std::string_view(out, size_t(std::to_chars(out, end, v.doubleValue()).ptr - out));
+    case Value::Type::Date: {
+      const double seconds = carriedDate(v.asDate()->seconds).seconds;
+      const int64_t whole = int64_t(seconds), days = (whole >= 0 ? whole : whole - 86399) / 86400;
+      const int64_t rest = whole - days * 86400;
+      int64_t y;
+      unsigned m, d;
+      civilFromDays(days, y, m, d);
+      char* p = out;
+      auto put = [&](int64_t n, int width, char after) {
+        char digits[24];
+        const char* last = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        for (int w = int(last - digits); w < width; ++w) *p++ = '0';
+        p = std::copy(static_cast<const char*>(digits), last, p);
+        if (after) *p++ = after;
+      };
+      put(y, 4, '-'), put(m, 2, '-'), put(d, 2, 'T'), put(rest / 3600, 2, ':'), put(rest / 60 % 60, 2, ':');
+      put(rest % 60, 2, 'Z');
+      return std::string_view(out, size_t(p - out));
+    }
+    default: return {};
+  }
+}
+
+uint64_t textBytes(const Value& v) {
+  switch (v.type()) {
+    case Value::Type::String: return v.asString()->size();
+    case Value::Type::Data: return base64Length(v.asData()->size());
+    case Value::Type::Integer:
+    case Value::Type::Real:
+    case Value::Type::Date: {
+      char text[40];
+      return scalarText(v, text).size();
+    }
+    default: return 0;
+  }
+}
+
 // Writes a value as an XML property list, or only measures what it would write, holding the
-// bounds the readers hold: what it writes reads again equal, and what it refuses would not.
+// count the readers hold: what it writes reads again equal, and what it refuses would not.
 class XmlWriter {
  public:
-  explicit XmlWriter(bool emit) : emit_(emit) {}
+  XmlWriter(bool emit, const Bounds& bounds) : emit_(emit), count_(bounds) {}
 
   bool write(const Value& root) {
     put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n");
-    countBytes(std::string_view("version1.0").size());  // the reader counts attributes as text
     if (!value(root, 0)) return false;
     put("</plist>\n");
     return fitsTheFile();
   }
+  // Counts the value as it would be written `depth` levels inside a list (for a tally, whose
+  // writer has no bounds).
+  bool measure(const Value& v, size_t depth) {
+    if (depth == 0) return write(v);
+    start_ = depth;
+    return value(v, depth);
+  }
+  Tally tally() const { return Tally{count_.objects(), count_.text(), size_, levels_}; }
   std::string& text() { return out_; }
   const std::string& error() const { return why_; }
 
@@ -695,19 +803,16 @@ class XmlWriter {
     if (emit_) out_.append(depth, '\t');
   }
   bool countObject() {
-    if (++objects_ <= kMaxObjects) return true;
-    return refuse("it holds more than " + std::to_string(kMaxObjects) + " objects");
+    return count_.addObjects(1) ||
+           refuse("it holds more than " + std::to_string(count_.bounds().maxObjects) + " objects");
   }
-  bool countBytes(size_t bytes) {
-    if (bytes <= kMaxTextBytes - bytes_) {
-      bytes_ += bytes;
-      return true;
-    }
-    return refuse("it holds more than " + std::to_string(kMaxTextBytes) + " bytes of text");
+  bool countText(uint64_t bytes) {
+    return count_.addText(bytes) ||
+           refuse("it holds more than " + std::to_string(count_.bounds().maxTextBytes) + " bytes of text");
   }
   // A string or key, escaped; a carriage return too, which a reader would read as a line feed.
   bool element(size_t depth, std::string_view tag, std::string_view text) {
-    if (!countBytes(text.size())) return false;
+    if (!countText(text.size())) return false;
     if (!isXmlText(text)) return refuse(std::string("a <") + std::string(tag) + "> holding what XML cannot hold");
     indent(depth);
     put("<"), put(tag), put(">");
@@ -722,60 +827,48 @@ class XmlWriter {
     return fitsTheFile();
   }
   bool fitsTheFile() {
-    return size_ <= kMaxFileBytes || refuse("it would take more than " + std::to_string(kMaxFileBytes) + " bytes");
+    return count_.holdsFile(size_) ||
+           refuse("it would take more than " + std::to_string(count_.bounds().maxFileBytes) + " bytes");
   }
   bool value(const Value& v, size_t depth) {
     if (!countObject()) return false;
     char number[40];
-    auto scalar = [&](std::string_view tag, std::string_view text) {
+    auto scalar = [&](std::string_view tag) {
+      const std::string_view text = scalarText(v, number);
+      if (!countText(text.size())) return false;
       indent(depth);
       put("<"), put(tag), put(">"), put(text), put("</"), put(tag), put(">\n");
-      return true;
+      return fitsTheFile();
     };
     switch (v.type()) {
       case Value::Type::Null: return element(depth, "string", "");
-      case Value::Type::Boolean: indent(depth); put(v.boolValue() ? "<true/>\n" : "<false/>\n"); return true;
-      case Value::Type::Integer: {
-        const auto end = std::to_chars(number, number + sizeof number, v.longValue()).ptr;
-        return scalar("integer", std::string_view(number, size_t(end - number)));
-      }
-      case Value::Type::Real: {
-        // the shortest text that reads back to the same number
-        const auto end = std::to_chars(number, number + sizeof number, v.doubleValue()).ptr;
-        return scalar("real", std::string_view(number, size_t(end - number)));
-      }
+      case Value::Type::Boolean: indent(depth); put(v.boolValue() ? "<true/>\n" : "<false/>\n"); return fitsTheFile();
+      case Value::Type::Integer: return scalar("integer");
+      case Value::Type::Real: return scalar("real");
+      case Value::Type::Date: return scalar("date");
       case Value::Type::String: return element(depth, "string", *v.asString());
       case Value::Type::Data: {
         const Data& d = *v.asData();
-        const size_t length = base64Length(d.size());
-        if (!countBytes(length)) return false;
+        const uint64_t length = textBytes(v);  // the base64 written
+        if (!countText(length)) return false;
         indent(depth);
         put("<data>");
         if (emit_) appendBase64(out_, d.data(), d.size());
         size_ += length;
         put("</data>\n");
-        return true;
-      }
-      case Value::Type::Date: {
-        const double seconds = carriedDate(v.asDate()->seconds).seconds;
-        const int64_t whole = int64_t(seconds), days = (whole >= 0 ? whole : whole - 86399) / 86400;
-        const int64_t rest = whole - days * 86400;
-        int64_t y;
-        unsigned m, d;
-        civilFromDays(days, y, m, d);
-        std::snprintf(number, sizeof number, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", (long long)y, m, d,
-                      (long long)(rest / 3600), (long long)(rest / 60 % 60), (long long)(rest % 60));
-        return scalar("date", number);
+        return fitsTheFile();
       }
       case Value::Type::Array:
       case Value::Type::Dictionary: {
-        if (depth + 1 > kMaxDepth) return refuse("it nests deeper than " + std::to_string(kMaxDepth) + " levels");
+        if (!count_.holdsDepth(depth + 1))
+          return refuse("it nests deeper than " + std::to_string(count_.bounds().maxDepth) + " levels");
+        levels_ = std::max(levels_, depth + 1 - start_);
         const bool dictionary = v.isDictionary();
         const std::string_view tag = dictionary ? "dict" : "array";
         indent(depth);
         if (v.size() == 0) {
           put("<"), put(tag), put("/>\n");
-          return true;
+          return fitsTheFile();
         }
         put("<"), put(tag), put(">\n");
         if (dictionary) {
@@ -794,37 +887,40 @@ class XmlWriter {
   }
 
   const bool emit_;
+  Count count_;
   std::string out_;
-  size_t size_ = 0, objects_ = 0, bytes_ = 0;
+  size_t size_ = 0;
+  size_t start_ = 0, levels_ = 0;  // the depth the value is written at, and the most levels below it
   std::string why_;
 };
 }  // namespace
 
-std::optional<Value> parse(std::string_view bytes) {
+std::optional<Value> parse(std::string_view bytes, const Bounds& givenBounds) {
   if (bytes.empty()) return std::nullopt;
-  if (bytes.size() > kMaxFileBytes) {
-    log::logf("property list of %zu bytes refused: larger than %zu bytes", bytes.size(), kMaxFileBytes);
+  const Bounds bounds = held(givenBounds);
+  if (bytes.size() > bounds.maxFileBytes) {
+    log::logf("property list of %zu bytes refused: larger than %zu bytes", bytes.size(), bounds.maxFileBytes);
     return std::nullopt;
   }
   std::optional<Value> value;
   const char* form = "binary";
   std::string why;
   if (bytes.substr(0, 8) == "bplist00") {
-    BinaryReader reader(bytes);
+    BinaryReader reader(bytes, bounds);
     value = reader.read();
     if (!value) why = reader.error();
   } else {
     form = "XML";
     // NULs after the end of an XML document are padding, as they have always been; one inside
     // it is damage (XML has no NUL character).
-    XmlReader reader;
+    XmlReader reader(bounds);
     value = reader.read(bytes.substr(0, bytes.find_last_not_of('\0') + 1));
     if (!value) why = reader.error();
   }
-  // What is read must write back: a string that XML cannot hold, or shared objects written out
-  // past the bounds, would stop every later save of its store.
+  // What is read must write back: a string that XML cannot hold, or a list whose XML would be
+  // larger than a file is read with, would stop every later save of its store.
   if (value) {
-    XmlWriter measure(/*emit=*/false);
+    XmlWriter measure(/*emit=*/false, bounds);
     if (!measure.write(*value)) {
       why = "it could not be written back: " + measure.error();
       value.reset();
@@ -834,11 +930,24 @@ std::optional<Value> parse(std::string_view bytes) {
   return value;
 }
 
-std::optional<std::string> xml(const Value& value, std::string* why) {
-  XmlWriter writer(/*emit=*/true);
+std::optional<std::string> xml(const Value& value, std::string* why, const Bounds& bounds) {
+  XmlWriter writer(/*emit=*/true, held(bounds));
   if (writer.write(value)) return std::move(writer.text());
   if (why) *why = writer.error();
   return std::nullopt;
+}
+
+std::optional<Tally> tally(const Value& value, size_t depth) {
+  constexpr size_t kNone = SIZE_MAX;
+  XmlWriter measure(/*emit=*/false, Bounds{kNone, kNone, kNone, kNone});
+  if (!measure.measure(value, depth)) return std::nullopt;
+  return measure.tally();
+}
+
+bool fits(const Tally& tally, const Bounds& bounds) {
+  const Bounds b = held(bounds);
+  return tally.objects <= b.maxObjects && tally.textBytes <= b.maxTextBytes && tally.levels <= b.maxDepth &&
+         tally.fileBytes <= b.maxFileBytes;
 }
 
 std::string toXml(const Value& value) {
@@ -848,8 +957,9 @@ std::string toXml(const Value& value) {
   return std::string();
 }
 
-std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing, files::ReadOutcome* outcome) {
-  files::ReadResult read = files::readWhole(path, kMaxFileBytes);
+std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing, files::ReadOutcome* outcome,
+                              const Bounds& bounds) {
+  files::ReadResult read = files::readWhole(path, bounds.maxFileBytes);
   if (outcome) *outcome = read.outcome;
   switch (read.outcome) {
     case files::ReadOutcome::kMissing:
@@ -863,7 +973,7 @@ std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing
     case files::ReadOutcome::kRead:
       break;
   }
-  auto v = parse(read.bytes);
+  auto v = parse(read.bytes, bounds);
   if (!v) {
     log::logf("property list %s is malformed", path.string().c_str());
     if (outcome) *outcome = files::ReadOutcome::kDamaged;
@@ -872,8 +982,8 @@ std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing
 }
 
 std::optional<Dictionary> readDictionary(const std::filesystem::path& path, bool logMissing,
-                                         files::ReadOutcome* outcome) {
-  auto v = readFile(path, logMissing, outcome);
+                                         files::ReadOutcome* outcome, const Bounds& bounds) {
+  auto v = readFile(path, logMissing, outcome, bounds);
   if (!v) return std::nullopt;
   if (!v->isDictionary()) {
     log::logf("property list %s has no dictionary at its root", path.string().c_str());
@@ -883,9 +993,9 @@ std::optional<Dictionary> readDictionary(const std::filesystem::path& path, bool
   return *v->asDictionary();
 }
 
-bool writeFile(const std::filesystem::path& path, const Value& value) {
+bool writeFile(const std::filesystem::path& path, const Value& value, const Bounds& bounds) {
   std::string why;
-  auto text = xml(value, &why);
+  auto text = xml(value, &why, bounds);
   if (!text) {
     log::logf("%s not written: %s; the previous file stays", path.string().c_str(), why.c_str());
     return false;

@@ -12,33 +12,59 @@
 
 namespace foundation::plist {
 
-// The bounds of every property list, held as it is read and as it is written: one past any of them
-// is refused (with a log line saying why), as a damaged file when it is read. An object named from
-// several places of a binary list counts at each place, so the counts follow every reference.
-// The game's own files are far inside them: after long play its largest lists (a song's chart, the
-// score reports) hold a few thousand objects and a few hundred kilobytes, nested four levels.
-// The most objects, a dictionary's keys among them.
-inline constexpr size_t kMaxObjects = 100'000;
-// The most bytes of strings and keys, and of data as the base64 text it is written in: no more
-// than the XML reader reads between two tags, so that any one of them can be written.
-inline constexpr size_t kMaxTextBytes = XMLLimits::kMaxTextRun;
-// The deepest nesting of arrays and dictionaries: as deep as the XML reader reads (the root
-// element and the innermost value are elements too).
-inline constexpr size_t kMaxDepth = XMLLimits::kMaxDepth - 2;
-// The largest file read. Whatever keeps to the bounds above is written in fewer bytes (its text
-// escaped, its objects indented), so that what is written can be read again.
-inline constexpr size_t kMaxFileBytes = size_t(32) << 20;
+// The bounds a property list is held to, as it is read and as it is written. What fits them is
+// one count, kept alike by both readers and the writer, so that they cannot drift apart:
+// - objects: every array, dictionary, key and value (an object named from several places of a
+//   binary list counts at each place, as it is written);
+// - text: the bytes of every string and key, of data as the base64 it is written in, and of
+//   every number and date as it is written (a true, a false or a null counts none);
+// - depth: the most arrays and dictionaries nested in one another;
+// - file: the bytes of its XML as the writer writes it (its text escaped, its objects indented),
+//   and the bytes of the file it is read from.
+// A list fits when each is within its bound. The writer writes only what fits; the readers refuse
+// only what does not, a file larger than maxFileBytes, and, in XML, a piece of markup (a name, a
+// tag with its attributes, a comment, a literal) longer than maxTextBytes (4 KiB at least), which
+// the writer never writes: the XML reader would have to hold it whole. A reader stops as soon as a
+// count is past its bound, before it holds more.
+struct Bounds {
+  size_t maxFileBytes;
+  size_t maxObjects;
+  size_t maxTextBytes;
+  size_t maxDepth;  // at most kBounds.maxDepth: as deep as the XML reader reads
+};
+// The bounds of a property list that is not a store's (the bundle's lists and charts, keyed
+// archives, a document the caller reads once): far above the game's own files. A store reads and
+// writes its file within bounds of its own, sized to the largest file it writes (stored_dictionary.h).
+// The text is as long as the XML reader reads between two tags of any document, and the depth as
+// deep as it reads (the root element and the innermost value are elements too).
+inline constexpr Bounds kBounds{size_t(32) << 20, 100'000, XMLLimits::kMaxTextRun, XMLLimits::kMaxDepth - 2};
+inline constexpr size_t kMaxFileBytes = kBounds.maxFileBytes;
+inline constexpr size_t kMaxObjects = kBounds.maxObjects;
+inline constexpr size_t kMaxTextBytes = kBounds.maxTextBytes;
+inline constexpr size_t kMaxDepth = kBounds.maxDepth;
 
 // Parses XML or binary property-list bytes; nullopt (with a log line) when they are malformed or
 // past the bounds. Binary nulls read as empty strings and dates as whole seconds in the range the
 // XML form holds, as they are written: what is read is what a write gives back.
-std::optional<Value> parse(std::string_view bytes);
+std::optional<Value> parse(std::string_view bytes, const Bounds& bounds = kBounds);
 
 // The value as an XML property list, or nullopt when it would not read back within the bounds
 // (why, in `why`): too many objects or bytes, nested too deep, or a string or key with a
 // character XML cannot hold (a control character, U+FFFE, bytes that are not UTF-8). A null is
 // written as an empty string; a date as whole seconds, the nearest the form holds.
-std::optional<std::string> xml(const Value& value, std::string* why = nullptr);
+std::optional<std::string> xml(const Value& value, std::string* why = nullptr, const Bounds& bounds = kBounds);
+// What a value counts for against the bounds, written `depth` levels inside a list's root (0: the
+// root itself, its file's bytes with the XML declaration): its objects, its text, the levels of
+// arrays and dictionaries it nests and the bytes of its XML. A store that must make room counts
+// what each entry it could drop takes. nullopt when XML cannot hold one of its strings or keys.
+struct Tally {
+  uint64_t objects = 0, textBytes = 0, fileBytes = 0;
+  size_t levels = 0;
+};
+std::optional<Tally> tally(const Value& value, size_t depth = 0);
+// Whether a list of this count fits the bounds: xml() writes it.
+bool fits(const Tally& tally, const Bounds& bounds);
+
 // xml(), or an empty text (logged) when it is refused.
 std::string toXml(const Value& value);
 
@@ -46,13 +72,13 @@ std::string toXml(const Value& value);
 // line (a missing file is logged only when `logMissing`). `outcome`, when given, tells which: a
 // malformed file is a damaged one.
 std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing = false,
-                              files::ReadOutcome* outcome = nullptr);
+                              files::ReadOutcome* outcome = nullptr, const Bounds& bounds = kBounds);
 // Reads a property-list file whose root must be a dictionary; any other root reads as nullopt (and
 // as a damaged file).
 std::optional<Dictionary> readDictionary(const std::filesystem::path& path, bool logMissing = false,
-                                         files::ReadOutcome* outcome = nullptr);
+                                         files::ReadOutcome* outcome = nullptr, const Bounds& bounds = kBounds);
 // Writes the value as an XML property list, whole and atomically: on failure, or when xml()
 // refuses the value (logged), the old file stays.
-bool writeFile(const std::filesystem::path& path, const Value& value);
+bool writeFile(const std::filesystem::path& path, const Value& value, const Bounds& bounds = kBounds);
 
 }  // namespace foundation::plist

@@ -24,11 +24,12 @@ std::set<std::string>& blockedPaths() {
 
 }  // namespace
 
-std::optional<Dictionary> readDictionary(const std::filesystem::path& path, const char* what, bool logMissing,
+std::optional<Dictionary> readDictionary(const std::filesystem::path& path, const Store& store, bool logMissing,
                                          files::ReadOutcome* outcome) {
+  const char* what = store.what;
   files::ReadOutcome met = files::ReadOutcome::kMissing;
   // readDictionary logs why the file is refused (unreadable, malformed, not a dictionary).
-  std::optional<Dictionary> dictionary = plist::readDictionary(path, logMissing, &met);
+  std::optional<Dictionary> dictionary = plist::readDictionary(path, logMissing, &met, store.bounds);
   if (outcome) *outcome = met;
   {
     std::lock_guard<std::mutex> lock(blockedMutex());
@@ -42,28 +43,42 @@ std::optional<Dictionary> readDictionary(const std::filesystem::path& path, cons
   return dictionary;
 }
 
+std::optional<Dictionary> readDictionary(const std::filesystem::path& path, const char* what, bool logMissing,
+                                         files::ReadOutcome* outcome) {
+  return readDictionary(path, Store{what, plist::kBounds}, logMissing, outcome);
+}
+
 bool isWriteBlocked(const std::filesystem::path& path) {
   std::lock_guard<std::mutex> lock(blockedMutex());
   return blockedPaths().count(path.string()) != 0;
 }
 
-std::optional<std::string> xml(const Dictionary& dictionary, const std::filesystem::path& path) {
+std::optional<std::string> xml(const Dictionary& dictionary, const std::filesystem::path& path,
+                               const Store& store) {
   // The writer holds the bounds the reader holds: what it refuses would be kept aside at the next start.
   std::string why;
-  auto text = plist::xml(Value(dictionary), &why);
+  auto text = plist::xml(Value(dictionary), &why, store.bounds);
   if (!text) log::logf("%s not written: it could not be read back (%s); the previous file stays", path.string().c_str(), why.c_str());
   return text;
 }
 
-WriteResult writeDictionary(const std::filesystem::path& path, const Dictionary& dictionary) {
+std::optional<std::string> xml(const Dictionary& dictionary, const std::filesystem::path& path) {
+  return xml(dictionary, path, Store{"", plist::kBounds});
+}
+
+WriteResult writeDictionary(const std::filesystem::path& path, const Dictionary& dictionary, const Store& store) {
   if (isWriteBlocked(path)) {
     log::logf("%s not written: it could not be read this run and may hold what was not read; it stays as it is",
               path.string().c_str());
     return {WriteResult::kBlocked};
   }
-  auto text = xml(dictionary, path);
+  auto text = xml(dictionary, path, store);
   if (!text) return {WriteResult::kRefused};
   return {files::writeAtomically(path, *text) ? WriteResult::kWritten : WriteResult::kFailed};
+}
+
+WriteResult writeDictionary(const std::filesystem::path& path, const Dictionary& dictionary) {
+  return writeDictionary(path, dictionary, Store{"", plist::kBounds});
 }
 
 }  // namespace foundation::stored

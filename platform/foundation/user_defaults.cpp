@@ -22,14 +22,14 @@ void UserDefaults::load() {
   changes_.clear();
   // a missing file is simply empty; a damaged one is kept aside and empty too
   files::ReadOutcome outcome = files::ReadOutcome::kMissing;
-  if (auto d = stored::readDictionary(path, "user defaults", false, &outcome)) values_ = std::move(*d);
+  if (auto d = stored::readDictionary(path, stored::kUserDefaults, false, &outcome)) values_ = std::move(*d);
   unread_ = outcome == files::ReadOutcome::kFailed;
 }
 
 void UserDefaults::settle() {
   if (!unread_) return;
   files::ReadOutcome outcome = files::ReadOutcome::kMissing;
-  std::optional<Dictionary> read = stored::readDictionary(loadedFrom_, "user defaults", false, &outcome);
+  std::optional<Dictionary> read = stored::readDictionary(loadedFrom_, stored::kUserDefaults, false, &outcome);
   if (outcome == files::ReadOutcome::kFailed) return;
   // What the run changed wins over the file's value of the same key; a removal stays removed.
   Dictionary merged = read.value_or(Dictionary{});
@@ -79,7 +79,7 @@ bool UserDefaults::synchronize() {
 }
 
 stored::WriteResult UserDefaults::save() {
-  const stored::WriteResult written = stored::writeDictionary(loadedFrom_, values_);
+  const stored::WriteResult written = stored::writeDictionary(loadedFrom_, values_, stored::kUserDefaults);
   if (!written) log::logf("user defaults could not be saved to %s", loadedFrom_.string().c_str());
   return written;
 }

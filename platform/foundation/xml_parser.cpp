@@ -69,6 +69,7 @@ struct XMLParser::Impl {
   bool inCDATA = false;
   bool aborted = false;
   bool ended = false;  // the end or the error has been reported: too late to abort
+  XMLParser::Bounds bounds;
   size_t depth = 0, attributes = 0, textRun = 0;
   std::string refusal;  // why the document was refused; empty while it is not
   size_t openText = std::string::npos;  // recording: where the length of the text being read is
@@ -91,9 +92,20 @@ struct XMLParser::Impl {
     XML_StopParser(expat, XML_FALSE);
   }
 
+  // A tag, comment or processing instruction the parser read whole, measured at its event: one
+  // longer than the bound is refused though it ended inside the slice that would have shown it held.
+  // (A document type's literal, which has no event of its own, is refused once it is seen held.)
+  bool eventFits() {
+    if (size_t(std::max(XML_GetCurrentByteCount(expat), 0)) <= bounds.maxMarkup) return true;
+    refuse("markup longer than " + std::to_string(bounds.maxMarkup) + " bytes");
+    return false;
+  }
+  static void onComment(void* user, const XML_Char*) { of(user).eventFits(); }
+  static void onInstruction(void* user, const XML_Char*, const XML_Char*) { of(user).eventFits(); }
+
   static void onStart(void* user, const XML_Char* name, const XML_Char** atts) {
     Impl& self = of(user);
-    if (self.stopped()) return;
+    if (self.stopped() || !self.eventFits()) return;
     size_t count = 0;
     for (const XML_Char** a = atts; *a; a += 2) ++count;
     self.attributes += count;
@@ -144,8 +156,8 @@ struct XMLParser::Impl {
     Impl& self = of(user);
     if (len <= 0 || self.stopped()) return;
     self.textRun += size_t(len);
-    if (self.textRun > XMLLimits::kMaxTextRun) {
-      self.refuse("a text longer than " + std::to_string(XMLLimits::kMaxTextRun) + " bytes");
+    if (self.textRun > self.bounds.maxTextRun) {
+      self.refuse("a text longer than " + std::to_string(self.bounds.maxTextRun) + " bytes");
       return;
     }
     std::string_view text(s, size_t(len));
@@ -205,19 +217,29 @@ struct XMLParser::Impl {
     XML_SetCharacterDataHandler(p, &Impl::onCharacters);
     XML_SetCdataSectionHandler(p, &Impl::onStartCDATA, &Impl::onEndCDATA);
     XML_SetStartDoctypeDeclHandler(p, &Impl::onDoctype);
+    XML_SetCommentHandler(p, &Impl::onComment);
+    XML_SetProcessingInstructionHandler(p, &Impl::onInstruction);
     XML_SetEntityDeclHandler(p, &Impl::onEntityDeclaration);
     XML_SetAttlistDeclHandler(p, &Impl::onAttributeListDeclaration);
     XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
-    // fed in slices: the parser takes an int length
-    constexpr size_t kSlice = 1 << 24;
+    // Fed in slices, a fraction of the markup bound each, then told the end: the parser copies
+    // what it has not read yet, a piece of markup it has not seen the end of, and holds it whole.
+    // After each slice that piece (from just past the last event to the end of what was fed) is
+    // measured, so one longer than the bound is refused with no more than a slice past it held.
+    const size_t slice = std::clamp(bounds.maxMarkup / 4, size_t(64) << 10, size_t(1) << 24);
     size_t offset = 0;
     XML_Status status = XML_STATUS_OK;
-    do {
-      size_t n = std::min(kSlice, data.size() - offset);
-      bool last = offset + n == data.size();
-      status = XML_Parse(p, data.data() + offset, int(n), last ? XML_TRUE : XML_FALSE);
+    while (status == XML_STATUS_OK && offset < data.size()) {
+      const size_t n = std::min(slice, data.size() - offset);
+      status = XML_Parse(p, data.data() + offset, int(n), XML_FALSE);
       offset += n;
-    } while (status == XML_STATUS_OK && offset < data.size());
+      const XML_Index read = std::max<XML_Index>(XML_GetCurrentByteIndex(p), 0);
+      if (status == XML_STATUS_OK && offset - size_t(read) > bounds.maxMarkup) {
+        refuse("markup longer than " + std::to_string(bounds.maxMarkup) + " bytes");
+        status = XML_STATUS_ERROR;
+      }
+    }
+    if (status == XML_STATUS_OK) status = XML_Parse(p, nullptr, 0, XML_TRUE);
     if (aborted) return false;
     const int line = int(XML_GetCurrentLineNumber(p)), column = int(XML_GetCurrentColumnNumber(p)) + 1;
     if (!refusal.empty()) {
@@ -275,6 +297,7 @@ XMLParser::~XMLParser() {
 bool XMLParser::parse() {
   impl_ = std::make_unique<Impl>();
   impl_->owner = this;
+  impl_->bounds = bounds_;
   error_ = XMLParseError{};
   if (delegate_) delegate_->parserDidStartDocument(*this);
   if (impl_->aborted) return false;
@@ -308,9 +331,10 @@ void XMLParser::parseInBackground(std::function<void(bool read)> done) {
   // larger than the document by the events' lengths and names (a small document at least a block).
   const size_t weight = 8 * work->bytes.size() + (size_t(64) << 10);
   queued_ = replies::add(
-      [work, parser = this]() -> replies::Apply {
+      [work, bounds = bounds_, parser = this]() -> replies::Apply {
         Impl reader;
         reader.record = &work->record;
+        reader.bounds = bounds;
         work->read = reader.read(work->bytes, work->error);
         return [parser](replies::Deadline deadline) { return parser->replaySlice(deadline); };
       },

@@ -10,9 +10,10 @@
 //
 // Every document is read within the same bounds (XMLLimits): one with a document type of its own
 // (entity or default-attribute declarations, which would make a few hundred bytes expand to
-// gigabytes), nested too deep, with too many attributes or too long a run of text is refused as
-// it is read, as a parse error with code kRefused whose description says why ("nested deeper than
-// 32"); the log says so too.
+// gigabytes), nested too deep, with too many attributes, too long a run of text or too long a
+// piece of markup is refused as it is read, as a parse error with code kRefused whose description
+// says why ("nested deeper than 32"); the log says so too. A reader that knows its documents may
+// set the two lengths for its parse (XMLParser::setBounds).
 //
 // A parse may also run on a background worker (parseInBackground): the worker reads the document
 // into a compact record of its events, and the main thread hands them to the delegate over later
@@ -37,6 +38,10 @@ struct XMLLimits {
   static constexpr size_t kMaxDepth = 32;
   static constexpr size_t kMaxAttributes = 40000;     // in the whole document
   static constexpr size_t kMaxTextRun = size_t(4) << 20;  // bytes of text between two tags
+  // The bytes of one piece of markup, which the parser holds whole until its end: a tag with its
+  // name and attributes, a comment, a processing instruction, a document type's literal. Text is
+  // handed over as it comes and is not held.
+  static constexpr size_t kMaxMarkup = kMaxTextRun;
 };
 
 struct XMLParseError {
@@ -123,6 +128,13 @@ class XMLParser {
 
   // The delegate is not owned; it must outlive parse().
   void setDelegate(XMLParserDelegate* delegate) { delegate_ = delegate; }
+
+  // The lengths a parse reads within, set before it starts; XMLLimits' by default.
+  struct Bounds {
+    size_t maxTextRun = XMLLimits::kMaxTextRun;
+    size_t maxMarkup = XMLLimits::kMaxMarkup;
+  };
+  void setBounds(const Bounds& bounds) { bounds_ = bounds; }
   XMLParserDelegate* delegate() const { return delegate_; }
 
   // Parses the whole document synchronously. True when it was well formed and not aborted; on
@@ -157,6 +169,7 @@ class XMLParser {
   std::string owned_;
   std::string_view data_;
   XMLParserDelegate* delegate_ = nullptr;
+  Bounds bounds_;
   XMLParseError error_;
   // Hands the next events of a background parse to the delegate, up to the deadline; true once
   // the parse is over (and `done` has run).

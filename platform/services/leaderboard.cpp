@@ -27,16 +27,24 @@ std::map<std::filesystem::path, foundation::Dictionary>& heldReports() {
   return reports;
 }
 
-// The reports file as it will be: the bytes still on their way to it, or else what it holds.
+// The reports handed to the writer and not yet known to be on the disk, by path, with how many
+// writes of them are under way: while one is, they are what the file will hold. (The store keeps
+// what it wrote, never reading its own bytes back.)
+struct Writing {
+  foundation::Dictionary reports;
+  size_t writes = 0;
+};
+std::map<std::filesystem::path, Writing>& writingReports() {
+  static std::map<std::filesystem::path, Writing> writing;
+  return writing;
+}
+
+// The reports file as it will be: the reports on their way to it, or else what it holds.
 foundation::Dictionary recordedReports() {
   if (auto it = heldReports().find(scoresPath()); it != heldReports().end()) return it->second;
-  std::optional<foundation::Dictionary> file;
-  if (auto bytes = foundation::WriteBatch::shared().pending(scoresPath())) {
-    if (auto value = foundation::plist::parse(*bytes); value && value->isDictionary()) file = *value->asDictionary();
-  } else {
-    file = foundation::stored::readDictionary(scoresPath(), "score reports");
-  }
-  return file ? *file : foundation::Dictionary{};
+  if (auto it = writingReports().find(scoresPath()); it != writingReports().end()) return it->second.reports;
+  return foundation::stored::readDictionary(scoresPath(), foundation::stored::kScoreReports)
+      .value_or(foundation::Dictionary{});
 }
 
 // Past kKeptReports, the oldest reports go, but for each category's best (its first, of equals).
@@ -55,6 +63,31 @@ void dropOldReports(foundation::Array& reports) {
   for (size_t i = 0; i < reports.size(); ++i)
     if (keep[i]) kept.push_back(std::move(reports[i]));
   reports = std::move(kept);
+}
+
+// Makes room for the newest report whatever the file held. The cap above keeps the file the game
+// writes far inside its bounds; one that is not (long texts, reports of many boards, entries the
+// store never writes) loses its oldest reports, bests too, until the newest fits, and then what is
+// not a report. (Each report is counted once, as the file would hold it.)
+void makeRoom(foundation::Dictionary& root) {
+  const foundation::plist::Bounds& bounds = foundation::stored::kScoreReports.bounds;
+  foundation::Array& reports = root["reports"].mutableArray();
+  auto whole = foundation::plist::tally(foundation::Value(root));
+  if (!whole || foundation::plist::fits(*whole, bounds)) return;  // (one XML cannot hold is refused later)
+  size_t dropped = 0;
+  for (; dropped + 1 < reports.size() && !foundation::plist::fits(*whole, bounds); ++dropped) {
+    // a report inside the root's dictionary and the array of reports
+    const auto report = foundation::plist::tally(reports[dropped], 2);
+    whole->objects -= report->objects;
+    whole->textBytes -= report->textBytes;
+    whole->fileBytes -= report->fileBytes;
+  }
+  reports.erase(reports.begin(), reports.begin() + std::ptrdiff_t(dropped));
+  FLOG("the score reports were past what their file holds: the %zu oldest went", dropped);
+  if (foundation::plist::fits(*whole, bounds)) return;
+  FLOG("the score reports' file held more than reports: only the reports stay");
+  foundation::Value kept = std::move(root["reports"]);
+  root = foundation::Dictionary{{"reports", std::move(kept)}};
 }
 
 }  // namespace
@@ -83,13 +116,12 @@ void Leaderboard::reportScore(const std::string& category, int64_t value, std::f
     return;
   }
   foundation::Dictionary root = recordedReports();
-  foundation::Array& reports = root["reports"].mutableArray();
-  reports.push_back(foundation::Dictionary{
+  root["reports"].mutableArray().push_back(foundation::Dictionary{
       {"category", category},
       {"value", static_cast<long long>(value)},
       {"date", foundation::Clocks::wall().now()},  // a real: XML dates keep whole seconds only
   });
-  dropOldReports(reports);
+  dropOldReports(root["reports"].mutableArray());
   if (foundation::stored::isWriteBlocked(scoresPath())) {
     FLOG("the score reports could not be read this run; the report for %s is kept until the game ends",
          category.c_str());
@@ -97,7 +129,13 @@ void Leaderboard::reportScore(const std::string& category, int64_t value, std::f
     if (done) foundation::RunLoop::main().post([done = std::move(done)] { done(false); });
     return;
   }
-  auto text = foundation::stored::xml(root, scoresPath());
+  // Written within the file's bounds, or else once room is made (the result screen's frame pays for
+  // what it writes once).
+  auto text = foundation::plist::xml(foundation::Value(root), nullptr, foundation::stored::kScoreReports.bounds);
+  if (!text) {
+    makeRoom(root);
+    text = foundation::stored::xml(root, scoresPath(), foundation::stored::kScoreReports);
+  }
   if (!text) {
     // a file that could not be read back: the reports recorded so far stay
     FLOG("could not record the score report for %s", category.c_str());
@@ -105,9 +143,14 @@ void Leaderboard::reportScore(const std::string& category, int64_t value, std::f
     return;
   }
   // Reports come while a screen is being built: the writer thread takes the disk's time.
+  Writing& writing = writingReports()[scoresPath()];
+  writing.reports = std::move(root);
+  ++writing.writes;
   foundation::WriteBatch::shared().write(
       scoresPath(), std::move(*text),
-      [category, done = std::move(done)](bool written) {
+      [path = scoresPath(), category, done = std::move(done)](bool written) {
+        if (auto it = writingReports().find(path); it != writingReports().end() && --it->second.writes == 0)
+          writingReports().erase(it);
         if (!written) FLOG("could not record the score report for %s", category.c_str());
         if (done) done(written);
       });

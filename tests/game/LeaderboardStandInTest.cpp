@@ -5,6 +5,7 @@
 #include "platform/foundation/plist.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/foundation/write_batch.h"
 #include "platform/services/leaderboard.h"
 #include "platform/services/leaderboard_view.h"
@@ -84,4 +85,61 @@ TEST(LeaderboardStandIn, OldReportsGoButEachBoardsBestStays) {
   EXPECT_EQ(after[0].best, before[0].best);
   EXPECT_EQ(after[0].best, 900);
   EXPECT_EQ(after[1].best, 3);
+}
+
+// A file at the edge of what the reports' file holds, however it got there, still takes a play's
+// two reports, the second on its way while the first is written: the oldest reports (or what is
+// not a report) make room, and the file reads back with the earlier reports and both new ones.
+TEST(LeaderboardStandIn, AFileAtItsBoundsStillTakesAPlaysReports) {
+  using foundation::Array;
+  using foundation::Dictionary;
+  using foundation::Value;
+  const foundation::plist::Bounds& bounds = foundation::stored::kScoreReports.bounds;
+  auto report = [](const std::string& category, long long value) {
+    return Value(Dictionary{{"category", category}, {"value", value}, {"date", 1700000000.0 + 1.0 / 3}});
+  };
+  // The root's entries and as many reports as fit: one more would not.
+  auto full = [&](const std::string& category, long long value, Dictionary root) {
+    auto fits = [&] { return foundation::plist::fits(*foundation::plist::tally(Value(root)), bounds); };
+    Array& reports = root["reports"].mutableArray();
+    size_t low = 0, high = bounds.maxObjects;  // fits with `low` reports, not with `high`
+    while (high - low > 1) {
+      const size_t middle = (low + high) / 2;
+      reports.assign(middle, report(category, value));
+      (fits() ? low : high) = middle;
+    }
+    reports.assign(low, report(category, value));
+    return root;
+  };
+  struct Case {
+    const char* name;
+    Dictionary file;
+  } cases[] = {
+      {"as many objects as it holds, of long numbers", full("a", INT64_MIN, {})},
+      {"as many bytes as it holds, of names written escaped", full(std::string(200, '&'), 1, {})},
+      {"as much text as it holds, most of it not reports",
+       full("n", 2, {{"note", std::string(bounds.maxTextBytes - 1000, 'n')}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gametest::TempDataDir data;
+    engine::TestHost host;
+    const auto path = data.path() / "leaderboard_scores.plist";
+    ASSERT_TRUE(foundation::plist::writeFile(path, Value(c.file), bounds));
+    const size_t before = Value(c.file)["reports"].size();
+    ASSERT_GT(before, 3u);
+    std::vector<bool> answers;
+    services::Leaderboard::reportScore("org.example.grulkband.BasicSongs", 77, [&](bool ok) { answers.push_back(ok); });
+    services::Leaderboard::reportScore("org.example.grulkband.TotalScore", 88, [&](bool ok) { answers.push_back(ok); });
+    host.step(1);
+    foundation::WriteBatch::shared().flush();
+    EXPECT_EQ(answers, (std::vector<bool>{true, true}));
+    auto file = foundation::plist::readDictionary(path, false, nullptr, bounds);
+    ASSERT_TRUE(file);
+    const Array& reports = *Value(*file)["reports"].asArray();
+    ASSERT_GE(reports.size(), std::min(before, services::Leaderboard::kKeptReports) / 2);
+    EXPECT_EQ(reports[reports.size() - 2]["value"].longValue(), 77);
+    EXPECT_EQ(reports.back()["value"].longValue(), 88);
+    EXPECT_EQ(reports[reports.size() - 3], Value(c.file)["reports"].at(before - 1)) << "the newest earlier report stays";
+  }
 }

@@ -1,4 +1,5 @@
-// Binary property lists: read by our own reader, which holds the bounds as it builds the values.
+// Binary property lists: read by our own reader, which holds the bounds as it builds the values;
+// and the one count of the bounds, held alike by both readers and the writer.
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
@@ -177,6 +178,81 @@ TEST(BinaryPlist, ValuesWrittenByTheLibraryReadBackAsTheirXml) {
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, *plist::parse(plist::toXml(value)));
     EXPECT_EQ(*read, value);
+  }
+}
+
+// Every kind of value, at each bound it counts against and one step past it: what the writer
+// writes at the bound both readers read back equal (from its XML and from the library's binary
+// form); what is one past it the writer refuses and both readers refuse, however it was written.
+TEST(PlistBounds, EveryKindRoundTripsAtEachBoundAndIsRefusedOnePast) {
+  // `n` values of a kind side by side in the root, and what each counts for: its objects and its
+  // bytes of text as written
+  struct Kind {
+    const char* name;
+    std::function<Value(size_t n)> make;
+    size_t objects, text;
+  } kinds[] = {
+      {"string", [](size_t n) { return Value(Array(n, Value("text"))); }, 1, 4},
+      {"key",
+       [](size_t n) {
+         Dictionary d;
+         for (size_t i = 0; i < n; ++i) d["k" + std::to_string(i)] = true;
+         return Value(d);
+       },
+       2, 2},
+      {"data", [](size_t n) { return Value(Array(n, Value(Data{1, 2, 3}))); }, 1, 4},  // "AQID"
+      {"integer", [](size_t n) { return Value(Array(n, Value((long long)INT64_MIN))); }, 1, 20},
+      {"real", [](size_t n) { return Value(Array(n, Value(-1.0e-300))); }, 1, 7},
+      {"date", [](size_t n) { return Value(Array(n, Value(Date{1700000000}))); }, 1, 20},
+      {"bool", [](size_t n) { return Value(Array(n, Value(false))); }, 1, 0},
+      {"array", [](size_t n) { return Value(Array(n, Value(Array{}))); }, 1, 0},
+      {"dict", [](size_t n) { return Value(Array(n, Value(Dictionary{}))); }, 1, 0},
+  };
+  // The writer writes `at` within `bounds` and both readers read it back equal; `past` the writer
+  // refuses, and so do both readers, however it was written.
+  auto check = [](const Value& at, const Value& past, const plist::Bounds& bounds) {
+    auto written = plist::xml(at, nullptr, bounds);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(plist::parse(*written, bounds), at);
+    EXPECT_EQ(plist::parse(libraryBinary(at), bounds), at);
+    log::Capture capture;
+    EXPECT_FALSE(plist::xml(past, nullptr, bounds));
+    EXPECT_FALSE(plist::parse(plist::toXml(past), bounds));
+    EXPECT_FALSE(plist::parse(libraryBinary(past), bounds));
+  };
+  constexpr size_t n = 3;
+  for (const auto& kind : kinds) {
+    const Value at = kind.make(n), past = kind.make(n + 1);
+    {
+      SCOPED_TRACE(std::string(kind.name) + ": objects");
+      plist::Bounds bounds = plist::kBounds;
+      bounds.maxObjects = 1 + n * kind.objects;
+      check(at, past, bounds);
+    }
+    if (kind.text > 0) {
+      SCOPED_TRACE(std::string(kind.name) + ": text");
+      plist::Bounds bounds = plist::kBounds;
+      bounds.maxTextBytes = n * kind.text;
+      check(at, past, bounds);
+    }
+    {
+      SCOPED_TRACE(std::string(kind.name) + ": file");
+      plist::Bounds bounds = plist::kBounds;
+      bounds.maxFileBytes = plist::toXml(at).size();
+      check(at, past, bounds);
+    }
+  }
+  // arrays and dictionaries nested as deep as the bound, and one deeper
+  for (const char* name : {"array", "dict"}) {
+    SCOPED_TRACE(std::string(name) + ": depth");
+    auto nested = [&](size_t levels) {
+      Value v(1);
+      for (size_t i = 0; i < levels; ++i) v = name[0] == 'a' ? Value(Array{v}) : Value(Dictionary{{"k", v}});
+      return v;
+    };
+    plist::Bounds bounds = plist::kBounds;
+    bounds.maxDepth = 4;
+    check(nested(4), nested(5), bounds);
   }
 }
 

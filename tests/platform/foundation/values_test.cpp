@@ -241,8 +241,9 @@ TEST(Plist, BinaryFilesExpandingPastTheBoundAreRefused) {
 }
 
 // XML property lists are read by one reader, on the XML reader's events, within the bounds: a
-// document type's literal is a literal, entities are decoded once, and every object and byte of
-// text, CDATA and attributes counts before it is held. What reads writes back and reads equal.
+// document type's literal is a literal, entities are decoded once, every object and byte of text
+// and CDATA counts before it is held, and no piece of markup is held past the text bound. What
+// reads writes back and reads equal.
 TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
   const std::string head = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">";
   auto repeat = [](const std::string& s, size_t n) {
@@ -271,9 +272,11 @@ TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
        head + "<array>" + repeat("<string><![CDATA[" + std::string(1 << 20, 'x') + "]]></string>", 5) +
            "</array></plist>",
        "bytes of text", {}},
-      {"attributes past the bound", head + "<array>" + repeat("<true a=\"" + std::string(1000, 'a') + "\"/>", 4300) +
-           "</array></plist>",
-       "bytes of text", {}},
+      {"a tag longer than the text bound",
+       head + "<array><true a=\"" + std::string(plist::kMaxTextBytes + 1, 'a') + "\"/></array></plist>",
+       "markup longer than", {}},
+      {"a comment longer than the text bound", head + "<!--" + std::string(plist::kMaxTextBytes, 'c') + "--><dict/></plist>",
+       "markup longer than", {}},
       {"larger than a file is read with", head + "<!--" + std::string(plist::kMaxFileBytes, '-') + "--><dict/></plist>",
        "larger than", {}},
       {"a document type of its own",
@@ -289,10 +292,9 @@ TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
        Value(Dictionary{})},
       {"262,144 escaped \"<\" in one string", head + "<string>" + repeat("&lt;", 262'144) + "</string></plist>",
        nullptr, Value(std::string(262'144, '<'))},
-      // (the root's attribute counts as text too)
       {"a string as long as the bound, escaped",
-       head + "<string>" + repeat("&amp;", plist::kMaxTextBytes - 10) + "</string></plist>", nullptr,
-       Value(std::string(plist::kMaxTextBytes - 10, '&'))},
+       head + "<string>" + repeat("&amp;", plist::kMaxTextBytes) + "</string></plist>", nullptr,
+       Value(std::string(plist::kMaxTextBytes, '&'))},
       {"as deep as the bound",
        head + repeat("<array>", plist::kMaxDepth) + "<integer>7</integer>" + repeat("</array>", plist::kMaxDepth) +
            "</plist>",

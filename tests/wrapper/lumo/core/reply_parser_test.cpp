@@ -199,6 +199,8 @@ TEST(ReplyParser, RepliesPastTheLargestShapeAreRefused) {
       "reply refused: more than " + std::to_string(LumoReplyParser::kMaxElements) + " elements";
   const std::string named =
       "reply refused: more than " + std::to_string(XMLLimits::kMaxAttributes) + " attributes";
+  // (a tag of them all is refused before it is held whole)
+  const std::string longTag = "reply refused: markup longer than " + std::to_string(XMLLimits::kMaxMarkup) + " bytes";
   const struct Row {
     const char* what;
     std::string document;
@@ -213,7 +215,7 @@ TEST(ReplyParser, RepliesPastTheLargestShapeAreRefused) {
       {"one element more", elements(LumoReplyParser::kMaxElements + 1), many},
       {"as many attributes as allowed", attributes(XMLLimits::kMaxAttributes), std::nullopt},
       {"one attribute more", attributes(XMLLimits::kMaxAttributes + 1), named},
-      {"400,000 attributes on one element", attributes(400000), named},
+      {"400,000 attributes on one element", attributes(400000), longTag},
       {"190,000 tiny friends", tinyFriends(190000), named},
   };
   for (const auto& row : rows) {
