@@ -29,6 +29,8 @@
 
 namespace {
 
+using service_road::kTabletLogin;
+
 constexpr int64_t kFacebookUid = 4321;
 
 // The game road to the lobby.
@@ -52,13 +54,6 @@ constexpr const char* kPhoneFacebookFriends =
     "21.000 tap 145 286\n"
     "22.000 tap 240 200\n";
 // The same in the tablet's popover by 17 s, and "Facebook Friends" by 23 s.
-constexpr const char* kTabletLogin =
-    "13.000 tap 424 305\n"
-    "14.000 tap 379 244\n"
-    "15.000 text grulk@road.test\n"
-    "15.500 key RETURN\n"
-    "16.000 text drum4ever\n"
-    "17.000 key RETURN\n";
 constexpr const char* kTabletFacebookFriends =
     "20.000 tap 379 109\n"
     "22.000 tap 320 279\n"
@@ -66,32 +61,16 @@ constexpr const char* kTabletFacebookFriends =
 
 // The fake service with the road account, loopback Facebook servers that answer the login's name
 // query and find the player a fan of nobody, and the device profile put back afterwards.
-class FacebookDialogs : public service_road::ServiceRoadTest {
+class FacebookDialogs : public service_road::ServiceWorldTest {
  protected:
   void SetUp() override {
-    saved_ = device::DeviceProfile::current();
-    world_.addGame({"1024", "Grulk Band"});
-    world_.addRoadAccount();
-    world_.addDefaultAvatars();
-    foundation::NotificationCenter::defaultCenter().reset();
+    ServiceWorldTest::SetUp();
     facebook_.pointSettingsHere();
     testing_support::mergeSettings({{"FacebookAppKey", foundation::Value("appkey")},
                                     {"FacebookAppSecret", foundation::Value("appsecret")}});
     facebook_.answerQueries(kFacebookUid, "[]");
   }
-  void TearDown() override {
-    service_road::ServiceRoadTest::TearDown();
-    device::DeviceProfile::setCurrent(saved_);
-    ui::Window::shared().reset();
-  }
-  void useTablet() {
-    ui::testkit::useTabletProfile();
-    ui::Window::shared().reset();
-  }
 
-  device::DeviceProfile saved_;
-  service_road::ServiceWorld service_;
-  lumofake::World& world_ = service_.world;
   testing_support::LoopbackFacebook facebook_;
 };
 

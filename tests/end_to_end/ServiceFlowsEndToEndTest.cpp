@@ -39,26 +39,16 @@
 
 namespace {
 
+using service_road::kTabletLogin;
+
 // The game road to the lobby, as both service roads begin.
 constexpr const char* kToTheLobby =
     "8.000 tap 400 30\n"
     "9.000 tap 240 160\n"
     "11.000 tap 420 300\n";
 
-class ServiceFlows : public service_road::ServiceRoadTest {
+class ServiceFlows : public service_road::ServiceWorldTest {
  protected:
-  void SetUp() override {
-    saved_ = device::DeviceProfile::current();
-    world_.addGame({"1024", "Grulk Band"});
-    world_.addRoadAccount();
-    world_.addDefaultAvatars();
-    foundation::NotificationCenter::defaultCenter().reset();
-  }
-  void TearDown() override {
-    service_road::ServiceRoadTest::TearDown();
-    device::DeviceProfile::setCurrent(saved_);
-    ui::Window::shared().reset();
-  }
   // Runs the game headless for `seconds` with the script; its standard output. `atEnd` looks at the
   // last frame's windows, before the game ends and lets them go.
   std::string run(const std::string& script, double seconds, std::function<void()> atEnd = {}) {
@@ -75,30 +65,6 @@ class ServiceFlows : public service_road::ServiceRoadTest {
     return out;
   }
   std::filesystem::path shots() const { return data_.path() / "shots"; }
-  // The service icon on the tablet, then the road account's login in the popover, by 17 s.
-  inline static const std::string kTabletLogin =
-      "13.000 tap 424 305\n"
-      "14.000 tap 379 244\n"
-      "15.000 text grulk@road.test\n"
-      "15.500 key RETURN\n"
-      "16.000 text drum4ever\n"
-      "17.000 key RETURN\n";
-  // The tablet profile (768 x 1024 points at one pixel a point); TearDown puts the phone back.
-  void useTablet() {
-    device::DeviceProfile tablet = saved_;
-    tablet.model = "iPad";
-    tablet.screenWidth = 768;
-    tablet.screenHeight = 1024;
-    tablet.scale = 1.0;
-    device::DeviceProfile::setCurrent(tablet);
-    ui::Window::shared().reset();
-  }
-
-  device::DeviceProfile saved_;
-  service_road::ServiceWorld service_;
-  gametest::TempDataDir& data_ = service_.data;
-  testing_support::FakeServiceServer& fake_ = service_.fake;
-  lumofake::World& world_ = service_.world;
 };
 
 TEST_F(ServiceFlows, AnAccountNameTypedOverTheSuggestionAndTheKeyboardBarsPrevAndNext) {

@@ -11,9 +11,13 @@
 
 #include "game/GameTestSupport.h"
 #include "game/shell/GrulkBandAppDelegate.h"
+#include "platform/device/profile.h"
 #include "platform/engine/director.h"
+#include "platform/foundation/notifications.h"
 #include "platform/foundation/settings.h"
 #include "platform/host/host.h"
+#include "platform/ui/testing.h"
+#include "platform/ui/window.h"
 #include "support/fake_service_server.h"
 #include "tools/lumofake/world.h"
 #include "wrapper/lumo/core/LumoManager.h"
@@ -77,6 +81,44 @@ class ServiceRoadTest : public ::testing::Test {
     utilities::ApplicationVersion::setProcessVersion(nullptr);
     foundation::Settings::reload();
   }
+};
+
+// The service icon on the tablet, then the road account's login in the popover, by 17 s.
+inline const std::string kTabletLogin =
+    "13.000 tap 424 305\n"
+    "14.000 tap 379 244\n"
+    "15.000 text grulk@road.test\n"
+    "15.500 key RETURN\n"
+    "16.000 text drum4ever\n"
+    "17.000 key RETURN\n";
+
+// The fake service with the road account, the game and the default avatars, for runs on either
+// profile: TearDown puts the phone and a fresh window back.
+class ServiceWorldTest : public ServiceRoadTest {
+ protected:
+  void SetUp() override {
+    saved_ = device::DeviceProfile::current();
+    world_.addGame({"1024", "Grulk Band"});
+    world_.addRoadAccount();
+    world_.addDefaultAvatars();
+    foundation::NotificationCenter::defaultCenter().reset();
+  }
+  void TearDown() override {
+    ServiceRoadTest::TearDown();
+    device::DeviceProfile::setCurrent(saved_);
+    ui::Window::shared().reset();
+  }
+  // The tablet profile (768 x 1024 points at one pixel a point) and a window of its size.
+  void useTablet() {
+    ui::testkit::useTabletProfile();
+    ui::Window::shared().reset();
+  }
+
+  device::DeviceProfile saved_;
+  ServiceWorld service_;
+  gametest::TempDataDir& data_ = service_.data;
+  testing_support::FakeServiceServer& fake_ = service_.fake;
+  lumofake::World& world_ = service_.world;
 };
 
 }  // namespace service_road
