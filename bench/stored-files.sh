@@ -14,23 +14,26 @@
 # 0.3 s of processor or 50 MB of memory over the ordinary one ("cpu", "mem"), or a frame of the road
 # or of the service longer than 16 ms ("road", "service").
 #
-#   bench/stored-files.sh [--program FILE] [--timeout S] [--runs N] [case ...]
+#   bench/stored-files.sh [--program FILE] [--timeout S] [--runs N] [--keep DIR] [case ...]
 #
 # Builds what it needs with bench/build-release.sh (and lumofake and seal_settings beside the
 # game), or runs --program (a grulkband built elsewhere, with its bundle beside it; the helpers
 # are taken from beside it when there, else built here). Each figure is the median of N runs
 # (default 3). A run past the time-out (default 60 s) is stopped ("killed"). "load" is the
-# machine's load average when the case ended.
+# machine's load average when the case ended. --keep leaves each case's data folder, as the case
+# made it, in DIR/<case> (for bench/road-frames.sh --data, which plays the road over it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=""
 timeout=60
 runs=3
+keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --program) program=$2; shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --keep) keep=$2; shift 2 ;;
     --*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -51,11 +54,11 @@ work=$(mktemp -d)
 . "$root/scripts/lumofake.sh"
 trap 'stop_fake; rm -rf "$work"' EXIT
 
-# Writes case $1's files into the data folder $2.
+# Writes case $1's files into the data folder $2 (the program's bundle is $3).
 make_case() {
-  SEALER="$sealer" BUNDLE="$bin/bundle" GRULKBAND_DATA="$2" python3 - "$1" "$2" <<'EOF'
+  SEALER="$sealer" GRULKBAND_DATA="$2" python3 - "$1" "$2" "$3" <<'EOF'
 import os, plistlib, struct, subprocess, sys, zlib
-case, data = sys.argv[1], sys.argv[2]
+case, data, bundle = sys.argv[1:]
 state = os.path.join(data, "application_state.plist")
 documents = os.path.join(data, "Documents")
 head = b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">'
@@ -125,7 +128,7 @@ elif case == "dev-zero":
     os.symlink("/dev/zero", state)
 elif case == "fifo":
     os.mkfifo(state)
-elif case == "amp-21MB":  # all but a few bytes of the 4 MiB of text, each character written "&amp;"
+elif case == "escaped-21MB":  # all but a few bytes of the 4 MiB of text, each character written "&amp;"
     write(state, head + b"<dict><key>k</key><string>" + b"&amp;" * 4_194_000 + b"</string></dict></plist>")
 elif case == "binary-400KB":
     # A thousand references to one string of 4,100 "&" and 95,000 to one true, all in the innermost
@@ -143,20 +146,54 @@ elif case == "element-name-32MiB":  # the largest file read: one element name
 elif case == "system-literal-32MiB":  # the largest file read: a document type's SYSTEM literal
     start, tail = b"<!DOCTYPE plist SYSTEM '", b"'><plist version=\"1.0\"><dict/></plist>"
     write(state, start + b"x" * ((32 << 20) - len(start) - len(tail)) + tail)
-elif case == "best-grade-20MB":  # every chart's best grade, its record behind 20 MB of comment
+elif case == "best-grades-20MB":  # every chart's best grade, its record behind 20 MB of comment
     record = os.path.join(documents, "best-grade")
     write(record, head + b"<!--" + b" " * 20_000_000 + b"--><dict><key>judgmentStr</key><string>A</string></dict></plist>")
     for name in ("songdata_pack1.plist", "songdata_item_pack1.plist"):
-        with open(os.path.join(os.environ["BUNDLE"], name), "rb") as f:
+        with open(os.path.join(bundle, name), "rb") as f:
             for song in plistlib.load(f):
                 for level in song["song_level"]:
                     stem = level["data"].replace(".plist", "")
                     os.link(record, os.path.join(documents, stem + "_High_Info.plist"))  # one file, many names
     os.remove(record)
+elif case == "stores-at-bounds":
+    # Every property-list store's file at its bounds with what costs most to read: as many entries
+    # as it may hold and the rest of its text as "&", written "&amp;". The game's documents: every
+    # best grade and best score the bundle's songs name, the totals, the unlock marks and the
+    # volumes (not the play counter: the road of a first start is the one played).
+    def full(path, file_bytes, text_bytes, objects):
+        pairs = (objects - 3) // 2
+        top = head + b"\n<dict>\n"
+        entries = b"".join(b"\t<key>k%05d</key>\n\t<true/>\n" % i for i in range(pairs))
+        tail = b"\t<key>text</key>\n\t<string>%s</string>\n</dict>\n</plist>\n"
+        room = file_bytes - len(top) - len(entries) - len(tail % b"")
+        write(path, top + entries + tail % (b"&amp;" * min(text_bytes - 6 * pairs - 4, room // 5)))
+    k = 1024
+    for name in ("UserDefaults.plist", "application_state.plist", "Credentials/credentials.plist"):
+        full(os.path.join(data, name), 64 * k, 32 * k, 2048)
+    names = {"total_score.plist", "total_basic.plist", "total_remix.plist", "total_pack.plist", "check_lock.plist",
+             "sound_volume_data.plist"}
+    for name in ("songdata_pack1.plist", "songdata_item_pack1.plist"):
+        with open(os.path.join(bundle, name), "rb") as f:
+            for song in plistlib.load(f):
+                for level in song["song_level"]:
+                    names.add(level["title"].replace(".mp3", "") + "_High_Score.plist")
+                    names.add(level["data"].replace(".plist", "") + "_High_Info.plist")
+    for name in names:
+        full(os.path.join(documents, name), 16 * k, 4 * k, 512)
+    # the score reports: as many as its objects allow, of long numbers
+    report = (b"\t\t<dict>\n\t\t\t<key>category</key>\n\t\t\t<string>a</string>\n\t\t\t<key>date</key>\n"
+              b"\t\t\t<real>1700000000.3333333</real>\n\t\t\t<key>value</key>\n"
+              b"\t\t\t<integer>-9223372036854775808</integer>\n\t\t</dict>\n")
+    write(os.path.join(data, "leaderboard_scores.plist"),
+          b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n\t<key>reports</key>\n\t<array>\n' +
+          report * ((12_288 - 3) // 7) + b"\t</array>\n</dict>\n</plist>\n")
 elif case == "device-id-pagemap":  # a file of size 0 that reads without end
     os.symlink("/proc/self/pagemap", os.path.join(data, "device_id"))
 elif case == "app-conf-60MB":  # 2.6 million entries, sealed under this data folder's identifier
     subprocess.run([os.environ["SEALER"], "2600000"], check=True, stdout=subprocess.DEVNULL)
+elif case == "app-conf-largest":  # the most the settings store writes: 256 entries, 64 KiB sealed
+    subprocess.run([os.environ["SEALER"], "256", "--fill"], check=True, stdout=subprocess.DEVNULL)
 elif case == "games-cache-2.1MB":  # the service's games cache naming one game's folder 99,000 times
     cache = os.path.join(documents, "MoreGames")
     names = b"\t<string>42</string>\n" * 99_000
@@ -192,9 +229,9 @@ EOF
 
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(ordinary doctype-literal hidden-list escaped-1MB escaped-16MB comment-60MB cdata-60MB
-  offset-table-64MiB shared-2.7KB utf16-16M control-character dev-zero fifo amp-21MB binary-400KB
-  element-name-32MiB system-literal-32MiB best-grade-20MB device-id-pagemap app-conf-60MB games-cache-2.1MB
-  games-cache-at-bounds)
+  offset-table-64MiB shared-2.7KB utf16-16M control-character dev-zero fifo escaped-21MB binary-400KB
+  element-name-32MiB system-literal-32MiB stores-at-bounds best-grades-20MB device-id-pagemap app-conf-largest
+  app-conf-60MB games-cache-2.1MB games-cache-at-bounds)
 # the ordinary start comes first, to compare with
 [ "${cases[0]}" = ordinary ] || cases=(ordinary "${cases[@]}")
 
@@ -238,14 +275,14 @@ longest() {
 }
 # The game road on case $1, in a fresh data folder, into the frame log $2.
 road() {
-  rm -rf "$work/road" && mkdir -p "$work/road" && make_case "$1" "$work/road"
+  rm -rf "$work/road" && mkdir -p "$work/road" && make_case "$1" "$work/road" "$bin/bundle"
   : >"$2"
   GRULKBAND_DATA="$work/road" timeout -s KILL "$timeout" "$program" --headless --seconds 68 \
     --script "$root/scripts/headless-road.txt" --frame-log "$2" >/dev/null 2>&1 || true
 }
 # The service opened on case $1, in a fresh data folder against a fresh fake, into the frame log $2.
 service() {
-  rm -rf "$work/service" "$work/shots" && mkdir -p "$work/service" && make_case "$1" "$work/service"
+  rm -rf "$work/service" "$work/shots" && mkdir -p "$work/service" && make_case "$1" "$work/service" "$bin/bundle"
   : >"$2"
   start_fake "$fake" "$work"
   GRULKBAND_SETTINGS="$work/settings.plist" GRULKBAND_DATA="$work/service" timeout -s KILL "$timeout" \
@@ -267,7 +304,8 @@ for c in "${cases[@]}"; do
   for ((r = 1; r <= runs; ++r)); do
     data="$work/$c"
     rm -rf "$data" && mkdir -p "$data"
-    make_case "$c" "$data"
+    make_case "$c" "$data" "$bin/bundle"
+    if [ -n "$keep" ] && [ "$r" = 1 ]; then mkdir -p "$keep" && rm -rf "${keep:?}/$c" && cp -a "$data" "$keep/$c"; fi
     read -r a b status < <(start "$data")
     read -r d e again < <(start "$data")
     [ "$again" = 0 ] || status="$status/$again"

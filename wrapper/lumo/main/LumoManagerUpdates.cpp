@@ -10,6 +10,7 @@
 
 #include "platform/device/profile.h"
 #include "platform/engine/picture_decoder.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/log.h"
@@ -332,38 +333,42 @@ bool isSingleComponent(const std::string& name) {
 }
 
 // A picture of the cache (a game's icon or small banner, drawn small) given to the registered game
-// once it is decoded, on a worker: a catalogue of a hundred games would otherwise hold up the frame
-// that opens the service by its hundred decodings. A picture the game has been given meanwhile
-// (downloaded anew) stays. One with a longer side than the service keeps any small picture at is left out
-// undecoded: it would cost a worker more than the whole cache.
+// once it is decoded. Its file is read on a worker and decoded on one: a catalogue of a hundred
+// games would otherwise hold up the frame that opens the service by its hundred decodings, and the
+// reading alone of two hundred pictures at their bound (the fresh memory they take) by tens of
+// milliseconds. A picture the game has been given meanwhile (downloaded anew) stays. One with a
+// longer side than the service keeps any small picture at is left out undecoded: it would cost a
+// worker more than the whole cache.
 void givePictureIn(const std::filesystem::path& folder, const char* file, const std::shared_ptr<lumo::LumoGame>& game) {
-  const auto path = folder / file;
-  std::error_code ec;
-  if (!game || !std::filesystem::is_regular_file(path, ec)) return;
-  const auto bytes = readCacheFile(path, LumoManager::kMaxCachedPictureBytes);
-  if (!bytes) return;
-  foundation::Data data(bytes->begin(), bytes->end());
-  const auto header = engine::readPictureHeader(data.data(), data.size());
-  if (!header) {
-    FLOG("the games cache's picture %s is no picture that can be read: it is left out", path.c_str());
-    return;
-  }
-  constexpr uint32_t kSide = ui::kSmallPictureSide;
-  if (header->width > kSide || header->height > kSide) {
-    FLOG("the games cache's picture %s is %u x %u pixels, more than %u a side: it is left out", path.c_str(),
-         header->width, header->height, kSide);
-    return;
-  }
+  if (!game) return;
   std::weak_ptr<ui::Image> had = game->iconImage();
   const bool hadNone = !game->iconImage();
-  ui::Image::imageWithDataInBackground(
-      std::move(data), 0,
-      [weak = std::weak_ptr<lumo::LumoGame>(game), had, hadNone](std::shared_ptr<ui::Image> image) {
-        auto g = weak.lock();
-        if (!g || !image) return;
-        const auto now = g->iconImage();
-        if (hadNone ? !now : (now && now == had.lock())) g->setIconImage(std::move(image));
-      });
+  auto give = [weak = std::weak_ptr<lumo::LumoGame>(game), had, hadNone](std::shared_ptr<ui::Image> image) {
+    auto g = weak.lock();
+    if (!g || !image) return;
+    const auto now = g->iconImage();
+    if (hadNone ? !now : (now && now == had.lock())) g->setIconImage(std::move(image));
+  };
+  foundation::background::run([path = folder / file, give = std::move(give)]() mutable -> foundation::background::Delivery {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return {};
+    auto bytes = readCacheFile(path, LumoManager::kMaxCachedPictureBytes);
+    if (!bytes) return {};
+    const auto header = engine::readPictureHeader(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+    if (!header) {
+      FLOG("the games cache's picture %s is no picture that can be read: it is left out", path.c_str());
+      return {};
+    }
+    constexpr uint32_t kSide = ui::kSmallPictureSide;
+    if (header->width > kSide || header->height > kSide) {
+      FLOG("the games cache's picture %s is %u x %u pixels, more than %u a side: it is left out", path.c_str(),
+           header->width, header->height, kSide);
+      return {};
+    }
+    return [bytes = std::move(*bytes), give = std::move(give)]() mutable {
+      ui::Image::imageWithDataInBackground(std::move(bytes), 0, std::move(give));
+    };
+  });
 }
 
 // What one naming of a folder in a list gives: the folder's game as registered (none when it holds

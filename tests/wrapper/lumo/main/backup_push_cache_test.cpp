@@ -424,19 +424,19 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
     EXPECT_EQ(lists->games().size(), c.games);
     EXPECT_EQ(lists->freeGames().size(), c.freeGames);
     EXPECT_EQ(lists->promotion().size(), c.promotion);
+    // the pictures are read and decoded on workers and given at later run-loop turns
+    if (!lists->games().empty()) EXPECT_FALSE(lists->games()[0]->iconImage());
+    while (foundation::background::pending() > 0) {
+      foundation::background::waitFinished();
+      foundation::background::deliverFinished();
+    }
     const auto& lines = capture.lines();
     if (c.iconLines) {
       EXPECT_EQ(size_t(std::count_if(lines.begin(), lines.end(),
                                      [](const std::string& l) { return l.find("icon.png") != std::string::npos; })),
                 *c.iconLines);
     }
-    if (!lists->games().empty()) {
-      // the pictures are decoded on a worker and given at a later run-loop turn
-      EXPECT_FALSE(lists->games()[0]->iconImage());
-      foundation::background::waitFinished();
-      foundation::background::deliverFinished();
-      EXPECT_EQ(lists->games()[0]->iconImage() != nullptr, c.firstHasIcon);
-    }
+    if (!lists->games().empty()) EXPECT_EQ(lists->games()[0]->iconImage() != nullptr, c.firstHasIcon);
     // every naming of one folder is one game
     if (c.games > 1) {
       EXPECT_EQ(lists->games().front(), lists->games().back());
