@@ -11,6 +11,7 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/text.h"
+#include "platform/foundation/write_batch.h"
 #include "platform/services/address_book.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
@@ -160,6 +161,8 @@ TEST_F(ScanContactsTest, AfterConsentTheBookIsSearchedByFirstAddressesAndTheCach
   const std::map<std::string, std::string> expected{
       {"uid_" + cy_, "Ann Lee"}, {"uid_" + di_, "Bob Baker"}, {"uid_" + nemo_, ""}};
   EXPECT_EQ(cache()->contents(), expected);
+  // the file is written by the writer thread: on a busy machine it may not have landed yet
+  foundation::WriteBatch::shared().flush();
   struct stat st {};
   ASSERT_EQ(::stat(cache()->filePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
