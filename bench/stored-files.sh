@@ -205,7 +205,7 @@ elif case == "games-cache-2.1MB":  # the service's games cache naming one game's
     write(os.path.join(cache, "42", "icon.png"), png(40))  # as large as the service draws it
 elif case == "games-cache-at-bounds":
     # The largest games cache the service reads (LumoManager's kMaxCached... bounds): each list
-    # names 100 games of their own, each record is 8 KiB and each icon and banner a picture of 256
+    # names 100 games of their own, each record is 4 KiB and each icon and banner a picture of 256
     # pixels a side in 64 KiB.
     cache = os.path.join(documents, "MoreGames")
     names = b"".join(b"<string>%d</string>" % (1000 + i) for i in range(100))
@@ -219,7 +219,7 @@ elif case == "games-cache-at-bounds":
             b"</string><key>gameName</key><string>"
         tail = b"</string></dict></plist>"
         folder = os.path.join(cache, code.decode())
-        write(os.path.join(folder, "gamedata.inf"), record + b"x" * ((8 << 10) - len(record) - len(tail)) + tail)
+        write(os.path.join(folder, "gamedata.inf"), record + b"x" * ((4 << 10) - len(record) - len(tail)) + tail)
         write(os.path.join(folder, "icon.png"), picture)
         write(os.path.join(folder, "smallBanner.png"), picture)
 else:

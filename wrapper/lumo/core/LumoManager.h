@@ -242,13 +242,14 @@ class LumoManager {
   void unloadCachedGames();
   // The bounds the cache is read with, with room to spare over the largest cache there is: a list
   // names one publisher's catalogue (a few dozen games, a short code each), a game's record holds a
-  // dozen short texts (about 2 KB) and its pictures are a small icon and banner (no longer a side
+  // dozen short texts (about 2 KB; a record is read on the frame that opens the service, so its
+  // bound is twice that, not more) and its pictures are a small icon and banner (no longer a side
   // than ui::kSmallPictureSide). A list past its bytes or entries is damaged and reads as a list
   // that cannot be read; a record or picture past its bound is skipped as an unreadable one. The
   // service reads the cache on the frame it opens.
   static constexpr size_t kMaxCachedListBytes = size_t(16) << 10;
   static constexpr size_t kMaxCachedListEntries = 100;
-  static constexpr size_t kMaxCachedRecordBytes = size_t(8) << 10;
+  static constexpr size_t kMaxCachedRecordBytes = size_t(4) << 10;
   static constexpr size_t kMaxCachedPictureBytes = size_t(64) << 10;
 
   // ---- text, properties, the temporary user ----
