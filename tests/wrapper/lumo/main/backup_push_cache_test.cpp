@@ -17,6 +17,7 @@
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
 #include "platform/ui/image.h"
+#include "support/png_bytes.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoModules.h"
 #include "wrapper/lumo/core/LumoPromotionResponse.h"
@@ -306,17 +307,9 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
   };
   // An icon `side` pixels wide, padded after its end to `bytes` bytes.
   auto iconOf = [](size_t bytes, int side = 40) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, 4, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0xFF336699u);
-    std::vector<char> png(16384);
-    SDL_RWops* rw = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
-    IMG_SavePNG_RW(s, rw, 0);
-    png.resize(static_cast<size_t>(SDL_RWtell(rw)));
-    SDL_RWclose(rw);
-    SDL_FreeSurface(s);
-    std::string bytesOut(png.begin(), png.end());
-    bytesOut.resize(bytes, '\0');
-    return bytesOut;
+    std::string png = testing_support::pngBytes(side);
+    png.resize(bytes, '\0');
+    return png;
   };
   auto put = [](const std::filesystem::path& file, const std::string& bytes) {
     std::filesystem::create_directories(file.parent_path());
@@ -425,7 +418,9 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
     EXPECT_EQ(lists->freeGames().size(), c.freeGames);
     EXPECT_EQ(lists->promotion().size(), c.promotion);
     // the pictures are read and decoded on workers and given at later run-loop turns
-    if (!lists->games().empty()) EXPECT_FALSE(lists->games()[0]->iconImage());
+    if (!lists->games().empty()) {
+      EXPECT_FALSE(lists->games()[0]->iconImage());
+    }
     while (foundation::background::pending() > 0) {
       foundation::background::waitFinished();
       foundation::background::deliverFinished();
@@ -436,7 +431,9 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
                                      [](const std::string& l) { return l.find("icon.png") != std::string::npos; })),
                 *c.iconLines);
     }
-    if (!lists->games().empty()) EXPECT_EQ(lists->games()[0]->iconImage() != nullptr, c.firstHasIcon);
+    if (!lists->games().empty()) {
+      EXPECT_EQ(lists->games()[0]->iconImage() != nullptr, c.firstHasIcon);
+    }
     // every naming of one folder is one game
     if (c.games > 1) {
       EXPECT_EQ(lists->games().front(), lists->games().back());

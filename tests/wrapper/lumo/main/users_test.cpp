@@ -9,6 +9,7 @@
 #include "platform/foundation/runloop.h"
 #include "platform/ui/image.h"
 #include "support/loopback_server.h"
+#include "support/png_bytes.h"
 #include "wrapper/lumo/core/LumoCallbackImpl.h"
 #include "platform/ui/view_controller.h"
 #include "wrapper/lumo/model/LumoAvatarConnection.h"
@@ -23,17 +24,7 @@ namespace {
 
 using namespace lumo;
 
-std::string pngBytes(int width) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, 4, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_FillRect(s, nullptr, 0xFF336699u);
-  std::vector<char> bytes(8192);
-  SDL_RWops* rw = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
-  IMG_SavePNG_RW(s, rw, 0);
-  bytes.resize(static_cast<size_t>(SDL_RWtell(rw)));
-  SDL_RWclose(rw);
-  SDL_FreeSurface(s);
-  return std::string(bytes.begin(), bytes.end());
-}
+using testing_support::pngBytes;
 
 std::shared_ptr<ui::Image> picture() {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
