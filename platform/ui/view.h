@@ -185,6 +185,9 @@ class View : public std::enable_shared_from_this<View> {
   // list) with the pointer at `local`; answers whether this view took it (else its superview is
   // asked).
   virtual bool wheelScrolled(Point local, Point notches) { return false; }
+  // Whether the view, standing in the window's front layer, holds the keyboard and the typed text
+  // from what lies under it, as an alert does (a dialog over the screens).
+  virtual bool holdsKeys() const { return false; }
 
   // ---- first responder (keyboard focus) ----
   virtual bool canBecomeFirstResponder() const { return false; }

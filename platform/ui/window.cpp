@@ -466,6 +466,7 @@ bool Window::handleKey(int key, bool down, bool ctrl) {
     }
     return true;
   }
+  if (modal_.empty() && frontHoldsKeys()) return true;
   View* fr = firstResponder();
   if (key == SDLK_ESCAPE && modal_.empty() && (!fr || !fr->textInputTraits()) && cancelFrontPanel(*presentation_, *root_))
     return true;
@@ -522,7 +523,13 @@ void Window::focusNextTextInput(View& from) {
   next->becomeFirstResponder();
 }
 
+bool Window::frontHoldsKeys() const {
+  const auto& views = front_->subviews();
+  return std::any_of(views.begin(), views.end(), [](const auto& v) { return !v->isHidden() && v->holdsKeys(); });
+}
+
 bool Window::handleText(const std::string& text) {
+  if (modal_.empty() && frontHoldsKeys()) return true;  // typed on the view that holds the keys: nothing
   if (!firstResponder() || !firstResponder()->textInputTraits()) return false;
   return keyboard_->type(text);
 }

@@ -178,6 +178,8 @@ class Window {
   View* viewUnder(Point viewPoint) const;
   // A frame point in the coordinates of the layer `view` is in.
   Point toLayerPoint(const View& view, Point framePoint) const;
+  // A view of the front layer holds the keys (View::holdsKeys): they reach nothing under it.
+  bool frontHoldsKeys() const;
   // Whether a layer's top view lays its views out in window coordinates.
   bool inWindowCoordinates(const View* top) const { return top == root_.get() || top == front_.get(); }
   // Responder changes (View's first-responder operations).

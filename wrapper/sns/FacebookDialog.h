@@ -11,7 +11,7 @@
 // addresses "event:<name>".
 //
 // While a dialog stands it takes every touch that the keyboard and alerts do not, those beside it
-// too (as an alert does): what lies under it stays as it was until its close button or its page
+// too, and every key and typed text (as an alert does): what lies under it stays as it was until its close button or its page
 // ends it. It then fades away, and keeps the touches for as long as a double tap lasts.
 //
 // Class tree: FacebookDialog <- FacebookLoginDialog <- FacebookPermissionDialog, FBLikeDialog;
@@ -110,6 +110,8 @@ class FacebookDialog : public ui::View, public ui::WebViewDelegate, public socia
 
   // A touch anywhere lands on the dialog while it stands over the window (see above).
   ui::View* hitTest(ui::Point local) override;
+  // And so does a key or typed text: a field under it keeps what it held, a panel under it stays.
+  bool holdsKeys() const override { return takesTouches_; }
 
  protected:
   FacebookDialog(std::shared_ptr<social::FacebookSession> session, SNSManager* manager);

@@ -1,5 +1,6 @@
 // The Facebook provider through the module's plain functions, against loopback servers: one for
 // the REST calls (replies queued in call order) and one for the dialogs' pages.
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "platform/social/facebook_request.h"
 #include "platform/social/facebook_session.h"
 #include "platform/ui/testing.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 #include "support/loopback_server.h"
 #include "sns_event_log.h"
@@ -442,7 +444,12 @@ TEST_F(FacebookTest, EveryDialogStandsUprightOverWhatLiesUnderItAndOnlyItsCloseB
   // beside it would close, the window's own views (a button as big as the screen) and the game (a
   // touch the toolkit does not take).
   int presentedTaps = 0, popoverAsked = 0, beneathTaps = 0;
+  // And a field with the keyboard's focus, in a corner no tap below reaches.
+  std::shared_ptr<ui::TextField> field;
   auto putThingsBeneath = [&] {
+    field = ui::TextField::create(ui::Rect(0, 0, 1, 1));
+    window.presentationLayer()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
     auto button = [](const ui::Rect& frame, int& taps) {
       auto b = ui::Button::buttonWithType(ui::ButtonType::Custom);
       b->setFrame(frame);
@@ -529,6 +536,13 @@ TEST_F(FacebookTest, EveryDialogStandsUprightOverWhatLiesUnderItAndOnlyItsCloseB
     EXPECT_EQ(presentedTaps + popoverAsked + beneathTaps, 0);
     EXPECT_TRUE(dialog->isShown());
 
+    // Keys and typed text reach nothing under it either: the field keeps its text and its focus.
+    EXPECT_TRUE(window.handleText("typed"));
+    for (int key : {SDLK_BACKSPACE, SDLK_RETURN, SDLK_TAB, SDLK_ESCAPE}) EXPECT_TRUE(window.handleKey(key, true, false));
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(dialog->isShown());
+
     // A double tap on the close button: the first closes the dialog, the second lands on it as it
     // fades away.
     gEvents.clear();
@@ -548,6 +562,9 @@ TEST_F(FacebookTest, EveryDialogStandsUprightOverWhatLiesUnderItAndOnlyItsCloseB
     EXPECT_TRUE(ui::testkit::tapAt(close));
     EXPECT_EQ(popoverAsked, 1);
     EXPECT_EQ(beneathTaps, 1);
+    EXPECT_TRUE(window.handleText("x"));
+    EXPECT_EQ(field->text(), "x");
+    field->setText("");
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
