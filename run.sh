@@ -6,13 +6,15 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 build=${GRULK_RUN_BUILD:-build}
+# Every core by default; GRULK_JOBS=N builds with N, as test.sh does.
+jobs=${GRULK_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRULK_TESTS=OFF -DGRULK_BENCH=OFF >/dev/null
 if [ "${1:-}" = "--service" ]; then
   shift
   # The game against the fake service: lumofake on a free port of 127.0.0.1 (also the publisher's
   # back office), the game pointed at it by an override settings file, in the window or headless on
   # the service road. The fake is stopped by its own process id when the game ends.
-  cmake --build "$build" -j"$(nproc)" --target grulkband bundle lumofake
+  cmake --build "$build" -j"$jobs" --target grulkband bundle lumofake
   run_dir="$(cd "$build" && pwd)/service-run"
   rm -rf "$run_dir"
   mkdir -p "$run_dir"
@@ -41,7 +43,7 @@ if [ "${1:-}" = "--service" ]; then
   fi
   exit "$status"
 fi
-cmake --build "$build" -j"$(nproc)" --target grulkband bundle
+cmake --build "$build" -j"$jobs" --target grulkband bundle
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${1:-}" != "--headless" ]; then
   exec "$build/bin/grulkband" "$@"
 fi

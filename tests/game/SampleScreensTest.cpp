@@ -291,7 +291,7 @@ TEST_F(SampleScreensTest, TweetConfirmationNoPostsNothingYesPostsTheSampleTweet)
     EXPECT_EQ(alert->message(), "트위터 Test");
     EXPECT_TRUE(ui::testkit::answerAlert(answer));
     EXPECT_TRUE(log_.contains(answer));
-    if (std::string(answer) == "No") EXPECT_TRUE(gSnsCalls.empty());
+    if (std::string(answer) == "No") { EXPECT_TRUE(gSnsCalls.empty()); }
   }
   EXPECT_EQ(gSnsCalls, std::vector<std::string>{"twitter publish 트위터 Test"});
 }

@@ -140,7 +140,7 @@ TEST(Script, ParsesEventsInTimeOrder) {
     EXPECT_EQ(parsed->front().kind, input.kind) << input.line;
     EXPECT_EQ(parsed->front().keyCode, input.keyCode) << input.line;
     EXPECT_EQ(parsed->front().key, 0) << input.line;
-    if (input.kind == K::Text) EXPECT_EQ(parsed->front().name, input.text) << input.line;
+    if (input.kind == K::Text) { EXPECT_EQ(parsed->front().name, input.text) << input.line; }
   }
 
   for (const char* bad : {"x tap 1 2", "1 tap 1", "1 key Q", "1 jump", "-1 shake", "1 shake now", "1 drag 1 2 3 4",

@@ -42,7 +42,7 @@ class AddressBookTest : public ::testing::Test {
   std::optional<bool> ask(AddressBook& book, const std::string& button) {
     std::optional<bool> answer;
     book.requestAccess([&](bool granted) { answer = granted; });
-    if (!button.empty()) EXPECT_TRUE(ui::testkit::answerAlert(button));
+    if (!button.empty()) { EXPECT_TRUE(ui::testkit::answerAlert(button)); }
     EXPECT_FALSE(answer.has_value()) << "the answer comes on a later turn";
     foundation::RunLoop::main().runOnce();
     return answer;

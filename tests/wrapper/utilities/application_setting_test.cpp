@@ -214,7 +214,7 @@ TEST_F(ApplicationSettingTest, UnopenableFilesAreKeptAsideUnderNamesOfTheirOwn) 
   for (size_t i = 0; i < std::size(cases); ++i) {
     const bool kept = i + foundation::files::kKeptAsideCopies >= std::size(cases);
     EXPECT_EQ(std::filesystem::exists(dirs.documents() / names[i]), kept) << names[i];
-    if (kept) EXPECT_EQ(fileBytes(dirs.documents() / names[i]), cases[i]);
+    if (kept) { EXPECT_EQ(fileBytes(dirs.documents() / names[i]), cases[i]); }
   }
 }
 

@@ -543,7 +543,7 @@ TEST_F(TextFieldTest, ClearButtonLeavesTheKeyboardWhereItWas) {
                                                             0xFF444444u, 0xFFFFFFFFu, 0xFFFFEEDDu);
     stage().addSubview(password);
     account->setText("wrong@example.org");
-    if (keyboardElsewhere) ASSERT_TRUE(ui::testkit::typeInto(password.get(), "secret"));
+    if (keyboardElsewhere) { ASSERT_TRUE(ui::testkit::typeInto(password.get(), "secret")); }
     ui::View* const before = ui::Window::shared().firstResponder();
     ASSERT_TRUE(ui::testkit::tap(account->clearButton().get()));
     EXPECT_EQ(account->text(), "");

@@ -156,7 +156,7 @@ TEST_F(AccountModuleTest, LoginRepliesWithIdsOutOfRangeAreRefused) {
     } else {
       EXPECT_EQ(heard().back().message, "Server connection error");
       EXPECT_EQ(accountWindow_->errors.back(), "Server connection error");
-      if (!bo.uid.empty()) EXPECT_NE(manager().me()->uniqueId(), std::optional<std::string>(bo.uid));
+      if (!bo.uid.empty()) { EXPECT_NE(manager().me()->uniqueId(), std::optional<std::string>(bo.uid)); }
     }
   }
 }

@@ -141,7 +141,7 @@ TEST_F(SignUpViewTest, LengthTableOfPasswordAndAccountName) {
     EXPECT_EQ(page_->nicknameAlertView()->isHidden(), *c.nicknameError != '\0');
     const bool passes = !*c.passwordError && !*c.nicknameError;
     ASSERT_EQ(frontAlert() != nullptr, passes);
-    if (passes) ASSERT_TRUE(ui::testkit::answerAlert("NO"));
+    if (passes) { ASSERT_TRUE(ui::testkit::answerAlert("NO")); }
   }
   EXPECT_TRUE(window_->calls.empty());
 }

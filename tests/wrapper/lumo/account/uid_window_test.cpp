@@ -267,7 +267,9 @@ TEST_F(AccountWindowTest, TransitionsEventsNotificationsAndSlides) {
          ASSERT_NE(terms, nullptr);
          EXPECT_EQ(terms->frame(), ui::Rect(0, 0, 320, 480));
          for (const auto& sub : page.subviews())
-           if (sub.get() != terms) EXPECT_FALSE(sub->isUserInteractionEnabled()) << "the sign-up controls ignore touches";
+           if (sub.get() != terms) {
+             EXPECT_FALSE(sub->isUserInteractionEnabled()) << "the sign-up controls ignore touches";
+           }
        }},
       {"terms page, its close button: back on sign-up", terms,
        [](AccountWindowTest& t) { t.window().onCloseAgreementWebView(); },
@@ -292,11 +294,11 @@ TEST_F(AccountWindowTest, TransitionsEventsNotificationsAndSlides) {
     const auto keepSliding = sliding->shared_from_this();  // a page that closes is released
     EXPECT_NEAR(slideSeconds(*sliding), row.seconds, 1.5 / 60);
     const bool reported = reportedWhileMoving(*sliding);
-    if (row.reportsAfterTheSlide) EXPECT_FALSE(reported);
+    if (row.reportsAfterTheSlide) { EXPECT_FALSE(reported); }
     settle();
     EXPECT_EQ(events(), row.events);
     if (row.then) row.then(*this);
-    if (std::string(row.name).find("Join") == std::string::npos) EXPECT_EQ(notes, row.notes);
+    if (std::string(row.name).find("Join") == std::string::npos) { EXPECT_EQ(notes, row.notes); }
   }
 }
 

@@ -128,7 +128,7 @@ TEST_F(FriendCellTest, FirstButtonsByKindRelationshipAndMembership) {
     auto cell = row(c.kind, user("1" + std::to_string(c.relationship), c.relationship), c.member);
     EXPECT_EQ(shown(*cell), c.shown);
     EXPECT_EQ(cell->nameLabel()->frame().size.width, c.width);
-    if (std::string(c.kind) != kCellIdProfile) EXPECT_EQ(cell->descLabel()->frame().size.width, c.width);
+    if (std::string(c.kind) != kCellIdProfile) { EXPECT_EQ(cell->descLabel()->frame().size.width, c.width); }
     EXPECT_EQ(cell->reuseIdentifier(), c.kind);
   }
   auto game = LumoGame::game();

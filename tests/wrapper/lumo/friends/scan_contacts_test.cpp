@@ -323,9 +323,10 @@ TEST_F(ScanContactsTest, WithoutAddressesNothingIsSentAndThePeopleAreListed) {
     EXPECT_EQ(sections(*screen), 1);
     auto table = screen->tableView();
     EXPECT_EQ(screen->tableView_numberOfRowsInSection(*table, 0), std::max<int>(1, int(c.listed.size())));
-    if (!c.firstRowText.empty())
+    if (!c.firstRowText.empty()) {
       EXPECT_TRUE(ui::testkit::findViewWithText(c.firstRowText,
                                                 screen->tableView_cellForRowAtIndexPath(*table, {0, 0}).get()));
+    }
     nav_->popViewControllerAnimated(false);
   }
   advance(0.5);

@@ -366,7 +366,7 @@ TEST_F(GameTabTest, OutsideLinksByPrefixOpenInTheBrowserAndStillLoad) {
       // Kept as the pages always did: the page loads the link as well.
       EXPECT_TRUE(screen.webView_shouldStartLoadWithRequest_navigationType(page, foundation::URLRequest(c.url), c.type));
       EXPECT_EQ(device::openedURLs(), c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{});
-      if (!which && c.type == Nav::LinkClicked) EXPECT_EQ(tab.isRedirectLink(), c.opened);
+      if (!which && c.type == Nav::LinkClicked) { EXPECT_EQ(tab.isRedirectLink(), c.opened); }
     }
   }
 }
@@ -484,7 +484,7 @@ TEST_F(GameTabTest, AGamesDescriptionPageGetsNoLayoutAppended) {
     game->setDescriptionUrl(c.description);
     auto screen = LumoDescriptionViewController::create(game);
     ASSERT_EQ(screen != nullptr, c.address.has_value());
-    if (screen) EXPECT_EQ(screen->url(), *c.address);
+    if (screen) { EXPECT_EQ(screen->url(), *c.address); }
   }
   EXPECT_EQ(LumoDescriptionViewController::create(nullptr), nullptr);
 }

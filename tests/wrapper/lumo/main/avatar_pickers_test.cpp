@@ -216,7 +216,7 @@ TEST_F(AvatarPickersTest, TheSourceScreenOffersWhatTheDeviceHas) {
     // which never shows this screen, may need a third and end in an ellipsis).
     std::string shown;
     for (const auto& line : screen.guideText1()->displayedLines()) shown += (shown.empty() ? "" : " ") + line;
-    if (std::string(c.name) != "neither") EXPECT_EQ(shown, c.text1);
+    if (std::string(c.name) != "neither") { EXPECT_EQ(shown, c.text1); }
     EXPECT_LE(screen.guideText1()->displayedLines().size(), 2u);
     EXPECT_GE(screen.guideText1()->displayedLines().size(), 1u);
     // A bubble's text stays inside its bubble, on its one line.
