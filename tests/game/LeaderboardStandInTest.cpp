@@ -115,11 +115,12 @@ TEST(LeaderboardStandIn, AFileAtItsBoundsStillTakesAPlaysReports) {
     reports.assign(low, report(category, value));
     return root;
   };
-  // The two oldest reports made each board's best (the same size as the others).
+  // The two oldest reports made the bests of two boards (the same size as the others).
   auto bestsFirst = [&](Dictionary root) {
     Array& reports = root["reports"].mutableArray();
-    reports[0] = report("a", 900000);
-    reports[1] = report("b", 500000);
+    const size_t name = reports[0]["category"].stringValue().size();
+    reports[0] = report(std::string(name, 'a'), 900000);
+    reports[1] = report(std::string(name, 'b'), 500000);
     return root;
   };
   struct Case {
@@ -132,7 +133,9 @@ TEST(LeaderboardStandIn, AFileAtItsBoundsStillTakesAPlaysReports) {
        full("n", 2, {{"note", std::string(bounds.maxTextBytes - 1000, 'n')}})},
       {"each board's best and a text near the bound beside the reports",
        bestsFirst(full("n", 200000, {{"note", std::string(bounds.maxTextBytes - 1000, 'n')}}))},
-      {"as many reports as it holds, the two oldest the boards' bests", bestsFirst(full("b", 200000, {}))},
+      // fewer than the newest reports it keeps
+      {"as many reports as it holds, the two oldest the boards' bests",
+       bestsFirst(full(std::string(150, 'b'), 200000, {}))},
   };
   // Each board's best among the reports.
   auto bests = [](const Array& reports) {
