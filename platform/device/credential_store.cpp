@@ -152,8 +152,8 @@ using HeldIterator = std::map<HeldKey, std::optional<std::string>>::iterator;
 HeldIterator firstHeld() { return held().lower_bound({filePath().string(), "", ""}); }
 bool isHeld(HeldIterator it) { return it != held().end() && std::get<0>(it->first) == filePath().string(); }
 
-// Lays one change over the store; a value is sealed by `sealed` (a stand-in of its sealed size
-// when only its room is asked). False when a value could not be sealed.
+// Lays one change over the store; a value sealed when `sealValue` (else a stand-in of its sealed size,
+// when only the room it takes is asked). False when a value could not be sealed.
 bool lay(Dictionary& store, const std::string& service, const std::string& account,
          const std::optional<std::string>& value, bool sealValue) {
   if (value) {
