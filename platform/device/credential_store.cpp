@@ -12,8 +12,10 @@
 
 #include "platform/device/profile.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/held_changes.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
+#include "platform/foundation/plist.h"
 #include "platform/foundation/random.h"
 #include "platform/foundation/stored_dictionary.h"
 #include "platform/foundation/value.h"
@@ -136,7 +138,8 @@ foundation::stored::WriteResult save(const Dictionary& store) {
 // The run's changes that the file does not hold yet, by file, service and account (nullopt for a
 // removal): made while the file could not be read (it is not written over then), or a value made
 // while there was no kept device identifier to seal it under. Each save writes all of them, laid
-// over what the file holds, and lets go of those it wrote; the rest wait for the next.
+// over what the file holds, and lets go of those it wrote; the rest wait for the next save, the next
+// read of the store, the identifier being kept, or the end of the run (held_changes.h).
 using HeldKey = std::tuple<std::string, std::string, std::string>;
 std::map<HeldKey, std::optional<std::string>>& held() {
   static std::map<HeldKey, std::optional<std::string>> entries;
@@ -145,42 +148,90 @@ std::map<HeldKey, std::optional<std::string>>& held() {
 HeldKey heldKey(const std::string& service, const std::string& account) {
   return {filePath().string(), service, account};
 }
+using HeldIterator = std::map<HeldKey, std::optional<std::string>>::iterator;
+HeldIterator firstHeld() { return held().lower_bound({filePath().string(), "", ""}); }
+bool isHeld(HeldIterator it) { return it != held().end() && std::get<0>(it->first) == filePath().string(); }
+
+// Lays one change over the store; a value sealed when `sealValue` (else a stand-in of its sealed size,
+// when only the room it takes is asked). False when a value could not be sealed.
+bool lay(Dictionary& store, const std::string& service, const std::string& account,
+         const std::optional<std::string>& value, bool sealValue) {
+  if (value) {
+    std::optional<Data> sealed = sealValue ? seal(service, account, *value)
+                                           : std::optional<Data>(Data(kNonceSize + value->size() + kTagSize));
+    if (!sealed) return false;
+    store[service].mutableDictionary()[account] = Value(std::move(*sealed));
+  } else if (auto entry = store.find(service); entry != store.end() && entry->second.has(account)) {
+    entry->second.mutableDictionary().erase(account);
+    if (entry->second.size() == 0) store.erase(entry);
+  }
+  return true;
+}
+
+foundation::stored::WriteResult::Outcome writeHeld();
+
+// Tries the held changes again: the end of the run, the identifier kept. True once none are held.
+bool writeHeldNow() {
+  writeHeld();
+  return !isHeld(firstHeld());
+}
 
 // Writes the held changes of the file: what the run changed wins over the file's entry of the same
-// service and account, and a removal stays removed. kBlocked while the file cannot be read.
+// service and account, and a removal stays removed. kBlocked while the file cannot be read. A
+// change that no longer fits beside what the file holds once it reads (each was taken within the
+// bounds of what was known then) is left out, logged, so that it stops no save.
 foundation::stored::WriteResult::Outcome writeHeld() {
   using foundation::stored::WriteResult;
-  Dictionary store = load();
+  const Dictionary file = load();
   if (foundation::stored::isWriteBlocked(filePath())) return WriteResult::kBlocked;
-  const std::string file = filePath().string();
   std::vector<HeldKey> applied;
-  bool changed = false;
-  for (auto it = held().lower_bound({file, "", ""}); it != held().end() && std::get<0>(it->first) == file; ++it) {
+  Dictionary store = file;
+  for (auto it = firstHeld(); isHeld(it); ++it) {
     const auto& [path, service, account] = it->first;
-    if (it->second) {
-      auto sealed = seal(service, account, *it->second);
-      if (!sealed) continue;  // no kept identifier yet: it waits
-      store[service].mutableDictionary()[account] = Value(std::move(*sealed));
-      changed = true;
-    } else if (auto entry = store.find(service); entry != store.end() && entry->second.has(account)) {
-      entry->second.mutableDictionary().erase(account);
-      if (entry->second.size() == 0) store.erase(entry);
-      changed = true;
-    }
-    applied.push_back(it->first);
+    if (lay(store, service, account, it->second, true)) applied.push_back(it->first);  // else: no kept identifier yet
   }
-  const WriteResult written = changed ? save(store) : WriteResult{WriteResult::kWritten};
+  if (applied.empty()) return WriteResult::kWritten;
+  if (!foundation::plist::xml(Value(store), nullptr, foundation::stored::kCredentials.bounds)) {
+    store = file;
+    for (const HeldKey& key : applied) {
+      const auto& [path, service, account] = key;
+      Dictionary with = store;
+      lay(with, service, account, held()[key], true);
+      if (foundation::plist::xml(Value(with), nullptr, foundation::stored::kCredentials.bounds)) {
+        store = std::move(with);
+      } else {
+        FLOG("credential store: an entry of service %s kept for this run does not fit beside what the file holds; "
+             "it is left out",
+             service.c_str());
+      }
+    }
+  }
+  const WriteResult written = save(store);
   if (written)
     for (const HeldKey& key : applied) held().erase(key);
+  if (!isHeld(firstHeld())) foundation::held::release(&held());
   return written.outcome;
 }
 
 // A change of the run: held, then written with the others. True when it is written, or kept for
-// the run until it can be (logged); false, with the change undone, when the file or the value
-// could not be written.
+// the run until it can be (logged); false, with the store as it was, when the store could not hold
+// the value beside what it holds (past its bounds: refused at once, held or not, so that it never
+// stops a later save) or the file could not be written.
 bool change(const std::string& service, const std::string& account, std::optional<std::string> value) {
   using foundation::stored::WriteResult;
   const HeldKey key = heldKey(service, account);
+  if (value) {
+    // What the file would hold: what it holds now (nothing known while it cannot be read), the
+    // run's held changes and this one.
+    Dictionary store = load();
+    for (auto it = firstHeld(); isHeld(it); ++it)
+      if (it->first != key) lay(store, std::get<1>(it->first), std::get<2>(it->first), it->second, false);
+    lay(store, service, account, value, false);
+    if (!foundation::stored::xml(store, filePath(), foundation::stored::kCredentials)) {
+      FLOG("credential store: an entry of service %s was refused: the store could not hold it", service.c_str());
+      return false;
+    }
+  }
   std::optional<std::optional<std::string>> before;
   if (auto it = held().find(key); it != held().end()) before = it->second;
   held()[key] = std::move(value);
@@ -190,6 +241,7 @@ bool change(const std::string& service, const std::string& account, std::optiona
   if (outcome == WriteResult::kBlocked || !DeviceProfile::current().keptIdentifier()) {
     FLOG("credential store: an entry of service %s is kept for this run until the file can be written",
          service.c_str());
+    foundation::held::hold(&held(), "credential store", writeHeldNow);
     return true;
   }
   if (outcome == WriteResult::kWritten) FLOG("credential store: an entry of service %s cannot be sealed", service.c_str());
@@ -201,6 +253,8 @@ bool change(const std::string& service, const std::string& account, std::optiona
 }  // namespace
 
 std::optional<std::string> CredentialStore::get(const std::string& service, const std::string& account) {
+  // Once the file reads (and the identifier is kept), what the run holds for it is written.
+  if (isHeld(firstHeld())) writeHeld();
   if (auto it = held().find(heldKey(service, account)); it != held().end()) return it->second;
   const Value store(load());
   const Data* sealed = store[service][account].asData();

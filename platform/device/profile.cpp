@@ -6,13 +6,16 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/files.h"
+#include "platform/foundation/held_changes.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/random.h"
+#include "platform/foundation/runloop.h"
 
 namespace fs = std::filesystem;
 using namespace foundation;
@@ -104,11 +107,26 @@ struct Identity {
   bool kept;  // the file holds it
 };
 
+// The data folders whose identifier was not kept at its last use. Once it is, what the stores held
+// for want of it is written, on the next turn (not inside the use that found it kept: a store may be
+// sealing under it).
+std::set<fs::path>& unkept() {
+  static std::set<fs::path> folders;
+  return folders;
+}
+Identity told(const fs::path& path, Identity identity) {
+  if (!identity.kept) {
+    unkept().insert(path);
+  } else if (unkept().erase(path) && held::anyHeld()) {
+    RunLoop::main().post([] { held::writeAll(); });
+  }
+  return identity;
+}
+
 // Read at every use, with a bound of the file's size: a file that cannot be read now may read
 // later, and one that could not be written is written as soon as the folder takes it, so that what
 // waited for a kept identifier is sealed under the one on the disk.
-Identity identify() {
-  const fs::path path = paths::dataDir() / "device_id";
+Identity identifyIn(const fs::path& path) {
   auto& own = runOwnIdentifiers();
   auto ownFor = [&] {
     auto [it, made] = own.try_emplace(path);
@@ -158,6 +176,11 @@ Identity identify() {
   const std::string id = made.id;
   own.erase(it);
   return {id, true};
+}
+
+Identity identify() {
+  const fs::path path = paths::dataDir() / "device_id";
+  return told(path, identifyIn(path));
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // folder. Every change is written through, whole and atomically. A missing file is an empty
 // store; a malformed one reads as empty with a log line (and is replaced by the next change). One
 // that cannot be read this time is left as it is: the store works from memory, its saves do not
-// write over the file (synchronize answers false), and each change tries the file again; once it
-// reads, what the run changed is laid over what it holds (a removal stays removed) and written.
+// write over the file (synchronize answers false), and each read or change tries the file again;
+// once it reads, what the run changed is laid over what it holds (a removal stays removed) and
+// written, at the latest when the program ends (held_changes.h). A value the file could not hold
+// (past its bounds, or what XML cannot carry) is refused when it is set, read or not.
 // The file is loaded on first use and again whenever the data folder has changed since.
 #include <filesystem>
 #include <string>
@@ -18,7 +20,8 @@ class UserDefaults {
  public:
   static UserDefaults& standard();
   Value objectForKey(const std::string& key);  // null value when missing
-  // Writes through (atomically); a null value removes the key.
+  // Writes through (atomically); a null value removes the key. A value the file could not hold is
+  // refused (logged) and the defaults stay as they were.
   void setObject(const std::string& key, Value value);
   void removeObjectForKey(const std::string& key);
   // Writes the store to its file; false (with a log line) when the write failed.
@@ -29,7 +32,7 @@ class UserDefaults {
  private:
   void load();
   // While the file could not be read: reads it again, and when it reads, the values become what it
-  // holds with the run's changes laid over.
+  // holds with the run's changes laid over, and are written when the run changed any.
   void settle();
   stored::WriteResult save();  // writes the values as they are now to the loaded file
   bool loaded_ = false;

@@ -8,6 +8,7 @@
 #include "platform/engine/renderer.h"
 #include "platform/engine/scene.h"
 #include "platform/foundation/clock.h"
+#include "platform/foundation/held_changes.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/runloop.h"
 #include "platform/host/host.h"
@@ -133,7 +134,9 @@ int DesktopHost::run(AppDelegate& delegate) {
     if (spare > 0.001) SDL_Delay(Uint32(spare * 1000));
   }
 
+  // Ctrl+C comes here too: the video system turns it into a quit, as it does the window's close.
   delegate.applicationWillTerminate();
+  foundation::held::finishRun();
   device::setOpensBrowser(false);
   director.end();
   audio::AudioEngine::end();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/held_changes.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/runloop.h"
 #include "platform/foundation/url_connection.h"
@@ -32,6 +34,11 @@ constexpr double kNetworkSettleSeconds = 0.005;
 constexpr long kMaxSettleFrames = 120;
 constexpr int kScriptTouchId = 1000;
 constexpr int kFirstDragTouchId = 2000;  // each drag has a finger of its own
+
+// Ctrl+C (or a stop asked of the process) during a run: the run ends after the frame under way, as
+// at its last frame, so that what the game holds reaches the disk.
+volatile std::sig_atomic_t gStopAsked = 0;
+void askStop(int signal) { gStopAsked = signal; }
 
 // A drag under way: its finger moves one step each frame until it reaches the end and lifts.
 struct Drag {
@@ -172,6 +179,12 @@ int HeadlessHost::run(AppDelegate& delegate) {
   }
   auto& director = engine::Director::shared();
   InputRouter input(delegate);
+  gStopAsked = 0;
+  struct sigaction stop {}, previousInterrupt {}, previousTerminate {};
+  stop.sa_handler = askStop;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGINT, &stop, &previousInterrupt);
+  ::sigaction(SIGTERM, &stop, &previousTerminate);
   // An overlay kept from an earlier run in this process has counted its windows since: only what
   // changes from here on is this run's to report.
   uint64_t overlaySerial = overlay() ? overlay()->frontWindow().serial : 0;
@@ -193,7 +206,8 @@ int HeadlessHost::run(AppDelegate& delegate) {
   std::vector<Drag> drags;
   int dragCount = 0;
   std::vector<std::string> shotsOfThisFrame;
-  for (long k = 1; k <= frames; ++k) {
+  long k = 1;
+  for (; k <= frames && !gStopAsked; ++k) {
     clocks.advance(kFrame);
     const auto workStart = std::chrono::steady_clock::now();
     const double now = double(k) * kFrame;
@@ -273,13 +287,19 @@ int HeadlessHost::run(AppDelegate& delegate) {
   if (pendingOverlayShot) screenshot(*pendingOverlayShot);
   screenshot("end" + (shownScreen.empty() ? std::string() : "-" + shownScreen));
 
+  if (gStopAsked) FLOG("stopped at frame %ld of %ld: the game ends here", k - 1, frames);
   delegate.applicationWillTerminate();
+  foundation::held::finishRun();
+  ::sigaction(SIGINT, &previousInterrupt, nullptr);
+  ::sigaction(SIGTERM, &previousTerminate, nullptr);
+  const int stoppedBy = gStopAsked;
   director.end();
   audio::AudioEngine::end();
   audio::AudioEngine::setBackendKind(audio::AudioEngine::BackendKind::Automatic);
   renderer.reset();
   foundation::Clocks::reset();
-  return 0;
+  // As a program ended by the signal answers.
+  return stoppedBy ? 128 + stoppedBy : 0;
 }
 
 }  // namespace host

@@ -16,6 +16,8 @@
 //
 // Keys (desktop): F and J touch the left and right drum points, the space bar shakes the device;
 // losing and regaining the window's focus are the application's resign-active and become-active.
+// However a run ends (the window closed, Ctrl+C, the headless run's last frame), the delegate hears
+// applicationWillTerminate and then the stores write what they held for the run (held_changes.h).
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -173,7 +175,8 @@ class HeadlessHost {
   explicit HeadlessHost(Options options) : options_(std::move(options)) {}
   // "screen <ClassName>" lines go here (standard output by default).
   void setOutput(std::ostream* out) { out_ = out; }
-  // Runs the whole time; 0 when it ran to the end, else a non-zero code (with a log line).
+  // Runs the whole time; 0 when it ran to the end, else a non-zero code (with a log line). Ctrl+C
+  // (SIGINT) or SIGTERM ends the run after the frame under way, as its end does (128 + the signal).
   int run(AppDelegate& delegate);
   // Screenshots written by the last run.
   const std::vector<std::string>& screenshots() const { return shots_; }
@@ -186,7 +189,7 @@ class HeadlessHost {
 
 class DesktopHost {
  public:
-  // Runs until the window closes; non-zero when the window cannot be made.
+  // Runs until the window closes (or Ctrl+C); non-zero when the window cannot be made.
   int run(AppDelegate& delegate);
 };
 

@@ -47,18 +47,24 @@ foundation::Dictionary recordedReports() {
       .value_or(foundation::Dictionary{});
 }
 
-// Past kKeptReports, the oldest reports go, but for each category's best (its first, of equals).
-void dropOldReports(foundation::Array& reports) {
-  if (reports.size() <= Leaderboard::kKeptReports) return;
+// Each board's best report (its first, of equals), by position.
+std::vector<bool> bestReports(const foundation::Array& reports) {
   std::map<std::string, size_t> best;
   for (size_t i = 0; i < reports.size(); ++i) {
     const foundation::Value& r = reports[i];
     auto [it, added] = best.emplace(r["category"].stringValue(), i);
     if (!added && r["value"].longValue() > reports[it->second]["value"].longValue()) it->second = i;
   }
-  std::vector<bool> keep(reports.size());
+  std::vector<bool> isBest(reports.size());
+  for (const auto& [category, i] : best) isBest[i] = true;
+  return isBest;
+}
+
+// Past kKeptReports, the oldest reports go, but for each category's best.
+void dropOldReports(foundation::Array& reports) {
+  if (reports.size() <= Leaderboard::kKeptReports) return;
+  std::vector<bool> keep = bestReports(reports);
   for (size_t i = reports.size() - Leaderboard::kKeptReports; i < reports.size(); ++i) keep[i] = true;
-  for (const auto& [category, i] : best) keep[i] = true;
   foundation::Array kept;
   for (size_t i = 0; i < reports.size(); ++i)
     if (keep[i]) kept.push_back(std::move(reports[i]));
@@ -67,27 +73,44 @@ void dropOldReports(foundation::Array& reports) {
 
 // Makes room for the newest report whatever the file held. The cap above keeps the file the game
 // writes far inside its bounds; one that is not (long texts, reports of many boards, entries the
-// store never writes) loses its oldest reports, bests too, until the newest fits, and then what is
-// not a report. (Each report is counted once, as the file would hold it.)
+// store never writes) loses first what the store never writes, then its oldest reports that are no
+// board's best, and the boards' bests last (the oldest first), until the newest fits, so that the
+// boards show what they showed. (Each report is counted once, as the file would hold it.)
 void makeRoom(foundation::Dictionary& root) {
   const foundation::plist::Bounds& bounds = foundation::stored::kScoreReports.bounds;
-  foundation::Array& reports = root["reports"].mutableArray();
   auto whole = foundation::plist::tally(foundation::Value(root));
   if (!whole || foundation::plist::fits(*whole, bounds)) return;  // (one XML cannot hold is refused later)
-  size_t dropped = 0;
-  for (; dropped + 1 < reports.size() && !foundation::plist::fits(*whole, bounds); ++dropped) {
-    // a report inside the root's dictionary and the array of reports
-    const auto report = foundation::plist::tally(reports[dropped], 2);
-    whole->objects -= report->objects;
-    whole->textBytes -= report->textBytes;
-    whole->fileBytes -= report->fileBytes;
+  if (root.size() > 1) {
+    FLOG("the score reports' file held more than reports: only the reports stay");
+    foundation::Value kept = std::move(root["reports"]);
+    root = foundation::Dictionary{{"reports", std::move(kept)}};
+    whole = foundation::plist::tally(foundation::Value(root));
+    if (!whole || foundation::plist::fits(*whole, bounds)) return;
   }
-  reports.erase(reports.begin(), reports.begin() + std::ptrdiff_t(dropped));
-  FLOG("the score reports were past what their file holds: the %zu oldest went", dropped);
-  if (foundation::plist::fits(*whole, bounds)) return;
-  FLOG("the score reports' file held more than reports: only the reports stay");
-  foundation::Value kept = std::move(root["reports"]);
-  root = foundation::Dictionary{{"reports", std::move(kept)}};
+  foundation::Array& reports = root["reports"].mutableArray();
+  const std::vector<bool> isBest = bestReports(reports);
+  std::vector<bool> drop(reports.size());
+  size_t dropped[2] = {0, 0};  // reports that were no board's best, bests
+  for (int bests = 0; bests < 2; ++bests) {
+    // never the newest: the room is for it
+    for (size_t i = 0; i + 1 < reports.size() && !foundation::plist::fits(*whole, bounds); ++i) {
+      if (isBest[i] != bool(bests)) continue;
+      // a report inside the root's dictionary and the array of reports
+      const auto report = foundation::plist::tally(reports[i], 2);
+      whole->objects -= report->objects;
+      whole->textBytes -= report->textBytes;
+      whole->fileBytes -= report->fileBytes;
+      drop[i] = true;
+      ++dropped[bests];
+    }
+  }
+  foundation::Array kept;
+  for (size_t i = 0; i < reports.size(); ++i)
+    if (!drop[i]) kept.push_back(std::move(reports[i]));
+  reports = std::move(kept);
+  FLOG("the score reports were past what their file holds: the %zu oldest that were no board's best went, and %zu "
+       "boards' bests",
+       dropped[0], dropped[1]);
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
@@ -88,8 +91,9 @@ TEST(LeaderboardStandIn, OldReportsGoButEachBoardsBestStays) {
 }
 
 // A file at the edge of what the reports' file holds, however it got there, still takes a play's
-// two reports, the second on its way while the first is written: the oldest reports (or what is
-// not a report) make room, and the file reads back with the earlier reports and both new ones.
+// two reports, the second on its way while the first is written: what is not a report makes room
+// first, then the oldest reports that are no board's best, and the file reads back with each
+// board's best, the earlier reports that were left and both new ones.
 TEST(LeaderboardStandIn, AFileAtItsBoundsStillTakesAPlaysReports) {
   using foundation::Array;
   using foundation::Dictionary;
@@ -111,6 +115,14 @@ TEST(LeaderboardStandIn, AFileAtItsBoundsStillTakesAPlaysReports) {
     reports.assign(low, report(category, value));
     return root;
   };
+  // The two oldest reports made the bests of two boards (the same size as the others).
+  auto bestsFirst = [&](Dictionary root) {
+    Array& reports = root["reports"].mutableArray();
+    const size_t name = reports[0]["category"].stringValue().size();
+    reports[0] = report(std::string(name, 'a'), 900000);
+    reports[1] = report(std::string(name, 'b'), 500000);
+    return root;
+  };
   struct Case {
     const char* name;
     Dictionary file;
@@ -119,6 +131,20 @@ TEST(LeaderboardStandIn, AFileAtItsBoundsStillTakesAPlaysReports) {
       {"as many bytes as it holds, of names written escaped", full(std::string(200, '&'), 1, {})},
       {"as much text as it holds, most of it not reports",
        full("n", 2, {{"note", std::string(bounds.maxTextBytes - 1000, 'n')}})},
+      {"each board's best and a text near the bound beside the reports",
+       bestsFirst(full("n", 200000, {{"note", std::string(bounds.maxTextBytes - 1000, 'n')}}))},
+      // fewer than the newest reports it keeps
+      {"as many reports as it holds, the two oldest the boards' bests",
+       bestsFirst(full(std::string(150, 'b'), 200000, {}))},
+  };
+  // Each board's best among the reports.
+  auto bests = [](const Array& reports) {
+    std::map<std::string, int64_t> best;
+    for (const Value& r : reports) {
+      auto [it, added] = best.emplace(r["category"].stringValue(), r["value"].longValue());
+      if (!added) it->second = std::max(it->second, r["value"].longValue());
+    }
+    return best;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,5 +167,10 @@ TEST(LeaderboardStandIn, AFileAtItsBoundsStillTakesAPlaysReports) {
     EXPECT_EQ(reports[reports.size() - 2]["value"].longValue(), 77);
     EXPECT_EQ(reports.back()["value"].longValue(), 88);
     EXPECT_EQ(reports[reports.size() - 3], Value(c.file)["reports"].at(before - 1)) << "the newest earlier report stays";
+    auto expected = bests(*Value(c.file)["reports"].asArray());
+    expected["org.example.grulkband.BasicSongs"] = 77;
+    expected["org.example.grulkband.TotalScore"] = 88;
+    EXPECT_EQ(bests(reports), expected) << "each board's best stays";
+    EXPECT_EQ(Value(*file).size(), 1u) << "only the reports stay";
   }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/device/profile.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/held_changes.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/text.h"
 #include "platform/foundation/write_batch.h"
@@ -183,8 +184,13 @@ bool ApplicationSetting::refuseWhileReadOnly(const char* what) const {
   return true;
 }
 
-std::optional<std::string> ApplicationSetting::getAttribute(const std::optional<std::string>& key) const {
+std::optional<std::string> ApplicationSetting::getAttribute(const std::optional<std::string>& key) {
   if (!key) return std::nullopt;
+  // Once the file opens, the store answers from it, and what the run held for it is written.
+  if (unopened_) {
+    const bool held = !changes_.empty() || clearedAll_;
+    if (settle() && held) save();
+  }
   auto it = conf_.find(*key);
   if (it == conf_.end()) return std::nullopt;
   return it->second;
@@ -323,14 +329,16 @@ std::optional<std::string> ApplicationSetting::makeEncodedData() const {
 bool ApplicationSetting::save() {
   if (refuseWhileReadOnly("saving")) return false;
   if (!settle()) {
-    if (!readOnly_)
-      FLOG("settings file \"%s\" not saved: it cannot be opened yet; what changed is kept for this run",
-           fileName_.c_str());
+    if (readOnly_) return false;
+    FLOG("settings file \"%s\" not saved: it cannot be opened yet; what changed is kept for this run",
+         fileName_.c_str());
+    if (!changes_.empty() || clearedAll_) holdForTheRun();
     return false;
   }
   std::optional<std::string> sealed = makeEncodedData();
   if (!sealed) {
-    FLOG("settings file \"%s\" not saved: no pass phrase", fileName_.c_str());
+    FLOG("settings file \"%s\" not saved: no pass phrase; what it holds is kept for this run", fileName_.c_str());
+    holdForTheRun();
     return false;
   }
   const std::string path = filePath();
@@ -393,11 +401,14 @@ bool ApplicationSetting::reopenWithKey(const std::optional<std::string>& keyText
   if (path.empty()) return false;
   const foundation::files::ReadResult read = storedBytes(path, maxFileBytes_);
   if (read.outcome == foundation::files::ReadOutcome::kMissing) return true;
-  // Neither a file that could not be read nor one there is no pass phrase for now is damaged.
+  // Neither a file that could not be read nor one there is no pass phrase for now is damaged: it
+  // is opened once it can be, and what changes meanwhile is kept for the run.
   if (read.outcome == foundation::files::ReadOutcome::kFailed ||
       (read.outcome == foundation::files::ReadOutcome::kRead && !makeKey())) {
-    readOnly_ = true;
-    FLOG("settings file \"%s\" cannot be read; the settings stay read-only for this run", fileName_.c_str());
+    unopened_ = true;
+    FLOG("settings file \"%s\" cannot be read now; it is left as it is, and what changes is kept for this run "
+         "until it can be read",
+         fileName_.c_str());
     return false;
   }
   if (read.outcome == foundation::files::ReadOutcome::kRead && parse(read.bytes)) return true;
@@ -419,6 +430,13 @@ void ApplicationSetting::forgetChanges() {
   unopened_ = false;
   changes_.clear();
   clearedAll_ = false;
+  foundation::held::release(this);
+}
+
+ApplicationSetting::~ApplicationSetting() { foundation::held::release(this); }
+
+void ApplicationSetting::holdForTheRun() {
+  foundation::held::hold(this, "settings file \"" + fileName_ + "\"", [this] { return settle() && save(); });
 }
 
 std::optional<std::map<std::string, std::string>> ApplicationSetting::open(std::string_view sealed,
@@ -502,21 +520,22 @@ bool ApplicationSetting::load() {
   if (path.empty()) return false;
   const foundation::files::ReadResult read = storedBytes(path, maxFileBytes_);
   if (read.outcome == foundation::files::ReadOutcome::kMissing) return true;
-  if (read.outcome == foundation::files::ReadOutcome::kRead && !makeKey()) {
-    // The device identifier the key is made from is not on the disk now (it could not be read, or
-    // not be written): the file is not at fault. It is opened once there is a key; meanwhile the
-    // store takes changes in memory and saves none.
+  // A file that could not be read this time (an I/O error), or that there is no key for now (the
+  // device identifier the key is made from is not on the disk: it could not be read, or not be
+  // written), is not at fault. It is opened once it reads and there is a key; meanwhile the store
+  // takes changes in memory and saves none.
+  if (read.outcome == foundation::files::ReadOutcome::kFailed ||
+      (read.outcome == foundation::files::ReadOutcome::kRead && !makeKey())) {
     readOnly_ = false;
     forgetChanges();
     unopened_ = true;
-    FLOG("settings file \"%s\" cannot be opened now (no key); it is left as it is, and what changes is kept "
-         "for this run until it can be opened",
-         fileName_.c_str());
+    FLOG("settings file \"%s\" cannot be %s now; it is left as it is, and what changes is kept for this run "
+         "until it can be opened",
+         fileName_.c_str(), read.outcome == foundation::files::ReadOutcome::kFailed ? "read" : "opened (no key)");
     return false;
   }
   if (read.outcome == foundation::files::ReadOutcome::kRead && parse(read.bytes)) return true;
-  const bool damaged = read.outcome != foundation::files::ReadOutcome::kFailed;
-  if (damaged && setsAsideUnopenableFile_) {
+  if (setsAsideUnopenableFile_) {
     foundation::WriteBatch::shared().flush();  // what is set aside is the file as it was last written
     if (std::optional<std::string> aside = foundation::files::setAside(path)) {
       readOnly_ = false;
@@ -527,8 +546,9 @@ bool ApplicationSetting::load() {
     }
   }
   readOnly_ = true;
-  FLOG("settings file \"%s\" %s; it is left as it is and the settings stay read-only for this run",
-       fileName_.c_str(), damaged ? "cannot be opened (wrong key or damaged)" : "cannot be read");
+  FLOG("settings file \"%s\" cannot be opened (wrong key or damaged); it is left as it is and the settings stay "
+       "read-only for this run",
+       fileName_.c_str());
   return false;
 }
 

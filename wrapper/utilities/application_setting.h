@@ -15,9 +15,10 @@
 // is moved aside, as the application's store does it, by the next save, which writes the store
 // whole. A file past the store's bounds (larger than kMaxFileBytes or of more than kMaxEntries
 // entries; the contacts cache has those of every stored file), or a folder or other non-file in
-// the file's place, is a damaged file too. A file that cannot be read at all (an I/O error) leaves
-// either store read-only for the run; one that cannot be opened because the device's identifier
-// is not on the disk is left as it is while the store keeps its changes in memory (isReadOnly).
+// the file's place, is a damaged file too. A file that cannot be read this time (an I/O error), or
+// that cannot be opened because the device's identifier is not on the disk, is left as it is while
+// the store keeps its changes in memory, and written with them as soon as it opens: at the store's
+// next read or change, once the identifier is kept, and at the latest when the program ends.
 // Only the newest few copies set aside of a file are kept (files::setAside). Saves replace the
 // file atomically and owner-only, so a failed save keeps the previous file; what the reader would
 // refuse (a value longer than its longest text, a store that does not fit()) is never saved.
@@ -45,7 +46,7 @@ class ApplicationSetting {
 
   // `init`: empty store on "app.conf", no key text.
   static std::shared_ptr<ApplicationSetting> create();
-  virtual ~ApplicationSetting() = default;
+  virtual ~ApplicationSetting();
   ApplicationSetting(const ApplicationSetting&) = delete;
   ApplicationSetting& operator=(const ApplicationSetting&) = delete;
 
@@ -56,7 +57,8 @@ class ApplicationSetting {
   // The text the pass phrase is made from; nullopt goes back to the device-derived one. Touches no file.
   void setKeyForKey(const std::optional<std::string>& keyText);
 
-  std::optional<std::string> getAttribute(const std::optional<std::string>& key) const;
+  // While the file could not be opened, each read tries it again (settle()).
+  std::optional<std::string> getAttribute(const std::optional<std::string>& key);
   // Stores the value and saves; false for a missing key or value, for a key that is not an XML
   // element name, a value that XML cannot carry or that the reader would refuse (longer than
   // XMLLimits::kMaxTextRun, or making a store that does not fit(); nothing is stored then, logged),
@@ -66,7 +68,7 @@ class ApplicationSetting {
   bool removeAttribute(const std::optional<std::string>& key);
 
   // True when the file does not exist (store unchanged) or was opened and parsed; false
-  // otherwise, after moving the file aside or turning read-only (above).
+  // otherwise, after moving the file aside, keeping changes for the run or turning read-only (above).
   bool load();
   // Opens sealed bytes and replaces the contents with the XML they hold; on any failure the
   // contents stay as they were. A successful parse that read any element saves once.
@@ -81,21 +83,23 @@ class ApplicationSetting {
 
   // The store belongs to another key from now on (a login): what it held in memory goes, and the
   // file is read under the new key. A file that key cannot open is kept until the next save, which
-  // sets it aside and writes the store whole; the store is writable meanwhile. True when the file
-  // is missing or was read.
+  // sets it aside and writes the store whole; the store is writable meanwhile. One that could not
+  // be read this time is opened later, as isReadOnly() says. True when the file is missing or was
+  // read.
   bool reopenWithKey(const std::optional<std::string>& keyText);
   // Empties the store in memory and writes nothing, not even at the end of the run, until it is
   // opened again (reopenWithKey, or a successful parse): its owner has gone (a logout) and the file
   // stays theirs.
   void forget();
 
-  // A file that is there when the store loads it, while there is no pass phrase (the device
-  // identifier it is made from is not on the disk: it could not be read, or not be written), is
-  // neither opened nor set aside nor written over: the store takes changes in memory and saves
-  // none, so that nothing is sealed under an identifier the next run will not have. The first
-  // change or save once there is a pass phrase opens the file, lays what the run changed over what
-  // it holds (a removal stays removed) and writes the whole; a file that pass phrase cannot open is
-  // treated as load() treats it.
+  // A file that is there when the store loads it but could not be read this time, or while there
+  // is no pass phrase (the device identifier it is made from is not on the disk: it could not be
+  // read, or not be written), is neither opened nor set aside nor written over: the store takes
+  // changes in memory and saves none, so that nothing is sealed under an identifier the next run
+  // will not have. The first read, change or save once the file reads and there is a pass phrase
+  // opens the file, lays what the run changed over what it holds (a removal stays removed) and
+  // writes the whole (the end of the program tries too: held_changes.h); a file that pass phrase
+  // cannot open is treated as load() treats it.
   bool isReadOnly() const { return readOnly_; }
   const std::string& fileName() const { return fileName_; }
   std::string filePath() const;
@@ -137,6 +141,9 @@ class ApplicationSetting {
   // it. True when the store is opened (or was).
   bool settle();
   void forgetChanges();
+  // What the store holds could not be saved yet (the file cannot be opened, or there is no pass
+  // phrase): it is saved as soon as it can be, at the latest when the program ends.
+  void holdForTheRun();
 
  private:
   std::optional<std::string> makeKey() const;

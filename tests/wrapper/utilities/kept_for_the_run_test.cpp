@@ -1,12 +1,16 @@
 // What the next run finds in each store after a fault in this one: the device identifier could
 // not be kept, a file could not be read and then reads, entries removed while the file was
-// blocked, files past a store's bounds. One table; each row says what the next run sees.
+// blocked, values past a store's bounds, files past a store's bounds. Each run with a fault ends as
+// the program ends (the headless host's end), which writes what the stores held for the run. One
+// table; each row says what the next run sees.
 #include <sys/resource.h>
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,8 +18,11 @@
 #include "platform/device/application.h"
 #include "platform/device/credential_store.h"
 #include "platform/device/profile.h"
+#include "platform/engine/director.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/write_batch.h"
+#include "platform/host/host.h"
 #include "support/failing_reads.h"
 #include "support/temp_dir.h"
 #include "wrapper/utilities/aes_container.h"
@@ -57,6 +64,10 @@ Fault readErrors(const char* file) {
   };
 }
 
+Fault both(Fault first, Fault second) {
+  return [first, second](const std::function<void()>& run) { first([&] { second(run); }); };
+}
+
 size_t keptAside(const fs::path& folder, const std::string& name) {
   size_t n = 0;
   for (const auto& e : fs::directory_iterator(folder))
@@ -78,11 +89,46 @@ std::string sealedSettings(size_t entries, const std::string& value = "v") {
   return *utilities::AESEncryptWithPassphrase(ApplicationSetting::xmlText(contents), phrase);
 }
 
+// The program: `play` at its launch, then a frame, then its end.
+struct Program : host::AppDelegate {
+  std::function<void()> play;
+  void applicationDidFinishLaunching(const foundation::Dictionary&) override { play(); }
+};
+
 class Runs {
  public:
   testing_support::TempDataDir dirs{/*withBundle=*/true};
   testing_support::ScopedEnv mac{"GRULKBAND_MAC", kMac};
   std::shared_ptr<ApplicationSetting> conf;  // the run's settings store, when a row makes one
+  std::string unwritten;  // the stores whose changes the end of the last run could not write
+
+  // One run of the program, from its start (nothing of an earlier run in memory).
+  void run(const std::function<void()>& play) {
+    conf.reset();
+    UserDefaults::standard().reload();
+    Program program;
+    program.play = play;
+    host::Options options;
+    options.headless = true;
+    options.frames = 1;
+    host::HeadlessHost headless(options);
+    std::ostringstream screens;
+    headless.setOutput(&screens);
+    foundation::log::Capture log;
+    EXPECT_EQ(headless.run(program), 0);
+    engine::Director::shared().reset();
+    std::set<std::string> stores;
+    const std::string told = ": what this run changed could not be written before the end";
+    for (const std::string& line : log.lines())
+      if (const size_t at = line.find(told); at != std::string::npos) stores.insert(line.substr(0, at));
+    unwritten.clear();
+    for (const std::string& store : stores) unwritten += (unwritten.empty() ? "" : ", ") + store;
+  }
+  // The run's settings store, made as the service's start makes it.
+  ApplicationSetting& settingsStore() {
+    if (!conf) conf = settings();
+    return *conf;
+  }
 
   // What a new run of the program finds: the same data folder by another path, so that nothing
   // this process keeps for a run (by path) is seen.
@@ -117,18 +163,53 @@ class Runs {
   int runs_ = 0;
 };
 
+// When the fault is over: before the run with it ends, after its end, or after the next run looked.
+enum class Lasts { kPartOfTheRun, kToItsEnd, kIntoTheNextRun };
+
 struct Case {
   const char* store;
   const char* fault;
   std::function<void(Runs&)> before;  // what earlier runs left
   Fault during;                      // null: no fault, only what `before` left
   std::function<void(Runs&)> inFault;
-  std::function<void(Runs&)> after;  // once the fault is over; null: it lasts into the next run
+  std::function<void(Runs&)> after;  // once the fault is over, in the same run; null: nothing
   std::map<std::string, std::string> nextRun;
+  Lasts lasts = Lasts::kPartOfTheRun;
 };
 
 void credentials(std::initializer_list<std::pair<const char*, const char*>> entries) {
   for (const auto& [account, value] : entries) ASSERT_TRUE(CredentialStore::set("svc", account, value));
+}
+
+// A login as the game makes it: the session's key (a) and secret (b) among the credentials, its
+// user id in the user defaults (a), the service's session key in the settings store (a). A store
+// that keeps a change for the run answers true (the settings store answers whether it saved).
+void login(Runs& runs, const char* who) {
+  credentials({{"a", who}, {"b", who}});
+  UserDefaults::standard().setObject("a", Value(who));
+  UserDefaults::standard().synchronize();
+  runs.settingsStore().setAttribute_value("a", who);
+}
+
+void logout(Runs& runs) {
+  EXPECT_TRUE(CredentialStore::remove("svc", "a"));
+  EXPECT_TRUE(CredentialStore::remove("svc", "b"));
+  UserDefaults::standard().removeObjectForKey("a");
+  UserDefaults::standard().synchronize();
+  runs.settingsStore().removeAttribute("a");
+}
+
+std::function<void(Runs&)> loggedIn(const char* who) {
+  return [who](Runs& runs) { runs.run([&] { login(runs, who); }); };
+}
+
+// A value past the stores' text bound, which the stores refuse.
+const std::string kTooLong(40 << 10, 'x');
+
+device::LocalNotification note(const std::string& body) {
+  device::LocalNotification n;
+  n.alertBody = body;
+  return n;
 }
 
 TEST(KeptForTheRun, WhatTheNextRunFinds) {
@@ -205,7 +286,106 @@ TEST(KeptForTheRun, WhatTheNextRunFinds) {
          EXPECT_FALSE(conf->isReadOnly());
          EXPECT_FALSE(conf->setAttribute_value("b", "during"));
        },
-       nullptr, {{"conf:aside", "0"}, {"conf:entries", "0"}, {"id:kept", "no"}}},
+       nullptr, {{"conf:aside", "0"}, {"conf:entries", "0"}, {"id:kept", "no"}}, Lasts::kIntoTheNextRun},
+      // Nothing changes a store after its fault: the end of the run writes what it held.
+      {"credentials", "unreadable (EIO) during a login", loggedIn("A"), readErrors("Credentials/credentials.plist"),
+       [](Runs& runs) { login(runs, "B"); }, nullptr,
+       {{"cred:a", "B"}, {"cred:b", "B"}, {"defaults:a", "B"}, {"conf:a", "B"}}},
+      {"credentials", "unreadable (EIO) during a logout", loggedIn("A"), readErrors("Credentials/credentials.plist"),
+       [](Runs& runs) { logout(runs); }, nullptr,
+       {{"cred:a", "-"}, {"cred:b", "-"}, {"defaults:a", "-"}, {"conf:a", "-"}}},
+      {"credentials and application state", "unreadable (EIO) during a logout, to the end of the run",
+       [](Runs& runs) {
+         runs.run([&] {
+           login(runs, "A");
+           Application::shared().setApplicationIconBadgeNumber(1);
+         });
+       },
+       both(readErrors("Credentials/credentials.plist"), readErrors("application_state.plist")),
+       [](Runs& runs) {
+         logout(runs);
+         Application::shared().setApplicationIconBadgeNumber(0);
+       },
+       nullptr,
+       {{"cred:a", "A"}, {"cred:b", "A"}, {"state:badge", "1"}, {"defaults:a", "-"},
+        {"unwritten", "application state, credential store"}},
+       Lasts::kToItsEnd},
+      {"application state", "unreadable (EIO) when the badge is cleared",
+       [](Runs& runs) {
+         runs.run([] {
+           Application::shared().scheduleLocalNotification(note("x"));
+           Application::shared().setApplicationIconBadgeNumber(1);
+         });
+       },
+       readErrors("application_state.plist"),
+       [](Runs&) {
+         Application::shared().setApplicationIconBadgeNumber(0);
+         Application::shared().cancelLocalNotificationsWhere([](const auto& n) { return n.alertBody == "x"; });
+       },
+       nullptr, {{"state:badge", "0"}, {"state:notes", ""}}},
+      {"credentials and app.conf", "device_id unreadable (EIO) during a login", loggedIn("A"), readErrors("device_id"),
+       [](Runs& runs) { login(runs, "B"); }, nullptr,
+       {{"cred:a", "B"}, {"cred:b", "B"}, {"conf:a", "B"}, {"conf:aside", "0"}, {"id:kept", "yes"}}},
+      {"app.conf", "unreadable (EIO) at the start, during a logout", loggedIn("A"), readErrors("Documents/app.conf"),
+       [](Runs& runs) {
+         EXPECT_FALSE(runs.settingsStore().isReadOnly());
+         logout(runs);
+       },
+       nullptr, {{"conf:a", "-"}, {"conf:aside", "0"}, {"cred:a", "-"}, {"defaults:a", "-"}}},
+      {"every store", "six runs, a store unreadable (EIO) once in each but the first",
+       [](Runs& runs) {
+         auto faulty = [&](const char* file, const std::function<void()>& steps) {
+           runs.run([&] { readErrors(file)(steps); });
+         };
+         runs.run([&] { login(runs, "A"); });
+         faulty("Credentials/credentials.plist", [&] { logout(runs); });
+         faulty("Documents/app.conf", [&] { login(runs, "B"); });
+         faulty("UserDefaults.plist", [&] { logout(runs); });
+         faulty("device_id", [&] { login(runs, "C"); });
+       },
+       readErrors("Credentials/credentials.plist"),
+       [](Runs& runs) {
+         logout(runs);
+         login(runs, "D");
+       },
+       nullptr, {{"cred:a", "D"}, {"cred:b", "D"}, {"defaults:a", "D"}, {"conf:a", "D"}}},
+      // A value a store cannot hold is refused when it is set, whether the file reads or not, and
+      // stops no later change.
+      {"user defaults", "unreadable (EIO) when a value past its bound comes",
+       [](Runs& runs) {
+         runs.run([] {
+           UserDefaults::standard().setObject("a", Value("1"));
+           EXPECT_TRUE(UserDefaults::standard().synchronize());
+         });
+       },
+       readErrors("UserDefaults.plist"),
+       [](Runs&) {
+         UserDefaults::standard().setObject("b", Value(kTooLong));
+         EXPECT_TRUE(UserDefaults::standard().objectForKey("b").isNull());
+         UserDefaults::standard().setObject("c", Value("3"));
+       },
+       [](Runs&) {
+         // the file is read again as soon as it reads, with no change in between
+         EXPECT_EQ(UserDefaults::standard().objectForKey("a").stringValue(), "1");
+         EXPECT_TRUE(UserDefaults::standard().synchronize());
+       },
+       {{"defaults:a", "1"}, {"defaults:b", "-"}, {"defaults:c", "3"}}},
+      {"credentials", "unreadable (EIO) when a value past its bound comes", [](Runs&) { credentials({{"a", "old"}}); },
+       readErrors("Credentials/credentials.plist"),
+       [](Runs&) {
+         EXPECT_FALSE(CredentialStore::set("svc", "b", kTooLong));
+         EXPECT_EQ(CredentialStore::get("svc", "b"), std::nullopt);
+         EXPECT_TRUE(CredentialStore::set("svc", "c", "new"));
+       },
+       nullptr, {{"cred:a", "old"}, {"cred:b", "-"}, {"cred:c", "new"}}},
+      {"application state", "unreadable (EIO) when a notification past its bound comes",
+       [](Runs&) { Application::shared().setApplicationIconBadgeNumber(1); }, readErrors("application_state.plist"),
+       [](Runs&) {
+         Application::shared().scheduleLocalNotification(note(kTooLong));
+         EXPECT_TRUE(Application::shared().scheduledLocalNotifications().empty());
+         Application::shared().setApplicationIconBadgeNumber(2);
+       },
+       nullptr, {{"state:badge", "2"}, {"state:notes", ""}}},
       {"app.conf", "as many entries as it keeps",
        [](Runs&) {
          auto conf = settings();
@@ -234,18 +414,26 @@ TEST(KeptForTheRun, WhatTheNextRunFinds) {
     Runs runs;
     if (c.before) c.before(runs);
     std::map<std::string, std::string> seen;
+    auto inFault = [&] { c.inFault(runs); };
     if (!c.during) {
       seen = runs.nextRun();
-    } else if (!c.after) {
+    } else if (c.lasts == Lasts::kPartOfTheRun) {
+      runs.run([&] {
+        c.during(inFault);
+        if (c.after) c.after(runs);
+      });
+      seen = runs.nextRun();
+    } else if (c.lasts == Lasts::kToItsEnd) {
+      c.during([&] { runs.run(inFault); });
+      seen = runs.nextRun();
+    } else {
       c.during([&] {
-        c.inFault(runs);
+        runs.run(inFault);
         seen = runs.nextRun();
       });
-    } else {
-      c.during([&] { c.inFault(runs); });
-      c.after(runs);
-      seen = runs.nextRun();
     }
+    seen["unwritten"] = runs.unwritten;
+    if (!c.nextRun.count("unwritten")) EXPECT_EQ(seen["unwritten"], "") << "the end of the run wrote every store";
     for (const auto& [key, expected] : c.nextRun) EXPECT_EQ(seen[key], expected) << key;
   }
 }
