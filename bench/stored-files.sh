@@ -11,8 +11,9 @@
 #   scripts/headless-service-road.txt against a fresh lumofake, as ./run.sh --service starts it);
 #   each frame counts with its median over the runs, as in bench/road-frames.sh.
 # A case past the figure is flagged in the last column: a start (or the next) costing more than
-# 0.3 s of processor or 50 MB of memory over the ordinary one ("cpu", "mem"), or a frame of the road
-# or of the service longer than 16 ms ("road", "service").
+# 0.3 s of processor or 50 MB of memory over the ordinary one ("cpu", "mem"), a frame of the road
+# longer than 16 ms ("road"), or a frame of the service more than 16 ms longer than the ordinary
+# one's ("service").
 #
 #   bench/stored-files.sh [--program FILE] [--timeout S] [--runs N] [--keep DIR] [case ...]
 #
@@ -222,6 +223,51 @@ elif case == "games-cache-at-bounds":
         write(os.path.join(folder, "gamedata.inf"), record + b"x" * ((4 << 10) - len(record) - len(tail)) + tail)
         write(os.path.join(folder, "icon.png"), picture)
         write(os.path.join(folder, "smallBanner.png"), picture)
+elif case == "games-cache-chained":
+    # 100 games whose records of 284 bytes hold, under a key no game has, a chain of 15 arrays each
+    # naming the next twice, the last a string of 107 bytes twice: 65,535 values and 3.5 MB of
+    # text to a reader without a record's bounds.
+    cache = os.path.join(documents, "MoreGames")
+    names = b"".join(b"<string>%d</string>" % (1000 + i) for i in range(100))
+    write(os.path.join(cache, "moregames.inf"), head + b"<array>" + names + b"</array></plist>")
+    write(os.path.join(cache, "smalllist.inf"), head + b"<array/></plist>")
+    for i in range(100):
+        code = b"%d" % (1000 + i)
+        keys = [b"$class", b"gameCode", b"gameName", b"chain"]
+        objects = [marker(0xD, 4) + bytes(range(1, 9))]
+        objects += [marker(5, len(k)) + k for k in keys]
+        objects += [marker(5, 8) + b"LumoGame", marker(5, len(code)) + code, marker(5, 10) + b"Grulk Golf"]
+        first = len(objects)  # the chain's first array
+        objects += [marker(0xA, 2) + bytes([first + level + 1]) * 2 for level in range(15)]
+        objects.append(bytes([0x5F, 0x10, 107]) + b"s" * 107)
+        record = binary(objects, off=1)
+        assert len(record) == 284, len(record)
+        write(os.path.join(cache, code.decode(), "gamedata.inf"), record)
+elif case == "games-cache-older":
+    # 100 games in the older form, named in both lists: half near the record's bound (each comes
+    # out past it in the new form, its indentation added), half of 1 KiB; each with an icon and a
+    # banner of 256 pixels a side in 64 KiB.
+    cache = os.path.join(documents, "MoreGames")
+    names = b"".join(b"<string>%d</string>" % (1000 + i) for i in range(100))
+    for name in ("moregames.inf", "smalllist.inf"):
+        write(os.path.join(cache, name), head + b"<array>" + names + b"</array></plist>")
+    picture = png(256)
+    picture += b"\0" * ((64 << 10) - len(picture))
+    for i in range(100):
+        code = b"%d" % (1000 + i)
+        size = (4 << 10) - 16 if i % 2 == 0 else 1 << 10
+        url = b"http://images.example.invalid/games/" + code
+        record = head + b"<dict><key>$class</key><string>LumoMainGameInfo</string><key>gameCode</key><string>" + \
+            code + b"</string><key>largeimageurl</key><string>" + url + b"/large.png</string>" + \
+            b"<key>smallimageurl</key><string>" + url + b"/small.png</string><key>iconimageurl</key><string>" + \
+            url + b"/icon.png</string><key>linkurl</key><string>http://games.example.invalid/" + code + \
+            b"</string><key>linkmobile</key><string>http://m.games.example.invalid/" + code + \
+            b"</string><key>gamename</key><string>"
+        tail = b"</string></dict></plist>"
+        folder = os.path.join(cache, code.decode())
+        write(os.path.join(folder, "gamedata.inf"), record + b"x" * (size - len(record) - len(tail)) + tail)
+        write(os.path.join(folder, "icon.png"), picture)
+        write(os.path.join(folder, "smallBanner.png"), picture)
 else:
     sys.exit("unknown case " + case)
 EOF
@@ -231,7 +277,7 @@ cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(ordinary doctype-literal hidden-list escaped-1MB escaped-16MB comment-60MB cdata-60MB
   offset-table-64MiB shared-2.7KB utf16-16M control-character dev-zero fifo escaped-21MB binary-400KB
   element-name-32MiB system-literal-32MiB stores-at-bounds best-grades-20MB device-id-pagemap app-conf-largest
-  app-conf-60MB games-cache-2.1MB games-cache-at-bounds)
+  app-conf-60MB games-cache-2.1MB games-cache-at-bounds games-cache-chained games-cache-older)
 # the ordinary start comes first, to compare with
 [ "${cases[0]}" = ordinary ] || cases=(ordinary "${cases[@]}")
 
@@ -298,7 +344,7 @@ median() {
 
 row='%-21s %7s %7s %8s %8s %8s %10s %7s %4s %5s  %s\n'
 printf "$row" case cpu_s peak_MB again_s again_MB road_ms service_ms status kept load over
-base_cpu="" base_mb=""
+base_cpu="" base_mb="" base_service=""
 for c in "${cases[@]}"; do
   cpu1=() mb1=() cpu2=() mb2=()
   for ((r = 1; r <= runs; ++r)); do
@@ -321,7 +367,7 @@ for c in "${cases[@]}"; do
   # from the service road's tap on the service icon, at 13 s
   service_ms=$(longest $((13 * 60)) "$work"/service-*.log)
   rm -f "$work"/road-*.log "$work"/service-*.log
-  [ -n "$base_cpu" ] || { base_cpu=$cpu base_mb=$mb; }
+  [ -n "$base_cpu" ] || { base_cpu=$cpu base_mb=$mb base_service=$service_ms; }
   over=$(python3 -c '
 import sys
 def num(text):
@@ -329,10 +375,10 @@ def num(text):
         return float(text)
     except ValueError:
         return float("inf")  # a run that did not end is past every figure
-base_cpu, base_mb, cpu, mb, cpu2, mb2, road, service = map(num, sys.argv[1:])
+base_cpu, base_mb, base_service, cpu, mb, cpu2, mb2, road, service = map(num, sys.argv[1:])
 over = [name for name, past in (("cpu", max(cpu, cpu2) > base_cpu + 0.3), ("mem", max(mb, mb2) > base_mb + 50),
-                                 ("road", road > 16), ("service", service > 16)) if past]
-print(",".join(over) or "-")' "$base_cpu" "$base_mb" "$cpu" "$mb" "$cpu_again" "$mb_again" "$road_ms" "$service_ms")
+                                 ("road", road > 16), ("service", service > base_service + 16)) if past]
+print(",".join(over) or "-")' "$base_cpu" "$base_mb" "$base_service" "$cpu" "$mb" "$cpu_again" "$mb_again" "$road_ms" "$service_ms")
   load=$(cut -d' ' -f1 /proc/loadavg)  # the machine's load beside the figures: neighbours' work slows frames
   printf "$row" "$c" "$cpu" "$mb" "$cpu_again" "$mb_again" "$road_ms" "$service_ms" "$status" "$kept" "$load" "$over"
 done

@@ -2,6 +2,7 @@
 // is one game's record (a keyed archive), listed in both list files; the loader must skip what it
 // cannot read and never leave the cache folder.
 #include "fuzz/fuzz_support.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/paths.h"
 #include "wrapper/lumo/core/LumoManager.h"
@@ -26,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   foundation::files::writeAtomically(root / "smalllist.inf", kList);
   foundation::files::writeAtomically(root / "42" / "gamedata.inf", fuzz::text(data, size));
   manager->loadCachedGames();
+  // What the load handed to workers (an older record rewritten) ends before the next input.
+  while (foundation::background::pending() > 0) {
+    foundation::background::waitFinished();
+    foundation::background::deliverFinished();
+  }
   manager->unloadCachedGames();
   return 0;
 }

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();
   static auto renderer = engine::Renderer::createSoftware(engine::Size(480, 320), 1.0f);
-  auto value = foundation::plist::parse(std::string(fuzz::text(data, size)));
+  auto value = foundation::plist::parse(std::string(fuzz::text(data, size)), foundation::plist::kBundleListBounds);
   if (!value || !value->isDictionary()) return 0;
   auto system = engine::ParticleSystem::createWithDictionary(*value->asDictionary(), "fuzz.plist");
   if (!system) return 0;

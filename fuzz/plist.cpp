@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();
   // The bounds of a list that is no store's, and a small store's, whose edges a short input reaches.
   for (const foundation::plist::Bounds& bounds :
-       {foundation::plist::kBounds, foundation::stored::kGameDocuments.bounds}) {
+       {foundation::plist::kBundleListBounds, foundation::stored::kGameDocuments.bounds}) {
     auto value = foundation::plist::parse(fuzz::text(data, size), bounds);
     if (!value) continue;
     // What was read is written back the way the stores write it, within the same bounds, and reads

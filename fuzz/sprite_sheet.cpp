@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(fuzz::text(data, size));
   if (cache.addSpriteFramesWithFile(fuzz::bundleFile("fuzz_sheet.plist", bytes))) {
     // the frame names, as the list gives them
-    const auto list = foundation::plist::parse(bytes);
+    const auto list = foundation::plist::parse(bytes, foundation::plist::kBundleListBounds);
     if (const auto* frames = list ? (*list)["frames"].asDictionary() : nullptr) {
       for (const auto& [name, entry] : *frames) {
         auto sprite = engine::Sprite::createWithSpriteFrameName(name);

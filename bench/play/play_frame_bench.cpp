@@ -21,6 +21,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/stored_dictionary.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ Densest findDensest() {
   Densest best;
   for (const char* list : {"songdata_pack1.plist", "songdata_item_pack1.plist"}) {
     auto path = foundation::paths::resource(list);
-    auto songs = path ? foundation::plist::readFile(*path) : std::nullopt;
+    auto songs = path ? foundation::plist::readFile(*path, foundation::plist::kBundleListBounds) : std::nullopt;
     if (!songs || !songs->isArray()) continue;
     for (const auto& song : *songs->asArray()) {
       const auto* levels = song["song_level"].asArray();
@@ -90,7 +91,7 @@ void playFrame(benchmark::State& state, const foundation::Dictionary& level, dou
   engine::TestHost host;
   game::GrulkBandAppDelegate app;
   auto handOver = foundation::paths::documentPath("selectsong.plist");
-  foundation::plist::writeFile(*handOver, foundation::Value(level));
+  foundation::plist::writeFile(*handOver, foundation::Value(level), foundation::stored::kGameDocuments.bounds);
   auto layer = game::GameScene::create();
   host.runScene(engine::sceneWith(layer));
   // Nobody taps: under shield success the misses cost no life, so the play runs on to the point.
@@ -151,7 +152,8 @@ bool useBundleWithDenseChart() {
       chart.push_back(foundation::Value("12"));
       chart.push_back(foundation::Value(t == 0 ? 0.0 : kDenseStep));
     }
-    if (!foundation::plist::writeFile(dir / kDenseChart, foundation::Value(chart))) return false;
+    if (!foundation::plist::writeFile(dir / kDenseChart, foundation::Value(chart), foundation::plist::kBundleListBounds))
+      return false;
     ::setenv("GRULKBAND_BUNDLE", dir.c_str(), 1);
     return true;
   }();

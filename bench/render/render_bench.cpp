@@ -113,7 +113,8 @@ void BM_LoadSpriteSheet(benchmark::State& state) {
   foundation::plist::writeFile(dir / "bench_sheet.plist",
                                foundation::Dictionary{{"frames", frames},
                                                       {"metadata", foundation::Dictionary{{"format", 2},
-                                                                                          {"textureFileName", "bench_sheet.png"}}}});
+                                                                                          {"textureFileName", "bench_sheet.png"}}}},
+                               foundation::plist::kBundleListBounds);
   for (auto _ : state) {
     engine::SpriteFrameCache::shared().removeSpriteFrames();
     engine::TextureCache::shared().removeAllTextures();

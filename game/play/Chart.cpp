@@ -39,7 +39,7 @@ foundation::Array readChart(const std::string& fileName) {
     FLOG("chart \"%s\" is not in the bundle; playing an empty chart", fileName.c_str());
     return {};
   }
-  auto value = foundation::plist::readFile(*path, true);
+  auto value = foundation::plist::readFile(*path, foundation::plist::kBundleListBounds, true);
   if (!value || !value->isArray()) {
     FLOG("chart \"%s\" is not a property-list array; playing an empty chart", fileName.c_str());
     return {};

@@ -43,7 +43,7 @@ foundation::Array loadSongList(bool classicSelectFlag) {
     FLOG("song list %s is missing from the bundle", name);
     return {};
   }
-  auto root = foundation::plist::readFile(*path, true);
+  auto root = foundation::plist::readFile(*path, foundation::plist::kBundleListBounds, true);
   if (!root || !root->isArray()) {
     FLOG("song list %s is not an array", name);
     return {};

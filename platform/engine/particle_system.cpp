@@ -119,7 +119,7 @@ ParticleSystem::ParticleSystem() = default;
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
   auto path = resourceFile(plistFile);
-  auto dictionary = path ? foundation::plist::readDictionary(*path, true) : std::nullopt;
+  auto dictionary = path ? foundation::plist::readDictionary(*path, foundation::plist::kBundleListBounds, true) : std::nullopt;
   if (!dictionary) {
     FLOG("particle file cannot be read: %s", plistFile.c_str());
     return nullptr;

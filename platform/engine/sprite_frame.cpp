@@ -91,7 +91,7 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
     FLOG("sprite-frame list not found: %s", plist.c_str());
     return false;
   }
-  auto root = foundation::plist::readDictionary(*path, true);
+  auto root = foundation::plist::readDictionary(*path, foundation::plist::kBundleListBounds, true);
   if (!root) {
     FLOG("sprite-frame list cannot be read: %s", plist.c_str());
     return false;

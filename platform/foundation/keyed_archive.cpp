@@ -15,10 +15,12 @@ void KeyedArchiver::encodeObject_forKey(const std::optional<std::string>& value,
   else values.erase(key);
 }
 
-std::string KeyedArchiver::archivedData() const { return plist::toXml(root_); }
+std::optional<std::string> KeyedArchiver::archivedData(const plist::Bounds& bounds, std::string* why) const {
+  return plist::xml(root_, why, bounds);
+}
 
-bool KeyedArchiver::archiveRootObject_toFile(const std::filesystem::path& path) const {
-  return plist::writeFile(path, root_);
+bool KeyedArchiver::archiveRootObject_toFile(const std::filesystem::path& path, const plist::Bounds& bounds) const {
+  return plist::writeFile(path, root_, bounds);
 }
 
 std::optional<KeyedUnarchiver> KeyedUnarchiver::fromValue(const std::optional<Value>& value) {
@@ -34,12 +36,14 @@ std::optional<KeyedUnarchiver> KeyedUnarchiver::fromValue(const std::optional<Va
   return out;
 }
 
-std::optional<KeyedUnarchiver> KeyedUnarchiver::unarchiveObjectWithData(const std::string& bytes) {
-  return fromValue(plist::parse(bytes));
+std::optional<KeyedUnarchiver> KeyedUnarchiver::unarchiveObjectWithData(const std::string& bytes,
+                                                                         const plist::Bounds& bounds) {
+  return fromValue(plist::parse(bytes, bounds));
 }
 
-std::optional<KeyedUnarchiver> KeyedUnarchiver::unarchiveObjectWithFile(const std::filesystem::path& path) {
-  return fromValue(plist::readFile(path));
+std::optional<KeyedUnarchiver> KeyedUnarchiver::unarchiveObjectWithFile(const std::filesystem::path& path,
+                                                                         const plist::Bounds& bounds) {
+  return fromValue(plist::readFile(path, bounds));
 }
 
 std::optional<std::string> KeyedUnarchiver::decodeObjectForKey(const std::string& key) const {

@@ -85,7 +85,14 @@ void tidyDataFolder() {
   makeFolderOwnerOnly(data, false);
   makeFolderOwnerOnly(documents, false);
   std::error_code ec;
-  if (fs::is_directory(documents / "MoreGames", ec)) makeFolderOwnerOnly(documents / "MoreGames", true);
+  const fs::path cache = documents / "MoreGames";
+  if (!fs::is_directory(cache, ec)) return;
+  makeFolderOwnerOnly(cache, true);
+  // The service's games cache rewrites a game's record in its own folder.
+  for (fs::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (!it->is_symlink(typeError) && it->is_directory(typeError)) files::removeStaleTemporaries(it->path());
+  }
 }
 
 std::optional<fs::path> documentPath(const std::string& fileName) {

@@ -72,7 +72,7 @@ constexpr size_t kShortestMarkupBound = 4096;
 // The bounds as they are held: no deeper than the XML reader reads.
 Bounds held(const Bounds& bounds) {
   Bounds b = bounds;
-  b.maxDepth = std::min(b.maxDepth, kBounds.maxDepth);
+  b.maxDepth = std::min(b.maxDepth, kMaxDepth);
   return b;
 }
 
@@ -952,13 +952,13 @@ bool fits(const Tally& tally, const Bounds& bounds) {
 
 std::string toXml(const Value& value) {
   std::string why;
-  if (auto text = xml(value, &why)) return std::move(*text);
+  if (auto text = xml(value, &why, kBundleListBounds)) return std::move(*text);
   log::logf("property list not written: %s", why.c_str());
   return std::string();
 }
 
-std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing, files::ReadOutcome* outcome,
-                              const Bounds& bounds) {
+std::optional<Value> readFile(const std::filesystem::path& path, const Bounds& bounds, bool logMissing,
+                              files::ReadOutcome* outcome) {
   files::ReadResult read = files::readWhole(path, bounds.maxFileBytes);
   if (outcome) *outcome = read.outcome;
   switch (read.outcome) {
@@ -981,9 +981,9 @@ std::optional<Value> readFile(const std::filesystem::path& path, bool logMissing
   return v;
 }
 
-std::optional<Dictionary> readDictionary(const std::filesystem::path& path, bool logMissing,
-                                         files::ReadOutcome* outcome, const Bounds& bounds) {
-  auto v = readFile(path, logMissing, outcome, bounds);
+std::optional<Dictionary> readDictionary(const std::filesystem::path& path, const Bounds& bounds, bool logMissing,
+                                         files::ReadOutcome* outcome) {
+  auto v = readFile(path, bounds, logMissing, outcome);
   if (!v) return std::nullopt;
   if (!v->isDictionary()) {
     log::logf("property list %s has no dictionary at its root", path.string().c_str());

@@ -42,9 +42,9 @@ void Settings::load() {
   values_.clear();
   // Only file names and counts are logged here: the values may be secrets.
   auto base = paths::bundleDir() / "settings.plist";
-  if (auto d = plist::readDictionary(base, /*logMissing=*/true)) values_ = std::move(*d);
+  if (auto d = plist::readDictionary(base, plist::kBundleListBounds, /*logMissing=*/true)) values_ = std::move(*d);
   if (const char* o = std::getenv("GRULKBAND_SETTINGS"); o && *o) {
-    if (auto d = plist::readDictionary(o, /*logMissing=*/true)) {
+    if (auto d = plist::readDictionary(o, plist::kBundleListBounds, /*logMissing=*/true)) {
       for (auto& [key, v] : *d) values_[key] = std::move(v);
     } else {
       log::logf("settings override %s ignored", o);

@@ -29,7 +29,7 @@ std::optional<Dictionary> readDictionary(const std::filesystem::path& path, cons
   const char* what = store.what;
   files::ReadOutcome met = files::ReadOutcome::kMissing;
   // readDictionary logs why the file is refused (unreadable, malformed, not a dictionary).
-  std::optional<Dictionary> dictionary = plist::readDictionary(path, logMissing, &met, store.bounds);
+  std::optional<Dictionary> dictionary = plist::readDictionary(path, store.bounds, logMissing, &met);
   if (outcome) *outcome = met;
   {
     std::lock_guard<std::mutex> lock(blockedMutex());
@@ -41,11 +41,6 @@ std::optional<Dictionary> readDictionary(const std::filesystem::path& path, cons
     log::logf("%s: %s could not be read this time; it is left as it is, and not written over until it reads", what,
               path.filename().string().c_str());
   return dictionary;
-}
-
-std::optional<Dictionary> readDictionary(const std::filesystem::path& path, const char* what, bool logMissing,
-                                         files::ReadOutcome* outcome) {
-  return readDictionary(path, Store{what, plist::kBounds}, logMissing, outcome);
 }
 
 bool isWriteBlocked(const std::filesystem::path& path) {
@@ -62,10 +57,6 @@ std::optional<std::string> xml(const Dictionary& dictionary, const std::filesyst
   return text;
 }
 
-std::optional<std::string> xml(const Dictionary& dictionary, const std::filesystem::path& path) {
-  return xml(dictionary, path, Store{"", plist::kBounds});
-}
-
 WriteResult writeDictionary(const std::filesystem::path& path, const Dictionary& dictionary, const Store& store) {
   if (isWriteBlocked(path)) {
     log::logf("%s not written: it could not be read this run and may hold what was not read; it stays as it is",
@@ -75,10 +66,6 @@ WriteResult writeDictionary(const std::filesystem::path& path, const Dictionary&
   auto text = xml(dictionary, path, store);
   if (!text) return {WriteResult::kRefused};
   return {files::writeAtomically(path, *text) ? WriteResult::kWritten : WriteResult::kFailed};
-}
-
-WriteResult writeDictionary(const std::filesystem::path& path, const Dictionary& dictionary) {
-  return writeDictionary(path, dictionary, Store{"", plist::kBounds});
 }
 
 }  // namespace foundation::stored

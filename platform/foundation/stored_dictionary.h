@@ -37,6 +37,9 @@ inline constexpr Store kGameDocuments{"game documents", {size_t(16) << 10, 512, 
 // 200 bytes each (7,000 objects, 70 KB of text, 200 KB of XML), with room to spare; read, and
 // written twice, within the result screen's first frame.
 inline constexpr Store kScoreReports{"score reports", {size_t(384) << 10, 12'288, size_t(128) << 10, 8}};
+// The composers' outbox (services::Outbox): every message sent or saved, attachments included,
+// kept for people and tests to read and never trimmed; the bounds it has always been read with.
+inline constexpr Store kOutbox{"outbox", {size_t(32) << 20, 100'000, size_t(4) << 20, plist::kMaxDepth}};
 
 // The store's dictionary; nullopt when the file is missing (logged when `logMissing`). A damaged
 // file (files::ReadOutcome::kDamaged: not a regular file, larger than the store's file bound, past
@@ -48,9 +51,6 @@ inline constexpr Store kScoreReports{"score reports", {size_t(384) << 10, 12'288
 // isWriteBlocked tells so meanwhile. `outcome`, when given, tells which of these it met.
 std::optional<Dictionary> readDictionary(const std::filesystem::path& path, const Store& store,
                                          bool logMissing = false, files::ReadOutcome* outcome = nullptr);
-// The same within the bounds of a list that is not a store's (plist::kBounds).
-std::optional<Dictionary> readDictionary(const std::filesystem::path& path, const char* what,
-                                         bool logMissing = false, files::ReadOutcome* outcome = nullptr);
 // True while the last readDictionary of `path` failed: the file may hold what its store could not
 // read, so nothing is written over it.
 bool isWriteBlocked(const std::filesystem::path& path);
@@ -59,7 +59,6 @@ bool isWriteBlocked(const std::filesystem::path& path);
 // keeps the previous file then.
 std::optional<std::string> xml(const Dictionary& dictionary, const std::filesystem::path& path,
                                const Store& store);
-std::optional<std::string> xml(const Dictionary& dictionary, const std::filesystem::path& path);
 // What writeDictionary did; true when it wrote.
 struct WriteResult {
   enum Outcome {
@@ -73,6 +72,5 @@ struct WriteResult {
 // xml() written whole and atomically; anything but kWritten (logged) leaves the previous file as it
 // was.
 WriteResult writeDictionary(const std::filesystem::path& path, const Dictionary& dictionary, const Store& store);
-WriteResult writeDictionary(const std::filesystem::path& path, const Dictionary& dictionary);
 
 }  // namespace foundation::stored

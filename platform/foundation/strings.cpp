@@ -230,7 +230,7 @@ const StringsTable* loadTable(const fs::path& path) {
     if (!bytes) {
       log::logf("strings table %s cannot be read", path.string().c_str());
     } else if (bytes->compare(0, 6, "bplist") == 0 || bytes->compare(0, 5, "<?xml") == 0) {
-      auto v = plist::parse(*bytes);
+      auto v = plist::parse(*bytes, plist::kBundleListBounds);
       if (v && v->isDictionary()) {
         for (const auto& [k, item] : *v->asDictionary()) table[k] = item.stringValue();
       } else {

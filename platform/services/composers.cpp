@@ -7,6 +7,7 @@
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
@@ -124,7 +125,7 @@ std::filesystem::path Outbox::path() { return foundation::paths::dataDir() / "ou
 
 std::vector<foundation::Dictionary> Outbox::messages() {
   std::vector<foundation::Dictionary> out;
-  auto root = foundation::plist::readDictionary(path());
+  auto root = foundation::plist::readDictionary(path(), foundation::stored::kOutbox.bounds);
   if (!root) return out;
   auto it = root->find("messages");
   if (it == root->end() || !it->second.asArray()) return out;
@@ -138,7 +139,7 @@ bool Outbox::append(foundation::Dictionary message) {
   foundation::Value root = foundation::Dictionary{};
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) {
-    auto existing = foundation::plist::readFile(file, true);
+    auto existing = foundation::plist::readFile(file, foundation::stored::kOutbox.bounds, true);
     if (!existing || !existing->isDictionary() ||
         !((*existing)["messages"].isNull() || (*existing)["messages"].isArray())) {
       // Someone else's file, or a damaged one: keep it for a person to look at.
@@ -148,7 +149,7 @@ bool Outbox::append(foundation::Dictionary message) {
     root = std::move(*existing);
   }
   root.mutableDictionary()["messages"].mutableArray().emplace_back(std::move(message));
-  if (!foundation::plist::writeFile(file, root)) {
+  if (!foundation::plist::writeFile(file, root, foundation::stored::kOutbox.bounds)) {
     foundation::log::logf("outbox: cannot write %s", file.c_str());
     return false;
   }

@@ -37,11 +37,13 @@ class ItemPlayDelegate : public game::GrulkBandAppDelegate {
 TEST(ItemPlayEndToEnd, ItemsBalloonAndShakeOnTheBeat) {
   gametest::TempDataDir data;
   gametest::OverlayBundle bundle;
-  auto songs = foundation::plist::readFile(bundle.source() / "songdata_item_pack1.plist");
+  auto songs = foundation::plist::readFile(bundle.source() / "songdata_item_pack1.plist",
+                                           foundation::plist::kBundleListBounds);
   ASSERT_TRUE(songs && songs->isArray());
   Dictionary level = *songs->at(0)["song_level"].at(0).asDictionary();
   Value record(level);
-  auto chartValue = foundation::plist::readFile(bundle.source() / record["data"].stringValue());
+  auto chartValue = foundation::plist::readFile(bundle.source() / record["data"].stringValue(),
+                                                foundation::plist::kBundleListBounds);
   ASSERT_TRUE(chartValue && chartValue->isArray());
   Array chart = *chartValue->asArray();
   ASSERT_TRUE(gametest::writeHandOver(level));
@@ -101,7 +103,8 @@ TEST(ItemPlayEndToEnd, ItemsBalloonAndShakeOnTheBeat) {
   EXPECT_NE(out.str().find("screen ResultScene\n"), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("screen FailedScene"), std::string::npos) << out.str();
 
-  auto result = foundation::plist::readDictionary(data.documents() / "ResultData.plist");
+  auto result = foundation::plist::readDictionary(data.documents() / "ResultData.plist",
+                                                  foundation::stored::kGameDocuments.bounds);
   ASSERT_TRUE(result);
   Value r(*result);
   EXPECT_EQ(r["totalNoteNumber"].intValue(), notes + items);  // items count as notes

@@ -24,6 +24,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/host/host.h"
 
 using foundation::Array;
@@ -55,12 +56,14 @@ struct Song {
 
 Song songAt(size_t index) {
   Song song;
-  auto songs = foundation::plist::readFile(foundation::paths::bundleDir() / "songdata_pack1.plist");
+  auto songs = foundation::plist::readFile(foundation::paths::bundleDir() / "songdata_pack1.plist",
+                                           foundation::plist::kBundleListBounds);
   if (!songs || !songs->isArray()) return song;
   song.level = *songs->at(index)["song_level"].at(0).asDictionary();
   song.name = Value(song.level)["title"].stringValue();
   if (song.name.size() > 4) song.name.resize(song.name.size() - 4);  // without ".mp3"
-  auto chart = foundation::plist::readFile(foundation::paths::bundleDir() / Value(song.level)["data"].stringValue());
+  auto chart = foundation::plist::readFile(foundation::paths::bundleDir() / Value(song.level)["data"].stringValue(),
+                                           foundation::plist::kBundleListBounds);
   if (chart && chart->isArray()) song.chart = *chart->asArray();
   return song;
 }
@@ -130,7 +133,7 @@ std::set<std::string> documentsFiles(const std::filesystem::path& dir) {
 }
 
 Dictionary readDictionary(const std::filesystem::path& file) {
-  auto d = foundation::plist::readDictionary(file);
+  auto d = foundation::plist::readDictionary(file, foundation::stored::kGameDocuments.bounds);
   return d ? *d : Dictionary{};
 }
 

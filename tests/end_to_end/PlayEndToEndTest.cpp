@@ -61,11 +61,12 @@ class PlayEndToEnd : public ::testing::Test {
   void SetUp() override {
     // The stand-in song's level record and its chart, balloons and shakes taken out so that every
     // tap meets a note.
-    auto songs = foundation::plist::readFile(bundle.source() / "songdata_pack1.plist");
+    auto songs = foundation::plist::readFile(bundle.source() / "songdata_pack1.plist",
+                                             foundation::plist::kBundleListBounds);
     ASSERT_TRUE(songs && songs->isArray());
     level = *songs->at(1)["song_level"].at(0).asDictionary();
     ASSERT_EQ(Value(level)["data"].stringValue(), kChart);
-    auto chartValue = foundation::plist::readFile(bundle.source() / kChart);
+    auto chartValue = foundation::plist::readFile(bundle.source() / kChart, foundation::plist::kBundleListBounds);
     ASSERT_TRUE(chartValue && chartValue->isArray());
     chart = *chartValue->asArray();
     for (size_t i = 0; i + 1 < chart.size(); i += 2) {
@@ -141,7 +142,8 @@ TEST_F(PlayEndToEnd, TapsOnTheBeatPlayTheWholeChartPerfect) {
   EXPECT_NE(run.screens.find("screen ResultScene\n"), std::string::npos) << run.screens;
   EXPECT_EQ(run.screens.find("screen FailedScene"), std::string::npos) << run.screens;
 
-  auto record = foundation::plist::readDictionary(data.documents() / "ResultData.plist");
+  auto record = foundation::plist::readDictionary(data.documents() / "ResultData.plist",
+                                                  foundation::stored::kGameDocuments.bounds);
   ASSERT_TRUE(record);
   Dictionary expected{
       {"songname", "standin01"},

@@ -35,7 +35,8 @@ class PlayFirstDelegate : public game::GrulkBandAppDelegate {
 class PlayScreenshots : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto songs = foundation::plist::readFile(foundation::paths::bundleDir() / "songdata_pack1.plist");
+    auto songs = foundation::plist::readFile(foundation::paths::bundleDir() / "songdata_pack1.plist",
+                                             foundation::plist::kBundleListBounds);
     ASSERT_TRUE(songs && songs->isArray());
     level = *songs->at(2)["song_level"].at(0).asDictionary();  // a "green" song: the third stage
     ASSERT_TRUE(gametest::writeHandOver(level));

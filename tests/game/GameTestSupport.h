@@ -12,6 +12,7 @@
 #include "platform/engine/texture.h"
 #include "platform/foundation/paths.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/foundation/value.h"
 #include "support/temp_dir.h"
 
@@ -68,7 +69,7 @@ class OverlayBundle {
   const std::filesystem::path& source() const { return source_; }
   void writeChart(const std::string& name, const foundation::Array& chart) {
     std::filesystem::remove(dir_ / name);
-    foundation::plist::writeFile(dir_ / name, foundation::Value(chart));
+    foundation::plist::writeFile(dir_ / name, foundation::Value(chart), foundation::plist::kBundleListBounds);
   }
 
  private:
@@ -111,7 +112,8 @@ inline float noteImageWidth(const foundation::Dictionary& level) {
 
 inline bool writeHandOver(const foundation::Dictionary& record) {
   auto path = foundation::paths::documentPath("selectsong.plist");
-  return path && foundation::plist::writeFile(*path, foundation::Value(record));
+  return path && foundation::plist::writeFile(*path, foundation::Value(record),
+                                              foundation::stored::kGameDocuments.bounds);
 }
 
 }  // namespace gametest

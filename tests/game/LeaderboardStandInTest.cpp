@@ -32,7 +32,8 @@ TEST(LeaderboardStandIn, ReportsAreRecordedAndAnsweredLater) {
   EXPECT_EQ(reports[0].value, 1234);
   EXPECT_NEAR(reports[0].date, foundation::Clocks::wall().now() - 1.0 / 60, 1e-3);
   EXPECT_EQ(reports[1].value, 99);
-  auto file = foundation::plist::readDictionary(data.path() / "leaderboard_scores.plist");
+  auto file = foundation::plist::readDictionary(data.path() / "leaderboard_scores.plist",
+                                                foundation::stored::kScoreReports.bounds);
   ASSERT_TRUE(file);
   EXPECT_EQ(foundation::Value(*file)["reports"].asArray()->size(), 2u) << "both on the disk";
 
@@ -73,7 +74,8 @@ TEST(LeaderboardStandIn, OldReportsGoButEachBoardsBestStays) {
   reports.push_back(report("b", 1));
   for (size_t i = 2; i <= services::Leaderboard::kKeptReports; ++i) reports.push_back(report("b", 2));
   ASSERT_TRUE(foundation::plist::writeFile(data.path() / "leaderboard_scores.plist",
-                                           foundation::Value(foundation::Dictionary{{"reports", reports}})));
+                                           foundation::Value(foundation::Dictionary{{"reports", reports}}),
+                                           foundation::stored::kScoreReports.bounds));
   const auto before = services::LeaderboardViewController::bestScores("");
   services::Leaderboard::reportScore("b", 3);
   foundation::WriteBatch::shared().flush();
@@ -160,7 +162,7 @@ TEST(LeaderboardStandIn, AFileAtItsBoundsStillTakesAPlaysReports) {
     host.step(1);
     foundation::WriteBatch::shared().flush();
     EXPECT_EQ(answers, (std::vector<bool>{true, true}));
-    auto file = foundation::plist::readDictionary(path, false, nullptr, bounds);
+    auto file = foundation::plist::readDictionary(path, bounds);
     ASSERT_TRUE(file);
     const Array& reports = *Value(*file)["reports"].asArray();
     ASSERT_GE(reports.size(), std::min(before, services::Leaderboard::kKeptReports) / 2);

@@ -6,6 +6,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/window.h"
 
@@ -47,7 +48,7 @@ TEST(ResultRecord, WritesExactlyTheRecordKeys) {
 
   auto bytes = foundation::files::read(data.documents() / "ResultData.plist");
   ASSERT_TRUE(bytes);
-  auto value = foundation::plist::parse(*bytes);
+  auto value = foundation::plist::parse(*bytes, foundation::stored::kGameDocuments.bounds);
   ASSERT_TRUE(value);
   foundation::Dictionary expected{
       {"songname", "Acacia"},     {"songtitle", "acacia_casual"}, {"totalNoteNumber", 12},

@@ -11,6 +11,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/stored_dictionary.h"
 
 using namespace game;
 using foundation::Array;
@@ -201,7 +202,8 @@ TEST_F(SelectFiles, HandOverFileHoldsTheLevelRecordWhole) {
   auto written = foundation::files::read((docs.documents() / kHandOverFile));
   ASSERT_TRUE(written);
   EXPECT_EQ(*written, foundation::plist::toXml(Value(level)));
-  EXPECT_EQ(foundation::plist::readDictionary((docs.documents() / kHandOverFile)), std::optional<Dictionary>(level));
+  EXPECT_EQ(foundation::plist::readDictionary(docs.documents() / kHandOverFile, foundation::stored::kGameDocuments.bounds),
+            std::optional<Dictionary>(level));
 
   // a song without a level record writes nothing and keeps the earlier file
   foundation::log::Capture capture;

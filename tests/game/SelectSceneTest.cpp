@@ -18,6 +18,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/ui/window.h"
 
 using namespace game;
@@ -129,9 +130,10 @@ TEST_F(SelectSceneTest, StartWritesTheLevelRecordWholeAndOpensThePlay) {
   host.touchDown(1, Point(245, 175));
   host.touchUp(1, Point(245, 175));
   finishDocumentWrites();
-  auto written = foundation::plist::readDictionary(doc(kHandOverFile));
+  auto written = foundation::plist::readDictionary(doc(kHandOverFile), foundation::stored::kGameDocuments.bounds);
   ASSERT_TRUE(written);
-  auto list = foundation::plist::readFile(std::string(GRULK_FIXTURES_DIR) + "/game/select/songdata_pack1.plist");
+  auto list = foundation::plist::readFile(std::string(GRULK_FIXTURES_DIR) + "/game/select/songdata_pack1.plist",
+                                          foundation::plist::kBundleListBounds);
   EXPECT_EQ(Value(*written), (*list).at(4)["song_level"].at(1));
   EXPECT_TRUE(host.director().nextScene());
   EXPECT_EQ(audio::AudioEngine::shared().currentBackgroundMusic(), "");
@@ -165,7 +167,8 @@ TEST_F(SelectSceneTest, AFolderThatCannotBeWrittenStillPlaysAndSaysSoOnce) {
   EXPECT_TRUE(host.director().nextScene());  // the play opens
   auto handedOver = readDocument(kHandOverFile);
   ASSERT_TRUE(handedOver);
-  auto list = foundation::plist::readFile(std::string(GRULK_FIXTURES_DIR) + "/game/select/songdata_pack1.plist");
+  auto list = foundation::plist::readFile(std::string(GRULK_FIXTURES_DIR) + "/game/select/songdata_pack1.plist",
+                                          foundation::plist::kBundleListBounds);
   EXPECT_EQ(Value(*handedOver), (*list).at(4)["song_level"].at(1));
 
   finishDocumentWrites();  // the writer's failure is known

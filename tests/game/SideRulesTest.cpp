@@ -5,6 +5,7 @@
 #include "GameTestSupport.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/stored_dictionary.h"
 
 using namespace game;
 using engine::Point;
@@ -83,7 +84,8 @@ TEST(SideRulesTest, VolumeFileHoldsSixDecimalTextsAndMissingFileReadsEmpty) {
   EXPECT_EQ(knobsFromRecord(readVolumeFile().value()), (KnobPositions{240, 320}));
 
   ASSERT_TRUE(writeVolumeFile(volumeRecord({240, 320})));
-  auto stored = foundation::plist::readDictionary(data.documents() / kVolumeFile);
+  auto stored = foundation::plist::readDictionary(data.documents() / kVolumeFile,
+                                                  foundation::stored::kGameDocuments.bounds);
   ASSERT_TRUE(stored);
   EXPECT_EQ(*stored, (Dictionary{{"effectMoveTo", "240.000000"}, {"soundMoveTo", "320.000000"}}));
 

@@ -25,6 +25,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "platform/host/host.h"
 #include "platform/services/leaderboard.h"
 #include "platform/ui/button.h"
@@ -80,7 +81,7 @@ class SideScreensTest : public ::testing::Test {
     return int(std::count(played.begin(), played.end(), name));
   }
   std::optional<Dictionary> volumeFile() const {
-    return foundation::plist::readDictionary(data.documents() / kVolumeFile);
+    return foundation::plist::readDictionary(data.documents() / kVolumeFile, foundation::stored::kGameDocuments.bounds);
   }
 
   gametest::TempDataDir data;

@@ -345,7 +345,7 @@ std::pair<int, int> imageSize(const fs::path& p) {
 // Reads a sheet: a frame list with its atlas beside it, every frame inside the atlas.
 void loadSheet(const std::string& name, Loaded& out) {
   SCOPED_TRACE(name);
-  auto list = foundation::plist::readFile(bundle() / name, true);
+  auto list = foundation::plist::readFile(bundle() / name, foundation::plist::kBundleListBounds, true);
   ASSERT_TRUE(list && list->isDictionary());
   const Value& meta = (*list)["metadata"];
   std::string texture = meta["textureFileName"].stringValue();
@@ -379,7 +379,9 @@ const Loaded& loaded() {
   return l;
 }
 
-std::optional<Value> readList(const std::string& name) { return foundation::plist::readFile(bundle() / name, true); }
+std::optional<Value> readList(const std::string& name) {
+  return foundation::plist::readFile(bundle() / name, foundation::plist::kBundleListBounds, true);
+}
 
 class BundleTest : public ::testing::Test {
  protected:
@@ -641,7 +643,7 @@ TEST_F(BundleTest, ParticleFilesAreWellFormedAndFindTheirTexture) {
   int embedded = 0;
   for (const auto& name : kParticleFiles) {
     SCOPED_TRACE(name);
-    auto p = foundation::plist::readDictionary(bundle() / name, true);
+    auto p = foundation::plist::readDictionary(bundle() / name, foundation::plist::kBundleListBounds, true);
     ASSERT_TRUE(p);
     Value v(*p);
     for (const char* k : kKeys) EXPECT_TRUE(v[k].isNumber()) << k;
@@ -666,7 +668,7 @@ TEST_F(BundleTest, ParticleFilesAreWellFormedAndFindTheirTexture) {
   EXPECT_GE(embedded, 1) << "one particle file should carry its texture inside";
   // The game places the psyche effects nowhere: they must emit near the middle line themselves.
   for (const char* psyche : {"psyche_particle_success.plist", "psyche_particle_fail.plist"}) {
-    Value v(*foundation::plist::readDictionary(bundle() / psyche));
+    Value v(*foundation::plist::readDictionary(bundle() / psyche, foundation::plist::kBundleListBounds));
     EXPECT_NEAR(v["sourcePositionx"].doubleValue(), 240, 20) << psyche;
     EXPECT_NEAR(v["sourcePositiony"].doubleValue(), 222, 20) << psyche;
   }
@@ -686,10 +688,11 @@ TEST_F(BundleTest, LocalizedStringsAndSettings) {
     ASSERT_TRUE(parsed) << language;
     for (const auto& key : kServiceTextKeys) EXPECT_TRUE(parsed->count(key)) << language << " " << key;
   }
-  auto settings = foundation::plist::readDictionary(bundle() / "settings.plist", true);
+  auto settings =
+      foundation::plist::readDictionary(bundle() / "settings.plist", foundation::plist::kBundleListBounds, true);
   ASSERT_TRUE(settings);
   for (const auto& key : kSettingsKeys) EXPECT_TRUE(settings->count(key)) << key;
-  auto info = foundation::plist::readDictionary(bundle() / "Info.plist", true);
+  auto info = foundation::plist::readDictionary(bundle() / "Info.plist", foundation::plist::kBundleListBounds, true);
   ASSERT_TRUE(info);
   for (const auto& key : kInfoKeys) EXPECT_TRUE(info->count(key) && !info->at(key).stringValue().empty()) << key;
   for (const auto& [key, value] : *settings) {

@@ -341,7 +341,8 @@ TEST(LumoFakeWorld, TheRunScriptsSettingsPointAtTheFakeAndItsRedirect) {
   const std::string command = "bash -c '. \"$0\"; start_fake \"$1\" \"$2\"; stop_fake' \"" + script.string() +
                               "\" \"" + program.string() + "\" \"" + folder.path().string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  auto settings = foundation::plist::readDictionary(folder.path() / "settings.plist");
+  auto settings =
+      foundation::plist::readDictionary(folder.path() / "settings.plist", foundation::plist::kBundleListBounds);
   ASSERT_TRUE(settings);
   std::string base = (*settings)["LumoBaseURL"].stringValue();
   ASSERT_EQ(base.rfind("http://127.0.0.1:", 0), 0u) << base;

@@ -84,7 +84,7 @@ bool writeSheet(Painter& painter, const Sheet& sheet, const fs::path& out) {
   }
   Dictionary list{{"frames", frames},
                   {"metadata", Dictionary{{"format", 2}, {"textureFileName", png}, {"size", size(atlas->w, atlas->h)}}}};
-  bool ok = savePng(atlas, out / png) && foundation::plist::writeFile(out / sheet.file, list);
+  bool ok = savePng(atlas, out / png) && foundation::plist::writeFile(out / sheet.file, list, foundation::plist::kBundleListBounds);
   SDL_FreeSurface(atlas);
   return ok;
 }
@@ -201,7 +201,7 @@ bool writeParticle(Painter& painter, const ParticleDef& p, const fs::path& out) 
     if (!packed) return false;
     d["textureImageData"] = base64(*packed);
   }
-  return foundation::plist::writeFile(out / p.file, d);
+  return foundation::plist::writeFile(out / p.file, d, foundation::plist::kBundleListBounds);
 }
 
 // Runs the jobs on a few threads; false when any of them failed.

@@ -127,7 +127,8 @@ bool writeSongs(const Catalog& c, const std::filesystem::path& out) {
       for (const Level& level : kLevels) {
         std::string chart = chartName(s, level, item);
         // Item charts and records write their numbers as text, the classic ones as numbers.
-        ok &= foundation::plist::writeFile(out / chart, chartValue(makeChart(s, int(i), level, item), item));
+        ok &= foundation::plist::writeFile(out / chart, chartValue(makeChart(s, int(i), level, item), item),
+                                           foundation::plist::kBundleListBounds);
         levels.push_back(levelRecord(s, chart, level, item));
       }
       Dictionary entry{
@@ -143,7 +144,8 @@ bool writeSongs(const Catalog& c, const std::filesystem::path& out) {
       if (i == 0) entry["song_number"] = item ? Value(std::to_string(count - 1)) : Value(int(count - 1));
       list.push_back(entry);
     }
-    ok &= foundation::plist::writeFile(out / (item ? "songdata_item_pack1.plist" : "songdata_pack1.plist"), list);
+    ok &= foundation::plist::writeFile(out / (item ? "songdata_item_pack1.plist" : "songdata_pack1.plist"), list,
+                                           foundation::plist::kBundleListBounds);
   }
   return ok;
 }

@@ -170,7 +170,7 @@ namespace utilities {
 
 std::optional<std::string> bundleInfoString(const std::string& key) {
   const fs::path info = foundation::paths::bundleDir() / "Info.plist";
-  std::optional<foundation::Dictionary> dict = foundation::plist::readDictionary(info);
+  std::optional<foundation::Dictionary> dict = foundation::plist::readDictionary(info, foundation::plist::kBundleListBounds);
   if (!dict) return std::nullopt;
   auto it = dict->find(key);
   if (it == dict->end() || !it->second.isString()) return std::nullopt;

@@ -6,6 +6,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/stored_dictionary.h"
 #include "support/temp_dir.h"
 
 using device::CredentialStore;
@@ -57,12 +58,12 @@ TEST(CredentialStore, DamagedOrMovedEntriesReadAsAbsent) {
   TempDataDir dir;
   ASSERT_TRUE(CredentialStore::set("twitter", "authDataGAME", kSecret));
   auto file = dir.data() / "Credentials" / "credentials.plist";
-  auto store = *plist::readDictionary(file);
+  auto store = *plist::readDictionary(file, stored::kCredentials.bounds);
 
   // A sealed value copied under another account does not open there.
   Dictionary moved = store;
   moved["twitter"].mutableDictionary()["authDataLUMO"] = store["twitter"]["authDataGAME"];
-  ASSERT_TRUE(plist::writeFile(file, Value(moved)));
+  ASSERT_TRUE(plist::writeFile(file, Value(moved), stored::kCredentials.bounds));
   {
     log::Capture capture;
     EXPECT_FALSE(CredentialStore::get("twitter", "authDataLUMO"));
@@ -75,7 +76,7 @@ TEST(CredentialStore, DamagedOrMovedEntriesReadAsAbsent) {
   Data sealed = *store["twitter"]["authDataGAME"].asData();
   sealed[sealed.size() / 2] ^= 1;
   store["twitter"].mutableDictionary()["authDataGAME"] = Value(sealed);
-  ASSERT_TRUE(plist::writeFile(file, Value(store)));
+  ASSERT_TRUE(plist::writeFile(file, Value(store), stored::kCredentials.bounds));
   EXPECT_FALSE(CredentialStore::get("twitter", "authDataGAME"));
 
   // A file that is not a property list: empty, and the next write replaces it.

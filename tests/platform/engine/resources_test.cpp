@@ -364,7 +364,8 @@ TEST(SpriteFrameCache, BadListsAndMissingFramesAreLoggedNotFatal) {
   EXPECT_FALSE(frames.addSpriteFramesWithFile("broken.plist"));
   foundation::plist::writeFile(bundle.dir() / "escape.plist",
                                foundation::Dictionary{{"frames", foundation::Dictionary{}},
-                                                      {"metadata", foundation::Dictionary{{"textureFileName", "../x.png"}}}});
+                                                      {"metadata", foundation::Dictionary{{"textureFileName", "../x.png"}}}},
+                               foundation::plist::kBundleListBounds);
   EXPECT_FALSE(frames.addSpriteFramesWithFile("escape.plist"));
   auto sprite = Sprite::createWithSpriteFrameName("never_loaded.png");
   ASSERT_NE(sprite, nullptr);
@@ -552,7 +553,8 @@ TEST(ParticleSystem, FileWithEmbeddedTextureLoadsAndEmits) {
   };
   for (const Case c : {Case{"gzip", 15 + 16}, Case{"zlib", 15}}) {
     TextureCache::shared().removeAllTextures();
-    foundation::plist::writeFile(bundle.dir() / "spark.plist", particleDictionary(base64(deflateAs(png, c.windowBits))));
+    foundation::plist::writeFile(bundle.dir() / "spark.plist", particleDictionary(base64(deflateAs(png, c.windowBits))),
+                                 foundation::plist::kBundleListBounds);
     auto system = ParticleSystem::create("spark.plist");
     ASSERT_NE(system, nullptr) << c.name;
     EXPECT_FALSE(system->texture()->isPlaceholder()) << c.name;

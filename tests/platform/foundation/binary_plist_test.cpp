@@ -174,9 +174,9 @@ TEST(BinaryPlist, ValuesWrittenByTheLibraryReadBackAsTheirXml) {
   for (const auto& value : values) {
     const std::string bin = libraryBinary(value);
     ASSERT_EQ(bin.compare(0, 8, "bplist00"), 0);
-    auto read = plist::parse(bin);
+    auto read = plist::parse(bin, plist::kBundleListBounds);
     ASSERT_TRUE(read);
-    EXPECT_EQ(*read, *plist::parse(plist::toXml(value)));
+    EXPECT_EQ(*read, *plist::parse(plist::toXml(value), plist::kBundleListBounds));
     EXPECT_EQ(*read, value);
   }
 }
@@ -225,19 +225,19 @@ TEST(PlistBounds, EveryKindRoundTripsAtEachBoundAndIsRefusedOnePast) {
     const Value at = kind.make(n), past = kind.make(n + 1);
     {
       SCOPED_TRACE(std::string(kind.name) + ": objects");
-      plist::Bounds bounds = plist::kBounds;
+      plist::Bounds bounds = plist::kBundleListBounds;
       bounds.maxObjects = 1 + n * kind.objects;
       check(at, past, bounds);
     }
     if (kind.text > 0) {
       SCOPED_TRACE(std::string(kind.name) + ": text");
-      plist::Bounds bounds = plist::kBounds;
+      plist::Bounds bounds = plist::kBundleListBounds;
       bounds.maxTextBytes = n * kind.text;
       check(at, past, bounds);
     }
     {
       SCOPED_TRACE(std::string(kind.name) + ": file");
-      plist::Bounds bounds = plist::kBounds;
+      plist::Bounds bounds = plist::kBundleListBounds;
       bounds.maxFileBytes = plist::toXml(at).size();
       check(at, past, bounds);
     }
@@ -250,7 +250,7 @@ TEST(PlistBounds, EveryKindRoundTripsAtEachBoundAndIsRefusedOnePast) {
       for (size_t i = 0; i < levels; ++i) v = name[0] == 'a' ? Value(Array{v}) : Value(Dictionary{{"k", v}});
       return v;
     };
-    plist::Bounds bounds = plist::kBounds;
+    plist::Bounds bounds = plist::kBundleListBounds;
     bounds.maxDepth = 4;
     check(nested(4), nested(5), bounds);
   }
@@ -281,7 +281,7 @@ TEST(BinaryPlist, EveryKindOfObjectReads) {
   std::vector<uint64_t> all;
   for (uint64_t i = 1; i < list.objects.size(); ++i) all.push_back(i);
   list.objects[0] = list.array(all);
-  auto read = plist::parse(list.bytes());
+  auto read = plist::parse(list.bytes(), plist::kBundleListBounds);
   ASSERT_TRUE(read);
   const Value& a = *read;
   ASSERT_EQ(a.size(), all.size());
@@ -308,7 +308,7 @@ TEST(BinaryPlist, EveryKindOfObjectReads) {
   // a repeated key: the last value wins, as before
   BinaryList repeated;
   repeated.objects = {repeated.dictionary({1, 1}, {2, 3}), BinaryList::ascii("k"), "\x10\x01", "\x10\x02"};
-  auto dict = plist::parse(repeated.bytes());
+  auto dict = plist::parse(repeated.bytes(), plist::kBundleListBounds);
   ASSERT_TRUE(dict);
   EXPECT_EQ(*dict, Value(Dictionary{{"k", 2}}));
 }
@@ -319,7 +319,7 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
   BinaryList good;
   good.objects = {good.dictionary({1}, {2}), BinaryList::ascii("key"), BinaryList::ascii("value")};
   const std::string ok = good.bytes();
-  ASSERT_TRUE(plist::parse(ok));
+  ASSERT_TRUE(plist::parse(ok, plist::kBundleListBounds));
   const size_t trailer = ok.size() - 32;
 
   auto list = [](std::function<void(BinaryList&)> build) {
@@ -357,8 +357,9 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
        }),
        "more than 4194304 bytes"},
       {"an offset table of more entries than the bound", [] {
-         std::string bytes = "bplist00\x10\x01" + std::string(plist::kMaxObjects + 1, '\x08');
-         return bytes + std::string(6, '\0') + "\x01\x01" + big(plist::kMaxObjects + 1, 8) + big(0, 8) + big(10, 8);
+         std::string bytes = "bplist00\x10\x01" + std::string(plist::kBundleListBounds.maxObjects + 1, '\x08');
+         return bytes + std::string(6, '\0') + "\x01\x01" + big(plist::kBundleListBounds.maxObjects + 1, 8) + big(0, 8) +
+                big(10, 8);
        }(),
        "names 100001 objects, more than 100000"},
       {"arrays doubling at each of 30 levels", list([](BinaryList& l) {
@@ -372,7 +373,7 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
       // each chain within the bound, but 41 levels deep where the second names the first
       {"a chain of 20 arrays named again at the end of another", chainNamedAgainBelowItself(20),
        "nests deeper than 30 levels"},
-      {"more references than objects allowed", arrayNamingOneString(plist::kMaxObjects, 1),
+      {"more references than objects allowed", arrayNamingOneString(plist::kBundleListBounds.maxObjects, 1),
        "expands to more than 100000 objects"},
       {"a key with a NUL inside", list([](BinaryList& l) {
          l.objects = {l.dictionary({1}, {2}), BinaryList::ascii("a\0b"s), "\x10\x01"};
@@ -442,7 +443,7 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     log::Capture capture;
-    EXPECT_FALSE(plist::parse(c.bytes));
+    EXPECT_FALSE(plist::parse(c.bytes, plist::kBundleListBounds));
     EXPECT_TRUE(capture.contains("binary property list of " + std::to_string(c.bytes.size()) + " bytes refused"));
     EXPECT_TRUE(capture.contains(c.logged)) << (capture.lines().empty() ? "" : capture.lines().back());
   }
@@ -451,12 +452,12 @@ TEST(BinaryPlist, CraftedAndDamagedFilesAreRefusedWithTheReason) {
 // The bounds are on what is built, not on how it is named: the same shared string within them
 // reads, as deep as the bound allows.
 TEST(BinaryPlist, SharedObjectsWithinTheBoundsRead) {
-  auto dict = plist::parse(dictionaryNamingOneString(250, 16384));  // 4 MB after references
+  auto dict = plist::parse(dictionaryNamingOneString(250, 16384), plist::kBundleListBounds);  // 4 MB after references
   ASSERT_TRUE(dict);
   ASSERT_EQ(dict->size(), 250u);
   EXPECT_EQ((*dict)["249"].asString()->size(), 16384u);
 
-  auto deep = plist::parse(nestedArrays(plist::kMaxDepth));
+  auto deep = plist::parse(nestedArrays(plist::kMaxDepth), plist::kBundleListBounds);
   ASSERT_TRUE(deep);
   const Value* level = &*deep;
   size_t levels = 1;
@@ -465,15 +466,16 @@ TEST(BinaryPlist, SharedObjectsWithinTheBoundsRead) {
     ++levels;
   }
   EXPECT_EQ(levels, plist::kMaxDepth);
-  EXPECT_EQ(plist::parse(plist::toXml(*deep)), deep);  // and it is as deep as XML can be read again
-  EXPECT_FALSE(plist::parse(nestedArrays(plist::kMaxDepth + 1)));
+  // and it is as deep as XML can be read again
+  EXPECT_EQ(plist::parse(plist::toXml(*deep), plist::kBundleListBounds), deep);
+  EXPECT_FALSE(plist::parse(nestedArrays(plist::kMaxDepth + 1), plist::kBundleListBounds));
 
   // an array named again reads as the same values at each place
-  auto twice = plist::parse(chainNamedAgainBelowItself(12));
+  auto twice = plist::parse(chainNamedAgainBelowItself(12), plist::kBundleListBounds);
   ASSERT_TRUE(twice);
   ASSERT_EQ(twice->size(), 2u);
   const Value* second = &twice->at(1);
   for (size_t i = 0; i < 12; ++i) second = &second->at(0);
   EXPECT_EQ(*second, twice->at(0));
-  EXPECT_EQ(plist::parse(plist::toXml(*twice)), twice);
+  EXPECT_EQ(plist::parse(plist::toXml(*twice), plist::kBundleListBounds), twice);
 }

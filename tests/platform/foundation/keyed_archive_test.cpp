@@ -11,6 +11,9 @@ using foundation::KeyedUnarchiver;
 
 namespace {
 
+// A record's bounds, as the service's games cache reads one.
+constexpr foundation::plist::Bounds kRecord{size_t(4) << 10, 64, size_t(4) << 10, 2};
+
 TEST(KeyedArchive, RoundTripsThroughAFile) {
   testing_support::TempDataDir data;
   KeyedArchiver archive("LumoGame");
@@ -19,8 +22,8 @@ TEST(KeyedArchive, RoundTripsThroughAFile) {
   archive.encodeObject_forKey(std::nullopt, "appId");
   archive.encodeObject_forKey(std::string("x"), "$class");  // not a value: the class stays
   const auto path = foundation::paths::documentsDir() / "gamedata.inf";
-  ASSERT_TRUE(archive.archiveRootObject_toFile(path));
-  auto read = KeyedUnarchiver::unarchiveObjectWithFile(path);
+  ASSERT_TRUE(archive.archiveRootObject_toFile(path, kRecord));
+  auto read = KeyedUnarchiver::unarchiveObjectWithFile(path, kRecord);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->className(), "LumoGame");
   EXPECT_EQ(read->decodeObjectForKey("gameCode"), "G1");
@@ -39,11 +42,12 @@ TEST(KeyedArchive, WhatIsNotAnArchiveReadsAsNone) {
       {"an empty class", "<plist version=\"1.0\"><dict><key>$class</key><string></string></dict></plist>"},
       {"a class that is no text", "<plist version=\"1.0\"><dict><key>$class</key><integer>3</integer></dict></plist>"},
   };
-  for (const auto& [what, bytes] : rows) EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithData(bytes)) << what;
-  EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithFile(foundation::paths::documentsDir() / "missing.inf"));
+  for (const auto& [what, bytes] : rows) EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithData(bytes, kRecord)) << what;
+  EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithFile(foundation::paths::documentsDir() / "missing.inf", kRecord));
   // a value of another kind under a key reads as none
   auto read = KeyedUnarchiver::unarchiveObjectWithData(
-      "<plist version=\"1.0\"><dict><key>$class</key><string>C</string><key>n</key><integer>3</integer></dict></plist>");
+      "<plist version=\"1.0\"><dict><key>$class</key><string>C</string><key>n</key><integer>3</integer></dict></plist>",
+      kRecord);
   ASSERT_TRUE(read);
   EXPECT_FALSE(read->decodeObjectForKey("n"));
   EXPECT_TRUE(read->containsValueForKey("n"));

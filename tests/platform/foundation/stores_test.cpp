@@ -35,7 +35,7 @@ TEST(UserDefaults, KeepsValuesInAPropertyListInTheDataFolder) {
   defaults.setObject("gone", 1);
   defaults.removeObjectForKey("gone");
 
-  auto file = plist::readDictionary(dir.data() / "UserDefaults.plist");
+  auto file = plist::readDictionary(dir.data() / "UserDefaults.plist", stored::kUserDefaults.bounds);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->size(), 2u);
 
@@ -60,7 +60,7 @@ TEST(UserDefaults, AMalformedFileReadsAsEmptyAndIsKeptAside) {
     EXPECT_EQ(*files::read(kept), bytes);
     UserDefaults::standard().setObject("a", 1);
     EXPECT_EQ(*files::read(kept), bytes);
-    EXPECT_EQ(plist::readDictionary(path), (Dictionary{{"a", 1}}));
+    EXPECT_EQ(plist::readDictionary(path, stored::kUserDefaults.bounds), (Dictionary{{"a", 1}}));
     Clocks::reset();
   }
 }
@@ -77,7 +77,7 @@ TEST(UserDefaults, AValueThatCouldNotBeReadBackIsRefusedAndLaterSavesGoOn) {
     const char* name;
     Value value;
   } cases[] = {
-      {"too many objects", Value(Array(plist::kMaxObjects, Value(1)))},
+      {"too many objects", Value(Array(stored::kUserDefaults.bounds.maxObjects, Value(1)))},
       {"nested deeper than the XML reader reads", deep},
       {"a text longer than the XML reader reads", Value(std::string(5 << 20, 'x'))},
       {"a control character", Value("restored from a backup\x01")},
@@ -113,7 +113,8 @@ TEST(DataFolder, AStartRemovesStaleTemporariesAndTightensModes) {
                            dir.write("Documents/.hidden", "h"), dir.write("Documents/.notes.txt", "n"),
                            dir.write("Documents/MoreGames/77/icon.png", "i"),
                            dir.write("Pictures/.photo.AbC123", "not ours: a folder the program does not write")};
-  const fs::path stale[] = {dir.write(".app.conf.Xy12Zq", "half"), dir.write("Documents/.scores.plist.a1B2c3", "h")};
+  const fs::path stale[] = {dir.write(".app.conf.Xy12Zq", "half"), dir.write("Documents/.scores.plist.a1B2c3", "h"),
+                            dir.write("Documents/MoreGames/77/.gamedata.inf.Qr5tU9", "half")};
   for (const fs::path& p : {dir.data(), dir.documents(), dir.documents() / "MoreGames", dir.documents() / "MoreGames/77"})
     fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_exec);
   for (const fs::path& p : {kept[0], kept[1], kept[4]})
@@ -421,27 +422,28 @@ TEST(Files, ReadTellsAFileMissingDamagedOrNotReadThisTime) {
 TEST(StoredDictionary, AFileThatCouldNotBeReadIsNotWrittenOverUntilItReads) {
   TempDataDir dir;
   const auto path = dir.data() / "store.plist";
-  ASSERT_TRUE(stored::writeDictionary(path, {{"kept", 1}}));
+  const stored::Store store{"test store", stored::kUserDefaults.bounds};
+  ASSERT_TRUE(stored::writeDictionary(path, {{"kept", 1}}, store));
   const std::string before = *files::read(path);
   log::Capture capture;
   files::ReadOutcome outcome = files::ReadOutcome::kRead;
   testing_support::withReadErrors(path, [&] {
-    EXPECT_EQ(stored::readDictionary(path, "test store", false, &outcome), std::nullopt);
+    EXPECT_EQ(stored::readDictionary(path, store, false, &outcome), std::nullopt);
     EXPECT_EQ(outcome, files::ReadOutcome::kFailed);
     EXPECT_TRUE(stored::isWriteBlocked(path));
-    EXPECT_EQ(stored::writeDictionary(path, {{"new", 2}}).outcome, stored::WriteResult::kBlocked);
+    EXPECT_EQ(stored::writeDictionary(path, {{"new", 2}}, store).outcome, stored::WriteResult::kBlocked);
   });
   EXPECT_TRUE(capture.contains("could not be read this time"));
   EXPECT_EQ(*files::read(path), before);
-  EXPECT_EQ(stored::writeDictionary(path, {{"new", 2}}).outcome, stored::WriteResult::kBlocked);
+  EXPECT_EQ(stored::writeDictionary(path, {{"new", 2}}, store).outcome, stored::WriteResult::kBlocked);
   EXPECT_EQ(*files::read(path), before);
 
   Value deep(1);
   for (int i = 0; i < 40; ++i) deep = Value(Array{deep});
-  EXPECT_EQ(stored::readDictionary(path, "test store", false, &outcome), (Dictionary{{"kept", 1}}));
+  EXPECT_EQ(stored::readDictionary(path, store, false, &outcome), (Dictionary{{"kept", 1}}));
   EXPECT_EQ(outcome, files::ReadOutcome::kRead);
   EXPECT_FALSE(stored::isWriteBlocked(path));
-  EXPECT_EQ(stored::writeDictionary(path, {{"deep", deep}}).outcome, stored::WriteResult::kRefused);
-  EXPECT_EQ(stored::writeDictionary(path, {{"new", 2}}).outcome, stored::WriteResult::kWritten);
-  EXPECT_EQ(plist::readDictionary(path), (Dictionary{{"new", 2}}));
+  EXPECT_EQ(stored::writeDictionary(path, {{"deep", deep}}, store).outcome, stored::WriteResult::kRefused);
+  EXPECT_EQ(stored::writeDictionary(path, {{"new", 2}}, store).outcome, stored::WriteResult::kWritten);
+  EXPECT_EQ(plist::readDictionary(path, store.bounds), (Dictionary{{"new", 2}}));
 }

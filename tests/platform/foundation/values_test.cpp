@@ -113,8 +113,8 @@ TEST(Plist, EveryTypeRoundTripsThroughAFile) {
   };
   fs::path file = dir.documents() / "all.plist";
   fs::create_directories(file.parent_path());
-  ASSERT_TRUE(plist::writeFile(file, Value(root)));
-  auto back = plist::readDictionary(file);
+  ASSERT_TRUE(plist::writeFile(file, Value(root), plist::kBundleListBounds));
+  auto back = plist::readDictionary(file, plist::kBundleListBounds);
   ASSERT_TRUE(back);
   for (const auto& [key, v] : root) {
     SCOPED_TRACE(key);
@@ -127,7 +127,7 @@ TEST(Plist, ReadsTheStandardXmlForms) {
   auto v = plist::parse(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
       "<key>n</key><integer>-5</integer><key>d</key><date>2001-01-01T00:00:00Z</date>"
-      "<key>t</key><string>12</string></dict></plist>");
+      "<key>t</key><string>12</string></dict></plist>", plist::kBundleListBounds);
   ASSERT_TRUE(v);
   EXPECT_EQ((*v)["n"].intValue(), -5);
   ASSERT_TRUE((*v)["d"].asDate());
@@ -152,14 +152,14 @@ TEST(Plist, BadFilesReadAsNothingWithALogLine) {
     SCOPED_TRACE(c.name);
     fs::path p = dir.write(c.name, c.bytes);
     log::Capture capture;
-    EXPECT_FALSE(plist::readDictionary(p));
+    EXPECT_FALSE(plist::readDictionary(p, plist::kBundleListBounds));
     EXPECT_TRUE(capture.contains(c.logged));
     EXPECT_EQ(*files::read(p), c.bytes);  // a failed read changes nothing
   }
   log::Capture capture;
-  EXPECT_FALSE(plist::readDictionary(dir.data() / "missing.plist"));
+  EXPECT_FALSE(plist::readDictionary(dir.data() / "missing.plist", plist::kBundleListBounds));
   EXPECT_TRUE(capture.lines().empty());
-  EXPECT_FALSE(plist::readDictionary(dir.data() / "missing.plist", /*logMissing=*/true));
+  EXPECT_FALSE(plist::readDictionary(dir.data() / "missing.plist", plist::kBundleListBounds, /*logMissing=*/true));
   EXPECT_TRUE(capture.contains("missing"));
 }
 
@@ -171,11 +171,12 @@ TEST(Plist, NulInsideAStringOrKeyIsADamagedFile) {
     SCOPED_TRACE(name);
     const fs::path path = fs::path(GRULK_FIXTURES_DIR) / "foundation" / name;
     log::Capture capture;
-    EXPECT_FALSE(plist::readFile(path));
+    EXPECT_FALSE(plist::readFile(path, plist::kBundleListBounds));
     EXPECT_TRUE(capture.contains("malformed"));
   }
   // NUL bytes after the end of an XML document are padding, as before.
-  auto padded = plist::parse(plist::toXml(Value(Dictionary{{"a", "b"}})) + std::string(3, '\0'));
+  auto padded =
+      plist::parse(plist::toXml(Value(Dictionary{{"a", "b"}})) + std::string(3, '\0'), plist::kBundleListBounds);
   ASSERT_TRUE(padded);
   EXPECT_EQ((*padded)["a"].stringValue(), "b");
 }
@@ -217,17 +218,17 @@ TEST(Plist, BinaryFilesExpandingPastTheBoundAreRefused) {
     const std::string before = *files::read(path);
     ASSERT_LT(before.size(), 300u);
     log::Capture capture;
-    EXPECT_FALSE(plist::readFile(path));
+    EXPECT_FALSE(plist::readFile(path, plist::kBundleListBounds));
     EXPECT_TRUE(capture.contains("expands to more than 100000 objects"));
     EXPECT_TRUE(capture.contains("malformed"));
   }
 
-  auto within = plist::parse(binaryArrayOfOneObject(plist::kMaxObjects - 1));
+  auto within = plist::parse(binaryArrayOfOneObject(plist::kBundleListBounds.maxObjects - 1), plist::kBundleListBounds);
   ASSERT_TRUE(within);
-  ASSERT_EQ(within->size(), plist::kMaxObjects - 1);
-  EXPECT_EQ(within->at(plist::kMaxObjects - 2).intValue(), 7);
+  ASSERT_EQ(within->size(), plist::kBundleListBounds.maxObjects - 1);
+  EXPECT_EQ(within->at(plist::kBundleListBounds.maxObjects - 2).intValue(), 7);
   log::Capture capture;
-  EXPECT_FALSE(plist::parse(binaryArrayOfOneObject(plist::kMaxObjects)));
+  EXPECT_FALSE(plist::parse(binaryArrayOfOneObject(plist::kBundleListBounds.maxObjects), plist::kBundleListBounds));
   EXPECT_TRUE(capture.contains("refused"));
   // an array that names itself expands without end
   capture.clear();
@@ -236,7 +237,7 @@ TEST(Plist, BinaryFilesExpandingPastTheBoundAreRefused) {
   loop += '\x08';  // the table: the array is at offset 8
   loop += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + '\x01' + std::string(8, '\0') +
           std::string(7, '\0') + '\x0A';
-  EXPECT_FALSE(plist::parse(loop));
+  EXPECT_FALSE(plist::parse(loop, plist::kBundleListBounds));
   EXPECT_TRUE(capture.contains("refused"));
 }
 
@@ -263,7 +264,8 @@ TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
       {"nested one level past the bound",
        head + repeat("<array>", plist::kMaxDepth + 1) + repeat("</array>", plist::kMaxDepth + 1) + "</plist>",
        "nests deeper than 30 levels", {}},
-      {"more objects than the bound", head + "<array>" + repeat("<true/>", plist::kMaxObjects) + "</array></plist>",
+      {"more objects than the bound",
+       head + "<array>" + repeat("<true/>", plist::kBundleListBounds.maxObjects) + "</array></plist>",
        "more than 100000 objects", {}},
       {"more text than the bound",
        head + "<array>" + repeat("<string>" + std::string(1 << 20, 'x') + "</string>", 5) + "</array></plist>",
@@ -273,11 +275,14 @@ TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
            "</array></plist>",
        "bytes of text", {}},
       {"a tag longer than the text bound",
-       head + "<array><true a=\"" + std::string(plist::kMaxTextBytes + 1, 'a') + "\"/></array></plist>",
+       head + "<array><true a=\"" + std::string(plist::kBundleListBounds.maxTextBytes + 1, 'a') +
+           "\"/></array></plist>",
        "markup longer than", {}},
-      {"a comment longer than the text bound", head + "<!--" + std::string(plist::kMaxTextBytes, 'c') + "--><dict/></plist>",
+      {"a comment longer than the text bound",
+       head + "<!--" + std::string(plist::kBundleListBounds.maxTextBytes, 'c') + "--><dict/></plist>",
        "markup longer than", {}},
-      {"larger than a file is read with", head + "<!--" + std::string(plist::kMaxFileBytes, '-') + "--><dict/></plist>",
+      {"larger than a file is read with",
+       head + "<!--" + std::string(plist::kBundleListBounds.maxFileBytes, '-') + "--><dict/></plist>",
        "larger than", {}},
       {"a document type of its own",
        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><string>&a;</string></plist>",
@@ -293,8 +298,8 @@ TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
       {"262,144 escaped \"<\" in one string", head + "<string>" + repeat("&lt;", 262'144) + "</string></plist>",
        nullptr, Value(std::string(262'144, '<'))},
       {"a string as long as the bound, escaped",
-       head + "<string>" + repeat("&amp;", plist::kMaxTextBytes) + "</string></plist>", nullptr,
-       Value(std::string(plist::kMaxTextBytes, '&'))},
+       head + "<string>" + repeat("&amp;", plist::kBundleListBounds.maxTextBytes) + "</string></plist>", nullptr,
+       Value(std::string(plist::kBundleListBounds.maxTextBytes, '&'))},
       {"as deep as the bound",
        head + repeat("<array>", plist::kMaxDepth) + "<integer>7</integer>" + repeat("</array>", plist::kMaxDepth) +
            "</plist>",
@@ -303,13 +308,14 @@ TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
          for (size_t i = 0; i < plist::kMaxDepth; ++i) v = Value(Array{v});
          return v;
        }()},
-      {"as many objects as the bound", head + "<array>" + repeat("<true/>", plist::kMaxObjects - 1) + "</array></plist>",
-       nullptr, Value(Array(plist::kMaxObjects - 1, Value(true)))},
+      {"as many objects as the bound",
+       head + "<array>" + repeat("<true/>", plist::kBundleListBounds.maxObjects - 1) + "</array></plist>",
+       nullptr, Value(Array(plist::kBundleListBounds.maxObjects - 1, Value(true)))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     log::Capture capture;
-    auto read = plist::parse(c.bytes);
+    auto read = plist::parse(c.bytes, plist::kBundleListBounds);
     if (c.why) {
       EXPECT_FALSE(read);
       EXPECT_TRUE(capture.contains("property list of " + std::to_string(c.bytes.size()) + " bytes refused"));
@@ -318,9 +324,9 @@ TEST(Plist, CraftedXmlFilesReadWithinTheBoundsOrAreRefused) {
     }
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, *c.read);
-    auto written = plist::xml(*read);
+    auto written = plist::xml(*read, nullptr, plist::kBundleListBounds);
     ASSERT_TRUE(written);
-    EXPECT_EQ(plist::parse(*written), read);
+    EXPECT_EQ(plist::parse(*written, plist::kBundleListBounds), read);
   }
 }
 
@@ -331,7 +337,7 @@ TEST(Plist, DatesTheFormatCannotHoldAreWrittenAsTheNearestItCan) {
   } cases[] = {{1e300, last}, {-1e300, first}, {std::nan(""), 978307200.0}, {1000.5, 1000.5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
-    auto back = plist::parse(plist::toXml(Value(Date{c.seconds})));
+    auto back = plist::parse(plist::toXml(Value(Date{c.seconds})), plist::kBundleListBounds);
     ASSERT_TRUE(back && back->asDate());
     EXPECT_NEAR(back->asDate()->seconds, c.expected, 1.0);
   }
@@ -340,7 +346,7 @@ TEST(Plist, DatesTheFormatCannotHoldAreWrittenAsTheNearestItCan) {
 TEST(Plist, AFailedAtomicWriteKeepsTheOldFile) {
   testing_support::TempDataDir dir;
   fs::path file = dir.data() / "keep.plist";
-  ASSERT_TRUE(plist::writeFile(file, Value(Dictionary{{"score", 100}})));
+  ASSERT_TRUE(plist::writeFile(file, Value(Dictionary{{"score", 100}}), plist::kBundleListBounds));
   const std::string before = *files::read(file);
 
   // A file-size limit makes the write of the temporary file fail half-way, even for root.
@@ -353,7 +359,7 @@ TEST(Plist, AFailedAtomicWriteKeepsTheOldFile) {
   bool written;
   {
     log::Capture capture;
-    written = plist::writeFile(file, Value(Dictionary{{"score", std::string(4096, 'x')}}));
+    written = plist::writeFile(file, Value(Dictionary{{"score", std::string(4096, 'x')}}), plist::kBundleListBounds);
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_TRUE(capture.contains("cannot write"));
   }
@@ -366,7 +372,7 @@ TEST(Plist, AFailedAtomicWriteKeepsTheOldFile) {
   EXPECT_EQ(entries, 1u);  // no temporary file left behind
 
   log::Capture capture;
-  EXPECT_FALSE(plist::writeFile(dir.data() / "no-such-folder" / "x.plist", Value(1)));
+  EXPECT_FALSE(plist::writeFile(dir.data() / "no-such-folder" / "x.plist", Value(1), plist::kBundleListBounds));
   EXPECT_TRUE(capture.contains("cannot write"));
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/plist.h"
 #include "platform/ui/window.h"
 #include "wrapper/lumo/core/LumoAPI.h"
 #include "wrapper/lumo/core/LumoModules.h"
@@ -246,10 +247,18 @@ class LumoManager {
   // bound is twice that, not more) and its pictures are a small icon and banner (no longer a side
   // than ui::kSmallPictureSide). A list past its bytes or entries is damaged and reads as a list
   // that cannot be read; a record or picture past its bound is skipped as an unreadable one. The
-  // service reads the cache on the frame it opens.
+  // service reads the lists and records on the frame it opens.
   static constexpr size_t kMaxCachedListBytes = size_t(16) << 10;
   static constexpr size_t kMaxCachedListEntries = 100;
   static constexpr size_t kMaxCachedRecordBytes = size_t(4) << 10;
+  // A list file as a property list: an array of as many names as a list holds (an entry that is
+  // itself an array or a dictionary counts what it holds), no more text than the file's bytes.
+  static constexpr foundation::plist::Bounds kCachedListBounds{kMaxCachedListBytes, kMaxCachedListEntries + 1,
+                                                               kMaxCachedListBytes, 2};
+  // A record as a keyed archive: the largest the service writes is a game's, its class and twelve
+  // keys (27 objects) with texts at their longest (five addresses of 256 bytes, a name, publisher
+  // and tags of a few hundred, its keys: about 2 KB); twice that, and a level to spare.
+  static constexpr foundation::plist::Bounds kCachedRecordBounds{kMaxCachedRecordBytes, 64, size_t(4) << 10, 2};
   static constexpr size_t kMaxCachedPictureBytes = size_t(64) << 10;
 
   // ---- text, properties, the temporary user ----

@@ -3,10 +3,13 @@
 // the publisher's game lists read at the service's start.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/device/profile.h"
 #include "platform/engine/picture_decoder.h"
@@ -312,7 +315,7 @@ std::optional<std::string> readCacheFile(const std::filesystem::path& file, size
 std::optional<std::vector<std::string>> readFolderList(const std::filesystem::path& file) {
   const auto bytes = readCacheFile(file, LumoManager::kMaxCachedListBytes);
   if (!bytes) return std::nullopt;
-  auto value = foundation::plist::parse(*bytes);
+  auto value = foundation::plist::parse(*bytes, LumoManager::kCachedListBounds);
   const foundation::Array* items = value ? value->asArray() : nullptr;
   if (!items) return std::nullopt;
   if (items->size() > LumoManager::kMaxCachedListEntries) {
@@ -332,22 +335,52 @@ bool isSingleComponent(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
+// The pictures one load of the cache gives its games, on the main thread. A game named in both
+// lists is one registered game asked for two pictures (its icon, then its small banner): the one
+// asked for last that is a picture wins, whichever decoding ends first, and one missing or refused
+// takes nothing away. A picture the game was given meanwhile from elsewhere (downloaded) is
+// neither the one it had when first asked for nor one the cache gave, and stays.
+class CachePictures {
+ public:
+  // A ticket for the next picture asked for the game.
+  uint64_t ask(const std::shared_ptr<lumo::LumoGame>& game) {
+    auto [it, first] = games_.try_emplace(game);
+    if (first) it->second.had = game->iconImage();
+    return ++it->second.asked;
+  }
+  // The picture of `ticket`, decoded (none when it could not be).
+  void give(const std::shared_ptr<lumo::LumoGame>& game, uint64_t ticket, const std::shared_ptr<ui::Image>& image) {
+    auto it = games_.find(game);
+    if (!image || it == games_.end()) return;
+    Asked& asked = it->second;
+    if (ticket <= asked.applied) return;  // a picture asked for later is there already
+    const auto now = game->iconImage();
+    if (now && now != asked.had.lock() && now != asked.gave.lock()) return;
+    asked.applied = ticket;
+    asked.gave = image;
+    game->setIconImage(image);
+  }
+
+ private:
+  struct Asked {
+    uint64_t asked = 0, applied = 0;
+    std::weak_ptr<ui::Image> had, gave;
+  };
+  std::map<std::weak_ptr<lumo::LumoGame>, Asked, std::owner_less<std::weak_ptr<lumo::LumoGame>>> games_;
+};
+
 // A picture of the cache (a game's icon or small banner, drawn small) given to the registered game
 // once it is decoded. Its file is read on a worker and decoded on one: a catalogue of a hundred
 // games would otherwise hold up the frame that opens the service by its hundred decodings, and the
 // reading alone of two hundred pictures at their bound (the fresh memory they take) by tens of
-// milliseconds. A picture the game has been given meanwhile (downloaded anew) stays. One with a
-// longer side than the service keeps any small picture at is left out undecoded: it would cost a
-// worker more than the whole cache.
-void givePictureIn(const std::filesystem::path& folder, const char* file, const std::shared_ptr<lumo::LumoGame>& game) {
+// milliseconds. One with a longer side than the service keeps any small picture at is left out
+// undecoded: it would cost a worker more than the whole cache.
+void givePictureIn(const std::filesystem::path& folder, const char* file, const std::shared_ptr<lumo::LumoGame>& game,
+                   const std::shared_ptr<CachePictures>& pictures) {
   if (!game) return;
-  std::weak_ptr<ui::Image> had = game->iconImage();
-  const bool hadNone = !game->iconImage();
-  auto give = [weak = std::weak_ptr<lumo::LumoGame>(game), had, hadNone](std::shared_ptr<ui::Image> image) {
-    auto g = weak.lock();
-    if (!g || !image) return;
-    const auto now = g->iconImage();
-    if (hadNone ? !now : (now && now == had.lock())) g->setIconImage(std::move(image));
+  const uint64_t ticket = pictures->ask(game);
+  auto give = [weak = std::weak_ptr<lumo::LumoGame>(game), ticket, pictures](std::shared_ptr<ui::Image> image) {
+    if (auto g = weak.lock()) pictures->give(g, ticket, image);
   };
   foundation::background::run([path = folder / file, give = std::move(give)]() mutable -> foundation::background::Delivery {
     std::error_code ec;
@@ -371,34 +404,33 @@ void givePictureIn(const std::filesystem::path& folder, const char* file, const 
   });
 }
 
-// What one naming of a folder in a list gives: the folder's game as registered (none when it holds
-// no readable record), and whether that is an older record converted.
-struct CachedFolder {
-  std::shared_ptr<lumo::LumoGame> game;
-  bool older = false;
+// How a folder's record was read.
+enum class RecordForm {
+  kGame,
+  kOlderRewritten,  // an older record, converted; the folder holds the new form from now on
+  kOlderKept,       // an older record, converted for this run and kept aside (too large in the new form)
 };
 
-// The record of one cached game: a game, or an older record converted to one (and archived back
-// in the new form, `*rewritten` telling whether it was); none when the folder holds neither. Its
-// picture file, for givePictureIn, in `*picture`.
+// The record of one cached game: a game, or an older record converted to one; none when the folder
+// holds neither. An older record is written back in the new form on a worker (a write synced to
+// the disk, for each of up to a hundred records, would hold up the frame that opens the service).
+// One that would not read back within a record's bounds in the new form (it takes the folder's
+// name as its code) is kept aside as a damaged file is, so that it is converted once, not at every
+// opening.
 std::shared_ptr<lumo::LumoGame> cachedGame(const std::filesystem::path& folder, const std::string& code,
-                                           const char* iconFile, bool* older, bool* rewritten,
-                                           const char** picture) {
+                                           RecordForm* form) {
   const auto file = folder / "gamedata.inf";
   const auto bytes = readCacheFile(file, LumoManager::kMaxCachedRecordBytes);
   if (!bytes) return nullptr;
-  auto coder = foundation::KeyedUnarchiver::unarchiveObjectWithData(*bytes);
+  auto coder = foundation::KeyedUnarchiver::unarchiveObjectWithData(*bytes, LumoManager::kCachedRecordBounds);
   if (!coder) return nullptr;
-  *older = false;
-  *rewritten = false;
   if (coder->className() == lumo::LumoGame::kArchiveClass) {
-    *picture = iconFile;
+    *form = RecordForm::kGame;
     return lumo::LumoGame::initWithCoder(*coder);
   }
   if (coder->className() != lumo::LumoMainGameInfo::kArchiveClass) return nullptr;
   auto info = lumo::LumoMainGameInfo::initWithCoder(*coder);
   if (!info) return nullptr;
-  *older = true;
   auto game = lumo::LumoGame::game();
   game->setGameCode(code);
   game->setGameName(info->gamename);
@@ -406,35 +438,68 @@ std::shared_ptr<lumo::LumoGame> cachedGame(const std::filesystem::path& folder, 
   game->setLargeImageUrl(info->largeimageurl);
   game->setSmallImageUrl(info->smallimageurl);
   game->setIconImageUrl(info->iconimageurl);
-  *picture = "icon.png";
   game->setLinkUrl(info->linkurl);
   game->setDescriptionUrl(info->linkmobile);
   foundation::KeyedArchiver archiver(lumo::LumoGame::kArchiveClass);
   game->encodeWithCoder(archiver);
-  // The new form takes the folder's name as its code: a record read just under the bound may come
-  // out over it, and is then left in the older form, which still reads.
-  if (archiver.archivedData().size() > LumoManager::kMaxCachedRecordBytes) {
-    FLOG("a cached game would be larger in the new form than the cache reads; it is left in the older one");
-    return game;
-  }
-  *rewritten = archiver.archiveRootObject_toFile(file);
-  if (!*rewritten) FLOG("a cached game could not be rewritten in the new form");
+  std::string why;
+  auto rewritten = archiver.archivedData(LumoManager::kCachedRecordBounds, &why);
+  *form = rewritten ? RecordForm::kOlderRewritten : RecordForm::kOlderKept;
+  foundation::background::run([file, rewritten = std::move(rewritten), why]() -> foundation::background::Delivery {
+    if (rewritten) {
+      if (!foundation::files::writeAtomically(file, *rewritten))
+        FLOG("a cached game could not be rewritten in the new form; it is converted again at the next opening");
+    } else if (auto kept = foundation::files::setAside(file)) {
+      FLOG("the games cache's %s cannot be written in the new form (%s): it is used this run and kept as %s",
+           file.c_str(), why.c_str(), kept->c_str());
+    } else {
+      FLOG("the games cache's %s cannot be written in the new form (%s), nor kept aside: it is converted again at "
+           "the next opening", file.c_str(), why.c_str());
+    }
+    return {};
+  });
   return game;
 }
 
-// The folder `name` of a list, read and registered on its first naming only: a list naming one
-// folder many times costs one reading. A later naming finds the record as the first left it: an
-// older record written back reads in the new form.
-CachedFolder cachedFolder(std::map<std::string, CachedFolder>& seen, const std::filesystem::path& root,
-                          const std::string& name, const char* iconFile, lumo::LumoGames& registry) {
-  if (auto it = seen.find(name); it != seen.end()) return it->second;
-  bool older = false, rewritten = false;
-  const char* picture = nullptr;
-  auto game = cachedGame(root / name, name, iconFile, &older, &rewritten, &picture);
-  if (game) game = registry.add(game);
-  if (game && picture) givePictureIn(root / name, picture, game);
-  seen[name] = {game, older && !rewritten};
-  return {game, older};
+// One folder of the cache as a load has read it: its game as registered (none when it holds no
+// readable record), whether its later namings find an older record (kept aside, not rewritten),
+// and the pictures asked for it.
+struct CachedFolder {
+  std::shared_ptr<lumo::LumoGame> game;
+  bool laterOlder = false;
+  std::vector<const char*> pictures;
+};
+
+// The folder `name` named by a list, read and registered on its first naming only: lists naming
+// one folder many times cost one reading. A later naming finds the record as the first left it (an
+// older record rewritten reads in the new form) and gets its picture `pictureFile` (the older
+// form's icon for an older record) unless it was asked for already. The game, and whether it is
+// an older record at this naming.
+std::pair<std::shared_ptr<lumo::LumoGame>, bool> cachedFolder(std::map<std::string, CachedFolder>& seen,
+                                                              const std::filesystem::path& root,
+                                                              const std::string& name, const char* pictureFile,
+                                                              lumo::LumoGames& registry,
+                                                              const std::shared_ptr<CachePictures>& pictures) {
+  bool older = false;
+  auto it = seen.find(name);
+  if (it == seen.end()) {
+    RecordForm form = RecordForm::kGame;
+    auto game = cachedGame(root / name, name, &form);
+    if (game) game = registry.add(game);
+    older = form != RecordForm::kGame;
+    it = seen.emplace(name, CachedFolder{game, form == RecordForm::kOlderKept, {}}).first;
+  } else {
+    older = it->second.laterOlder;
+  }
+  CachedFolder& folder = it->second;
+  if (!folder.game) return {nullptr, false};
+  const char* file = older ? "icon.png" : pictureFile;
+  if (std::none_of(folder.pictures.begin(), folder.pictures.end(),
+                   [&](const char* asked) { return std::strcmp(asked, file) == 0; })) {
+    folder.pictures.push_back(file);
+    givePictureIn(root / name, file, folder.game, pictures);
+  }
+  return {folder.game, older};
 }
 
 }  // namespace
@@ -454,23 +519,22 @@ int32_t LumoManager::loadCachedGames() {
   auto names = readFolderList(root / "moregames.inf");
   if (!names) return -1;
   std::map<std::string, CachedFolder> seen;
+  auto pictures = std::make_shared<CachePictures>();
   for (const auto& name : *names) {
     if (!isSingleComponent(name)) continue;
-    const CachedFolder folder = cachedFolder(seen, root, name, "icon.png", *registry);
-    const auto& game = folder.game;
+    const auto [game, older] = cachedFolder(seen, root, name, "icon.png", *registry, pictures);
     if (!game) continue;
     lists->games().push_back(game);
-    if (folder.older) continue;
+    if (older) continue;
     (game->isFreeGame() ? lists->freeGames() : lists->paidGames()).push_back(game);
     if (game->isListOfAllGame()) lists->allGamesList().push_back(game);
   }
   auto small = readFolderList(root / "smalllist.inf");
   if (!small) return -1;
-  // The promotion list's games take their banner as their icon: its folders are read afresh.
-  seen.clear();
+  // The promotion list's games take their small banner as their icon.
   for (const auto& name : *small) {
     if (!isSingleComponent(name)) continue;
-    if (auto game = cachedFolder(seen, root, name, "smallBanner.png", *registry).game)
+    if (auto game = cachedFolder(seen, root, name, "smallBanner.png", *registry, pictures).first)
       lists->promotion().push_back(game);
   }
   return 0;

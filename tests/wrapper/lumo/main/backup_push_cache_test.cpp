@@ -195,7 +195,9 @@ class GameCacheTest : public lumo_testing::ServiceFlowTest {
   static void writeList(const std::filesystem::path& file, const std::vector<std::string>& names) {
     foundation::Array items;
     for (const auto& n : names) items.emplace_back(n);
-    ASSERT_TRUE(foundation::plist::writeFile(file, foundation::Value(items)));
+    foundation::plist::Bounds room = LumoManager::kCachedListBounds;  // with room to put lists past it
+    room.maxObjects *= 2;
+    ASSERT_TRUE(foundation::plist::writeFile(file, foundation::Value(items), room));
   }
   void writeGame(const std::string& folder, const std::string& name, const std::string& paid) {
     auto game = LumoGame::game();
@@ -206,7 +208,7 @@ class GameCacheTest : public lumo_testing::ServiceFlowTest {
     foundation::KeyedArchiver archiver(LumoGame::kArchiveClass);
     game->encodeWithCoder(archiver);
     std::filesystem::create_directories(root() / folder);
-    ASSERT_TRUE(archiver.archiveRootObject_toFile(root() / folder / "gamedata.inf"));
+    ASSERT_TRUE(archiver.archiveRootObject_toFile(root() / folder / "gamedata.inf", LumoManager::kCachedRecordBounds));
   }
   void writeOlderGame(const std::string& folder, const std::string& name) {
     LumoMainGameInfo info;
@@ -216,7 +218,14 @@ class GameCacheTest : public lumo_testing::ServiceFlowTest {
     foundation::KeyedArchiver archiver(LumoMainGameInfo::kArchiveClass);
     info.encodeWithCoder(archiver);
     std::filesystem::create_directories(root() / folder);
-    ASSERT_TRUE(archiver.archiveRootObject_toFile(root() / folder / "gamedata.inf"));
+    ASSERT_TRUE(archiver.archiveRootObject_toFile(root() / folder / "gamedata.inf", LumoManager::kCachedRecordBounds));
+  }
+  // Runs what the load handed to workers (pictures, rewritten records) and their deliveries.
+  static void finishWorkers() {
+    while (foundation::background::pending() > 0) {
+      foundation::background::waitFinished();
+      foundation::background::deliverFinished();
+    }
   }
 };
 
@@ -250,8 +259,10 @@ TEST_F(GameCacheTest, NewAndOlderRecordsUnreadableAndStrayNamesSkipped) {
   EXPECT_EQ(lists->allGamesList().size(), 2u);
   ASSERT_EQ(lists->promotion().size(), 1u);
   EXPECT_EQ(lists->promotion()[0]->gameCode(), std::optional<std::string>("43"));
-  // The older record was written back as a game.
-  auto rewritten = foundation::KeyedUnarchiver::unarchiveObjectWithFile(root() / "7" / "gamedata.inf");
+  // The older record was written back as a game (by a worker).
+  finishWorkers();
+  auto rewritten = foundation::KeyedUnarchiver::unarchiveObjectWithFile(root() / "7" / "gamedata.inf",
+                                                                         LumoManager::kCachedRecordBounds);
   ASSERT_TRUE(rewritten);
   EXPECT_EQ(rewritten->className(), LumoGame::kArchiveClass);
   // A second load reads nothing.
@@ -264,8 +275,9 @@ TEST_F(GameCacheTest, NewAndOlderRecordsUnreadableAndStrayNamesSkipped) {
   EXPECT_EQ(LumoManager::shared()->loadCachedGames(), -1);
 }
 
-// A record that would expand past the bound (a few hundred bytes naming each level twice) is
-// skipped as an unreadable one is, kept as it lies, and costs the other games nothing.
+// A record that would expand past its bounds (a few hundred bytes naming each level twice, refused
+// as deeper than a record) is skipped as an unreadable one is, kept as it lies, and costs the
+// other games nothing.
 TEST_F(GameCacheTest, ARecordExpandingPastTheBoundIsSkippedAndKept) {
   std::filesystem::create_directories(root() / "9");
   writeGame("42", "Grulk Band", "0");
@@ -278,7 +290,7 @@ TEST_F(GameCacheTest, ARecordExpandingPastTheBoundIsSkippedAndKept) {
 
   foundation::log::Capture capture;
   EXPECT_EQ(LumoManager::shared()->loadCachedGames(), 0);
-  EXPECT_TRUE(capture.contains("expands to more than"));
+  EXPECT_TRUE(capture.contains("nests deeper than"));
   auto lists = LumoMoregames::sharedMoregames();
   ASSERT_EQ(lists->games().size(), 1u);
   EXPECT_EQ(lists->games()[0]->gameName(), std::optional<std::string>("Grulk Band"));
@@ -293,17 +305,39 @@ TEST_F(GameCacheTest, ARecordExpandingPastTheBoundIsSkippedAndKept) {
 TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
   const size_t entries = LumoManager::kMaxCachedListEntries;
   auto named = [](size_t times, const std::string& name) { return std::vector<std::string>(times, name); };
-  // A game's record of exactly `bytes` bytes (its name padded).
-  auto recordOf = [](const std::string& code, size_t bytes) {
+  // A record written with room past a record's bounds, to put crafted ones.
+  foundation::plist::Bounds roomy = LumoManager::kCachedRecordBounds;
+  roomy.maxFileBytes *= 2, roomy.maxObjects *= 2, roomy.maxTextBytes *= 2;
+  // A game's record of exactly `bytes` bytes (its name padded), or an older one without its code.
+  auto recordOf = [&](const std::string& code, size_t bytes, bool older = false) {
     auto archive = [&](size_t pad) {
-      auto game = LumoGame::game();
-      game->setGameCode(code);
-      game->setGameName(std::string(pad, 'x'));
-      foundation::KeyedArchiver archiver(LumoGame::kArchiveClass);
-      game->encodeWithCoder(archiver);
-      return archiver.archivedData();
+      foundation::KeyedArchiver archiver(older ? LumoMainGameInfo::kArchiveClass : LumoGame::kArchiveClass);
+      if (older) {
+        LumoMainGameInfo info;
+        info.gamename = std::string(pad, 'x');
+        info.linkmobile = "http://m.games/" + code;
+        info.encodeWithCoder(archiver);
+      } else {
+        auto game = LumoGame::game();
+        game->setGameCode(code);
+        game->setGameName(std::string(pad, 'x'));
+        game->encodeWithCoder(archiver);
+      }
+      return *archiver.archivedData(roomy);
     };
     return archive(bytes - archive(0).size());
+  };
+  // A picture `width` x `height` pixels, and what a game shows.
+  auto pictureOf = [](int width, int height) { return testing_support::pngBytes(width, height); };
+  auto shown = [](const std::shared_ptr<LumoGame>& game) {
+    const auto image = game ? game->iconImage() : nullptr;
+    return image ? std::make_pair(int(image->size().width), int(image->size().height)) : std::make_pair(0, 0);
+  };
+  using Side = std::pair<int, int>;
+  // every naming of one folder is one game
+  auto oneGame = [](const foundation::log::Capture&) {
+    auto lists = LumoMoregames::sharedMoregames();
+    EXPECT_EQ(lists->games().front(), lists->games().back());
   };
   // An icon `side` pixels wide, padded after its end to `bytes` bytes.
   auto iconOf = [](size_t bytes, int side = 40) {
@@ -322,6 +356,8 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
     size_t games, freeGames, promotion;
     std::optional<size_t> iconLines;  // log lines naming the icon, where they count its readings
     bool firstHasIcon;
+    std::function<void()> meanwhile = {};  // once the load has returned, before its pictures come
+    std::function<void(const foundation::log::Capture&)> check = {};  // once they have come
   };
   const Case cases[] = {
       {"a folder named as often as a list may name one is read once",
@@ -331,7 +367,7 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
          writeList(root() / "moregames.inf", named(entries, "42"));
          writeList(root() / "smalllist.inf", named(entries, "42"));
        },
-       0, entries, entries, entries, 1, false},
+       0, entries, entries, entries, 1, false, {}, oneGame},
       {"one naming past the bound is a damaged list",
        [&] {
          writeGame("42", "Grulk Golf", "0");
@@ -404,7 +440,126 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
          writeList(root() / "moregames.inf", {"7", "7"});
          writeList(root() / "smalllist.inf", {});
        },
-       0, 2, 1, 0, 0, false},
+       0, 2, 1, 0, 0, false, {}, oneGame},
+      {"an older record past the bound in the new form is used this run and kept aside, converted once",
+       [&] {
+         put(root() / "7" / "gamedata.inf", recordOf("7", LumoManager::kMaxCachedRecordBytes - 16, true));
+         writeList(root() / "moregames.inf", {"7", "7"});
+         writeList(root() / "smalllist.inf", {"7"});
+       },
+       0, 2, 0, 1, 0, false, {},
+       [&](const foundation::log::Capture& capture) {
+         oneGame(capture);
+         const auto& lines = capture.lines();
+         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.find("in the new form") != std::string::npos; }),
+                   1);
+         EXPECT_FALSE(std::filesystem::exists(root() / "7" / "gamedata.inf"));
+         size_t kept = 0;
+         for (const auto& entry : std::filesystem::directory_iterator(root() / "7"))
+           kept += entry.path().filename().string().rfind("gamedata.inf.unreadable-", 0) == 0;
+         EXPECT_EQ(kept, 1u);
+         LumoManager::shared()->unloadCachedGames();
+         EXPECT_EQ(LumoManager::shared()->loadCachedGames(), 0);
+         EXPECT_TRUE(LumoMoregames::sharedMoregames()->games().empty());
+       }},
+      {"the largest record the service writes reads",
+       [&] {
+         auto game = LumoGame::game();
+         game->setGameCode(std::string(16, '4'));
+         for (auto set : {&LumoGame::setGameName, &LumoGame::setPublisher}) (game.get()->*set)(std::string(128, 'n'));
+         for (auto set : {&LumoGame::setLargeImageUrl, &LumoGame::setSmallImageUrl, &LumoGame::setIconImageUrl,
+                          &LumoGame::setLinkUrl, &LumoGame::setDescriptionUrl, &LumoGame::setTags})
+           (game.get()->*set)("http://games.example/" + std::string(235, 'u'));
+         game->setListOfPaid(std::string("1"));
+         game->setListOfAllGames(std::string("1"));
+         game->setAppId(std::string(64, 'a'));
+         foundation::KeyedArchiver archiver(LumoGame::kArchiveClass);
+         game->encodeWithCoder(archiver);
+         put(root() / "42" / "gamedata.inf", *archiver.archivedData(LumoManager::kCachedRecordBounds));
+         writeList(root() / "moregames.inf", {"42"});
+         writeList(root() / "smalllist.inf", {});
+       },
+       0, 1, 0, 0, 0, false},
+      {"a record of more values than a game's is skipped, within its bytes",
+       [&] {
+         foundation::KeyedArchiver archiver(LumoGame::kArchiveClass);
+         archiver.encodeObject_forKey(std::string("42"), "gameCode");
+         for (int i = 0; i < 40; ++i) archiver.encodeObject_forKey(std::string("1"), "k" + std::to_string(i));
+         const std::string record = *archiver.archivedData(roomy);
+         ASSERT_LE(record.size(), LumoManager::kMaxCachedRecordBytes);
+         put(root() / "42" / "gamedata.inf", record);
+         writeGame("43", "Grulk Golf", "0");
+         writeList(root() / "moregames.inf", {"42", "43"});
+         writeList(root() / "smalllist.inf", {});
+       },
+       0, 1, 1, 0, 0, false},
+      {"a record of a few hundred bytes naming one text past a record's text is skipped",
+       [&] {
+         // Binary: {"$class": "LumoGame", "gameCode": "42", "x": [s, s, ... 40 times]}, s 120 bytes.
+         std::vector<std::string> objects = {"\xD3\x01\x02\x03\x04\x05\x06", "\x56$class", "\x58gameCode",
+                                             "\x51x", "\x58LumoGame", "\x52" "42",
+                                             "\xAF\x10\x28" + std::string(40, '\x07'),
+                                             "\x5F\x10\x78" + std::string(120, 's')};
+         std::string record = "bplist00", table;
+         for (const auto& o : objects) table += char(record.size()), record += o;
+         const size_t at = record.size();
+         record += table + std::string(6, '\0') + "\x01\x01";
+         for (uint64_t v : {uint64_t(objects.size()), uint64_t(0), uint64_t(at)})
+           for (int shift = 56; shift >= 0; shift -= 8) record += char(v >> shift & 0xFF);
+         put(root() / "42" / "gamedata.inf", record);
+         writeList(root() / "moregames.inf", {"42"});
+         writeList(root() / "smalllist.inf", {});
+       },
+       0, 0, 0, 0, 0, false},
+      // One registered game for both lists: the promotion list's banner, asked for last, wins.
+      {"a game on both lists shows its banner, one only in the catalogue its icon",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         writeGame("43", "Grulk Band", "0");
+         for (const char* code : {"42", "43"}) {
+           put(root() / code / "icon.png", pictureOf(40, 40));
+           put(root() / code / "smallBanner.png", pictureOf(120, 30));
+         }
+         writeList(root() / "moregames.inf", {"42", "43"});
+         writeList(root() / "smalllist.inf", {"42"});
+       },
+       0, 2, 2, 1, 0, true, {},
+       [&](const foundation::log::Capture&) {
+         auto lists = LumoMoregames::sharedMoregames();
+         EXPECT_EQ(shown(lists->promotion()[0]), Side(120, 30));
+         EXPECT_EQ(lists->games()[0], lists->promotion()[0]);
+         EXPECT_EQ(shown(lists->games()[1]), Side(40, 40));
+       }},
+      {"a banner that cannot be read leaves the game its icon",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         put(root() / "42" / "icon.png", pictureOf(40, 40));
+         put(root() / "42" / "smallBanner.png", "not a picture");
+         writeList(root() / "moregames.inf", {"42"});
+         writeList(root() / "smalllist.inf", {"42"});
+       },
+       0, 1, 1, 1, 0, true, {},
+       [&](const foundation::log::Capture&) {
+         EXPECT_EQ(shown(LumoMoregames::sharedMoregames()->promotion()[0]), Side(40, 40));
+       }},
+      {"a picture given meanwhile stays",
+       [&] {
+         writeGame("42", "Grulk Golf", "0");
+         put(root() / "42" / "icon.png", pictureOf(40, 40));
+         put(root() / "42" / "smallBanner.png", pictureOf(120, 30));
+         writeList(root() / "moregames.inf", {"42"});
+         writeList(root() / "smalllist.inf", {"42"});
+       },
+       0, 1, 1, 1, 0, true,
+       [&] {
+         const std::string png = pictureOf(10, 10);
+         LumoMoregames::sharedMoregames()->games()[0]->setIconImage(
+             ui::Image::imageWithData(foundation::Data(png.begin(), png.end())));
+       },
+       [&](const foundation::log::Capture&) {
+         EXPECT_EQ(shown(LumoMoregames::sharedMoregames()->games()[0]), Side(10, 10));
+       }},
   };
   auto lists = LumoMoregames::sharedMoregames();
   for (const auto& c : cases) {
@@ -418,13 +573,10 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
     EXPECT_EQ(lists->freeGames().size(), c.freeGames);
     EXPECT_EQ(lists->promotion().size(), c.promotion);
     // the pictures are read and decoded on workers and given at later run-loop turns
-    if (!lists->games().empty()) {
-      EXPECT_FALSE(lists->games()[0]->iconImage());
-    }
-    while (foundation::background::pending() > 0) {
-      foundation::background::waitFinished();
-      foundation::background::deliverFinished();
-    }
+    for (const auto* list : {&lists->games(), &lists->promotion()})
+      for (const auto& game : *list) EXPECT_FALSE(game->iconImage());
+    if (c.meanwhile) c.meanwhile();
+    finishWorkers();
     const auto& lines = capture.lines();
     if (c.iconLines) {
       EXPECT_EQ(size_t(std::count_if(lines.begin(), lines.end(),
@@ -434,10 +586,7 @@ TEST_F(GameCacheTest, CraftedCachesAreReadWithinTheirBounds) {
     if (!lists->games().empty()) {
       EXPECT_EQ(lists->games()[0]->iconImage() != nullptr, c.firstHasIcon);
     }
-    // every naming of one folder is one game
-    if (c.games > 1) {
-      EXPECT_EQ(lists->games().front(), lists->games().back());
-    }
+    if (c.check) c.check(capture);
     LumoManager::shared()->unloadCachedGames();
   }
 }

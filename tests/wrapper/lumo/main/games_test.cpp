@@ -185,6 +185,7 @@ TEST_F(GamesTest, FlagsAndEquality) {
 
 TEST_F(GamesTest, ArchivesRoundTripInDocuments) {
   testing_support::TempDataDir data;
+  const auto& kRecord = lumo::LumoManager::kCachedRecordBounds;
   auto g = gameOf("G7");
   g->setGameName(std::string("Seven"));
   g->setPublisher(std::string("Pub"));
@@ -201,8 +202,8 @@ TEST_F(GamesTest, ArchivesRoundTripInDocuments) {
   foundation::KeyedArchiver out(LumoGame::kArchiveClass);
   g->encodeWithCoder(out);
   const auto path = foundation::paths::documentsDir() / "gamedata.inf";
-  ASSERT_TRUE(out.archiveRootObject_toFile(path));
-  auto in = foundation::KeyedUnarchiver::unarchiveObjectWithFile(path);
+  ASSERT_TRUE(out.archiveRootObject_toFile(path, kRecord));
+  auto in = foundation::KeyedUnarchiver::unarchiveObjectWithFile(path, kRecord);
   ASSERT_TRUE(in);
   auto back = LumoGame::initWithCoder(*in);
   ASSERT_TRUE(back);
@@ -217,11 +218,12 @@ TEST_F(GamesTest, ArchivesRoundTripInDocuments) {
   // an archive without "tags" gives no tags; another class gives no game
   foundation::KeyedArchiver partial(LumoGame::kArchiveClass);
   partial.encodeObject_forKey(std::string("G8"), "gameCode");
-  auto fewer = LumoGame::initWithCoder(*foundation::KeyedUnarchiver::unarchiveObjectWithData(partial.archivedData()));
+  auto fewer = LumoGame::initWithCoder(
+      *foundation::KeyedUnarchiver::unarchiveObjectWithData(*partial.archivedData(kRecord), kRecord));
   ASSERT_TRUE(fewer);
   EXPECT_FALSE(fewer->tags());
   EXPECT_FALSE(LumoGame::initWithCoder(*foundation::KeyedUnarchiver::unarchiveObjectWithData(
-      foundation::KeyedArchiver(lumo::LumoMainGameInfo::kArchiveClass).archivedData())));
+      *foundation::KeyedArchiver(lumo::LumoMainGameInfo::kArchiveClass).archivedData(kRecord), kRecord)));
 
   // the older record leaves the publisher out
   lumo::LumoMainGameInfo info;
@@ -237,8 +239,8 @@ TEST_F(GamesTest, ArchivesRoundTripInDocuments) {
   foundation::KeyedArchiver old(lumo::LumoMainGameInfo::kArchiveClass);
   info.encodeWithCoder(old);
   const auto oldPath = foundation::paths::documentsDir() / "old.inf";
-  ASSERT_TRUE(old.archiveRootObject_toFile(oldPath));
-  auto oldIn = foundation::KeyedUnarchiver::unarchiveObjectWithFile(oldPath);
+  ASSERT_TRUE(old.archiveRootObject_toFile(oldPath, kRecord));
+  auto oldIn = foundation::KeyedUnarchiver::unarchiveObjectWithFile(oldPath, kRecord);
   ASSERT_TRUE(oldIn);
   auto oldBack = lumo::LumoMainGameInfo::initWithCoder(*oldIn);
   ASSERT_TRUE(oldBack);
