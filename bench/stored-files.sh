@@ -86,6 +86,16 @@ def png(side):  # a square of one colour
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
+def hundred_games():
+    # The games cache's folder, both lists naming the same 100 games, and a picture at the cache's
+    # bounds (256 pixels a side in 64 KiB).
+    cache = os.path.join(documents, "MoreGames")
+    names = b"".join(b"<string>%d</string>" % (1000 + i) for i in range(100))
+    for name in ("moregames.inf", "smalllist.inf"):
+        write(os.path.join(cache, name), head + b"<array>" + names + b"</array></plist>")
+    picture = png(256)
+    return cache, picture + b"\0" * ((64 << 10) - len(picture))
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -208,12 +218,7 @@ elif case == "games-cache-at-bounds":
     # The largest games cache the service reads (LumoManager's kMaxCached... bounds): each list
     # names 100 games of their own, each record is 4 KiB and each icon and banner a picture of 256
     # pixels a side in 64 KiB.
-    cache = os.path.join(documents, "MoreGames")
-    names = b"".join(b"<string>%d</string>" % (1000 + i) for i in range(100))
-    for name in ("moregames.inf", "smalllist.inf"):
-        write(os.path.join(cache, name), head + b"<array>" + names + b"</array></plist>")
-    picture = png(256)
-    picture += b"\0" * ((64 << 10) - len(picture))
+    cache, picture = hundred_games()
     for i in range(100):
         code = b"%d" % (1000 + i)
         record = head + b"<dict><key>$class</key><string>LumoGame</string><key>gameCode</key><string>" + code + \
@@ -247,12 +252,7 @@ elif case == "games-cache-older":
     # 100 games in the older form, named in both lists: half near the record's bound (each comes
     # out past it in the new form, its indentation added), half of 1 KiB; each with an icon and a
     # banner of 256 pixels a side in 64 KiB.
-    cache = os.path.join(documents, "MoreGames")
-    names = b"".join(b"<string>%d</string>" % (1000 + i) for i in range(100))
-    for name in ("moregames.inf", "smalllist.inf"):
-        write(os.path.join(cache, name), head + b"<array>" + names + b"</array></plist>")
-    picture = png(256)
-    picture += b"\0" * ((64 << 10) - len(picture))
+    cache, picture = hundred_games()
     for i in range(100):
         code = b"%d" % (1000 + i)
         size = (4 << 10) - 16 if i % 2 == 0 else 1 << 10

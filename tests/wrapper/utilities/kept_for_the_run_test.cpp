@@ -433,7 +433,9 @@ TEST(KeptForTheRun, WhatTheNextRunFinds) {
       });
     }
     seen["unwritten"] = runs.unwritten;
-    if (!c.nextRun.count("unwritten")) EXPECT_EQ(seen["unwritten"], "") << "the end of the run wrote every store";
+    if (!c.nextRun.count("unwritten")) {
+      EXPECT_EQ(seen["unwritten"], "") << "the end of the run wrote every store";
+    }
     for (const auto& [key, expected] : c.nextRun) EXPECT_EQ(seen[key], expected) << key;
   }
 }
