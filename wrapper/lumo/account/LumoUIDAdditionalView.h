@@ -104,7 +104,10 @@ class LumoUIDAdditionalView : public LumoUIDJoinBaseView,
   // The calling code of the region chosen in the sheet; nullopt when the sheet has no valid row.
   std::optional<std::string> getCallingCode() const;
 
-  // The actions of the page's controls.
+  // The actions of the page's controls (beside the delegate's calls of the same names).
+  using LumoUIDJoinActionDelegate::onCloseJoin;
+  using LumoUIDJoinActionDelegate::onSave;
+  using LumoUIDJoinActionDelegate::onSkip;
   void onCloseJoin(ui::Control& sender);
   void onChangeCountry(ui::Control& sender);
   void onChangeBirthday(ui::Control& sender);

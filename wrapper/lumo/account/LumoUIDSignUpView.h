@@ -94,7 +94,11 @@ class LumoUIDSignUpView : public LumoUIDJoinBaseView,
   // every covered field passed.
   bool examineValidation(int tag);
 
-  // The actions of the page's controls.
+  // The actions of the page's controls (beside the delegate's calls of the same names).
+  using LumoUIDJoinActionDelegate::onAgeCheck;
+  using LumoUIDJoinActionDelegate::onAgreementWebView;
+  using LumoUIDJoinActionDelegate::onCloseJoin;
+  using LumoUIDJoinActionDelegate::onContinue;
   void onCloseJoin(ui::Control& sender);
   void onAgeCheck(ui::Control& sender);
   void onContinue(ui::Control& sender);

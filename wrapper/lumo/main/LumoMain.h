@@ -156,7 +156,7 @@ class LumoMain : public LumoMainModule {
   // 0; -3 a slot above 1.
   int32_t setUserInteractionType_interaction_size(uint32_t slot, const void* bytes, uint32_t size);
   // The slot's copy; none for another slot or an empty one.
-  const std::vector<uint8_t>* getUserInteraction(uint32_t slot) const;
+  const std::vector<uint8_t>* getUserInteraction(uint32_t slot) const override;
 
   // ---- client operations: 0 sent; -3 a guard failed (nothing sent); -1 not started
   using Handler = LumoReplyHandler;

@@ -135,7 +135,8 @@ void LumoUsers::removeAll() {
 int32_t LumoUsers::releaseAllCachedAvatarImage() {
   MutexHold hold(mutex_);
   users_.forEach([](const std::string&, std::shared_ptr<LumoUser>& user) {
-    if (typeid(*user) == typeid(LumoUserMe)) return;
+    const LumoUser& record = *user;
+    if (typeid(record) == typeid(LumoUserMe)) return;
     user->setPrivAvatar(nullptr);
     user->setPrivAvatarThumb(nullptr);
     user->setPubAvatar(nullptr);
